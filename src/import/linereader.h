@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+class QIODevice;
+
+namespace marcora::import {
+
+// Reads a text file line by line in fixed-size chunks, so memory stays flat whatever the file's
+// size. Accepts CR LF and LF line ends and a last line without its end, and skips a UTF-8 byte
+// order mark at the start. A line longer than `maxLineLength` is not kept: it is reported as
+// overlong (its length still counted) so the caller can refuse it.
+class LineReader
+{
+public:
+    enum class Status { Line, End, Error };
+
+    explicit LineReader(QIODevice& device, qsizetype maxLineLength = 65536);
+
+    // Advances to the next line. After `Line`, `line()` is valid until the next call.
+    Status next();
+
+    // The line's bytes without its line end; empty for an overlong line.
+    QByteArrayView line() const { return m_line; }
+    // Length of the line in bytes without its line end, also for an overlong one.
+    qint64 lineLength() const { return m_lineLength; }
+    bool overlong() const { return m_overlong; }
+    // Bytes taken from the device so far, line ends included.
+    qint64 bytesConsumed() const { return m_consumed; }
+    QString errorString() const { return m_error; }
+
+private:
+    bool fill();
+    void setLine(qsizetype start, qsizetype length, qint64 consumed);
+
+    QIODevice& m_dev;
+    qsizetype m_max;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+    bool m_eof = false;
+    bool m_started = false;
+    QByteArrayView m_line;
+    qint64 m_lineLength = 0;
+    bool m_overlong = false;
+    qint64 m_consumed = 0;
+    QString m_error;
+};
+
+// Text of a line or field: UTF-8 when the bytes are valid UTF-8, else Latin-1 (the single-byte
+// text of older Windows programs), so no byte is ever lost or turned into garbage silently.
+QString decodeText(QByteArrayView bytes);
+
+} // namespace marcora::import
