@@ -14,8 +14,9 @@ Dialect Dialect::of(const QSqlDatabase& db)
 
 QString Dialect::id(const QString& name) const
 {
-    static const QStringList reserved = {QStringLiteral("full"), QStringLiteral("desc"), QStringLiteral("key"),
-                                         QStringLiteral("value"), QStringLiteral("user")};
+    static const QStringList reserved = {QStringLiteral("full"), QStringLiteral("desc"),
+                                         QStringLiteral("key"), QStringLiteral("value"),
+                                         QStringLiteral("user")};
     const QString lower = name.toLower();
     if (!reserved.contains(lower))
         return name;
@@ -44,7 +45,8 @@ QString Dialect::columnType(const QString& type) const
     if (t.startsWith(QLatin1String("BLOB")))
         return isPostgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     if (t == QLatin1String("AUTOINC"))
-        return isPostgres() ? QStringLiteral("SERIAL PRIMARY KEY") : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        return isPostgres() ? QStringLiteral("SERIAL PRIMARY KEY")
+                            : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     return type;
 }
 

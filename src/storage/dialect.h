@@ -30,7 +30,10 @@ public:
     QString columnType(const QString& type) const;
 
     // Values to bind.
-    static QVariant date(const QDate& d) { return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(); }
+    static QVariant date(const QDate& d)
+    {
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+    }
     static QVariant time(std::optional<int> seconds);
     static QVariant boolean(bool b) { return QVariant(b); }
     static QVariant nullableInt(std::optional<int> v) { return v ? QVariant(*v) : QVariant(); }

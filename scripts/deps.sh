@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Marcora needs to build, run and test, when any is missing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-svg-dev libgl-dev
+  libsqlite3-dev libpq-dev libsodium-dev libzint-dev pxlib-dev
+  fonts-dejavu-core sqlite3
+)
+if [ "${1:-}" = "--test" ]; then
+  PACKAGES+=(postgresql postgresql-client xvfb xauth poppler-utils)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+echo "Instalando paquetes: ${missing[*]}" >&2
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2

@@ -1,0 +1,151 @@
+#include "clicontext.h"
+
+#include "storage/dbaccess.h"
+#include "storage/startup.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace marcora::cli {
+
+namespace {
+QTextStream& errStream()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+QString plain(QString t)
+{
+    return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+} // namespace
+
+void CliPrompter::info(const QString& text)
+{
+    errStream() << plain(text) << Qt::endl;
+}
+
+void CliPrompter::warning(const QString& text)
+{
+    errStream() << plain(text) << Qt::endl;
+}
+
+void CliPrompter::error(const QString& text)
+{
+    errStream() << plain(text) << Qt::endl;
+}
+
+bool CliPrompter::askYesNo(const QString& text, Icon)
+{
+    errStream() << plain(text) << Qt::endl;
+    errStream() << (m_yes ? QStringLiteral("(--si: Sí)") : QStringLiteral("(sin --si: No)")) << Qt::endl;
+    return m_yes;
+}
+
+bool CliPrompter::askRetry(const QString& text, Icon)
+{
+    errStream() << plain(text) << Qt::endl;
+    return false;
+}
+
+QList<Command>& commandTable()
+{
+    static QList<Command> table;
+    return table;
+}
+
+bool CliContext::start()
+{
+    storage::Startup startup(session, prompter);
+    storage::Startup::Hooks hooks;
+    // The command line is the administrator's tool on a machine with access to the database
+    // itself; it works with full rights and never shows the login window.
+    hooks.loginWindow = [](core::SessionState& s) {
+        s.CurrentUserName = QStringLiteral("consola");
+        s.CurrentUserFullName = QStringLiteral("Consola");
+        s.CurrentUserLevel = 5;
+        return true;
+    };
+    if (!startup.StartApplication(settingsPath, hooks, false))
+        return false;
+    if (division >= 0 && division != session.CurrentDivisionId) {
+        session.CurrentDivisionId = 0;
+        session.CurrentDivisionName = QStringLiteral("(Ninguna)");
+        QSqlQuery q;
+        if (storage::DbAccess::OpenQuery(
+                prompter, q, QStringLiteral("Select ID, Name FROM Empresa WHERE ID = ?"), {division}) &&
+            q.next()) {
+            session.CurrentDivisionId = division;
+            session.CurrentDivisionName = q.value(1).toString();
+        }
+    }
+    return true;
+}
+
+bool CliContext::requireDivision()
+{
+    if (session.CurrentDivisionId != 0)
+        return true;
+    err << QStringLiteral("No hay una división seleccionada: use --division ID.") << Qt::endl;
+    return false;
+}
+
+bool ArgParser::take(const QString& name, QString& value)
+{
+    const int i = m_args.indexOf(name);
+    if (i < 0)
+        return true;
+    if (i + 1 >= m_args.size())
+        return false;
+    value = m_args.at(i + 1);
+    m_args.remove(i, 2);
+    return true;
+}
+
+bool ArgParser::takeFlag(const QString& name)
+{
+    const int i = m_args.indexOf(name);
+    if (i < 0)
+        return false;
+    m_args.remove(i);
+    return true;
+}
+
+bool ArgParser::positional(QStringList& out, QString& error) const
+{
+    out.clear();
+    for (const QString& a : m_args) {
+        if (a.startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("Opción desconocida: %1").arg(a);
+            return false;
+        }
+        out << a;
+    }
+    return true;
+}
+
+void ProgressLine::update(qint64 done, qint64 total, const QString& text)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_lastMs >= 0 && now - m_lastMs < 200 && done < total)
+        return;
+    m_lastMs = now;
+    const int width = 30;
+    const int filled = total > 0 ? int(qMin<qint64>(width, done * width / total)) : 0;
+    const int pct = total > 0 ? int(done * 100 / total) : 0;
+    m_err << '\r' << '[' << QString(filled, QLatin1Char('#')) << QString(width - filled, QLatin1Char('.'))
+          << "] " << pct << "% " << text.left(60) << "\x1b[K";
+    m_err.flush();
+    m_drawn = true;
+}
+
+void ProgressLine::finish()
+{
+    if (m_drawn)
+        m_err << Qt::endl;
+    m_drawn = false;
+}
+
+} // namespace marcora::cli

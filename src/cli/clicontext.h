@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/prompter.h"
+#include "core/sessionstate.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+
+namespace marcora::cli {
+
+enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+
+// Messages go to stderr; questions are answered Yes only when --si was given.
+class CliPrompter : public core::Prompter
+{
+public:
+    explicit CliPrompter(bool yes) : m_yes(yes) {}
+    void info(const QString& text) override;
+    void warning(const QString& text) override;
+    void error(const QString& text) override;
+    bool askYesNo(const QString& text, Icon icon) override;
+    bool askRetry(const QString& text, Icon icon) override;
+
+private:
+    bool m_yes;
+};
+
+struct CliContext
+{
+    QString settingsPath;
+    bool yes = false;
+    int division = -1; // -1: the setting Empresa
+    core::SessionState& session;
+    CliPrompter& prompter;
+    QTextStream& out;
+    QTextStream& err;
+
+    // Runs the start-up chain (settings, configuration, session number, connection, upgrade,
+    // division). Prints the messages; false means stop with exit code 1.
+    bool start();
+    // Requires a selected division; prints a message otherwise.
+    bool requireDivision();
+};
+
+using CommandFn = std::function<int(CliContext&, const QStringList& args)>;
+
+struct Command
+{
+    QString name;
+    QString usage;
+    CommandFn run;
+};
+
+// Commands register themselves from their own files: static CommandRegistration r{...};
+QList<Command>& commandTable();
+struct CommandRegistration
+{
+    CommandRegistration(const QString& name, const QString& usage, CommandFn fn)
+    {
+        commandTable().append({name, usage, std::move(fn)});
+    }
+};
+
+// Small argument helpers: "--name VALUE" options and flags; unknown options are usage errors.
+class ArgParser
+{
+public:
+    explicit ArgParser(QStringList args) : m_args(std::move(args)) {}
+    // Takes "--name VALUE" out of the list; false when the name is there without a value.
+    bool take(const QString& name, QString& value);
+    bool takeFlag(const QString& name);
+    // What remains; false (and a message) when an unknown option is left.
+    bool positional(QStringList& out, QString& error) const;
+
+private:
+    QStringList m_args;
+};
+
+// Prints a progress bar line on stderr, at most a few times a second.
+class ProgressLine
+{
+public:
+    explicit ProgressLine(QTextStream& err) : m_err(err) {}
+    void update(qint64 done, qint64 total, const QString& text);
+    void finish();
+
+private:
+    QTextStream& m_err;
+    qint64 m_lastMs = -1;
+    bool m_drawn = false;
+};
+
+} // namespace marcora::cli

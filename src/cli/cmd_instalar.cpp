@@ -1,0 +1,42 @@
+#include "clicontext.h"
+
+#include "storage/installer.h"
+
+using namespace marcora;
+
+namespace {
+
+int run(cli::CliContext& ctx, const QStringList& args)
+{
+    cli::ArgParser p(args);
+    storage::Installer::Options o;
+    if (!p.take(QStringLiteral("--carpeta"), o.folder) || !p.take(QStringLiteral("--alias"), o.aliasName) ||
+        !p.take(QStringLiteral("--postgresql"), o.postgresConn)) {
+        ctx.err << "Falta el valor de una opción." << Qt::endl;
+        return cli::ExitUsage;
+    }
+    QStringList rest;
+    QString error;
+    if (!p.positional(rest, error) || !rest.isEmpty()) {
+        ctx.err << (error.isEmpty() ? QStringLiteral("Argumentos de más: %1").arg(rest.join(QLatin1Char(' ')))
+                                    : error)
+                << Qt::endl;
+        return cli::ExitUsage;
+    }
+    storage::Installer::Result r;
+    if (!storage::Installer::install(ctx.settingsPath, o, r, &error)) {
+        ctx.err << "Error: " << error << Qt::endl;
+        return cli::ExitFailed;
+    }
+    for (const QString& line : r.lines)
+        ctx.out << line << Qt::endl;
+    return cli::ExitOk;
+}
+
+const cli::CommandRegistration
+    reg(QStringLiteral("instalar"),
+        QStringLiteral(
+            "instalar [--carpeta DIR] [--alias NOMBRE] [--postgresql \"host=… port=… dbname=… user=…\"]"),
+        run);
+
+} // namespace

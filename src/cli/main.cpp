@@ -1,0 +1,89 @@
+// marcora-cli: the command line of Marcora. Global options come before the command.
+#include "clicontext.h"
+
+#include "core/sessionstate.h"
+#include "core/settingsstore.h"
+#include "storage/database.h"
+#include "storage/startup.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+using namespace marcora;
+
+namespace {
+
+void usage(QTextStream& err)
+{
+    err << "Uso: marcora-cli [--settings ARCHIVO] [--division ID] [--si] COMANDO [argumentos]\n\nComandos:\n";
+    QList<cli::Command> cmds = cli::commandTable();
+    std::sort(cmds.begin(), cmds.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const auto& c : cmds)
+        err << "  " << c.usage << '\n';
+    err.flush();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Marcora"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Ortivex"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QStringList args = app.arguments().mid(1);
+    QString settingsArg;
+    int division = -1;
+    bool yes = false;
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString opt = args.takeFirst();
+        if (opt == QLatin1String("--si")) {
+            yes = true;
+        } else if ((opt == QLatin1String("--settings") || opt == QLatin1String("--division")) &&
+                   !args.isEmpty()) {
+            const QString v = args.takeFirst();
+            if (opt == QLatin1String("--settings")) {
+                settingsArg = v;
+            } else {
+                bool ok = false;
+                division = v.toInt(&ok);
+                if (!ok || division < 0) {
+                    err << "División no válida: " << v << Qt::endl;
+                    return cli::ExitUsage;
+                }
+            }
+        } else if (opt == QLatin1String("--help") || opt == QLatin1String("--ayuda")) {
+            usage(out);
+            return cli::ExitOk;
+        } else {
+            err << "Opción desconocida: " << opt << Qt::endl;
+            usage(err);
+            return cli::ExitUsage;
+        }
+    }
+    if (args.isEmpty()) {
+        usage(err);
+        return cli::ExitUsage;
+    }
+    const QString name = args.takeFirst();
+    const auto& table = cli::commandTable();
+    const auto it =
+        std::find_if(table.begin(), table.end(), [&](const cli::Command& c) { return c.name == name; });
+    if (it == table.end()) {
+        err << "Comando desconocido: " << name << Qt::endl;
+        usage(err);
+        return cli::ExitUsage;
+    }
+
+    cli::CliPrompter prompter(yes);
+    core::SessionState& session = core::session();
+    cli::CliContext ctx{core::SettingsStore::locate(settingsArg), yes, division, session, prompter, out, err};
+    const int rc = it->run(ctx, args);
+    out.flush();
+    err.flush();
+    storage::Database::closeAll();
+    storage::processSessionSlots().release();
+    return rc;
+}

@@ -1,0 +1,265 @@
+#include "installer.h"
+
+#include "database.h"
+#include "schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+namespace marcora::storage {
+
+QString Installer::defaultDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/marcora/datos");
+}
+
+bool Installer::parsePostgres(const QString& conn, core::DatabaseAlias& alias, QString* error)
+{
+    alias.driver = QStringLiteral("QPSQL");
+    const QStringList parts = conn.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString& p : parts) {
+        const int eq = p.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            if (error)
+                *error = QStringLiteral("Parámetro de conexión no válido: %1").arg(p);
+            return false;
+        }
+        const QString key = p.left(eq).toLower();
+        const QString value = p.mid(eq + 1);
+        if (key == QLatin1String("host"))
+            alias.host = value;
+        else if (key == QLatin1String("port"))
+            alias.port = value.toInt();
+        else if (key == QLatin1String("dbname"))
+            alias.database = value;
+        else if (key == QLatin1String("user"))
+            alias.user = value;
+        else if (key == QLatin1String("password")) {
+            if (error)
+                *error = QStringLiteral(
+                    "La contraseña no se guarda en la configuración: use ~/.pgpass o PGPASSWORD.");
+            return false;
+        } else {
+            if (error)
+                *error = QStringLiteral("Parámetro de conexión desconocido: %1").arg(key);
+            return false;
+        }
+    }
+    if (alias.database.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Falta el nombre de la base de datos (dbname).");
+        return false;
+    }
+    if (alias.host.isEmpty())
+        alias.host = QStringLiteral("localhost");
+    if (alias.port <= 0)
+        alias.port = 5432;
+    return true;
+}
+
+bool Installer::writeDefaultSettings(const QString& settingsPath, const core::DatabaseAlias& alias,
+                                     QString* error)
+{
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    QSettings s(settingsPath, QSettings::IniFormat);
+    const QList<std::pair<const char*, QString>> defaults = {
+        {"IDDigits", QStringLiteral("5")},
+        {"IDFormat", QStringLiteral("1")},
+        {"IDNDigits", QStringLiteral("5")},
+        {"IDNNumeric", QStringLiteral("1")},
+        {"IDNFormat", QStringLiteral("1")},
+        {"OutlookSpeed", QStringLiteral("1")},
+        {"Logo", QStringLiteral("1")},
+        {"RegUser", qEnvironmentVariable("USER")},
+        {"RegCompany", QString()},
+        {"DBAlias", alias.name},
+        {"NomipaqPath", QString()},
+        {"AnalisisMsg", QStringLiteral("0")},
+        {"AnalisisWrn", QStringLiteral("1")},
+        {"AnalisisErr", QStringLiteral("1")},
+        {"AnalisisDet", QStringLiteral("1")},
+        {"AnalisisContinue", QStringLiteral("1")},
+        {"Rounding", QStringLiteral("0")},
+        {"Proxim", QStringLiteral("00:01:00")},
+        {"Print12Hour", QStringLiteral("1")},
+        {"PrintDecimalHour", QStringLiteral("0")},
+        {"PrintDecimalHourPrecision", QStringLiteral("1")},
+        {"FitDecimalTimes", QStringLiteral("0")},
+        {"ImportAuto", QStringLiteral("1")},
+        {"ImportAutoType", QStringLiteral("0")},
+        {"Empresa", QStringLiteral("0")},
+        {"OutlookShow", QStringLiteral("1")},
+        {"StatusShow", QStringLiteral("1")},
+        {"TablePassword", QStringLiteral("Q271BRTM608ZPVD")},
+    };
+    for (const auto& [k, v] : defaults)
+        s.setValue(QString::fromLatin1(k), v);
+    const QString g = QStringLiteral("Aliases/") + alias.name + QLatin1Char('/');
+    s.setValue(g + QStringLiteral("Driver"), alias.driver);
+    s.setValue(g + QStringLiteral("Path"), alias.path);
+    if (alias.isPostgres()) {
+        s.setValue(g + QStringLiteral("Host"), alias.host);
+        s.setValue(g + QStringLiteral("Port"), QString::number(alias.port));
+        s.setValue(g + QStringLiteral("Database"), alias.database);
+        s.setValue(g + QStringLiteral("User"), alias.user);
+    }
+    s.sync();
+    if (s.status() != QSettings::NoError) {
+        if (error)
+            *error =
+                QStringLiteral("No es posible escribir el archivo de configuración %1").arg(settingsPath);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool ensurePostgresDatabase(const core::DatabaseAlias& alias, QString* error)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    if (!safe.match(alias.database).hasMatch()) {
+        if (error)
+            *error = QStringLiteral("Nombre de base de datos no válido: %1").arg(alias.database);
+        return false;
+    }
+    core::DatabaseAlias admin = alias;
+    admin.database = QStringLiteral("postgres");
+    const QString name = QStringLiteral("marcora-installer-admin");
+    bool ok = true;
+    {
+        QString err;
+        QSqlDatabase db = Database::openNamed(admin, name, &err);
+        if (db.isOpen()) {
+            {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+                q.addBindValue(alias.database);
+                if (q.exec() && !q.next()) {
+                    // The name was checked against a strict pattern above; identifiers cannot be bound.
+                    if (!q.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(alias.database))) {
+                        ok = false;
+                        if (error)
+                            *error = q.lastError().text();
+                    }
+                }
+            }
+            db.close();
+        }
+        // Without access to the maintenance database the target may still exist: try it.
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+bool Installer::createDatabase(const core::DatabaseAlias& alias, bool& created, QString* error)
+{
+    created = false;
+    if (alias.isPostgres()) {
+        if (!ensurePostgresDatabase(alias, error))
+            return false;
+    } else {
+        if (!QDir().mkpath(alias.path)) {
+            if (error)
+                *error = QStringLiteral("No es posible crear el directorio %1").arg(alias.path);
+            return false;
+        }
+        const QString file = Database::sqliteFile(alias);
+        if (!QFileInfo::exists(file)) {
+            // Create the empty file so the connection opens it.
+            QFile f(file);
+            if (!f.open(QIODevice::WriteOnly)) {
+                if (error)
+                    *error = f.errorString();
+                return false;
+            }
+        }
+    }
+    if (!alias.path.isEmpty())
+        QDir().mkpath(alias.path);
+    const QString name = QStringLiteral("marcora-installer");
+    bool ok = true;
+    {
+        QString err;
+        QSqlDatabase db = Database::openNamed(alias, name, &err);
+        if (!db.isOpen()) {
+            if (error)
+                *error = err;
+            ok = false;
+        } else if (!Schema::exists(db)) {
+            ok = Schema::create(db, error);
+            created = ok;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+bool Installer::install(const QString& settingsPath, const Options& options, Result& result, QString* error)
+{
+    core::DatabaseAlias alias;
+    alias.name = options.aliasName.isEmpty() ? QStringLiteral("Marcora") : options.aliasName;
+    alias.path = options.folder.isEmpty() ? defaultDataFolder() : QDir(options.folder).absolutePath();
+    if (!options.postgresConn.isEmpty() && !parsePostgres(options.postgresConn, alias, error))
+        return false;
+
+    if (QFileInfo::exists(settingsPath)) {
+        // An existing installation keeps its settings; its alias tells where the database is.
+        QSettings s(settingsPath, QSettings::IniFormat);
+        const QString current =
+            options.aliasName.isEmpty() ? s.value(QStringLiteral("DBAlias")).toString() : options.aliasName;
+        const QString g = QStringLiteral("Aliases/") + current + QLatin1Char('/');
+        if (!current.isEmpty() && s.contains(g + QStringLiteral("Path"))) {
+            alias.name = current;
+            alias.driver = s.value(g + QStringLiteral("Driver"), QStringLiteral("QSQLITE")).toString();
+            alias.path = s.value(g + QStringLiteral("Path")).toString();
+            alias.host = s.value(g + QStringLiteral("Host")).toString();
+            alias.port = s.value(g + QStringLiteral("Port"), 5432).toInt();
+            alias.database = s.value(g + QStringLiteral("Database")).toString();
+            alias.user = s.value(g + QStringLiteral("User")).toString();
+        } else {
+            s.setValue(g + QStringLiteral("Driver"), alias.driver);
+            s.setValue(g + QStringLiteral("Path"), alias.path);
+            if (alias.isPostgres()) {
+                s.setValue(g + QStringLiteral("Host"), alias.host);
+                s.setValue(g + QStringLiteral("Port"), QString::number(alias.port));
+                s.setValue(g + QStringLiteral("Database"), alias.database);
+                s.setValue(g + QStringLiteral("User"), alias.user);
+            }
+            if (s.value(QStringLiteral("DBAlias")).toString().isEmpty())
+                s.setValue(QStringLiteral("DBAlias"), alias.name);
+            result.lines << QStringLiteral("Alias agregado: %1").arg(alias.name);
+        }
+        result.lines << QStringLiteral("Archivo de configuración existente: %1").arg(settingsPath);
+    } else {
+        if (!writeDefaultSettings(settingsPath, alias, error))
+            return false;
+        result.createdSettings = true;
+        result.lines << QStringLiteral("Archivo de configuración creado: %1").arg(settingsPath);
+    }
+    result.alias = alias;
+
+    bool created = false;
+    if (!createDatabase(alias, created, error))
+        return false;
+    result.createdDatabase = created;
+    const QString where = alias.isPostgres() ? QStringLiteral("PostgreSQL %1@%2:%3/%4")
+                                                   .arg(alias.user, alias.host)
+                                                   .arg(alias.port)
+                                                   .arg(alias.database)
+                                             : Database::sqliteFile(alias);
+    result.lines << (created ? QStringLiteral("Base de datos creada: %1").arg(where)
+                             : QStringLiteral("Base de datos existente (no se modificó): %1").arg(where));
+    return true;
+}
+
+} // namespace marcora::storage

@@ -1,0 +1,159 @@
+#include "schemaupgrade.h"
+
+#include "database.h"
+#include "dbaccess.h"
+#include "schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace marcora::storage {
+
+QString SchemaUpgrade::questionText(bool finalPeriod)
+{
+    QString t = QStringLiteral(
+        "La base de datos está a punto de ser actualizada a la nueva versión.\r\n\r\n¿Desea actualizar "
+        "la base de datos ahora?\r\n(De no hacerlo, el programa será terminado en este momento)");
+    if (finalPeriod)
+        t += QLatin1Char('.');
+    return t;
+}
+
+bool SchemaUpgrade::upgradeTable(const QString& table, int expected, bool exactCount, bool alwaysAsk)
+{
+    const TableDef& def = Schema::table(table);
+    for (;;) {
+        QString error;
+        QSqlDatabase db = Database::connection(&error);
+        bool failed = !db.isOpen();
+        QStringList present;
+        if (!failed) {
+            present = Schema::columnsOf(db, table, &error);
+            failed = present.isEmpty();
+        }
+        if (!failed) {
+            const bool old = exactCount ? present.size() != expected : present.size() < expected;
+            if (!old)
+                return true;
+            if (alwaysAsk || !m_session.DatabaseUpgraded) {
+                if (!m_prompter.askYesNo(questionText(!alwaysAsk)))
+                    return false;
+            }
+            m_session.DatabaseUpgraded = true;
+            const Dialect d = Dialect::of(db);
+            for (const ColumnDef& c : def.columns) {
+                if (present.contains(c.name, Qt::CaseInsensitive))
+                    continue;
+                // Each column is committed on its own: an interrupted upgrade keeps what it added.
+                Transaction tx(db);
+                QSqlQuery q(db);
+                const QString type = c.type == QLatin1String("AUTOINC") ? QStringLiteral("INTEGER") : c.type;
+                if (!tx.ok() ||
+                    !DbAccess::exec(q,
+                                    QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                        .arg(table, d.id(c.name), d.columnType(type)),
+                                    {}, error) ||
+                    !tx.commit(&error)) {
+                    if (error.isEmpty())
+                        error = tx.error();
+                    failed = true;
+                    break;
+                }
+                present << c.name;
+            }
+            if (!failed)
+                return true;
+        }
+        if (!m_prompter.askRetry(QStringLiteral("Error: ") + error, core::Prompter::Icon::Warning))
+            return false;
+    }
+}
+
+bool SchemaUpgrade::UpgradeEmplea()
+{
+    return upgradeTable(QStringLiteral("Emplea"), 20, false, false);
+}
+
+bool SchemaUpgrade::UpgradeHorario()
+{
+    return upgradeTable(QStringLiteral("Horario"), 118, false, true);
+}
+
+bool SchemaUpgrade::UpgradeProceso()
+{
+    return upgradeTable(QStringLiteral("Proceso"), 35, false, false);
+}
+
+bool SchemaUpgrade::UpgradeEvent()
+{
+    return upgradeTable(QStringLiteral("Event"), 5, true, false);
+}
+
+bool SchemaUpgrade::FixDepartmentAssignments()
+{
+    static const QString wrong = QStringLiteral("Select emplea.id from emplea, dep where emplea.depid is not "
+                                                "null and dep.emp <> emplea.emp and dep.id = emplea.depid");
+    for (;;) {
+        QString error;
+        QSqlDatabase db = Database::connection(&error);
+        if (db.isOpen()) {
+            QSqlQuery q(db);
+            if (DbAccess::exec(q, QStringLiteral("SELECT COUNT(*) FROM (%1) w").arg(wrong), {}, error) &&
+                q.next()) {
+                const int n = q.value(0).toInt();
+                q.finish();
+                if (n == 0)
+                    return true;
+                const QString question =
+                    QStringLiteral("Se ha detectado que ") + QString::number(n) +
+                    QStringLiteral(" empleados tienen asignados departamentos que pertenecen a empresas que "
+                                   "no son a las que están asignados. Se les eliminará el departamento "
+                                   "incorrectamente asignado.\r\n\r\n¿Desea actualizar la base de datos "
+                                   "ahora?\r\n(De no hacerlo, el programa será terminado en este momento).");
+                if (!m_prompter.askYesNo(question))
+                    return false;
+                m_session.DatabaseUpgraded = true;
+                Transaction tx(db);
+                QSqlQuery u(db);
+                if (tx.ok() &&
+                    DbAccess::exec(
+                        u, QStringLiteral("update emplea set depID = Null where id IN (%1)").arg(wrong), {},
+                        error) &&
+                    DbAccess::exec(
+                        u, QStringLiteral("delete from dep where emp NOT IN (select id from empresa)"), {},
+                        error) &&
+                    tx.commit(&error))
+                    return true;
+                if (error.isEmpty())
+                    error = tx.error();
+            }
+        }
+        if (!m_prompter.askRetry(QStringLiteral("Error: ") + error, core::Prompter::Icon::Warning))
+            return false;
+    }
+}
+
+bool SchemaUpgrade::needsUpgrade(QString* error)
+{
+    QString err;
+    QSqlDatabase db = Database::connection(&err);
+    if (!db.isOpen()) {
+        if (error)
+            *error = err;
+        return false;
+    }
+    const struct
+    {
+        const char* table;
+        int count;
+        bool exact;
+    } checks[] = {{"Emplea", 20, false}, {"Horario", 118, false}, {"Proceso", 35, false}, {"Event", 5, true}};
+    for (const auto& c : checks) {
+        const int n = Schema::columnsOf(db, QString::fromLatin1(c.table), &err).size();
+        if (c.exact ? n != c.count : n < c.count)
+            return true;
+    }
+    return false;
+}
+
+} // namespace marcora::storage

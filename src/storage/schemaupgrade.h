@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/prompter.h"
+#include "core/sessionstate.h"
+
+#include <QString>
+
+namespace marcora::storage {
+
+// Brings databases made by older versions up to date at start: missing columns of Emplea,
+// Horario, Proceso and Event, one column per transaction, after asking once; then the
+// department fix. A current database passes without a question.
+class SchemaUpgrade
+{
+public:
+    SchemaUpgrade(core::SessionState& session, core::Prompter& prompter)
+        : m_session(session), m_prompter(prompter)
+    {
+    }
+
+    bool UpgradeEmplea();
+    bool UpgradeHorario();
+    bool UpgradeProceso();
+    bool UpgradeEvent();
+    bool FixDepartmentAssignments();
+
+    // True when any of the four tables lacks columns (for "info").
+    static bool needsUpgrade(QString* error = nullptr);
+
+    static QString questionText(bool finalPeriod);
+
+private:
+    bool upgradeTable(const QString& table, int expected, bool exactCount, bool alwaysAsk);
+
+    core::SessionState& m_session;
+    core::Prompter& m_prompter;
+};
+
+} // namespace marcora::storage

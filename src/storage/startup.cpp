@@ -1,0 +1,176 @@
+#include "startup.h"
+
+#include "configtable.h"
+#include "database.h"
+#include "dbaccess.h"
+#include "schemaupgrade.h"
+
+#include "core/settingsstore.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace marcora::storage {
+
+namespace {
+struct StartStop
+{
+    QString text;
+};
+} // namespace
+
+SessionSlots& processSessionSlots()
+{
+    static SessionSlots instance;
+    return instance;
+}
+
+QString Startup::closingMessage()
+{
+    return QStringLiteral(
+        "Imposible continuar con la ejecución del programa.\r\nSi este problema persiste, por favor "
+        "comuníquese con el departamento de soporte técnico.");
+}
+
+bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, bool changeWorkingDir)
+{
+    m_session.StartingUp = true;
+    m_session.settingsFile = settingsPath;
+    const core::SettingsStore store(settingsPath);
+    try {
+        if (!store.keyExists(m_prompter))
+            throw StartStop{QStringLiteral(
+                "El registro de la aplicacion no existe.\r\nSe requiere reinstalar la aplicación.")};
+        if (!store.readSettings(m_session.settings, m_session.alias, m_prompter, changeWorkingDir))
+            throw StartStop{QStringLiteral("El registro de la aplicación se encuentra corrupto\r\nSe "
+                                           "requiere reinstalar la aplicación.")};
+        Database::configure(m_session.alias);
+        if (m_session.settings.Logo && hooks.showSplash)
+            hooks.showSplash();
+        if (!ConfigTable::ReadConfigOptions(m_session, m_prompter))
+            throw StartStop{
+                QStringLiteral("No ha sido posible la lectura de las opciones de configuración en la base de "
+                               "datos.\r\nEs posible que los archivos config.* estén dañados.")};
+        if (!ClaimSessionNumber())
+            throw StartStop{
+                QStringLiteral("No ha sido posible registrar el acceso de esta sesión en la base de datos.")};
+        if (!OpenDatabase())
+            throw StartStop{QStringLiteral(
+                "No ha sido posible preparar el acceso a la base de datos.\r\nEs posible que se "
+                "requiera reinstalar la aplicación.")};
+        m_session.DatabaseUpgraded = false;
+        SchemaUpgrade upgrade(m_session, m_prompter);
+        if (!upgrade.UpgradeEmplea())
+            throw StartStop{QStringLiteral("No ha sido posible la actualización de los nuevos campos en la "
+                                           "base de datos de Empleados.")};
+        if (!upgrade.UpgradeHorario())
+            throw StartStop{QStringLiteral(
+                "No ha sido posible la actualización de los nuevos campos en la base de datos de Horario.")};
+        if (!upgrade.UpgradeProceso())
+            throw StartStop{QStringLiteral(
+                "No ha sido posible la actualización de los nuevos campos en la base de datos de Proceso.")};
+        if (!upgrade.UpgradeEvent())
+            throw StartStop{QStringLiteral(
+                "No ha sido posible la actualización de los nuevos campos en la base de datos de Eventos.")};
+        if (!upgrade.FixDepartmentAssignments())
+            throw StartStop{QStringLiteral("No ha sido posible la actualización de los departamentos "
+                                           "erróneamente asignados a empleados.")};
+        if (m_session.DatabaseUpgraded)
+            m_prompter.info(QStringLiteral("La actualización de la base de datos ha sido exitosa."));
+        SelectCurrentDivision();
+        if (!LoginAtStart(hooks.loginWindow))
+            return false;
+        if (hooks.showMainWindow)
+            hooks.showMainWindow();
+        m_session.StartingUp = false;
+        return true;
+    } catch (const StartStop& stop) {
+        m_prompter.error(QStringLiteral("Error: ") + stop.text);
+        m_prompter.error(closingMessage());
+        return false;
+    }
+}
+
+bool Startup::ClaimSessionNumber()
+{
+    QString error;
+    const int n = processSessionSlots().claim(m_session.alias, &error);
+    if (n == 0) {
+        if (!error.isEmpty())
+            m_prompter.error(QStringLiteral("Error: ") + error);
+        return false;
+    }
+    m_session.SessionNumber = n;
+    return true;
+}
+
+bool Startup::OpenDatabase()
+{
+    return DbAccess::withRetry(m_prompter, [](QString& error) {
+        QSqlDatabase db = Database::connection(&error);
+        return db.isOpen();
+    });
+}
+
+void Startup::SelectCurrentDivision()
+{
+    bool ok = false;
+    m_session.CurrentDivisionId =
+        core::SettingsStore(m_session.settingsFile).value(QStringLiteral("Empresa")).toInt(&ok);
+    if (!ok)
+        m_session.CurrentDivisionId = 0;
+    if (m_session.CurrentDivisionId != 0) {
+        QSqlQuery q;
+        if (DbAccess::OpenQuery(m_prompter, q, QStringLiteral("Select ID, Name FROM Empresa WHERE ID = ?"),
+                                {m_session.CurrentDivisionId})) {
+            if (q.next())
+                m_session.CurrentDivisionName = q.value(1).toString();
+            else
+                m_session.CurrentDivisionId = 0;
+        }
+    }
+    if (m_session.CurrentDivisionId == 0)
+        m_session.CurrentDivisionName = QStringLiteral("(Ninguna)");
+}
+
+bool Startup::LoginAtStart(const std::function<bool(core::SessionState&)>& loginWindow)
+{
+    m_session.CurrentUserName.clear();
+    m_session.CurrentUserFullName.clear();
+    m_session.CurrentUserLevel = 5;
+    bool any = false;
+    const bool read = DbAccess::withRetry(
+        m_prompter,
+        [&](QString& error) {
+            QSqlDatabase db = Database::connection(&error);
+            if (!db.isOpen())
+                return false;
+            QSqlQuery q(db);
+            if (!DbAccess::exec(q, QStringLiteral("Select UName FROM Users"), {}, error))
+                return false;
+            any = q.next();
+            return true;
+        },
+        core::Prompter::Icon::Warning);
+    if (!read)
+        return false;
+    if (!any)
+        return true;
+    m_session.CurrentUserLevel = 0;
+    m_session.LoginAccepted = false;
+    if (!loginWindow)
+        return false;
+    m_session.LoginAccepted = loginWindow(m_session);
+    return m_session.LoginAccepted;
+}
+
+void Startup::CloseDatabase()
+{
+    if (m_session.StartingUp)
+        return;
+    Database::closeAll();
+    processSessionSlots().release();
+    m_session.SessionNumber = 0;
+}
+
+} // namespace marcora::storage

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/prompter.h"
+#include "core/sessionstate.h"
+#include "sessionslots.h"
+
+#include <QString>
+#include <functional>
+
+namespace marcora::storage {
+
+// The start-up chain: each step succeeds or stops the program with its message, shown as
+// "Error: " + text followed by the closing message.
+class Startup
+{
+public:
+    struct Hooks
+    {
+        std::function<void()> showSplash;                     // when the setting Logo is on
+        std::function<bool(core::SessionState&)> loginWindow; // when users exist; returns LoginAccepted
+        std::function<void()> showMainWindow;                 // make visible and refresh
+    };
+
+    Startup(core::SessionState& session, core::Prompter& prompter) : m_session(session), m_prompter(prompter)
+    {
+    }
+
+    bool StartApplication(const QString& settingsPath, const Hooks& hooks, bool changeWorkingDir = true);
+
+    bool ClaimSessionNumber();
+    bool OpenDatabase();
+    void SelectCurrentDivision();
+    bool LoginAtStart(const std::function<bool(core::SessionState&)>& loginWindow);
+    // Closes the connection and releases the session number (nothing while starting up).
+    void CloseDatabase();
+
+    static QString closingMessage();
+
+private:
+    core::SessionState& m_session;
+    core::Prompter& m_prompter;
+};
+
+// The process's session slot, released at CloseDatabase or when the process ends.
+SessionSlots& processSessionSlots();
+
+} // namespace marcora::storage

@@ -1,0 +1,285 @@
+#include "core/sessionstate.h"
+#include "storage/database.h"
+#include "storage/schema.h"
+#include "storage/schemaupgrade.h"
+#include "storage/sessionslots.h"
+#include "storage/startup.h"
+#include "support/scriptedprompter.h"
+#include "support/tempinstallation.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace marcora;
+using test::ScriptedPrompter;
+using test::TempInstallation;
+
+Q_DECLARE_METATYPE(TempInstallation::Engine)
+
+namespace {
+
+const QString kClosing =
+    "Imposible continuar con la ejecución del programa.\r\nSi este problema persiste, por favor "
+    "comuníquese con el departamento de soporte técnico.";
+const QString kAsk =
+    "La base de datos está a punto de ser actualizada a la nueva versión.\r\n\r\n¿Desea actualizar la "
+    "base de datos ahora?\r\n(De no hacerlo, el programa será terminado en este momento)";
+
+// Rebuilds a table with only its first `keep` columns, as an older version made it.
+void makeOld(TempInstallation& inst, const QString& table, int keep, const QString& extra = {})
+{
+    const auto d = storage::Database::dialect();
+    const auto& def = storage::Schema::table(table);
+    QStringList cols;
+    for (int i = 0; i < keep; ++i) {
+        const QString type = def.columns[i].type == "AUTOINC" ? "INTEGER" : def.columns[i].type;
+        cols << d.id(def.columns[i].name) + ' ' + d.columnType(type);
+    }
+    if (!extra.isEmpty())
+        cols << extra;
+    QVERIFY(inst.exec(QString("DROP TABLE %1 CASCADE").arg(table), {}, false) ||
+            inst.exec(QString("DROP TABLE %1").arg(table)));
+    QVERIFY(inst.exec(QString("CREATE TABLE %1 (%2)").arg(table, cols.join(", "))));
+}
+
+bool start(TempInstallation& inst, ScriptedPrompter& p, core::SessionState& s, bool withUsersLogin = true)
+{
+    storage::Database::closeAll();
+    storage::Startup st(s, p);
+    storage::Startup::Hooks hooks;
+    hooks.loginWindow = [&](core::SessionState& ss) {
+        ss.CurrentUserLevel = 1;
+        return withUsersLogin;
+    };
+    const bool ok = st.StartApplication(inst.settingsPath(), hooks, false);
+    storage::processSessionSlots().release();
+    return ok;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stopsWithTheMessagesInOrder_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("expected");
+        const QString corrupt = "Error: El registro de la aplicación se encuentra corrupto\r\nSe requiere "
+                                "reinstalar la aplicación.";
+        QTest::newRow("missing settings file")
+            << "nofile"
+            << QStringList{
+                   "Error: El registro de la aplicacion no existe.\r\nSe requiere reinstalar la aplicación.",
+                   kClosing};
+        QTest::newRow("empty alias") << "emptyalias"
+                                     << QStringList{"Error: El alias de la base de datos no existe", corrupt,
+                                                    kClosing};
+        QTest::newRow("unknown alias")
+            << "unknownalias"
+            << QStringList{"Error: El alias de la base de datos Otro no se encuentra declarado en la "
+                           "maquinaria de base de datos.",
+                           corrupt, kClosing};
+        QTest::newRow("missing folder")
+            << "nofolder"
+            << QStringList{"Error: El directorio de la base de datos %1 asignado al alias Prueba no existe.",
+                           corrupt, kClosing};
+    }
+    void stopsWithTheMessagesInOrder()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, expected);
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY(inst.ok());
+        if (change == "nofile")
+            QFile::remove(inst.settingsPath());
+        else if (change == "emptyalias")
+            inst.setSetting("DBAlias", "");
+        else if (change == "unknownalias")
+            inst.setSetting("DBAlias", "Otro");
+        else if (change == "nofolder") {
+            const QString gone = inst.folder() + "-movido";
+            inst.setSetting("Aliases/Prueba/Path", gone);
+            expected[0] = expected[0].arg(gone);
+        }
+        ScriptedPrompter p;
+        core::SessionState s;
+        bool shown = false;
+        storage::Startup st(s, p);
+        storage::Startup::Hooks hooks;
+        hooks.showMainWindow = [&] { shown = true; };
+        QVERIFY(!st.StartApplication(inst.settingsPath(), hooks, false));
+        QVERIFY(!shown);
+        QCOMPARE(p.texts(), expected);
+        for (const auto& e : p.entries)
+            QCOMPARE(e.kind, QString("error"));
+    }
+
+    void currentDatabaseStartsWithoutQuestions_data()
+    {
+        QTest::addColumn<TempInstallation::Engine>("engine");
+        for (auto e : TempInstallation::engines())
+            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+    }
+    void currentDatabaseStartsWithoutQuestions()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        TempInstallation inst(engine);
+        QVERIFY(inst.ok());
+        inst.setSetting("Empresa", "99"); // a division that no longer exists
+        ScriptedPrompter p;
+        core::SessionState s;
+        QVERIFY(start(inst, p, s));
+        QVERIFY(p.entries.isEmpty());
+        QVERIFY(!s.DatabaseUpgraded);
+        QCOMPARE(s.CurrentDivisionId, 0);
+        QCOMPARE(s.CurrentDivisionName, QString("(Ninguna)"));
+        QCOMPARE(s.CurrentUserLevel, 5); // no users: no login, full rights
+        QVERIFY(s.CurrentUserName.isEmpty());
+        QVERIFY(s.SessionNumber >= 1);
+    }
+
+    void usersMakeTheLoginDecide()
+    {
+        TempInstallation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(inst.exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
+        QVERIFY(inst.exec("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES ('ana', 'x', 'Ana', 1)"));
+        inst.setSetting("Empresa", "1");
+        ScriptedPrompter p;
+        core::SessionState s;
+        QVERIFY(!start(inst, p, s, false));
+        QVERIFY(p.entries.isEmpty()); // a refused login ends quietly
+        core::SessionState s2;
+        QVERIFY(start(inst, p, s2, true));
+        QCOMPARE(s2.CurrentDivisionName, QString("Norte"));
+        QCOMPARE(s2.CurrentUserLevel, 1);
+    }
+
+    void oldTablesAreUpgraded_data()
+    {
+        QTest::addColumn<TempInstallation::Engine>("engine");
+        for (auto e : TempInstallation::engines())
+            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+    }
+    void oldTablesAreUpgraded()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        TempInstallation inst(engine);
+        QVERIFY(inst.ok());
+        makeOld(inst, "Emplea", 12);
+        makeOld(inst, "Horario", 60);
+        makeOld(inst, "Proceso", 20);
+        makeOld(inst, "Event", 3);
+        ScriptedPrompter p;
+        p.answers = {true, true};
+        core::SessionState s;
+        QVERIFY(start(inst, p, s));
+        // Asked by Emplea (with the final period) and by Horario (always, without it); Proceso and
+        // Event follow the first answer.
+        QCOMPARE(p.texts(),
+                 (QStringList{kAsk + ".", kAsk, "La actualización de la base de datos ha sido exitosa."}));
+        QCOMPARE(p.entries.last().kind, QString("info"));
+        {
+            QSqlDatabase db = storage::Database::connection();
+            QCOMPARE(storage::Schema::columnsOf(db, "Emplea").size(), 20);
+            QCOMPARE(storage::Schema::columnsOf(db, "Horario").size(), 118);
+            QCOMPARE(storage::Schema::columnsOf(db, "Proceso").size(), 35);
+            QCOMPARE(storage::Schema::columnsOf(db, "Event").size(), 5);
+        }
+        QVERIFY(inst.exec("INSERT INTO Proceso (ID, ProcDay, MMade, DayTypeExt) VALUES ('1', '2024-01-01', "
+                          "'00:30:00', 'A')"));
+
+        // A second start finds nothing to do.
+        p.clear();
+        core::SessionState s2;
+        QVERIFY(start(inst, p, s2));
+        QVERIFY(p.entries.isEmpty());
+    }
+
+    void refusingTheUpgradeStops()
+    {
+        TempInstallation inst;
+        QVERIFY(inst.ok());
+        makeOld(inst, "Horario", 100);
+        ScriptedPrompter p;
+        p.answers = {false};
+        core::SessionState s;
+        QVERIFY(!start(inst, p, s));
+        QCOMPARE(p.texts(), (QStringList{kAsk,
+                                         "Error: No ha sido posible la actualización de los nuevos campos en "
+                                         "la base de datos de Horario.",
+                                         kClosing}));
+        QCOMPARE(storage::Schema::columnsOf(storage::Database::connection(), "Horario").size(), 100);
+    }
+
+    void sixColumnEventCountsAsOldAndAddsNothing()
+    {
+        TempInstallation inst;
+        QVERIFY(inst.ok());
+        makeOld(inst, "Event", 5, "Extra6 INTEGER");
+        ScriptedPrompter p;
+        p.answers = {true};
+        core::SessionState s;
+        QVERIFY(start(inst, p, s));
+        QCOMPARE(p.texts(),
+                 (QStringList{kAsk + ".", "La actualización de la base de datos ha sido exitosa."}));
+        QCOMPARE(storage::Schema::columnsOf(storage::Database::connection(), "Event").size(), 6);
+    }
+
+    void departmentsOfOtherDivisionsAreRemoved()
+    {
+        TempInstallation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(inst.exec("INSERT INTO Empresa (Name) VALUES ('A')"));
+        QVERIFY(inst.exec("INSERT INTO Empresa (Name) VALUES ('B')"));
+        QVERIFY(inst.exec("INSERT INTO Dep (Emp, Name) VALUES (2, 'De B')"));     // ID 1
+        QVERIFY(inst.exec("INSERT INTO Dep (Emp, Name) VALUES (7, 'Huérfano')")); // ID 2, deleted division
+        for (int i = 1; i <= 10; ++i)
+            QVERIFY(inst.exec("INSERT INTO Emplea (ID, Emp, DepID) VALUES (?, 1, 1)", {QString::number(i)}));
+        QVERIFY(inst.exec("INSERT INTO Emplea (ID, Emp, DepID) VALUES ('99', 2, 1)"));
+        ScriptedPrompter p;
+        p.answers = {true};
+        core::SessionState s;
+        QVERIFY(start(inst, p, s));
+        QCOMPARE(p.entries.size(), 2);
+        QVERIFY(
+            p.entries[0].text.startsWith("Se ha detectado que 10 empleados tienen asignados departamentos"));
+        QVERIFY(p.entries[0].text.endsWith("\r\n\r\n¿Desea actualizar la base de datos ahora?\r\n(De no "
+                                           "hacerlo, el programa será terminado en este momento)."));
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("SELECT COUNT(*) FROM Emplea WHERE DepID IS NULL"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 10);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM Dep"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    void sessionNumbersAreHeldAndReleased_data()
+    {
+        QTest::addColumn<TempInstallation::Engine>("engine");
+        for (auto e : TempInstallation::engines())
+            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+    }
+    void sessionNumbersAreHeldAndReleased()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        TempInstallation inst(engine);
+        QVERIFY(inst.ok());
+        storage::SessionSlots a, b, c;
+        QString err;
+        QCOMPARE(a.claim(inst.alias(), &err), 1);
+        QCOMPARE(b.claim(inst.alias(), &err), 2);
+        a.release();
+        QCOMPARE(c.claim(inst.alias(), &err), 1);
+        QCOMPARE(b.number(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
