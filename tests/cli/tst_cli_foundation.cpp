@@ -1,0 +1,143 @@
+#include "support/tempinstallation.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QString kCli = QStringLiteral(MARCORA_BIN_DIR "/marcora-cli");
+
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList& args, const QString& workDir = {})
+{
+    QProcess p;
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(kCli, args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+int sessionNumberOf(const QString& out)
+{
+    const auto m = QRegularExpression("Número de sesión: (\\d+)").match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+class TestCliFoundation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void installCreatesSettingsAndSchemaOnce()
+    {
+        QTemporaryDir dir;
+        Run r = runCli({"--settings", "m.conf", "instalar", "--carpeta", "db"}, dir.path());
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.contains("Archivo de configuración creado"));
+        QVERIFY(r.out.contains("Base de datos creada"));
+        QVERIFY(QFile::exists(dir.filePath("db/marcora.sqlite")));
+        QSettings s(dir.filePath("m.conf"), QSettings::IniFormat);
+        QCOMPARE(s.value("DBAlias").toString(), QString("Marcora"));
+        QCOMPARE(s.value("Aliases/Marcora/Path").toString(), dir.filePath("db"));
+
+        // The sqlite3 shell sees every table and the view.
+        QProcess sh;
+        sh.start("sqlite3", {dir.filePath("db/marcora.sqlite"), ".schema"});
+        if (sh.waitForStarted(5000)) {
+            sh.waitForFinished(10000);
+            const QString schema = QString::fromUtf8(sh.readAllStandardOutput());
+            for (const char* t : {"Emplea", "Empresa", "Event", "Horario", "Inhabil", "Permiso", "Proceso", "Users", "Func",
+                                  "Dep", "Puntual", "Config"})
+                QVERIFY2(schema.contains(QString("CREATE TABLE %1 (").arg(t)), t);
+            QVERIFY(schema.contains("CREATE VIEW vw_emplea"));
+        }
+
+        // A second run keeps the database.
+        r = runCli({"--settings", "m.conf", "instalar", "--carpeta", "db"}, dir.path());
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.contains("Base de datos existente (no se modificó)"));
+
+        r = runCli({"--settings", "m.conf", "info"}, dir.path());
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.contains("Controlador: QSQLITE"));
+        QVERIFY(r.out.contains("Esquema: actual"));
+        QCOMPARE(sessionNumberOf(r.out), 1);
+    }
+
+    void usageAndFailureExitCodes()
+    {
+        QCOMPARE(runCli({}).code, 2);
+        QCOMPARE(runCli({"no-such-command"}).code, 2);
+        QCOMPARE(runCli({"--division", "x", "info"}).code, 2);
+        QTemporaryDir dir;
+        const Run r = runCli({"--settings", dir.filePath("none.conf"), "info"});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("Error: El registro de la aplicacion no existe."));
+        QVERIFY(r.err.contains("Imposible continuar con la ejecución del programa."));
+    }
+
+    void sessionNumbersAcrossProcesses()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(runCli({"--settings", "m.conf", "instalar", "--carpeta", "db"}, dir.path()).code, 0);
+        auto startHolder = [&](QProcess& p) {
+            p.setWorkingDirectory(dir.path());
+            p.start(kCli, {"--settings", "m.conf", "info", "--esperar", "30"});
+            QVERIFY(p.waitForStarted(10000));
+            QTRY_VERIFY_WITH_TIMEOUT(p.canReadLine() || p.bytesAvailable() > 0, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(p.peek(4096)).contains("Número de sesión"), 20000);
+        };
+        QProcess first, second;
+        startHolder(first);
+        startHolder(second);
+        QCOMPARE(sessionNumberOf(QString::fromUtf8(first.readAllStandardOutput())), 1);
+        QCOMPARE(sessionNumberOf(QString::fromUtf8(second.readAllStandardOutput())), 2);
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished(10000));
+        const Run third = runCli({"--settings", "m.conf", "info"}, dir.path());
+        QCOMPARE(sessionNumberOf(third.out), 1);
+        second.kill();
+        second.waitForFinished(10000);
+    }
+
+    void upgradeNeedsYes()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(runCli({"--settings", "m.conf", "instalar", "--carpeta", "db"}, dir.path()).code, 0);
+        QProcess sh;
+        sh.start("sqlite3", {dir.filePath("db/marcora.sqlite"), "ALTER TABLE Proceso DROP COLUMN MMade;"});
+        if (!sh.waitForStarted(5000))
+            QSKIP("sqlite3 shell not available");
+        sh.waitForFinished(10000);
+        Run r = runCli({"--settings", "m.conf", "info"}, dir.path());
+        QVERIFY(r.out.contains("Esquema: requiere actualización"));
+        // Without --si the question is printed and the program stops.
+        r = runCli({"--settings", "m.conf", "verificar"}, dir.path());
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("¿Desea actualizar la base de datos ahora?"));
+        QVERIFY(r.err.contains("Error: No ha sido posible la actualización de los nuevos campos en la base de datos de Proceso."));
+        r = runCli({"--settings", "m.conf", "--si", "verificar"}, dir.path());
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.err.contains("La actualización de la base de datos ha sido exitosa."));
+        r = runCli({"--settings", "m.conf", "info"}, dir.path());
+        QVERIFY(r.out.contains("Esquema: actual"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliFoundation)
+#include "tst_cli_foundation.moc"
