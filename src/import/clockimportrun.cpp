@@ -1,0 +1,152 @@
+#include "clockimportrun.h"
+
+#include "clocklineparser.h"
+#include "eventinserter.h"
+#include "linereader.h"
+
+#include "storage/database.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace marcora::import {
+
+namespace {
+// How often the counters line is refreshed; the cancel request is looked at on every line.
+constexpr int kReportEvery = 2048;
+} // namespace
+
+ClockImportRun::ClockImportRun(QString path, ClockRecognition recognition, core::Prompter& prompter)
+    : m_path(std::move(path)), m_rec(std::move(recognition)), m_prompter(prompter),
+      m_currentYear(QDate::currentDate().year())
+{
+}
+
+QString ClockImportRun::summary() const
+{
+    return QStringLiteral("El proceso de importación ha concluído.\r\n\r\nde %1 registros, %2 han sido importados del "
+                          "archivo: %3")
+        .arg(m_counters.processed)
+        .arg(m_counters.accepted)
+        .arg(m_path);
+}
+
+ClockImportRun::Outcome ClockImportRun::fail(const QString& text)
+{
+    m_prompter.error(QStringLiteral("Error: ") + text);
+    return Outcome::Failed;
+}
+
+ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
+{
+    m_counters = ImportCounters();
+    const QFileInfo info(m_path);
+    m_counters.fileSize = info.exists() ? info.size() : -1;
+
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("No es posible abrir el archivo %1: %2").arg(m_path, file.errorString()));
+    LineReader reader(file, ClockRecognizer::MaxLineLength);
+    // Empty lines carry nothing; they are passed over, not counted.
+    auto nextLine = [&reader]() {
+        LineReader::Status st;
+        while ((st = reader.next()) == LineReader::Status::Line && reader.lineLength() == 0) {
+        }
+        return st;
+    };
+    const QString readError = QStringLiteral("No es posible leer el archivo %1: ").arg(m_path);
+
+    LineReader::Status st = LineReader::Status::Line;
+    if (m_rec.StationFile)
+        st = nextLine(); // the header
+    if (st == LineReader::Status::Line)
+        st = nextLine();
+    if (st == LineReader::Status::Error)
+        return fail(readError + reader.errorString());
+    if (st == LineReader::Status::End)
+        return fail(QStringLiteral("El archivo seleccionado está vacío."));
+
+    QString error;
+    QSqlDatabase db = storage::Database::connection(&error);
+    if (!db.isOpen())
+        return fail(error);
+    const std::unique_ptr<EventInserter> events = EventInserter::create(db);
+    while (!events->begin(error)) {
+        if (!m_prompter.askRetry(QStringLiteral("Error: ") + error, core::Prompter::Icon::Warning))
+            return Outcome::Failed;
+    }
+
+    // From here on every way out either commits the whole run or rolls all of it back.
+    auto abandon = [&](const QString& text) {
+        job.progress(m_counters.bytesRead, m_counters.fileSize,
+                     QStringLiteral("Cancelando el proceso de importación..."));
+        events->rollback();
+        if (!text.isEmpty())
+            m_prompter.error(QStringLiteral("Error: ") + text);
+    };
+    const ClockLineParser parser(m_rec, m_currentYear);
+    qint64 badLines = 0;
+    int sinceReport = 0;
+    auto refresh = [&]() {
+        m_counters.accepted = events->accepted();
+        m_counters.rejected = badLines + events->duplicates();
+        m_counters.processed = m_counters.accepted + m_counters.rejected;
+        m_counters.bytesRead = reader.bytesConsumed();
+        job.progress(m_counters.bytesRead, m_counters.fileSize, m_counters.countersLine());
+    };
+    refresh();
+
+    for (;;) {
+        if (job.cancelRequested()) {
+            if (job.confirmCancel(cancelQuestion())) {
+                refresh();
+                abandon(QString());
+                return Outcome::Cancelled;
+            }
+            job.clearCancel();
+        }
+        ClockPunch punch;
+        if (reader.overlong() || parser.parse(reader.line(), punch) != ClockLineParser::Result::Ok)
+            ++badLines;
+        else if (!events->add(punch, error)) {
+            abandon(error);
+            return Outcome::Failed;
+        }
+        if (++sinceReport >= kReportEvery) {
+            sinceReport = 0;
+            if (!events->flush(error)) {
+                abandon(error);
+                return Outcome::Failed;
+            }
+            refresh();
+        }
+        st = nextLine();
+        if (st == LineReader::Status::End)
+            break;
+        if (st == LineReader::Status::Error) {
+            abandon(readError + reader.errorString());
+            return Outcome::Failed;
+        }
+    }
+    if (!events->flush(error)) {
+        abandon(error);
+        return Outcome::Failed;
+    }
+    refresh();
+    // A file cut short while it was read would give a partial run that looks complete.
+    if (m_counters.fileSize >= 0 && reader.bytesConsumed() < m_counters.fileSize) {
+        abandon(QStringLiteral("El archivo %1 cambió mientras se importaba; no se importó ningún registro.")
+                    .arg(m_path));
+        return Outcome::Failed;
+    }
+
+    job.progress(m_counters.bytesRead, m_counters.fileSize, QStringLiteral("Finalizando el proceso de importación..."));
+    if (!events->commit(error)) {
+        abandon(error);
+        return Outcome::Failed;
+    }
+    m_prompter.info(summary());
+    return Outcome::Completed;
+}
+
+} // namespace marcora::import
