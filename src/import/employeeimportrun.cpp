@@ -42,6 +42,20 @@ QString EmployeeImportRun::summary() const
         .arg(m_opt.sourcePath);
 }
 
+QString EmployeeImportRun::checkChoices(const QString& sourcePath, const QString& reportPath, bool scheduleChosen)
+{
+    if (sourcePath.trimmed().isEmpty())
+        return QStringLiteral("Error: Debe suministar un archivo de texto de origen.");
+    if (reportPath.trimmed().isEmpty())
+        return QStringLiteral("Error: Debe suministar un nombre de archivo para el informe de importación.");
+    if (!scheduleChosen)
+        return QStringLiteral("Error: Necesita seleccionar un horario hábil válido.");
+    auto key = [](const QString& p) { return QFileInfo(p.trimmed()).absoluteFilePath().toLower(); };
+    if (key(sourcePath) == key(reportPath))
+        return QStringLiteral("Error: El archivo de origen de empleados y el de informe no pueden ser el mismo.");
+    return QString();
+}
+
 EmployeeImportRun::Outcome EmployeeImportRun::fail(const QString& text)
 {
     m_prompter.error(QStringLiteral("Error: ") + text);

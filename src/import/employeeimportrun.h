@@ -51,6 +51,11 @@ public:
 
     static QString cancelQuestion() { return QStringLiteral("¿Está usted seguro en detener el proceso de importación?"); }
 
+    // The checks of the import window's "&Aceptar", in order: the first failure's full message
+    // ("Error: ..."), empty when the choices can be run. The two files are the same when their
+    // absolute paths match, trimmed and in lower case.
+    static QString checkChoices(const QString& sourcePath, const QString& reportPath, bool scheduleChosen);
+
 private:
     Outcome fail(const QString& text);
 

@@ -1,0 +1,110 @@
+#include "clicontext.h"
+
+#include "import/employeeimportchoices.h"
+#include "import/employeeimportrun.h"
+
+using namespace marcora;
+
+namespace {
+
+// The closing summary goes to standard output; everything else as the CLI prompter says.
+class SummaryPrompter : public core::Prompter
+{
+public:
+    SummaryPrompter(core::Prompter& inner, QTextStream& out) : m_inner(inner), m_out(out) {}
+    void info(const QString& text) override
+    {
+        m_out << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::endl;
+    }
+    void warning(const QString& text) override { m_inner.warning(text); }
+    void error(const QString& text) override { m_inner.error(text); }
+    bool askYesNo(const QString& text, Icon icon) override { return m_inner.askYesNo(text, icon); }
+    bool askRetry(const QString& text, Icon icon) override { return m_inner.askRetry(text, icon); }
+
+private:
+    core::Prompter& m_inner;
+    QTextStream& m_out;
+};
+
+} // namespace
+
+// importar-empleados ARCHIVO --informe ARCHIVO --horario NOMBRE [--tiempo-extra NOMBRE]
+//                    [--departamento NOMBRE] [--actualizar]
+// Loads employees into the current division; refused lines go to the report file with their
+// reasons. Exit 0 when the run completed, even with refused lines; 1 otherwise.
+int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
+{
+    cli::ArgParser p(args);
+    QString report, schedule, overtime, department;
+    if (!p.take(QStringLiteral("--informe"), report) || !p.take(QStringLiteral("--horario"), schedule) ||
+        !p.take(QStringLiteral("--tiempo-extra"), overtime) || !p.take(QStringLiteral("--departamento"), department)) {
+        ctx.err << "Falta el valor de una opción." << Qt::endl;
+        return cli::ExitUsage;
+    }
+    const bool update = p.takeFlag(QStringLiteral("--actualizar"));
+    QStringList rest;
+    QString error;
+    if (!p.positional(rest, error) || rest.size() > 1) {
+        ctx.err << (error.isEmpty() ? QStringLiteral("Argumentos de más.") : error) << Qt::endl;
+        return cli::ExitUsage;
+    }
+    if (!ctx.start() || !ctx.requireDivision())
+        return cli::ExitFailed;
+
+    import::EmployeeImportChoices choices;
+    if (!choices.load(ctx.session.CurrentDivisionId, &error)) {
+        ctx.prompter.error(QStringLiteral("Error: ") + error);
+        return cli::ExitFailed;
+    }
+    const std::optional<int> normal = import::EmployeeImportChoices::find(choices.schedules, schedule);
+    const QString source = rest.value(0);
+    const QString problem = import::EmployeeImportRun::checkChoices(source, report, normal.has_value());
+    if (!problem.isEmpty()) {
+        ctx.prompter.warning(problem);
+        return cli::ExitFailed;
+    }
+    import::EmployeeImportOptions o;
+    o.sourcePath = source;
+    o.reportPath = report;
+    o.divisionId = ctx.session.CurrentDivisionId;
+    o.normal = *normal;
+    o.updateExisting = update;
+    o.fieldLabels = ctx.session.config.EmpFldName;
+    o.pictures = ctx.session.config.EmpPicture;
+    if (!overtime.isEmpty()) {
+        o.extra = import::EmployeeImportChoices::find(choices.overtime, overtime);
+        if (!o.extra) {
+            ctx.prompter.warning(QStringLiteral("Error: No existe el horario de tiempo extra %1 en la división.")
+                                     .arg(overtime));
+            return cli::ExitFailed;
+        }
+    }
+    if (!department.isEmpty()) {
+        o.department = import::EmployeeImportChoices::find(choices.departments, department);
+        if (!o.department) {
+            ctx.prompter.warning(QStringLiteral("Error: No existe el departamento %1 en la división.").arg(department));
+            return cli::ExitFailed;
+        }
+    }
+
+    ctx.out << "División: " << ctx.session.CurrentDivisionName << Qt::endl;
+    cli::ProgressLine bar(ctx.err);
+    core::CallbackJobContext job;
+    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
+    SummaryPrompter prompter(ctx.prompter, ctx.out);
+    import::EmployeeImportRun run(o, prompter);
+    const auto outcome = run.run(job);
+    bar.finish();
+    if (outcome != import::EmployeeImportRun::Outcome::Completed)
+        return cli::ExitFailed;
+    if (run.updated() > 0)
+        ctx.out << "Actualizados: " << run.updated() << Qt::endl;
+    return cli::ExitOk;
+}
+
+namespace {
+const cli::CommandRegistration reg(QStringLiteral("importar-empleados"),
+                                   QStringLiteral("importar-empleados ARCHIVO --informe ARCHIVO --horario NOMBRE "
+                                                  "[--tiempo-extra NOMBRE] [--departamento NOMBRE] [--actualizar]"),
+                                   cmdImportarEmpleados);
+}
