@@ -1,0 +1,173 @@
+#include "analysisrun.h"
+
+#include "analyzeday.h"
+#include "catalogreader.h"
+#include "procesowriter.h"
+#include "runchunkloader.h"
+
+#include "storage/database.h"
+
+#include <cmath>
+
+namespace marcora::analysis {
+
+AnalysisRun::AnalysisRun(const core::Settings& settings, core::Prompter& prompter)
+    : m_settings(settings), m_prompter(prompter)
+{
+    m_analysis.rounding = settings.Rounding;
+    m_analysis.proxim = settings.Proxim;
+    m_analysis.decimalPrecision = settings.PrintDecimalHourPrecision;
+}
+
+QString AnalysisRun::rangeCaption() const
+{
+    return m_sel.caption(m_settings);
+}
+
+QString AnalysisRun::actionCaption() const
+{
+    if (m_finished)
+        return QStringLiteral("Análisis Concluído");
+    return QStringLiteral("Empleado %1 de %2").arg(m_counters.employeesStarted).arg(m_counters.employeeCount);
+}
+
+int AnalysisRun::percent() const
+{
+    if (m_counters.dayTotal <= 0)
+        return 0;
+    return int(std::lround(100.0 * double(m_counters.daysProcessed) / double(m_counters.dayTotal)));
+}
+
+bool AnalysisRun::prepare(const AnalysisSelection& selection)
+{
+    m_sel = selection;
+    m_counters = Counters();
+    m_finished = false;
+    m_log = MessageLog(MessageLog::displayOf(m_settings));
+    int count = 0;
+    for (;;) {
+        QString error;
+        QSqlDatabase db = storage::Database::connection(&error);
+        const bool ok = db.isOpen() && RunChunkLoader::count(db, m_sel, count, error) &&
+                        CatalogReader::loadSchedules(db, m_schedules, error) &&
+                        CatalogReader::loadHolidays(db, m_sel.division, m_holidays, error);
+        if (ok)
+            break;
+        if (!m_prompter.askRetry(QStringLiteral("Error: ") + error, core::Prompter::Icon::Error))
+            return false;
+    }
+    if (count == 0) {
+        m_prompter.error(QStringLiteral("Error: ") + emptySelectionText());
+        return false;
+    }
+    m_counters.employeeCount = count;
+    m_counters.dayTotal = qint64(count) * m_sel.dayCount();
+    return true;
+}
+
+AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
+{
+    m_finished = false;
+    m_log.onLine = [&job](const QString& line) { job.log(line); };
+    const auto notify = [this]() {
+        if (onCounters)
+            onCounters();
+    };
+
+    QString error;
+    QSqlDatabase db = storage::Database::connection(&error);
+    if (!db.isOpen()) {
+        m_prompter.error(QStringLiteral("Error: ") + error);
+        return Outcome::Failed;
+    }
+    RunChunkLoader loader(m_sel, m_chunkSize, m_native);
+    ProcesoWriter writer(db, m_native);
+    std::vector<DayRecord> batch;
+    batch.reserve(size_t(m_batchSize));
+
+    // Writes the pending rows; a failure asks to try the batch again, and giving up cancels the run.
+    const auto flush = [&]() {
+        while (!batch.empty()) {
+            QString why;
+            if (writer.write(batch, why)) {
+                m_counters.rowsWritten += qint64(batch.size());
+                batch.clear();
+                return true;
+            }
+            if (!m_prompter.askRetry(QStringLiteral("Error: ") + why, core::Prompter::Icon::Warning))
+                return false;
+        }
+        return true;
+    };
+
+    const int days = m_sel.dayCount();
+    const QString total = QString::number(m_counters.employeeCount);
+    EmployeeChunk chunk;
+    QString after;
+    DayRecord record;
+    bool more = true;
+    while (more) {
+        for (;;) {
+            if (loader.next(db, after, chunk, error))
+                break;
+            if (!m_prompter.askRetry(QStringLiteral("Error: ") + error, core::Prompter::Icon::Error)) {
+                flush();
+                return Outcome::Failed;
+            }
+        }
+        if (chunk.employees.empty())
+            break;
+        after = chunk.employees.back().ID;
+        more = int(chunk.employees.size()) == m_chunkSize;
+
+        for (size_t e = 0; e < chunk.employees.size(); ++e) {
+            const Employee& employee = chunk.employees[e];
+            ++m_counters.employeesStarted;
+            notify();
+            job.progress(m_counters.daysProcessed, m_counters.dayTotal, actionCaption());
+            if (!chunk.readErrors[e].isEmpty()) {
+                record.reset(employee.ID, m_sel.firstDate);
+                record.pending = {3, QStringLiteral("Lectura del Empleado"), chunk.readErrors[e]};
+                m_log.process(record);
+                m_counters.daysProcessed += days;
+                notify();
+                continue;
+            }
+            DayInputs in;
+            in.employee = &employee;
+            in.schedules = &m_schedules;
+            in.holidays = &m_holidays;
+            in.permits = chunk.permitsOf(e);
+            in.punches = chunk.punchesOf(e);
+            for (QDate date = m_sel.firstDate; date <= m_sel.lastDate; date = date.addDays(1)) {
+                if (job.cancelRequested()) {
+                    if (job.confirmCancel(cancelQuestion())) {
+                        flush();
+                        return Outcome::Cancelled;
+                    }
+                    job.clearCancel();
+                }
+                in.date = date;
+                const int before = m_log.count(1) + m_log.count(2) + m_log.count(3);
+                if (analyzeDay(m_analysis, in, record, m_log)) {
+                    applyDecimalCorrections(record, m_analysis.decimalPrecision);
+                    batch.push_back(record);
+                    batch.back().Events = {};
+                    if (int(batch.size()) >= m_batchSize && !flush())
+                        return Outcome::Cancelled;
+                }
+                if (m_log.count(1) + m_log.count(2) + m_log.count(3) != before)
+                    notify();
+                ++m_counters.daysProcessed;
+            }
+        }
+    }
+    if (!flush())
+        return Outcome::Cancelled;
+    m_finished = true;
+    job.progress(m_counters.dayTotal, m_counters.dayTotal, actionCaption());
+    notify();
+    return Outcome::Completed;
+}
+
+} // namespace marcora::analysis

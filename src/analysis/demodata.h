@@ -1,0 +1,97 @@
+#pragma once
+
+#include "dayinputs.h"
+#include "schedule.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace marcora::analysis {
+
+// Demonstration data: a division "Demo" with its catalogues and a month of realistic punches
+// (late arrivals, early exits, forgotten and doubled punches, function punches, overtime, leave).
+// Everything follows from the options, so the same seed gives the same data; the tests, the
+// benchmark and the command line share it.
+class DemoData
+{
+public:
+    struct Options
+    {
+        int employees = 50;
+        int days = 31;
+        QDate from = QDate(2024, 3, 1);
+        quint32 seed = 1;
+        int firstCard = 1001;
+    };
+
+    enum class Kind { Office, Hourly, Night };
+
+    struct DemoEmployee
+    {
+        qint64 card = 0;
+        Kind kind = Kind::Office;
+        int index = 0;
+    };
+
+    struct DemoPermit
+    {
+        int type = 0;
+        QDate from;
+        QDate to;
+        QString name;
+    };
+
+    // A punch as a clock writes it: whole minutes, a function code (0 none).
+    struct DemoPunch
+    {
+        qint64 card = 0;
+        QDate date;
+        int time = 0;
+        int function = 0;
+    };
+
+    explicit DemoData(const Options& options);
+
+    const Options& options() const { return m_opt; }
+    QDate lastDate() const { return m_opt.from.addDays(m_opt.days - 1); }
+    int divisionId() const { return m_division; }
+
+    // Writes the division, departments, schedules, overtime window, non-working days, employees,
+    // permits and clock functions in one transaction. Fails when a division "Demo" exists.
+    bool createCatalogs(QSqlDatabase& db, QString& error);
+
+    // The punches of every employee, card by card, each card's in date and time order. Punches
+    // of a night shift that ends after the last date fall on the following day.
+    void generatePunches(const std::function<void(const DemoPunch&)>& sink) const;
+    std::vector<DemoPunch> punchesOf(int employeeIndex) const;
+
+    // Inserts the punches straight into Event (origin 1, "Archivo") in batched transactions.
+    bool insertPunches(QSqlDatabase& db, QString& error, qint64* inserted = nullptr) const;
+
+    // The employees in card order and each one's permits.
+    const std::vector<DemoEmployee>& employees() const { return m_employees; }
+    std::vector<DemoPermit> permitsOf(int employeeIndex) const;
+    static QString cardKey(qint64 card);
+
+    // The demo schedules as the analysis reads them (IDs assigned by createCatalogs).
+    Schedule officeSchedule() const;
+    Schedule hourlySchedule() const;
+    Schedule nightSchedule() const;
+    Schedule overtimeWindow() const;
+    // Non-working days inside the range: (date, obligatory).
+    std::vector<std::pair<QDate, bool>> holidays() const;
+
+private:
+    Options m_opt;
+    std::vector<DemoEmployee> m_employees;
+    int m_division = 0;
+};
+
+// Writes a schedule row (any kind) with every column of the record; gives back its new ID.
+bool insertSchedule(QSqlDatabase& db, const Schedule& schedule, int& id, QString& error);
+
+} // namespace marcora::analysis

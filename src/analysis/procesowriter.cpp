@@ -1,0 +1,232 @@
+#include "procesowriter.h"
+
+#include "storage/database.h"
+#include "storage/dialect.h"
+
+#include <QSqlError>
+#include <QStringList>
+#include <cstdio>
+#include <sqlite3.h>
+
+using marcora::storage::Dialect;
+
+namespace marcora::analysis {
+
+namespace {
+
+const char* const kColumns[] = {"ID",        "ProcDay",     "DayType",   "DayName",  "HorType",     "CTotalEv",
+                                "TTotalEv",  "EWorked",     "Ent",       "Sal",      "MSal",        "MEnt",
+                                "MMade",     "ToWork",      "Worked",    "ShowTimes", "HoursAut",   "HoursAutAdj",
+                                "ExtraMade", "ExtraAut",    "ExtraAutAdj", "Extra",  "Delayed",     "TDelay",
+                                "ADelay",    "IDelay",      "Earlier",   "TEarly",   "AEarly",      "IEarly",
+                                "Perm",      "NamePerm",    "MsgStat",   "Message",  "DayTypeExt"};
+constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
+
+// A time of day as stored: "HH:MM:SS", the next day folded back onto the clock.
+int timeText(int seconds, char* buf)
+{
+    int s = seconds % 86400;
+    if (s < 0)
+        s += 86400;
+    return std::snprintf(buf, 9, "%02d:%02d:%02d", s / 3600, (s / 60) % 60, s % 60);
+}
+
+} // namespace
+
+QString ProcesoWriter::upsertSql()
+{
+    const Dialect d; // the names need no quoting in either engine
+    QStringList cols;
+    QStringList marks;
+    QStringList sets;
+    for (const char* c : kColumns) {
+        const QString name = d.id(QString::fromLatin1(c));
+        cols << name;
+        marks << QStringLiteral("?");
+        if (qstrcmp(c, "ID") != 0 && qstrcmp(c, "ProcDay") != 0)
+            sets << name + QStringLiteral(" = excluded.") + name;
+    }
+    return QStringLiteral("INSERT INTO Proceso (%1) VALUES (%2) ON CONFLICT (ID, ProcDay) DO UPDATE SET %3")
+        .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), sets.join(QStringLiteral(", ")));
+}
+
+ProcesoWriter::ProcesoWriter(QSqlDatabase db, bool allowNative) : m_db(std::move(db))
+{
+    m_native = allowNative && storage::Database::sqliteHandle(m_db) != nullptr;
+}
+
+ProcesoWriter::~ProcesoWriter()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+bool ProcesoWriter::write(const std::vector<DayRecord>& batch, QString& error)
+{
+    if (batch.empty())
+        return true;
+    return m_native ? writeNative(batch, error) : writeQt(batch, error);
+}
+
+bool ProcesoWriter::writeNative(const std::vector<DayRecord>& batch, QString& error)
+{
+    sqlite3* h = storage::Database::sqliteHandle(m_db);
+    if (!h) {
+        error = QStringLiteral("La conexión a la base de datos no está abierta.");
+        return false;
+    }
+    if (!m_stmt) {
+        const QByteArray sql = upsertSql().toUtf8();
+        if (sqlite3_prepare_v3(h, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) !=
+            SQLITE_OK) {
+            error = QString::fromUtf8(sqlite3_errmsg(h));
+            m_stmt = nullptr;
+            return false;
+        }
+    }
+    const auto fail = [&]() {
+        error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_reset(m_stmt);
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(h));
+        return false;
+    }
+    sqlite3_stmt* st = m_stmt;
+    char buf[16][12];
+    for (const DayRecord& r : batch) {
+        int i = 0;
+        int b = 0;
+        const auto text = [&](const QByteArray& t) {
+            sqlite3_bind_text(st, ++i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        };
+        const auto integer = [&](int v) { sqlite3_bind_int(st, ++i, v); };
+        const auto real = [&](double v) { sqlite3_bind_double(st, ++i, v); };
+        const auto time = [&](std::optional<int> t) {
+            if (!t) {
+                sqlite3_bind_null(st, ++i);
+                return;
+            }
+            const int len = timeText(*t, buf[b]);
+            sqlite3_bind_text(st, ++i, buf[b++], len, SQLITE_STATIC);
+        };
+        const QDate d = r.ProcDay;
+        const int dateLen = std::snprintf(buf[b], 12, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+        text(r.ID.toLatin1());
+        sqlite3_bind_text(st, ++i, buf[b++], dateLen, SQLITE_STATIC);
+        integer(r.DayType);
+        text(r.DayName.toUtf8());
+        integer(r.HorType);
+        integer(r.CTotalEv);
+        integer(r.TTotalEv);
+        integer(r.EWorked);
+        time(r.Ent);
+        time(r.Sal);
+        time(r.MSal);
+        time(r.MEnt);
+        time(r.MMade);
+        time(r.ToWork);
+        time(r.Worked);
+        integer(r.ShowTimes);
+        time(r.HoursAut);
+        real(r.HoursAutAdj);
+        time(r.ExtraMade);
+        time(r.ExtraAut);
+        real(r.ExtraAutAdj);
+        integer(r.Extra);
+        integer(r.Delayed);
+        time(r.TDelay);
+        integer(r.ADelay);
+        real(r.IDelay);
+        integer(r.Earlier);
+        time(r.TEarly);
+        integer(r.AEarly);
+        real(r.IEarly);
+        integer(r.Perm);
+        text(r.NamePerm.toUtf8());
+        integer(r.MsgStat);
+        text(r.Message.toUtf8());
+        text(r.DayTypeExt.toUtf8());
+        Q_ASSERT(i == kColumnCount);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            return fail();
+        sqlite3_reset(st);
+    }
+    if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail();
+    return true;
+}
+
+bool ProcesoWriter::writeQt(const std::vector<DayRecord>& batch, QString& error)
+{
+    if (!m_query) {
+        m_query = std::make_unique<QSqlQuery>(m_db);
+        if (!m_query->prepare(upsertSql())) {
+            error = m_query->lastError().text();
+            m_query.reset();
+            return false;
+        }
+    }
+    if (!m_db.transaction()) {
+        error = m_db.lastError().text();
+        return false;
+    }
+    QSqlQuery& q = *m_query;
+    for (const DayRecord& r : batch) {
+        int i = 0;
+        const auto bind = [&](const QVariant& v) { q.bindValue(i++, v); };
+        const auto time = [&](std::optional<int> t) { bind(Dialect::time(t)); };
+        bind(r.ID);
+        bind(Dialect::date(r.ProcDay));
+        bind(r.DayType);
+        bind(r.DayName);
+        bind(r.HorType);
+        bind(r.CTotalEv);
+        bind(r.TTotalEv);
+        bind(r.EWorked);
+        time(r.Ent);
+        time(r.Sal);
+        time(r.MSal);
+        time(r.MEnt);
+        time(r.MMade);
+        time(r.ToWork);
+        time(r.Worked);
+        bind(r.ShowTimes);
+        time(r.HoursAut);
+        bind(r.HoursAutAdj);
+        time(r.ExtraMade);
+        time(r.ExtraAut);
+        bind(r.ExtraAutAdj);
+        bind(r.Extra);
+        bind(r.Delayed);
+        time(r.TDelay);
+        bind(r.ADelay);
+        bind(double(r.IDelay));
+        bind(r.Earlier);
+        time(r.TEarly);
+        bind(r.AEarly);
+        bind(double(r.IEarly));
+        bind(r.Perm);
+        bind(r.NamePerm);
+        bind(r.MsgStat);
+        bind(r.Message);
+        bind(r.DayTypeExt);
+        if (!q.exec()) {
+            error = q.lastError().text();
+            q.finish();
+            m_db.rollback();
+            return false;
+        }
+    }
+    q.finish();
+    if (!m_db.commit()) {
+        error = m_db.lastError().text();
+        m_db.rollback();
+        return false;
+    }
+    return true;
+}
+
+} // namespace marcora::analysis

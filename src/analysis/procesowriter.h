@@ -1,0 +1,39 @@
+#pragma once
+
+#include "dayrecord.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace marcora::analysis {
+
+// Writes day records as Proceso rows: one prepared insert-or-overwrite on the key (ID, ProcDay),
+// a batch per transaction. A failed batch is rolled back whole, so the caller can offer to try
+// it again. On SQLite the rows go through the engine's own interface.
+class ProcesoWriter
+{
+public:
+    explicit ProcesoWriter(QSqlDatabase db, bool allowNative = true);
+    ~ProcesoWriter();
+    ProcesoWriter(const ProcesoWriter&) = delete;
+    ProcesoWriter& operator=(const ProcesoWriter&) = delete;
+
+    bool write(const std::vector<DayRecord>& batch, QString& error);
+    static QString upsertSql();
+
+private:
+    bool writeNative(const std::vector<DayRecord>& batch, QString& error);
+    bool writeQt(const std::vector<DayRecord>& batch, QString& error);
+
+    QSqlDatabase m_db;
+    bool m_native = false;
+    sqlite3_stmt* m_stmt = nullptr;
+    std::unique_ptr<QSqlQuery> m_query;
+};
+
+} // namespace marcora::analysis

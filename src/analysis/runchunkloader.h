@@ -1,0 +1,66 @@
+#pragma once
+
+#include "analysisselection.h"
+#include "dayinputs.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <span>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace marcora::analysis {
+
+// A slice of the selected employees, in card order, with their permits that touch the date range
+// and their punches from the first date to the day after the last, ordered by date and time.
+struct EmployeeChunk
+{
+    std::vector<Employee> employees;
+    std::vector<QString> readErrors; // per employee; not empty when its row could not be read
+    std::vector<Permit> permits;
+    std::vector<int> permitStart;    // employees.size() + 1 offsets into permits
+    std::vector<Punch> punches;
+    std::vector<int> punchStart;     // employees.size() + 1 offsets into punches
+
+    void clear();
+    std::span<const Permit> permitsOf(size_t i) const
+    {
+        return std::span<const Permit>(permits).subspan(size_t(permitStart[i]), size_t(permitStart[i + 1] - permitStart[i]));
+    }
+    std::span<const Punch> punchesOf(size_t i) const
+    {
+        return std::span<const Punch>(punches).subspan(size_t(punchStart[i]), size_t(punchStart[i + 1] - punchStart[i]));
+    }
+};
+
+// Reads the selection a slice at a time so that a run's memory does not grow with the number of
+// employees. On SQLite the punches are read through the engine's own interface.
+class RunChunkLoader
+{
+public:
+    RunChunkLoader(const AnalysisSelection& selection, int chunkSize, bool allowNative = true);
+    ~RunChunkLoader();
+    RunChunkLoader(const RunChunkLoader&) = delete;
+    RunChunkLoader& operator=(const RunChunkLoader&) = delete;
+
+    // The employees whose card follows `after` (empty: from the first). An empty chunk ends the run.
+    bool next(QSqlDatabase& db, const QString& after, EmployeeChunk& chunk, QString& error);
+
+    // Number of selected employees.
+    static bool count(QSqlDatabase& db, const AnalysisSelection& selection, int& count, QString& error);
+
+private:
+    bool loadEmployees(QSqlDatabase& db, const QString& after, EmployeeChunk& chunk, QString& error);
+    bool loadPermits(QSqlDatabase& db, EmployeeChunk& chunk, QString& error);
+    bool loadPunches(QSqlDatabase& db, EmployeeChunk& chunk, QString& error);
+    bool loadPunchesNative(QSqlDatabase& db, EmployeeChunk& chunk, QString& error);
+    QString punchSql() const;
+
+    AnalysisSelection m_sel;
+    int m_chunkSize;
+    bool m_allowNative;
+    sqlite3_stmt* m_punchStmt = nullptr;
+};
+
+} // namespace marcora::analysis
