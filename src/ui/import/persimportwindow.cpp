@@ -1,0 +1,245 @@
+#include "persimportwindow.h"
+
+#include "persimpprocwindow.h"
+
+#include "core/prompter.h"
+#include "core/sessionstate.h"
+#include "core/settingsstore.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace marcora::ui {
+
+namespace {
+
+QGroupBox* fileGroup(QWidget* parent, const QString& title, QLabel*& name, QLabel*& folder, QPushButton*& browse,
+                     const QString& prefix)
+{
+    auto* g = new QGroupBox(title, parent);
+    name = new QLabel(g);
+    name->setObjectName(QStringLiteral("lbl_%1Name").arg(prefix));
+    folder = new QLabel(g);
+    folder->setObjectName(QStringLiteral("lbl_%1Folder").arg(prefix));
+    folder->setWordWrap(true);
+    browse = new QPushButton(QStringLiteral("..."), g);
+    browse->setObjectName(QStringLiteral("btn_%1").arg(prefix));
+    auto* grid = new QGridLayout(g);
+    grid->addWidget(new QLabel(QStringLiteral("Archivo:"), g), 0, 0);
+    grid->addWidget(name, 0, 1);
+    grid->addWidget(browse, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Carpeta:"), g), 1, 0);
+    grid->addWidget(folder, 1, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    return g;
+}
+
+void fill(QComboBox* box, const QList<import::EmployeeImportChoices::Item>& items, bool optional)
+{
+    if (optional)
+        box->addItem(QStringLiteral("(Ninguno)"), QVariant());
+    for (const auto& i : items)
+        box->addItem(i.name, i.id);
+    // The schedule must be picked; the optional lists start on "(Ninguno)".
+    box->setCurrentIndex(optional ? 0 : -1);
+}
+
+} // namespace
+
+PersImportWindow::PersImportWindow(core::SessionState& session, core::Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_session(session), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("frm_PersImport"));
+    setWindowTitle(QStringLiteral("Marcora"));
+    setModal(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* title = new QLabel(QStringLiteral("Importación de Empleados"), this);
+    title->setObjectName(QStringLiteral("lbl_Title"));
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    title->setFont(f);
+    lbl_Division = new QLabel(m_session.CurrentDivisionName, this);
+    lbl_Division->setObjectName(QStringLiteral("lbl_Division"));
+    auto* divisionRow = new QHBoxLayout;
+    divisionRow->addWidget(new QLabel(QStringLiteral("División:"), this));
+    divisionRow->addWidget(lbl_Division, 1);
+
+    QGroupBox* source = fileGroup(this, QStringLiteral(" Archivo de Importación "), lbl_SourceName, lbl_SourceFolder,
+                                  btn_Source, QStringLiteral("Source"));
+    QGroupBox* report = fileGroup(this, QStringLiteral(" Archivo de Informe "), lbl_ReportName, lbl_ReportFolder,
+                                  btn_Report, QStringLiteral("Report"));
+
+    cbo_Normal = new QComboBox(this);
+    cbo_Normal->setObjectName(QStringLiteral("cbo_Normal"));
+    cbo_Extra = new QComboBox(this);
+    cbo_Extra->setObjectName(QStringLiteral("cbo_Extra"));
+    cbo_Dep = new QComboBox(this);
+    cbo_Dep->setObjectName(QStringLiteral("cbo_Dep"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Horario:"), cbo_Normal);
+    form->addRow(QStringLiteral("Tiempo extra:"), cbo_Extra);
+    form->addRow(QStringLiteral("Departamento:"), cbo_Dep);
+
+    auto* options = new QGroupBox(QStringLiteral(" Opciones "), this);
+    opt_Update = new QRadioButton(QStringLiteral("Actualizar"), options);
+    opt_Update->setObjectName(QStringLiteral("opt_Update"));
+    opt_Keep = new QRadioButton(QStringLiteral("No modificar"), options);
+    opt_Keep->setObjectName(QStringLiteral("opt_Keep"));
+    opt_Keep->setChecked(true);
+    auto* ol = new QHBoxLayout(options);
+    ol->addWidget(new QLabel(QStringLiteral("Si empleado ya existe:"), options));
+    ol->addWidget(opt_Update);
+    ol->addWidget(opt_Keep);
+    ol->addStretch();
+
+    btn_Ok = new QPushButton(QStringLiteral("&Aceptar"), this);
+    btn_Ok->setObjectName(QStringLiteral("btn_Ok"));
+    btn_Ok->setDefault(true);
+    btn_Cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btn_Ok);
+    buttons->addWidget(btn_Cancel);
+
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(title);
+    l->addLayout(divisionRow);
+    l->addWidget(source);
+    l->addWidget(report);
+    l->addLayout(form);
+    l->addWidget(options);
+    l->addLayout(buttons);
+    resize(480, sizeHint().height());
+
+    connect(btn_Source, &QPushButton::clicked, this, &PersImportWindow::btn_SourceClick);
+    connect(btn_Report, &QPushButton::clicked, this, &PersImportWindow::btn_ReportClick);
+    connect(btn_Ok, &QPushButton::clicked, this, &PersImportWindow::btn_OkClick);
+    connect(btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    QString error;
+    if (!m_choices.load(m_session.CurrentDivisionId, &error))
+        m_prompter.error(QStringLiteral("Error: ") + error);
+    fill(cbo_Normal, m_choices.schedules, false);
+    fill(cbo_Extra, m_choices.overtime, true);
+    fill(cbo_Dep, m_choices.departments, true);
+
+    const core::SettingsStore store(m_session.settingsFile);
+    m_source = store.value(QStringLiteral("PersImport"));
+    m_report = store.value(QStringLiteral("PersImportLog"));
+    if (m_source.isEmpty() || m_report.isEmpty()) {
+        m_source.clear();
+        m_report.clear();
+    }
+    showFiles();
+}
+
+void PersImportWindow::showFiles()
+{
+    auto show = [](const QString& path, QLabel* name, QLabel* folder) {
+        if (path.isEmpty()) {
+            name->setText(QStringLiteral("(Ninguno)"));
+            folder->clear();
+            return;
+        }
+        const QFileInfo info(path);
+        name->setText(info.fileName());
+        folder->setText(QDir::toNativeSeparators(info.absolutePath()));
+    };
+    show(m_source, lbl_SourceName, lbl_SourceFolder);
+    show(m_report, lbl_ReportName, lbl_ReportFolder);
+}
+
+void PersImportWindow::setSourceFile(const QString& path)
+{
+    m_source = path;
+    const QFileInfo info(path);
+    m_report = QDir(info.absolutePath()).filePath(info.completeBaseName() + QStringLiteral(".log"));
+    showFiles();
+}
+
+void PersImportWindow::setReportFile(const QString& path)
+{
+    m_report = path;
+    showFiles();
+}
+
+void PersImportWindow::btn_SourceClick()
+{
+    const QString start = m_source.isEmpty() ? QDir::homePath() : QFileInfo(m_source).absolutePath();
+    const QString chosen =
+        openChooser ? openChooser(start)
+                    : QFileDialog::getOpenFileName(this, QStringLiteral("Abrir archivo de empleados"), start,
+                                                   QStringLiteral("Archivo de texto (*.txt);;Todos los archivos (*)"));
+    if (!chosen.isEmpty())
+        setSourceFile(chosen);
+}
+
+void PersImportWindow::btn_ReportClick()
+{
+    const QString start = m_report.isEmpty() ? QDir::homePath() : m_report;
+    const QString chosen =
+        saveChooser ? saveChooser(start)
+                    : QFileDialog::getSaveFileName(this, QStringLiteral("Guardar archivo de informe"), start,
+                                                   QStringLiteral("Archivos de texto (*.txt);;Todos los archivos (*)"));
+    if (!chosen.isEmpty())
+        setReportFile(chosen);
+}
+
+void PersImportWindow::btn_OkClick()
+{
+    const QString problem =
+        import::EmployeeImportRun::checkChoices(m_source, m_report, cbo_Normal->currentIndex() >= 0);
+    if (!problem.isEmpty()) {
+        m_prompter.warning(problem);
+        if (m_source.isEmpty())
+            btn_Source->setFocus();
+        else if (m_report.isEmpty())
+            btn_Report->setFocus();
+        else if (cbo_Normal->currentIndex() < 0)
+            cbo_Normal->setFocus();
+        else
+            btn_Report->setFocus();
+        return;
+    }
+    m_options = import::EmployeeImportOptions();
+    m_options.sourcePath = m_source;
+    m_options.reportPath = m_report;
+    m_options.divisionId = m_session.CurrentDivisionId;
+    m_options.normal = cbo_Normal->currentData().toInt();
+    if (cbo_Extra->currentData().isValid())
+        m_options.extra = cbo_Extra->currentData().toInt();
+    if (cbo_Dep->currentData().isValid())
+        m_options.department = cbo_Dep->currentData().toInt();
+    m_options.updateExisting = opt_Update->isChecked();
+    m_options.fieldLabels = m_session.config.EmpFldName;
+    m_options.pictures = m_session.config.EmpPicture;
+    const core::SettingsStore store(m_session.settingsFile);
+    store.writeSetting(QStringLiteral("PersImport"), m_source, &m_prompter);
+    store.writeSetting(QStringLiteral("PersImportLog"), m_report, &m_prompter);
+    accept();
+}
+
+bool PersImportWindow::importEmployees(core::SessionState& session, core::Prompter& prompter, QWidget* parent)
+{
+    PersImportWindow choices(session, prompter, parent);
+    if (choices.exec() != QDialog::Accepted)
+        return false;
+    PersImpProcWindow run(choices.options(), prompter, parent);
+    run.exec();
+    return run.reloadNeeded();
+}
+
+} // namespace marcora::ui

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "import/employeeimportchoices.h"
+#include "import/employeeimportrun.h"
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace marcora::core {
+class Prompter;
+struct SessionState;
+} // namespace marcora::core
+
+namespace marcora::ui {
+
+// frm_PersImport: the employee import's choices: source file, report file, and the schedule,
+// overtime window and department every imported employee gets, in the current division.
+class PersImportWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    PersImportWindow(core::SessionState& session, core::Prompter& prompter, QWidget* parent = nullptr);
+
+    // The choices taken by "&Aceptar".
+    const import::EmployeeImportOptions& options() const { return m_options; }
+
+    void setSourceFile(const QString& path); // as the source browse button does
+    void setReportFile(const QString& path);
+
+    // Replace the file dialogs (tests): start folder in, chosen path out (empty: none).
+    std::function<QString(const QString&)> openChooser;
+    std::function<QString(const QString&)> saveChooser;
+
+    // The employees window's "&Importar...": the choices, then the run window. True when the run
+    // completed, so the caller reloads its list.
+    static bool importEmployees(core::SessionState& session, core::Prompter& prompter, QWidget* parent = nullptr);
+
+private:
+    void showFiles();
+    void btn_SourceClick();
+    void btn_ReportClick();
+    void btn_OkClick();
+
+    core::SessionState& m_session;
+    core::Prompter& m_prompter;
+    import::EmployeeImportChoices m_choices;
+    import::EmployeeImportOptions m_options;
+    QString m_source;
+    QString m_report;
+    QLabel* lbl_Division;
+    QLabel* lbl_SourceName;
+    QLabel* lbl_SourceFolder;
+    QLabel* lbl_ReportName;
+    QLabel* lbl_ReportFolder;
+    QPushButton* btn_Source;
+    QPushButton* btn_Report;
+    QComboBox* cbo_Normal;
+    QComboBox* cbo_Extra;
+    QComboBox* cbo_Dep;
+    QRadioButton* opt_Update;
+    QRadioButton* opt_Keep;
+    QPushButton* btn_Ok;
+    QPushButton* btn_Cancel;
+};
+
+} // namespace marcora::ui
