@@ -1,0 +1,122 @@
+#include "import/clockfilewriter.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace marcora;
+
+namespace {
+
+const QString kCli = QStringLiteral(MARCORA_BIN_DIR "/marcora-cli");
+
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList& args, const QString& workDir)
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    p.start(kCli, args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+class TstImportCli : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    bool sql(const QString& statement)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
+            db.setDatabaseName(m_dir.filePath(QStringLiteral("db/marcora.sqlite")));
+            ok = db.open() && QSqlQuery(db).exec(statement);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+        return ok;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(runCli({"--settings", "m.conf", "instalar", "--carpeta", "db"}, m_dir.path()).code, 0);
+        QVERIFY(sql(QStringLiteral("INSERT INTO Empresa (Name) VALUES ('Central')")));
+        QVERIFY(sql(QStringLiteral("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Oficina', 1)")));
+    }
+
+    // The clock, the summary on standard output, exit 0 even with refused lines; 1 when the
+    // file is not recognised.
+    void importarReloj()
+    {
+        QList<import::ClockPunch> punches;
+        for (int i = 1; i <= 200; ++i)
+            punches.append({i, QDate(2026, 1, 7), 9 * 3600, 0});
+        const QString path = m_dir.filePath(QStringLiteral("Arqmovim.txt"));
+        QVERIFY(import::ClockFileWriter::writeFile(path, import::ClockFormat::Dimep8506, punches));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("000000A0701260900 001\r\n");
+        f.close();
+
+        Run r = runCli({"--settings", "m.conf", "importar-reloj", "Arqmovim.txt"}, m_dir.path());
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("Reloj: DIMEP 8506\n")), qPrintable(r.out));
+        QVERIFY(r.out.contains(
+            QStringLiteral("de 201 registros, 200 han sido importados del archivo: Arqmovim.txt")));
+        QVERIFY2(r.err.contains(QStringLiteral("Advertencia: Si este archivo fué obtenido del reloj 8606")),
+                 qPrintable(r.err));
+
+        QFile odd(m_dir.filePath(QStringLiteral("raro.txt")));
+        QVERIFY(odd.open(QIODevice::WriteOnly));
+        odd.write("xyz\n");
+        odd.close();
+        r = runCli({"--settings", "m.conf", "importar-reloj", "raro.txt"}, m_dir.path());
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.out.startsWith(QStringLiteral("Reloj: Desconocido")));
+        QCOMPARE(runCli({"--settings", "m.conf", "importar-reloj"}, m_dir.path()).code, 2);
+    }
+
+    void importarEmpleados()
+    {
+        QFile f(m_dir.filePath(QStringLiteral("emp.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("42\t1001\tAna\n42\t1002\tOtra\n");
+        f.close();
+        const QStringList base{"--settings", "m.conf", "--division", "1", "importar-empleados", "emp.txt"};
+        Run r = runCli(base + QStringList{"--informe", "emp.log"}, m_dir.path());
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(QStringLiteral("Error: Necesita seleccionar un horario hábil válido.")));
+
+        r = runCli(base + QStringList{"--informe", "emp.log", "--horario", "oficina"}, m_dir.path());
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("de 2 registros, 1 han sido importados del archivo: emp.txt")),
+                 qPrintable(r.out));
+        QFile log(m_dir.filePath(QStringLiteral("emp.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(log.readAll()),
+                 QStringLiteral("Linea 1:42\t1002\tOtra\nEl empleado con número de tarjeta 000000000000042 ya existe "
+                                "en la base de datos.\n"));
+
+        r = runCli(base + QStringList{"--informe", "emp.log", "--horario", "oficina", "--actualizar"}, m_dir.path());
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.contains(QStringLiteral("de 2 registros, 2 han sido importados")));
+        QVERIFY(r.out.contains(QStringLiteral("Actualizados: 2")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstImportCli)
+#include "tst_importcli.moc"
