@@ -28,7 +28,8 @@ public:
 
     // Reads every value in order with its reading rule, writes AppDir..DBPath, resolves the
     // alias into `alias`. On the alias/working-folder/database-folder checks it shows
-    // "Error: " + the check's text and returns false. A missing file returns false silently.
+    // "Error: " + the check's text and returns false. A missing file returns false silently;
+    // a file that cannot be read or parsed shows "Error: " + the reason and returns false.
     // `changeWorkingDir` sets the process's working folder to the executable's folder.
     bool readSettings(Settings& settings, DatabaseAlias& alias, Prompter& prompter,
                       bool changeWorkingDir = true) const;
@@ -40,9 +41,15 @@ public:
     // Raw string value; missing reads as empty.
     QString value(const QString& name) const;
 
-    // Alias definitions (installer and options window).
+    // Alias definitions (installer and options window). readAlias is false when the alias has
+    // neither a Driver nor a Path. writeAlias creates the file (and its folder) when missing;
+    // it writes Driver and Path, and Host, Port, Database and User for PostgreSQL.
     bool readAlias(const QString& name, DatabaseAlias& alias) const;
     bool writeAlias(const DatabaseAlias& alias) const;
+
+    // AppDir and AppExe from the executable's full path: the folder without a trailing "/"
+    // (except the root folder, which stays "/") and the file name.
+    static void splitExecutablePath(const QString& fullPath, QString* dir, QString* file);
 
 private:
     QString m_path;
