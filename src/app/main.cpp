@@ -3,11 +3,13 @@
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
 #include "storage/startup.h"
+#include "ui/main/loginwindow.h"
 #include "ui/main/logowindow.h"
+#include "ui/main/mainwindow.h"
 #include "ui/widgets/guiprompter.h"
+#include "ui/widgets/icons.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 using namespace marcora;
 
@@ -17,6 +19,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Marcora"));
     QApplication::setOrganizationName(QStringLiteral("Ortivex"));
     QApplication::setApplicationDisplayName(QStringLiteral("Marcora"));
+    QApplication::setWindowIcon(ui::Icons::application());
 
     QString settingsArg;
     const QStringList args = app.arguments();
@@ -25,23 +28,31 @@ int main(int argc, char** argv)
         settingsArg = args.at(i + 1);
 
     core::SessionState& session = core::session();
+    session.settingsFile = core::SettingsStore::locate(settingsArg);
     ui::GuiPrompter prompter;
-    QMainWindow main;
-    main.setObjectName(QStringLiteral("frm_Main"));
-    main.setWindowTitle(QStringLiteral("Marcora"));
-    main.resize(1000, 700);
-
     storage::Startup startup(session, prompter);
+
+    ui::MainWindow main(prompter); // hidden until the start-up has finished
+    main.setShutdown([&] { startup.CloseDatabase(); });
+
     storage::Startup::Hooks hooks;
     hooks.showSplash = [&] {
         ui::LogoWindow logo(session.settings.RegUser, session.settings.RegCompany);
         logo.exec();
     };
-    hooks.showMainWindow = [&] { main.show(); };
-    if (!startup.StartApplication(core::SettingsStore::locate(settingsArg), hooks))
+    hooks.loginWindow = [&](core::SessionState& s) {
+        ui::LoginWindow login(prompter, s);
+        login.exec();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QApplication::restoreOverrideCursor();
+        return s.LoginAccepted;
+    };
+    hooks.showMainWindow = [&] {
+        main.show();
+        main.SetOutlookSpeed(session.settings.OutlookSpeed);
+        main.RefreshAll();
+    };
+    if (!startup.StartApplication(session.settingsFile, hooks))
         return 0;
-    const int rc = app.exec();
-    session.StartingUp = false;
-    startup.CloseDatabase();
-    return rc;
+    return app.exec();
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/prompter.h"
+
+#include <QList>
+#include <QString>
+
+namespace marcora::catalogs {
+
+struct Department
+{
+    int ID = 0;
+    int Emp = 0;
+    QString Name;
+};
+
+// The departments of one division (table Dep).
+class Departments
+{
+public:
+    static constexpr int kNameMax = 30;
+
+    Departments(core::Prompter& prompter, int division) : m_prompter(prompter), m_division(division) {}
+
+    // The division's departments ordered by name; errors offer Retry/Cancel.
+    bool list(QList<Department>& out);
+    // Saves `d` (added when d.ID is 0, which then receives the new ID); false after a refusal
+    // (`nameRefused` set: focus the name) or a database error (already shown).
+    bool save(Department& d, bool& nameRefused);
+    // Asks, then clears the department of its employees and deletes it, in one transaction.
+    bool remove(const Department& d);
+
+private:
+    core::Prompter& m_prompter;
+    int m_division;
+};
+
+} // namespace marcora::catalogs

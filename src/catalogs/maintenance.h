@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/prompter.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace marcora::catalogs {
+
+// The database tools of the options window: compacting, rebuilding indexes and purging.
+class Maintenance
+{
+public:
+    enum class Tool { Compact, Reindex };
+    enum class PurgeKind { Events = 1, Overtime = 2, Permits = 4 };
+
+    // label text and progress 0..100; the window lets the screen update inside.
+    using Progress = std::function<void(const QString& label, int percent)>;
+
+    explicit Maintenance(core::Prompter& prompter) : m_prompter(prompter) {}
+
+    // The tables in the order the tools visit them.
+    static const QStringList& tables();
+
+    // Visits every table: takes it for itself alone, compacts or re-indexes it, lets it go.
+    // When a table cannot be taken (another session is using it) the label says so, "Error: "
+    // and the engine's message follow and the run stops. Other engine errors are shown and the
+    // run goes on. Returns true when every table was visited.
+    bool run(Tool tool, const Progress& progress);
+
+    // Deletes, in one transaction, the events, overtime windows and permits dated up to `upTo`
+    // (inclusive) of the kinds in `kinds` (PurgeKind bits). Refuses an empty choice.
+    bool purge(int kinds, const QDate& upTo, const Progress& progress);
+
+private:
+    core::Prompter& m_prompter;
+};
+
+} // namespace marcora::catalogs

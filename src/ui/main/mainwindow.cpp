@@ -1,0 +1,570 @@
+#include "mainwindow.h"
+
+#include "aboutwindow.h"
+#include "catalogs/divisions.h"
+#include "catalogs/rightslevel.h"
+#include "catalogs/settingswriter.h"
+#include "core/sessionstate.h"
+#include "core/settingsstore.h"
+#include "optionbar.h"
+#include "ui/catalogs/departmentswindow.h"
+#include "ui/catalogs/divisionswindow.h"
+#include "ui/help/helpwindow.h"
+#include "ui/options/configwindow.h"
+#include "ui/users/userswindow.h"
+#include "ui/widgets/icons.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFileInfo>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace marcora::ui {
+
+namespace {
+
+core::SessionState& S()
+{
+    return core::session();
+}
+
+bool divisionSelected()
+{
+    return S().CurrentDivisionId != 0;
+}
+
+const char* const kGroupFolders[] = {"Catálogos", "Eventos de Reloj", "Reportes y Movimientos", "Sistema"};
+
+// The hint's long part: what follows "|" when a hint has both parts.
+QString longHint(const QString& hint)
+{
+    const int bar = hint.indexOf(QLatin1Char('|'));
+    return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+// Opens a window of type W as a non-modal function window.
+template <typename W>
+MainWindow::Opener nonModal()
+{
+    return [](MainWindow& m) -> QWidget* {
+        auto* w = new W(m.prompter(), &m);
+        m.adopt(w);
+        w->show();
+        return w;
+    };
+}
+
+} // namespace
+
+MainWindow::MainWindow(core::Prompter& prompter, QWidget* parent) : QMainWindow(parent), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("frm_Main"));
+    setWindowTitle(QStringLiteral("Marcora"));
+    setWindowIcon(Icons::application());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        S().HighColorDisplay = screen->depth() > 15;
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("spl_Opt"));
+    m_bar = new OptionBar(m_splitter);
+    m_bar->reset(QStringLiteral("Divisiones"));
+    m_bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* desk = new QLabel(m_splitter);
+    desk->setObjectName(QStringLiteral("pnl_Desk"));
+    desk->setAlignment(Qt::AlignCenter);
+    desk->setText(QStringLiteral("<div style='color:#7f8c8d'><span style='font-size:28pt; font-weight:bold'>"
+                                 "Marcora</span><br/>Control de asistencia</div>"));
+    desk->setAutoFillBackground(true);
+    m_splitter->addWidget(m_bar);
+    m_splitter->addWidget(desk);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({170, 630});
+    setCentralWidget(m_splitter);
+
+    buildEntries();
+    buildMenus();
+    buildStatus();
+
+    connect(m_bar, &OptionBar::itemHovered, this, [this](const QString& d) { m_panHint->setText(d); });
+    connect(m_bar, &OptionBar::itemActivated, this, [this](int folder, int tag, const QString& caption) {
+        if (folder == 0)
+            divisionClicked(tag, caption);
+        else
+            dispatch(tag);
+    });
+    connect(m_bar, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("mnu_Bar"));
+        menu.addAction(QStringLiteral("&Ocultar"), this, [this] { toggleBar(false); });
+        QMenu* speed = menu.addMenu(QStringLiteral("&Velocidad"));
+        for (QAction* a : std::as_const(m_speedActions))
+            speed->addAction(a);
+        menu.exec(m_bar->mapToGlobal(pos));
+    });
+
+    // Bar and status line as they were left; an unreadable value counts as shown.
+    const core::SettingsStore store(S().settingsFile);
+    bool barShown = true, statusShown = true;
+    if (!S().settingsFile.isEmpty() && QFileInfo::exists(S().settingsFile)) {
+        barShown = store.value(QStringLiteral("OutlookShow")) != QLatin1String("0");
+        statusShown = store.value(QStringLiteral("StatusShow")) != QLatin1String("0");
+        const QByteArray geometry =
+            QByteArray::fromBase64(store.value(QStringLiteral("MainWindowGeometry")).toLatin1());
+        if (geometry.isEmpty() || !restoreGeometry(geometry))
+            resize(960, 680);
+    } else {
+        resize(960, 680);
+    }
+    m_bar->setVisible(barShown);
+    m_actBar->setChecked(barShown);
+    statusBar()->setVisible(statusShown);
+    m_actStatus->setChecked(statusShown);
+    m_panUser->setText(userText());
+    m_panCompany->setText(QStringLiteral("(Ninguna División)"));
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildEntries()
+{
+    auto level = [] { return S().CurrentUserLevel; };
+    auto inDivision = [] { return divisionSelected(); };
+    m_entries = {
+        {120, 0, QStringLiteral("Departamentos"), 13, QStringLiteral("Mantenimiento de Departamentos"),
+         QStringLiteral("Depar&tamentos..."), QStringLiteral("itm_Departamentos"), QString(), inDivision, true,
+         nonModal<DepartmentsWindow>()},
+        {10, 0, QStringLiteral("Horarios"), 3, QStringLiteral("Mantenimiento de horarios normales y de tiempo extra"),
+         QStringLiteral("&Horarios..."), QStringLiteral("itm_Horarios"), QString(), inDivision, true, {}},
+        {20, 0, QStringLiteral("Empleados"), 5, QStringLiteral("Mantenimiento del catálogo de empleados"),
+         QStringLiteral("&Personal..."), QStringLiteral("itm_Personal"), QString(), inDivision, true, {}},
+        {30, 0, QStringLiteral("Días Inhábiles"), 4,
+         QStringLiteral("Mantenimiento de días festivos para la división seleccionada"),
+         QStringLiteral("&Días Inhábiles..."), QStringLiteral("itm_Inhabil"), QString(), inDivision, true, {}},
+        {40, 0, QStringLiteral("Permisos e Incapacidades"), 6,
+         QStringLiteral("Mantenimiento del catálogo de permisoso e incapacidades"), QStringLiteral("Per&misos..."),
+         QStringLiteral("itm_Permisos"), QString(), inDivision, false, {}},
+        {50, 1, QStringLiteral("Eventos de reloj"), 8,
+         QStringLiteral("Listado de eventos de reloj en el sistema por empleado"), QStringLiteral("E&ventos..."),
+         QStringLiteral("itm_Eventos"), QString(), inDivision, false, {}},
+        {60, 1, QStringLiteral("Importar archivo con eventos de reloj"), 7,
+         QStringLiteral("Importa archivo de reloj con eventos al sistema"),
+         QStringLiteral("&Importar Archivo de Reloj..."), QStringLiteral("itm_Importar"),
+         QStringLiteral("Lee desde la unidad de disco el archivo de reloj"),
+         [=] { return divisionSelected() && level() > 1; }, true, {}},
+        {70, 2, QStringLiteral("Reportes"), 9, QStringLiteral("Genera los diferentes reportes de asistencia"),
+         QStringLiteral("&Reportes..."), QStringLiteral("itm_Reportes"), QString(), inDivision, true, {}},
+        {80, 2, QStringLiteral("Movimientos en Grupo"), 10, QStringLiteral("Cambios en grupo para empleados"),
+         QStringLiteral("Cambios en &Grupo..."), QStringLiteral("itm_Grupo"), QString(),
+         [=] { return divisionSelected() && level() > 2; }, true, {}},
+        {90, 3, QStringLiteral("Divisiones"), 2, QStringLiteral("Mantenimiento de divisiones"),
+         QStringLiteral("Divisio&nes..."), QStringLiteral("itm_Divisiones"), QString(), [=] { return level() == 5; },
+         true,
+         [](MainWindow& m) -> QWidget* {
+             auto* w = new DivisionsWindow(m.prompter(), &m);
+             connect(w, &DivisionsWindow::divisionsChanged, &m, &MainWindow::RefreshAll);
+             m.adopt(w);
+             w->show();
+             return w;
+         }},
+        {100, 3, QStringLiteral("Usuarios"), 11, QStringLiteral("Mantenimiento de los accesos al sistema"),
+         QStringLiteral("&Usuarios..."), QStringLiteral("itm_Usuarios"), QString(), [=] { return level() == 5; }, true,
+         nonModal<UsersWindow>()},
+        {110, 3, QStringLiteral("Opciones de Sistema"), 12, QStringLiteral("Configuración del sistema"),
+         QStringLiteral("&Opciones y Utilerías..."), QStringLiteral("itm_Opciones"), QString(),
+         [=] { return level() == 5; }, true,
+         [](MainWindow& m) -> QWidget* {
+             ConfigWindow w(m.prompter(), &m);
+             w.exec();
+             return nullptr;
+         }},
+    };
+}
+
+void MainWindow::setOpener(int tag, Opener open)
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].tag == tag) {
+            m_entries[i].open = std::move(open);
+            m_entryActions[i]->setEnabled(bool(m_entries[i].open));
+        }
+    }
+}
+
+void MainWindow::buildMenus()
+{
+    m_menuOptions = menuBar()->addMenu(QStringLiteral("&Opciones"));
+    m_menuOptions->setObjectName(QStringLiteral("mnu_Opciones"));
+    int lastGroup = 0;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        if (e.group != lastGroup) {
+            m_separators << m_menuOptions->addSeparator();
+            lastGroup = e.group;
+        }
+        QAction* a = m_menuOptions->addAction(e.menuText);
+        a->setObjectName(e.menuName);
+        if (!e.menuHint.isEmpty())
+            a->setStatusTip(e.menuHint);
+        a->setEnabled(bool(e.open));
+        const int tag = e.tag;
+        connect(a, &QAction::triggered, this, [this, tag] { dispatch(tag); });
+        m_entryActions << a;
+    }
+    m_separators << m_menuOptions->addSeparator();
+    QAction* quit = m_menuOptions->addAction(QStringLiteral("&Salir"));
+    quit->setObjectName(QStringLiteral("itm_Salir"));
+    quit->setStatusTip(QStringLiteral("Termina su sesión con el sistema"));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&Ver"));
+    view->setObjectName(QStringLiteral("mnu_Ver"));
+    m_actBar = view->addAction(QStringLiteral("Barra de Opciones"));
+    m_actBar->setObjectName(QStringLiteral("itm_BarraOpciones"));
+    m_actBar->setCheckable(true);
+    connect(m_actBar, &QAction::triggered, this, [this](bool on) { toggleBar(on); });
+    m_actStatus = view->addAction(QStringLiteral("Línea de Estado"));
+    m_actStatus->setObjectName(QStringLiteral("itm_LineaEstado"));
+    m_actStatus->setCheckable(true);
+    connect(m_actStatus, &QAction::triggered, this, [this](bool on) { toggleStatus(on); });
+
+    auto* speeds = new QActionGroup(this);
+    const struct
+    {
+        const char* text;
+        int speed;
+    } speedList[] = {{"&Lenta", 1}, {"&Mediana", 5}, {"&Rápida", 10}};
+    for (const auto& s : speedList) {
+        QAction* a = speeds->addAction(QString::fromUtf8(s.text));
+        a->setCheckable(true);
+        a->setData(s.speed);
+        const int sp = s.speed;
+        connect(a, &QAction::triggered, this, [this, sp] { SetOutlookSpeed(sp); });
+        m_speedActions << a;
+    }
+    m_speedActions.first()->setChecked(true);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Ayuda"));
+    help->setObjectName(QStringLiteral("mnu_Ayuda"));
+    help->addAction(QStringLiteral("C&ontenido..."), this, [this] { openHelp(QStringLiteral("contenido")); })
+        ->setObjectName(QStringLiteral("itm_Contenido"));
+    help->addAction(QStringLiteral("&Buscar Ayuda en..."), this, [this] { openHelp(QStringLiteral("buscar")); })
+        ->setObjectName(QStringLiteral("itm_Buscar"));
+    help->addAction(QStringLiteral("Cómo &Usar la Ayuda..."), this, [this] { openHelp(QStringLiteral("ayuda")); })
+        ->setObjectName(QStringLiteral("itm_ComoUsar"));
+    help->addSeparator();
+    help->addAction(QStringLiteral("Ortivex en el &Internet.."), this, [this] { openAddress(QStringLiteral("WebHome")); })
+        ->setObjectName(QStringLiteral("itm_Internet"));
+    help->addAction(QStringLiteral("Actuali&zaciones de Marcora..."), this,
+                    [this] { openAddress(QStringLiteral("WebUpdates")); })
+        ->setObjectName(QStringLiteral("itm_Actualizaciones"));
+    help->addAction(QStringLiteral("Reporte de &Errores..."), this, [this] { openAddress(QStringLiteral("WebErrors")); })
+        ->setObjectName(QStringLiteral("itm_Errores"));
+    help->addSeparator();
+    help->addAction(QStringLiteral("Acerca de &Marcora..."), this, [this] { openAbout(); })
+        ->setObjectName(QStringLiteral("itm_Acerca"));
+}
+
+void MainWindow::buildStatus()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("stb_Status"));
+    bar->setSizeGripEnabled(true);
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto panel = [&](const char* name, const char* hint, int stretch) {
+        auto* l = new QLabel(bar);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setToolTip(QString::fromUtf8(hint));
+        l->setStatusTip(QString::fromUtf8(hint));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumWidth(40);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        bar->addWidget(l, stretch);
+        return l;
+    };
+    m_panUser = panel("pan_User", "Usuario en el sistema", 20);
+    m_panCompany = panel("pan_Company", "Empresa Activa", 20);
+    m_panHint = panel("pan_Hint", "Línea de Mensajes", 60);
+    connect(bar, &QWidget::customContextMenuRequested, this, [this, bar](const QPoint& pos) {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("mnu_Status"));
+        menu.addAction(QStringLiteral("&Ocultar"), this, [this] { toggleStatus(false); });
+        menu.exec(bar->mapToGlobal(pos));
+    });
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    // Hints go to the message panel, never over the other two.
+    if (event->type() == QEvent::StatusTip) {
+        if (m_panHint)
+            m_panHint->setText(longHint(static_cast<QStatusTipEvent*>(event)->tip()));
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+QString MainWindow::userText() const
+{
+    const QString name = S().CurrentUserName.isEmpty() ? QStringLiteral("Genérico") : S().CurrentUserFullName;
+    return name + catalogs::RightsLevel::statusSuffix(S().CurrentUserLevel);
+}
+
+QAction* MainWindow::menuAction(int tag) const
+{
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].tag == tag)
+            return m_entryActions[i];
+    return nullptr;
+}
+
+void MainWindow::RefreshAll()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_panCompany->setText(QStringLiteral("(Ninguna División)"));
+    m_panUser->setText(userText());
+    m_bar->reset(QStringLiteral("Divisiones"));
+
+    catalogs::Divisions divisions(m_prompter);
+    QList<catalogs::Division> list;
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const bool read = divisions.list(list);
+    QApplication::restoreOverrideCursor();
+    if (!read) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    const bool high = S().HighColorDisplay;
+    if (list.isEmpty()) {
+        S().CurrentDivisionName = QStringLiteral("(Ninguna División)");
+        if (!m_noDivisionNoticeDone) {
+            m_noDivisionNoticeDone = true;
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            m_prompter.info(QStringLiteral("No existe una división dada de alta y seleccionada.\r\nPor favor "
+                                           "seleccione o dé de alta una división para usar el sistema."));
+            QApplication::restoreOverrideCursor();
+        }
+    } else {
+        m_noDivisionNoticeDone = true;
+        for (const catalogs::Division& d : list) {
+            const bool current = d.ID == S().CurrentDivisionId;
+            m_bar->addItem(0, d.Name, Icons::bar(current ? 1 : 0, high), d.FullName.isEmpty() ? d.Name : d.FullName,
+                           d.ID);
+            if (current) {
+                m_panCompany->setText(d.Name);
+                S().CurrentDivisionName = d.Name;
+            }
+        }
+    }
+
+    for (QAction* a : std::as_const(m_entryActions))
+        a->setVisible(false);
+    for (QAction* s : std::as_const(m_separators))
+        s->setVisible(false);
+    int folder = -1;
+    int folderGroup = -1;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        if (!e.shown())
+            continue;
+        if (e.group != folderGroup) {
+            folder = m_bar->addFolder(QString::fromUtf8(kGroupFolders[e.group]));
+            folderGroup = e.group;
+            m_separators[e.group]->setVisible(true);
+        }
+        m_bar->addItem(folder, e.caption, Icons::bar(e.icon, high), e.description, e.tag, bool(e.open));
+        m_entryActions[i]->setVisible(true);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::divisionClicked(int tag, const QString& caption)
+{
+    if (tag == S().CurrentDivisionId)
+        return;
+    const bool hadDivision = divisionSelected();
+    QListWidget* list = m_bar->folderList(0);
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setIcon(Icons::bar(0, S().HighColorDisplay));
+    CloseAllForms();
+    ResetSharedDatasets();
+    S().CurrentDivisionId = tag;
+    S().CurrentDivisionName = caption;
+    const core::SettingsStore store(S().settingsFile);
+    if (!store.writeSetting(QStringLiteral("Empresa"), QString::number(tag), nullptr) && !S().settingsFile.isEmpty())
+        m_prompter.warning(QStringLiteral("Error: ") + catalogs::SettingsWriter::failureText());
+    if (QListWidgetItem* item = m_bar->findItem(0, caption))
+        item->setIcon(Icons::bar(1, S().HighColorDisplay));
+    m_panCompany->setText(caption);
+    if (!hadDivision)
+        RefreshAll();
+}
+
+void MainWindow::adopt(QWidget* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowFlag(Qt::Window);
+    m_windows.append(window);
+}
+
+void MainWindow::CloseAllForms(const QString& exceptName)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QList<QWidget*> refused;
+    for (;;) {
+        bool closed = false;
+        const QList<QWidget*> tops = QApplication::topLevelWidgets();
+        for (QWidget* w : tops) {
+            if (w == this || !w->isVisible() || refused.contains(w) || qobject_cast<QMenu*>(w))
+                continue;
+            if (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog)
+                continue;
+            if (!exceptName.isEmpty() && w->objectName() == exceptName)
+                continue;
+            if (w->objectName() == QLatin1String("frm_Report")) {
+                w->hide(); // the wizard keeps its state
+                continue;
+            }
+            if (!w->close())
+                refused << w;
+            QApplication::processEvents();
+            closed = true;
+            break; // the list may have changed: scan again from the start
+        }
+        if (!closed)
+            break;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::ResetSharedDatasets()
+{
+    // Windows keep no shared datasets open between them; only pending screen updates remain.
+    QApplication::processEvents();
+}
+
+QWidget* MainWindow::openWindow(const Entry& e)
+{
+    if (!e.open)
+        return nullptr;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CloseAllForms();
+    if (e.resetsShared)
+        ResetSharedDatasets();
+    QApplication::restoreOverrideCursor();
+    return e.open(*this);
+}
+
+void MainWindow::dispatch(int tag)
+{
+    for (const Entry& e : std::as_const(m_entries)) {
+        if (e.tag == tag) {
+            openWindow(e);
+            return;
+        }
+    }
+    m_prompter.warning(QStringLiteral("Error: El numero ") + QString::number(tag) + QStringLiteral(" no está asignado."));
+}
+
+void MainWindow::SetOutlookSpeed(int speed)
+{
+    if (speed != 1 && speed != 5 && speed != 10)
+        speed = 1;
+    for (QAction* a : std::as_const(m_speedActions))
+        a->setChecked(a->data().toInt() == speed);
+    if (m_bar->scrollStep() != speed) {
+        m_bar->setScrollStep(speed);
+        S().settings.OutlookSpeed = speed;
+        core::SettingsStore(S().settingsFile).writeSetting(QStringLiteral("OutlookSpeed"), QString::number(speed),
+                                                           &m_prompter);
+    }
+}
+
+void MainWindow::writeViewSetting(const QString& name, bool on)
+{
+    if (!catalogs::SettingsWriter::write(S().settingsFile, {{name, on ? QStringLiteral("1") : QStringLiteral("0")}}))
+        m_prompter.error(catalogs::SettingsWriter::failureText());
+}
+
+void MainWindow::toggleBar(bool show)
+{
+    m_bar->setVisible(show);
+    m_actBar->setChecked(show);
+    writeViewSetting(QStringLiteral("OutlookShow"), show);
+}
+
+void MainWindow::toggleStatus(bool show)
+{
+    statusBar()->setVisible(show);
+    m_actStatus->setChecked(show);
+    writeViewSetting(QStringLiteral("StatusShow"), show);
+}
+
+void MainWindow::openHelp(const QString& what)
+{
+    HelpWindow::showHelp(this, what);
+}
+
+void MainWindow::openAddress(const QString& key)
+{
+    QString url = core::SettingsStore(S().settingsFile).value(key).trimmed();
+    if (url.isEmpty()) {
+        if (key == QLatin1String("WebUpdates"))
+            url = QStringLiteral("https://www.ortivex.com/marcora/actualizaciones");
+        else if (key == QLatin1String("WebErrors"))
+            url = QStringLiteral("https://www.ortivex.com/marcora/errores");
+        else
+            url = QStringLiteral("https://www.ortivex.com/");
+    }
+    if (!QDesktopServices::openUrl(QUrl(url)))
+        m_prompter.error(QStringLiteral("Error: Imposible la conexión a la página de Internet"));
+}
+
+void MainWindow::openAbout()
+{
+    AboutWindow about(m_prompter, this);
+    about.exec();
+}
+
+void MainWindow::saveGeometrySetting()
+{
+    core::SettingsStore(S().settingsFile)
+        .writeSetting(QStringLiteral("MainWindowGeometry"), QString::fromLatin1(saveGeometry().toBase64()), nullptr);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    if (!m_prompter.askYesNo(QStringLiteral("¿Está usted seguro de terminar el programa?"))) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    S().StartingUp = false;
+    CloseAllForms();
+    ResetSharedDatasets();
+    saveGeometrySetting();
+    // The wizard survives hidden while the program runs; at the end it goes too.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->objectName() == QLatin1String("frm_Report"))
+            w->deleteLater();
+    if (m_shutdown)
+        m_shutdown();
+    event->accept();
+}
+
+} // namespace marcora::ui

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/prompter.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+
+namespace marcora::ui {
+
+class OptionBar;
+
+// frm_Main: the option bar, the menu and the status line from which every function is reached.
+// Every bar item and "&Opciones" entry goes through one dispatch table; an entry whose window
+// does not exist in this build is shown disabled.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // How one function window is opened: it returns the window (already shown, or run modally
+    // and then null).
+    using Opener = std::function<QWidget*(MainWindow&)>;
+
+    struct Entry
+    {
+        int tag;
+        int group;       // 0 catalogues, 1 clock events, 2 reports, 3 system
+        QString caption; // bar item
+        int icon;
+        QString description;
+        QString menuText;
+        QString menuName; // objectName of the menu action
+        QString menuHint;
+        std::function<bool()> shown;
+        bool resetsShared = true;
+        Opener open; // empty: the window does not exist yet
+    };
+
+    explicit MainWindow(core::Prompter& prompter, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Called once the window may really close (close question answered Yes).
+    void setShutdown(std::function<void()> fn) { m_shutdown = std::move(fn); }
+    // Lets an opener be supplied for a tag (windows built by other parts of the program).
+    void setOpener(int tag, Opener open);
+
+    void RefreshAll();
+    void CloseAllForms(const QString& exceptName = QString());
+    void ResetSharedDatasets();
+    void SetOutlookSpeed(int speed);
+    // Runs what a click on a bar item of a function folder or its menu entry runs.
+    void dispatch(int tag);
+
+    OptionBar* optionBar() const { return m_bar; }
+    core::Prompter& prompter() const { return m_prompter; }
+    const QList<Entry>& entries() const { return m_entries; }
+    QAction* menuAction(int tag) const;
+    QString userText() const;
+
+    // Tracks a non-modal function window so that CloseAllForms can find it.
+    void adopt(QWidget* window);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void buildEntries();
+    void buildMenus();
+    void buildStatus();
+    void divisionClicked(int tag, const QString& caption);
+    void toggleBar(bool show);
+    void toggleStatus(bool show);
+    void writeViewSetting(const QString& name, bool on);
+    void openHelp(const QString& what);
+    void openAddress(const QString& key);
+    void openAbout();
+    void saveGeometrySetting();
+    QWidget* openWindow(const Entry& e);
+
+    core::Prompter& m_prompter;
+    OptionBar* m_bar = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QLabel* m_panUser = nullptr;
+    QLabel* m_panCompany = nullptr;
+    QLabel* m_panHint = nullptr;
+    QMenu* m_menuOptions = nullptr;
+    QList<QAction*> m_separators; // one per group
+    QAction* m_actBar = nullptr;
+    QAction* m_actStatus = nullptr;
+    QList<QAction*> m_speedActions;
+    QList<Entry> m_entries;
+    QList<QAction*> m_entryActions;
+    QList<QPointer<QWidget>> m_windows;
+    std::function<void()> m_shutdown;
+    bool m_noDivisionNoticeDone = false;
+    bool m_closing = false;
+};
+
+} // namespace marcora::ui

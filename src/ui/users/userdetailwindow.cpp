@@ -1,0 +1,166 @@
+#include "userdetailwindow.h"
+
+#include "catalogs/rightslevel.h"
+#include "catalogs/users.h"
+#include "core/sessionstate.h"
+#include "ui/widgets/titlelabel.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace marcora::ui {
+
+UserDetailWindow::UserDetailWindow(core::Prompter& prompter, const QString& name, bool firstUser, QWidget* parent)
+    : QDialog(parent), m_prompter(prompter), m_name(name), m_firstUser(firstUser && name.isEmpty())
+{
+    setObjectName(QStringLiteral("frm_UserDet"));
+    setWindowTitle(QStringLiteral("Marcora"));
+
+    m_txtName = new QLineEdit(this);
+    m_txtName->setObjectName(QStringLiteral("txt_Name"));
+    m_txtName->setMaxLength(15);
+    connect(m_txtName, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const QString lower = t.toLower();
+        if (lower != t) {
+            const int pos = m_txtName->cursorPosition();
+            m_txtName->setText(lower);
+            m_txtName->setCursorPosition(pos);
+        }
+    });
+    m_txtPassword = new QLineEdit(this);
+    m_txtPassword->setObjectName(QStringLiteral("txt_Password"));
+    m_txtPassword->setEchoMode(QLineEdit::Password);
+    m_txtPassword->setMaxLength(15);
+    m_txtConfirm = new QLineEdit(this);
+    m_txtConfirm->setObjectName(QStringLiteral("txt_Confirm"));
+    m_txtConfirm->setEchoMode(QLineEdit::Password);
+    m_txtConfirm->setMaxLength(15);
+    m_txtFullName = new QLineEdit(this);
+    m_txtFullName->setObjectName(QStringLiteral("txt_FullName"));
+    m_txtFullName->setMaxLength(60);
+
+    auto* grid = new QGridLayout;
+    auto row = [&](int r, const char* text, QWidget* field) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setBuddy(field);
+        grid->addWidget(l, r, 0);
+        grid->addWidget(field, r, 1);
+    };
+    row(0, "&Nombre de Acceso:", m_txtName);
+    row(1, "&Contraseña:", m_txtPassword);
+    row(2, "C&onfirmación de Contraseña:", m_txtConfirm);
+    row(3, "No&mbre Completo:", m_txtFullName);
+    auto* keepNote = new QLabel(QStringLiteral("Deje la contraseña en blanco para conservar la actual."), this);
+    keepNote->setObjectName(QStringLiteral("lbl_KeepPassword"));
+    keepNote->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    keepNote->setVisible(!name.isEmpty());
+    grid->addWidget(keepNote, 4, 1);
+
+    auto* group = new QGroupBox(QStringLiteral(" Privilegios "), this);
+    group->setObjectName(QStringLiteral("grp_Levels"));
+    auto* gl = new QVBoxLayout(group);
+    auto* buttons = new QButtonGroup(this);
+    for (int i = 0; i < 5; ++i) {
+        m_levels[i] = new QRadioButton(catalogs::RightsLevel::buttonText(i + 1), group);
+        m_levels[i]->setObjectName(QStringLiteral("opt_Level%1").arg(i + 1));
+        buttons->addButton(m_levels[i], i + 1);
+        gl->addWidget(m_levels[i]);
+    }
+    m_description = new QLabel(group);
+    m_description->setObjectName(QStringLiteral("lbl_Description"));
+    m_description->setWordWrap(true);
+    m_description->setMinimumHeight(36);
+    gl->addWidget(m_description);
+    connect(buttons, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            m_description->setText(catalogs::RightsLevel::description(id));
+    });
+
+    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
+    ok->setObjectName(QStringLiteral("btn_Ok"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    connect(ok, &QPushButton::clicked, this, &UserDetailWindow::btn_OkClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* bl = new QHBoxLayout;
+    bl->addStretch();
+    bl->addWidget(ok);
+    bl->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new TitleLabel(QStringLiteral("Datos del Usuario"), this));
+    layout->addLayout(grid);
+    layout->addWidget(group);
+    layout->addLayout(bl);
+    setMinimumWidth(460);
+
+    int level = 1;
+    if (!name.isEmpty()) {
+        catalogs::Users users(m_prompter);
+        catalogs::UserRecord u;
+        bool found = false;
+        if (users.find(name, u, found) && found) {
+            m_txtName->setText(u.UName);
+            m_txtFullName->setText(u.FName);
+            level = catalogs::RightsLevel::normalized(u.ULevel);
+        }
+        m_txtName->setEnabled(false);
+        // An administrator cannot lower his own level.
+        if (name == core::session().CurrentUserName)
+            for (int i = 0; i < 4; ++i)
+                m_levels[i]->setEnabled(false);
+    } else if (m_firstUser) {
+        level = 5;
+        for (int i = 0; i < 4; ++i)
+            m_levels[i]->setEnabled(false);
+    }
+    m_levels[level - 1]->setChecked(true);
+    m_description->setText(catalogs::RightsLevel::description(level));
+}
+
+int UserDetailWindow::exec()
+{
+    if (m_firstUser)
+        m_prompter.info(QStringLiteral(
+            "El usuario que está a punto de agregar será el primero para el sistema. Debido a esto, este tendrá por "
+            "omisión derechos de administrador con acceso total.\r\n\r\nUna vez que se agregue el primer usuario, el "
+            "sistema requerirá cada vez que se le invoque de un nombre de usuario y contraseña."));
+    return QDialog::exec();
+}
+
+void UserDetailWindow::btn_OkClick()
+{
+    catalogs::Users::SaveInput in;
+    in.mode = m_name.isEmpty() ? catalogs::Users::Mode::Add : catalogs::Users::Mode::Modify;
+    in.name = m_txtName->text();
+    in.password = m_txtPassword->text();
+    in.confirmation = m_txtConfirm->text();
+    in.fullName = m_txtFullName->text();
+    for (int i = 0; i < 5; ++i)
+        if (m_levels[i]->isChecked())
+            in.level = i + 1;
+    in.firstUser = m_firstUser;
+    catalogs::Users users(m_prompter);
+    catalogs::Users::Field focus = catalogs::Users::Field::None;
+    if (users.save(in, core::session(), focus)) {
+        accept();
+        return;
+    }
+    switch (focus) {
+    case catalogs::Users::Field::Name: m_txtName->setFocus(); break;
+    case catalogs::Users::Field::Password: m_txtPassword->setFocus(); break;
+    case catalogs::Users::Field::Confirmation: m_txtConfirm->setFocus(); break;
+    case catalogs::Users::Field::FullName: m_txtFullName->setFocus(); break;
+    case catalogs::Users::Field::None: break;
+    }
+}
+
+} // namespace marcora::ui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "catalogs/users.h"
+#include "core/prompter.h"
+
+#include <QWidget>
+
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+
+namespace marcora::ui {
+
+// frm_Users: the accounts, in the views "Icono", "Lista", "Reporte" and "Icono Pequeño".
+class UsersWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class View { Icon, List, Report, SmallIcon };
+
+    explicit UsersWindow(core::Prompter& prompter, QWidget* parent = nullptr);
+
+    void setView(View view);
+    View view() const { return m_view; }
+    void reload();
+    // The name of the selected user; empty when none.
+    QString selectedName() const;
+
+private:
+    void selectionChanged();
+    void btn_AddClick();
+    void btn_ModifyClick();
+    void btn_DeleteClick();
+    void showViewMenu(const QPoint& global);
+
+    core::Prompter& m_prompter;
+    catalogs::Users::SortColumn m_sort = catalogs::Users::SortColumn::UName;
+    View m_view = View::Report;
+    QList<catalogs::UserRecord> m_rows;
+    QStackedWidget* m_stack;
+    QTreeWidget* m_report;
+    QListWidget* m_icons;
+    QPushButton* m_add;
+    QPushButton* m_modify;
+    QPushButton* m_delete;
+};
+
+} // namespace marcora::ui
