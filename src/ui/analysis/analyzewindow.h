@@ -1,0 +1,115 @@
+#pragma once
+
+#include "analysis/analysisrun.h"
+
+#include <QDialog>
+#include <QMutex>
+#include <QStringList>
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QThread;
+class QTimer;
+
+namespace marcora::core {
+class Prompter;
+struct Settings;
+}
+
+namespace marcora::ui {
+
+// frm_Analize: the analysis run with its progress, animation, log and counters. The caller sets
+// the selection, calls prepare() (PrepareData; when it fails the window must not be shown),
+// then shows the window modally; Completed() tells afterwards whether the user accepted the
+// finished run. The run goes on a worker thread with its own database connection.
+class AnalyzeWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    AnalyzeWindow(const core::Settings& settings, const analysis::AnalysisSelection& selection,
+                  core::Prompter& prompter, QWidget* parent = nullptr);
+    ~AnalyzeWindow() override;
+
+    bool prepare();
+    bool Completed() const { return m_completed; }
+    bool isDone() const { return m_done; }
+    int outcome() const { return m_outcome; } // AnalysisRun::Outcome, -1 before the end
+    analysis::AnalysisRun& analysisRun() { return *m_run; }
+
+    // Lines kept in the log before it gives up showing more.
+    static constexpr int kMaxLogLines = 200000;
+
+    struct Snapshot
+    {
+        int percent = 0;
+        QString action;
+        QString lines;
+        QString messages;
+        QString warnings;
+        QString errors;
+        int shownLines = 0;
+    };
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    class Job;
+    class ForwardingPrompter;
+
+    void Initialize();
+    void FinalizeAll();
+    void CancelAll();
+    void btn_ContinueClick();
+    void btn_CancelClick();
+    void applySnapshot(const Snapshot& s);
+    void flushLog();
+    void workerFinished(int outcome);
+    Snapshot snapshot() const; // on the worker thread, or after it ended
+
+    const core::Settings& m_settings;
+    analysis::AnalysisSelection m_selection;
+    core::Prompter& m_prompter;
+    std::unique_ptr<ForwardingPrompter> m_forwarder; // the run's questions reach this thread
+    std::unique_ptr<analysis::AnalysisRun> m_run;
+    std::unique_ptr<Job> m_job;
+    QThread* m_thread = nullptr;
+
+    QLabel* lbl_Title;
+    QLabel* lbl_Range;
+    QLabel* lbl_Action;
+    QLabel* ani_Process;
+    QProgressBar* pg_Progress;
+    QLabel* lbl_Info;
+    QLabel* lbl_Header;
+    QPlainTextEdit* txt_Log;
+    QLabel* lbl_Lines;
+    QLabel* lbl_Messages;
+    QLabel* lbl_Warnings;
+    QLabel* lbl_Errors;
+    QPushButton* btn_Continue;
+    QPushButton* btn_Cancel;
+    QTimer* tmr_Animation;
+    QTimer* tmr_Log;
+
+    QMutex m_logMutex;
+    QStringList m_pendingLines;
+    int m_logLines = 0;
+    bool m_logFull = false;
+    bool m_detail = true;
+    bool m_prepared = false;
+    bool m_started = false;
+    bool m_done = false;
+    bool m_completed = false;
+    int m_outcome = -1;
+    int m_frame = 0;
+};
+
+} // namespace marcora::ui
+
+Q_DECLARE_METATYPE(marcora::ui::AnalyzeWindow::Snapshot)

@@ -1,0 +1,152 @@
+#include "analysis/demodata.h"
+#include "storage/database.h"
+#include "support/scriptedprompter.h"
+#include "support/tempinstallation.h"
+#include "ui/analysis/analyzewindow.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace marcora;
+using analysis::AnalysisRun;
+using analysis::DemoData;
+using test::TempInstallation;
+using ui::AnalyzeWindow;
+
+namespace {
+
+struct Fixture
+{
+    Fixture() : demo({12, 10, QDate(2024, 3, 1), 5})
+    {
+        QVERIFY(inst.ok());
+        QSqlDatabase db = storage::Database::connection();
+        QString error;
+        QVERIFY2(demo.createCatalogs(db, error), qPrintable(error));
+        QVERIFY2(demo.insertPunches(db, error), qPrintable(error));
+    }
+    analysis::AnalysisSelection selection() const
+    {
+        analysis::AnalysisSelection s;
+        s.division = demo.divisionId();
+        s.firstDate = demo.options().from;
+        s.lastDate = demo.lastDate();
+        return s;
+    }
+    int rows() const
+    {
+        QSqlQuery q(storage::Database::connection());
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM Proceso"));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    TempInstallation inst{TempInstallation::Engine::SQLite};
+    DemoData demo;
+};
+
+template <typename T>
+T* child(QWidget& w, const char* name)
+{
+    return w.findChild<T*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TstAnalyzeWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runsAndContinues()
+    {
+        Fixture f;
+        core::Settings settings;
+        settings.AnalisisContinue = false;
+        settings.AnalisisMsg = true;
+        test::ScriptedPrompter prompter;
+        AnalyzeWindow w(settings, f.selection(), prompter);
+        QVERIFY(w.prepare());
+        QCOMPARE(child<QLabel>(w, "lbl_Range")->text(), QStringLiteral("Del 01/03/2024 al 10/03/2024, Todos los empleados."));
+        QCOMPARE(child<QPushButton>(w, "btn_Continue")->text(), QStringLiteral("C&ontinuar..."));
+        QVERIFY(!child<QPushButton>(w, "btn_Continue")->isEnabled());
+        QVERIFY(w.minimumWidth() == 445 && w.minimumHeight() == 363);
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isDone(), 20000);
+        QCOMPARE(child<QLabel>(w, "lbl_Action")->text(), QStringLiteral("Análisis Concluído"));
+        QCOMPARE(child<QProgressBar>(w, "pg_Progress")->value(), 100);
+        QVERIFY(child<QPlainTextEdit>(w, "txt_Log")->isEnabled());
+        const QString log = child<QPlainTextEdit>(w, "txt_Log")->toPlainText();
+        QVERIFY(log.contains(QLatin1String(" 000000000001")));
+        const analysis::MessageLog& counts = w.analysisRun().log();
+        QCOMPARE(child<QLabel>(w, "lbl_Messages")->text(), counts.caption(1));
+        QCOMPARE(child<QLabel>(w, "lbl_Lines")->text(), counts.linesCaption());
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^[MAE]\\d{3} "), QRegularExpression::MultilineOption)),
+                 counts.shownLines());
+        QVERIFY(w.isVisible());
+        QTest::mouseClick(child<QPushButton>(w, "btn_Continue"), Qt::LeftButton);
+        QVERIFY(w.Completed());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(f.rows(), 12 * 10);
+    }
+
+    void autoContinueWithoutWarnings()
+    {
+        Fixture f;
+        core::Settings settings;
+        settings.AnalisisContinue = true;
+        settings.AnalisisDet = false;
+        test::ScriptedPrompter prompter;
+        analysis::AnalysisSelection sel = f.selection();
+        sel.lastDate = sel.firstDate.addDays(2); // Friday to Sunday of office staff
+        sel.firstCard = DemoData::cardKey(1002);
+        sel.lastCard = sel.firstCard;
+        AnalyzeWindow w(settings, sel, prompter);
+        QVERIFY(w.prepare());
+        QCOMPARE(w.size(), QSize(445, 168));
+        QVERIFY(!child<QPlainTextEdit>(w, "txt_Log")->isVisibleTo(&w));
+        QCOMPARE(child<QPushButton>(w, "btn_Continue")->text(), QStringLiteral("AutoC&ontinuar"));
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isDone(), 20000);
+        QCOMPARE(w.analysisRun().log().count(2) + w.analysisRun().log().count(3), 0);
+        QTRY_VERIFY(!w.isVisible());
+        QVERIFY(w.Completed());
+    }
+
+    void cancelAskedAndAnswered()
+    {
+        Fixture f;
+        core::Settings settings;
+        test::ScriptedPrompter prompter;
+        prompter.answers = {true};
+        AnalyzeWindow w(settings, f.selection(), prompter);
+        QVERIFY(w.prepare());
+        // Cancelled before the worker reaches its first day: the question, then the window closes.
+        w.show();
+        QTest::mouseClick(child<QPushButton>(w, "btn_Cancel"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.isDone(), 20000);
+        QVERIFY(!w.Completed());
+        QCOMPARE(w.outcome(), int(AnalysisRun::Outcome::Cancelled));
+        QCOMPARE(prompter.texts(), QStringList{AnalysisRun::cancelQuestion()});
+        QVERIFY(!w.isVisible());
+    }
+
+    void emptySelectionIsNotShown()
+    {
+        Fixture f;
+        core::Settings settings;
+        test::ScriptedPrompter prompter;
+        analysis::AnalysisSelection sel = f.selection();
+        sel.department = QStringLiteral("-1");
+        sel.division = 999;
+        AnalyzeWindow w(settings, sel, prompter);
+        QVERIFY(!w.prepare());
+        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Error: ") + AnalysisRun::emptySelectionText()});
+        QVERIFY(!w.Completed());
+    }
+};
+
+QTEST_MAIN(TstAnalyzeWindow)
+#include "tst_analyzewindow.moc"
