@@ -89,7 +89,7 @@ MainWindow::MainWindow(core::Prompter& prompter, QWidget* parent) : QMainWindow(
     m_splitter->addWidget(m_bar);
     m_splitter->addWidget(desk);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({170, 630});
+    m_splitter->setSizes({220, 740});
     setCentralWidget(m_splitter);
 
     buildEntries();
@@ -122,15 +122,15 @@ MainWindow::MainWindow(core::Prompter& prompter, QWidget* parent) : QMainWindow(
         const QByteArray geometry =
             QByteArray::fromBase64(store.value(QStringLiteral("MainWindowGeometry")).toLatin1());
         if (geometry.isEmpty() || !restoreGeometry(geometry))
-            resize(960, 680);
+            resize(1000, 680);
     } else {
-        resize(960, 680);
+        resize(1000, 680);
     }
     m_bar->setVisible(barShown);
     m_actBar->setChecked(barShown);
     statusBar()->setVisible(statusShown);
     m_actStatus->setChecked(statusShown);
-    m_panUser->setText(userText());
+    fitUserPanel();
     m_panCompany->setText(QStringLiteral("(Ninguna División)"));
 }
 
@@ -329,11 +329,18 @@ QAction* MainWindow::menuAction(int tag) const
     return nullptr;
 }
 
+void MainWindow::fitUserPanel()
+{
+    // The user's name and level stay readable even when a fifth of the window is too narrow.
+    m_panUser->setText(userText());
+    m_panUser->setMinimumWidth(m_panUser->fontMetrics().horizontalAdvance(userText()) + 12);
+}
+
 void MainWindow::RefreshAll()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_panCompany->setText(QStringLiteral("(Ninguna División)"));
-    m_panUser->setText(userText());
+    fitUserPanel();
     m_bar->reset(QStringLiteral("Divisiones"));
 
     catalogs::Divisions divisions(m_prompter);

@@ -74,6 +74,7 @@ private:
     void buildEntries();
     void buildMenus();
     void buildStatus();
+    void fitUserPanel();
     void divisionClicked(int tag, const QString& caption);
     void toggleBar(bool show);
     void toggleStatus(bool show);

@@ -1,6 +1,7 @@
 #include "optionbar.h"
 
 #include <QListWidget>
+#include <QEvent>
 #include <QScrollBar>
 
 namespace marcora::ui {
@@ -10,7 +11,7 @@ OptionBar::OptionBar(QWidget* parent) : QToolBox(parent)
     setObjectName(QStringLiteral("olb_Opt"));
     setToolTip(QStringLiteral("Barra de Opciones"));
     setStatusTip(QStringLiteral("Barra de Opciones"));
-    setMinimumWidth(150);
+    setMinimumWidth(215);
     setStyleSheet(QStringLiteral("QToolBox::tab { font-weight: bold; }"));
 }
 
@@ -18,12 +19,15 @@ QListWidget* OptionBar::makeList()
 {
     auto* list = new QListWidget(this);
     list->setViewMode(QListView::IconMode);
-    list->setFlow(QListView::TopToBottom);
-    list->setWrapping(false);
+    // One item per row, centred: the grid is as wide as the list (kept so on resize).
+    list->setFlow(QListView::LeftToRight);
+    list->setWrapping(true);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->viewport()->installEventFilter(this);
     list->setMovement(QListView::Static);
     list->setResizeMode(QListView::Adjust);
     list->setIconSize(QSize(32, 32));
-    list->setGridSize(QSize(140, 72));
+    list->setGridSize(QSize(180, 76));
     list->setWordWrap(true);
     list->setSpacing(2);
     list->setMouseTracking(true);
@@ -122,6 +126,25 @@ void OptionBar::setScrollStep(int step)
     for (int i = 0; i < count(); ++i)
         if (QListWidget* list = folderList(i))
             list->verticalScrollBar()->setSingleStep(step * 8);
+}
+
+} // namespace marcora::ui
+
+namespace marcora::ui {
+
+bool OptionBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        for (int i = 0; i < count(); ++i) {
+            QListWidget* list = folderList(i);
+            if (list && list->viewport() == watched) {
+                const int w = std::max(60, list->viewport()->width() - 2);
+                if (list->gridSize().width() != w)
+                    list->setGridSize(QSize(w, 76));
+            }
+        }
+    }
+    return QToolBox::eventFilter(watched, event);
 }
 
 } // namespace marcora::ui

@@ -38,6 +38,9 @@ signals:
     void itemActivated(int folder, int tag, const QString& caption);
     void itemHovered(const QString& description);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QListWidget* makeList();
     int m_step = 1;

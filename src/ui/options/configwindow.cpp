@@ -89,7 +89,7 @@ ConfigWindow::ConfigWindow(core::Prompter& prompter, QWidget* parent) : QDialog(
     options.loadFunctions(f.functions);
     load(f);
     m_tabs->setCurrentIndex(0);
-    resize(640, 500);
+    resize(760, 500);
 }
 
 QWidget* ConfigWindow::pageGeneral()

@@ -1,0 +1,260 @@
+// capturas: a developer's look at the whole interface without clicking through it. Builds a demo
+// installation in a temporary folder, opens every window that exists in its usual states and
+// writes one PNG per window. Run with QT_QPA_PLATFORM=offscreen on a machine without a display.
+//
+//   capturas [CARPETA]     (default: ./capturas)
+#include "catalogs/passwordhash.h"
+#include "core/prompter.h"
+#include "core/sessionstate.h"
+#include "storage/database.h"
+#include "storage/installer.h"
+#include "storage/startup.h"
+#include "ui/catalogs/departmentswindow.h"
+#include "ui/catalogs/divisionswindow.h"
+#include "ui/help/helpwindow.h"
+#include "ui/main/aboutwindow.h"
+#include "ui/main/loginwindow.h"
+#include "ui/main/logowindow.h"
+#include "ui/main/mainwindow.h"
+#include "ui/main/optionbar.h"
+#include "ui/main/waitwindow.h"
+#include "ui/options/configwindow.h"
+#include "ui/options/nomipaqfolderdialog.h"
+#include "ui/users/userdetailwindow.h"
+#include "ui/users/userswindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBox>
+#include <QTreeWidget>
+#include <QVariant>
+#include <cstdio>
+
+using namespace marcora;
+
+namespace {
+
+QString g_out;
+QStringList g_written;
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents();
+    }
+}
+
+void shot(QWidget* w, const QString& name)
+{
+    w->show();
+    settle();
+    const QString file = QDir(g_out).filePath(name + QStringLiteral(".png"));
+    if (w->grab().save(file))
+        g_written << file;
+    else
+        std::fprintf(stderr, "No se pudo escribir %s\n", qPrintable(file));
+}
+
+bool exec(const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(storage::Database::connection());
+    q.prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec()) {
+        std::fprintf(stderr, "%s\n", qPrintable(sql));
+        return false;
+    }
+    return true;
+}
+
+void demoData()
+{
+    const auto d = storage::Database::dialect();
+    exec(QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES (?, ?, ?)").arg(d.id("Desc")),
+         {QStringLiteral("Matriz"), QStringLiteral("Industrias del Norte, S.A. de C.V."), QStringLiteral("Planta 1")});
+    exec(QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES (?, ?, ?)").arg(d.id("Desc")),
+         {QStringLiteral("Sucursal Sur"), QStringLiteral("Distribuidora del Sur"), QVariant()});
+    for (const char* dep : {"Administración", "Almacén", "Producción", "Ventas"})
+        exec(QStringLiteral("INSERT INTO Dep (Emp, Name) VALUES (1, ?)"), {QString::fromUtf8(dep)});
+    const QString hash = catalogs::PasswordHash::hash(QStringLiteral("demo"));
+    const struct
+    {
+        const char* name;
+        const char* full;
+        int level;
+    } users[] = {{"admin", "Administrador del Sistema", 5},
+                 {"ana", "Ana López Treviño", 1},
+                 {"beto", "Roberto Garza", 2},
+                 {"carmen", "Carmen Ruiz", 3},
+                 {"diego", "Diego Salinas", 4}};
+    for (const auto& u : users)
+        exec(QStringLiteral("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES (?, ?, ?, ?)"),
+             {QString::fromLatin1(u.name), hash, QString::fromUtf8(u.full), u.level});
+    exec(QStringLiteral("INSERT INTO Func (FnNum, FnDesc) VALUES (2, ?)"), {QStringLiteral("Comida")});
+    exec(QStringLiteral("INSERT INTO Func (FnNum, FnDesc) VALUES (3, ?)"), {QStringLiteral("Salida a comisión")});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Marcora"));
+    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("capturas");
+    QDir().mkpath(g_out);
+    if (qEnvironmentVariableIsEmpty("MARCORA_HELP_DIR"))
+        ui::HelpWindow::setHelpDir(QStringLiteral(MARCORA_SOURCE_HELP_DIR));
+
+    QTemporaryDir tmp;
+    const QString settings = tmp.filePath(QStringLiteral("Marcora.conf"));
+    storage::Installer::Options opt;
+    opt.folder = tmp.filePath(QStringLiteral("datos"));
+    storage::Installer::Result result;
+    QString error;
+    if (!storage::Installer::install(settings, opt, result, &error)) {
+        std::fprintf(stderr, "No se pudo crear la instalación de demostración: %s\n", qPrintable(error));
+        return 1;
+    }
+    {
+        QSettings ini(settings, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Logo"), QStringLiteral("0"));
+        ini.setValue(QStringLiteral("RegUser"), QStringLiteral("Laura Martínez"));
+        ini.setValue(QStringLiteral("RegCompany"), QStringLiteral("Industrias del Norte"));
+        ini.setValue(QStringLiteral("Empresa"), QStringLiteral("1"));
+    }
+    core::SessionState& s = core::session();
+    core::SilentPrompter quiet(true);
+    storage::Startup startup(s, quiet);
+    storage::Startup::Hooks hooks;
+    hooks.loginWindow = [](core::SessionState& ss) {
+        ss.CurrentUserName = QStringLiteral("admin");
+        ss.CurrentUserFullName = QStringLiteral("Administrador del Sistema");
+        ss.CurrentUserLevel = 5;
+        return true;
+    };
+    s.settingsFile = settings;
+    storage::Database::closeAll();
+    // A first pass creates the database connection so the demo rows can go in before the real start.
+    {
+        core::SessionState probe;
+        storage::Startup first(probe, quiet);
+        first.StartApplication(settings, {}, false);
+        demoData();
+        storage::processSessionSlots().release();
+    }
+    if (!startup.StartApplication(settings, hooks, false)) {
+        std::fprintf(stderr, "El arranque de demostración falló.\n");
+        return 1;
+    }
+
+    {
+        ui::LogoWindow logo(s.settings.RegUser, s.settings.RegCompany);
+        shot(&logo, QStringLiteral("frm_Logo"));
+    }
+    {
+        core::SessionState other;
+        ui::LoginWindow login(quiet, other);
+        shot(&login, QStringLiteral("frm_Login"));
+    }
+    {
+        ui::MainWindow main(quiet);
+        main.resize(960, 640);
+        main.RefreshAll();
+        shot(&main, QStringLiteral("frm_Main"));
+        if (QToolBox* bar = main.optionBar()) {
+            for (int i = 1; i < bar->count(); ++i) {
+                bar->setCurrentIndex(i);
+                shot(&main, QStringLiteral("frm_Main_%1").arg(i));
+            }
+        }
+        // A read-only user, as the level rules show the bar.
+        const int level = s.CurrentUserLevel;
+        s.CurrentUserLevel = 1;
+        main.RefreshAll();
+        main.optionBar()->setCurrentIndex(1);
+        shot(&main, QStringLiteral("frm_Main_nivel1"));
+        s.CurrentUserLevel = level;
+        main.RefreshAll();
+
+        ui::AboutWindow about(quiet, &main);
+        shot(&about, QStringLiteral("frm_About"));
+        about.close();
+
+        ui::WaitWindow wait(&main);
+        wait.setAttribute(Qt::WA_DeleteOnClose, false);
+        shot(&wait, QStringLiteral("frm_Wait"));
+        wait.close();
+
+        auto* users = new ui::UsersWindow(quiet, &main);
+        users->setWindowFlag(Qt::Window);
+        shot(users, QStringLiteral("frm_Users"));
+        users->setView(ui::UsersWindow::View::Icon);
+        shot(users, QStringLiteral("frm_Users_icono"));
+        users->setView(ui::UsersWindow::View::Report);
+        {
+            ui::UserDetailWindow add(quiet, QString(), false, users);
+            shot(&add, QStringLiteral("frm_UserDet_agregar"));
+        }
+        {
+            ui::UserDetailWindow mod(quiet, QStringLiteral("ana"), false, users);
+            shot(&mod, QStringLiteral("frm_UserDet_modificar"));
+        }
+        users->close();
+        delete users;
+
+        auto* divisions = new ui::DivisionsWindow(quiet, &main);
+        divisions->setWindowFlag(Qt::Window);
+        shot(divisions, QStringLiteral("frm_Empresa"));
+        {
+            catalogs::Division d{1, QStringLiteral("Matriz"), QStringLiteral("Industrias del Norte, S.A. de C.V."),
+                                 QStringLiteral("Planta 1")};
+            ui::DivisionDetailWindow det(quiet, d, divisions);
+            shot(&det, QStringLiteral("frm_EmpDet"));
+        }
+        delete divisions;
+
+        auto* deps = new ui::DepartmentsWindow(quiet, &main);
+        deps->setWindowFlag(Qt::Window);
+        shot(deps, QStringLiteral("frm_Dep"));
+        {
+            ui::DepartmentDetailWindow det(quiet, catalogs::Department{}, deps);
+            shot(&det, QStringLiteral("frm_DepDet"));
+        }
+        delete deps;
+
+        {
+            ui::ConfigWindow config(quiet, &main);
+            auto* tabs = config.findChild<QTabWidget*>(QStringLiteral("tab_Pages"));
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QString page = tabs->tabText(i).remove(QLatin1Char('&'));
+                shot(&config, QStringLiteral("frm_Config_%1_%2").arg(i + 1).arg(page.replace(QLatin1Char(' '), QLatin1Char('_'))));
+            }
+        }
+        {
+            ui::NomipaqFolderDialog dlg(QDir::tempPath(), &main);
+            shot(&dlg, QStringLiteral("dlg_NomipaqFolder"));
+        }
+        {
+            ui::HelpWindow* help = ui::HelpWindow::showHelp(&main, QStringLiteral("contenido"));
+            shot(help, QStringLiteral("frm_Help"));
+            help->close();
+        }
+    }
+    s.StartingUp = false;
+    startup.CloseDatabase();
+    QTextStream out(stdout);
+    for (const QString& f : std::as_const(g_written))
+        out << f << '\n';
+    return 0;
+}
