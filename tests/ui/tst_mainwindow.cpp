@@ -1,0 +1,256 @@
+#include "core/sessionstate.h"
+#include "core/settingsstore.h"
+#include "support/scriptedprompter.h"
+#include "support/tempinstallation.h"
+#include "ui/main/mainwindow.h"
+#include "ui/main/optionbar.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPointer>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+using namespace marcora;
+using test::ScriptedPrompter;
+using test::TempInstallation;
+
+namespace {
+const QString kNoDivision = "No existe una división dada de alta y seleccionada.\r\nPor favor seleccione o dé de alta "
+                            "una división para usar el sistema.";
+
+void clickItem(ui::OptionBar* bar, int folder, const QString& caption)
+{
+    QListWidget* list = bar->folderList(folder);
+    bar->setCurrentIndex(folder);
+    QListWidgetItem* item = bar->findItem(folder, caption);
+    QVERIFY2(item, qPrintable(caption));
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempInstallation> m_inst;
+
+private slots:
+    void init()
+    {
+        m_inst = std::make_unique<TempInstallation>(TempInstallation::Engine::SQLite);
+        QVERIFY2(m_inst->ok(), qPrintable(m_inst->error()));
+        QVERIFY(m_inst->loadSession());
+    }
+    void cleanup() { m_inst.reset(); }
+
+    void levelOneSeesReadOnlyFolders()
+    {
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'División Norte')"));
+        auto& s = core::session();
+        s.CurrentDivisionId = 1;
+        s.CurrentUserName = "ana";
+        s.CurrentUserFullName = "Ana López";
+        s.CurrentUserLevel = 1;
+        ScriptedPrompter p;
+        ui::MainWindow w(p);
+        w.show();
+        w.RefreshAll();
+        ui::OptionBar* bar = w.findChild<ui::OptionBar*>("olb_Opt");
+        QVERIFY(bar);
+        QCOMPARE(bar->folderCaptions(),
+                 QStringList({"Divisiones", "Catálogos", "Eventos de Reloj", "Reportes y Movimientos"}));
+        QCOMPARE(bar->itemCaptions(2), QStringList({"Eventos de reloj"}));
+        QCOMPARE(bar->itemCaptions(3), QStringList({"Reportes"}));
+        QCOMPARE(bar->itemCaptions(1),
+                 QStringList({"Departamentos", "Horarios", "Empleados", "Días Inhábiles", "Permisos e Incapacidades"}));
+        QVERIFY(!w.findChild<QAction*>("itm_Importar")->isVisible());
+        QVERIFY(!w.findChild<QAction*>("itm_Grupo")->isVisible());
+        QVERIFY(!w.findChild<QAction*>("itm_Usuarios")->isVisible());
+        QVERIFY(w.findChild<QAction*>("itm_Departamentos")->isVisible());
+        QVERIFY(w.findChild<QAction*>("itm_Salir")->isVisible());
+        QCOMPARE(w.findChild<QLabel*>("pan_User")->text(), QString("Ana López (Lectura)"));
+        QCOMPARE(w.findChild<QLabel*>("pan_Company")->text(), QString("Norte"));
+        QVERIFY(p.entries.isEmpty());
+    }
+
+    void levelsShowImportAndGroupChanges_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("import");
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<bool>("system");
+        QTest::newRow("importación") << 2 << true << false << false;
+        QTest::newRow("modificar") << 3 << true << true << false;
+        QTest::newRow("completo") << 4 << true << true << false;
+        QTest::newRow("administrador") << 5 << true << true << true;
+    }
+    void levelsShowImportAndGroupChanges()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, import);
+        QFETCH(bool, group);
+        QFETCH(bool, system);
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
+        core::session().CurrentDivisionId = 1;
+        core::session().CurrentUserLevel = level;
+        ScriptedPrompter p;
+        ui::MainWindow w(p);
+        w.RefreshAll();
+        QCOMPARE(w.menuAction(60)->isVisible(), import);
+        QCOMPARE(w.menuAction(80)->isVisible(), group);
+        QCOMPARE(w.optionBar()->folderIndex("Sistema") >= 0, system);
+        QCOMPARE(w.menuAction(110)->isVisible(), system);
+    }
+
+    void noDivisionShowsOnlyDivisionsAndNoticeOnce()
+    {
+        core::session().CurrentUserLevel = 5;
+        ScriptedPrompter p;
+        ui::MainWindow w(p);
+        w.RefreshAll();
+        QCOMPARE(w.optionBar()->folderCaptions(), QStringList({"Divisiones", "Sistema"}));
+        QCOMPARE(core::session().CurrentDivisionName, QString("(Ninguna División)"));
+        w.RefreshAll();
+        QCOMPARE(p.texts(), QStringList({kNoDivision}));
+        QCOMPARE(w.findChild<QLabel*>("pan_User")->text(), QString("Genérico (Admin.)"));
+
+        core::session().CurrentUserLevel = 1;
+        w.RefreshAll();
+        QCOMPARE(w.optionBar()->folderCaptions(), QStringList({"Divisiones"}));
+    }
+
+    void clickingADivisionBuildsTheFoldersAndRemembersIt()
+    {
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'División Norte')"));
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Sur')"));
+        core::session().CurrentUserLevel = 5;
+        ScriptedPrompter p;
+        ui::MainWindow w(p);
+        w.show();
+        w.RefreshAll();
+        QCOMPARE(w.optionBar()->folderCaptions(), QStringList({"Divisiones", "Sistema"}));
+        QCOMPARE(w.optionBar()->itemCaptions(0), QStringList({"Norte", "Sur"}));
+        clickItem(w.optionBar(), 0, "Sur");
+        QCOMPARE(core::session().CurrentDivisionId, 2);
+        QCOMPARE(core::session().CurrentDivisionName, QString("Sur"));
+        QCOMPARE(w.findChild<QLabel*>("pan_Company")->text(), QString("Sur"));
+        QCOMPARE(w.optionBar()->folderCaptions(),
+                 QStringList({"Divisiones", "Catálogos", "Eventos de Reloj", "Reportes y Movimientos", "Sistema"}));
+        QCOMPARE(core::SettingsStore(m_inst->settingsPath()).value("Empresa"), QString("2"));
+        QVERIFY(p.entries.isEmpty());
+    }
+
+    void switchingDivisionClosesOtherWindowsAndHidesTheWizard()
+    {
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Sur')"));
+        core::session().CurrentDivisionId = 1;
+        core::session().CurrentUserLevel = 5;
+        ScriptedPrompter p;
+        ui::MainWindow w(p);
+        w.show();
+        w.RefreshAll();
+        w.dispatch(120); // departments
+        QPointer<QWidget> deps = w.findChild<QWidget*>("frm_Dep");
+        QVERIFY(deps && deps->isVisible());
+        QWidget wizard;
+        wizard.setObjectName("frm_Report");
+        wizard.show();
+        clickItem(w.optionBar(), 0, "Sur");
+        QTRY_VERIFY(deps.isNull());
+        QVERIFY(!wizard.isVisible());
+        // Only one function window at a time.
+        w.dispatch(100);
+        QVERIFY(w.findChild<QWidget*>("frm_Users"));
+        w.dispatch(120);
+        QTRY_VERIFY(!w.findChild<QWidget*>("frm_Users"));
+    }
+
+    void unbuiltWindowsAreDisabledAndUnknownTagsRefused()
+    {
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
+        core::session().CurrentDivisionId = 1;
+        ScriptedPrompter p;
+        ui::MainWindow w(p);
+        w.RefreshAll();
+        QVERIFY(w.menuAction(120)->isEnabled());
+        QVERIFY(!w.menuAction(10)->isEnabled()); // schedules come later
+        QListWidgetItem* item = w.optionBar()->findItem(1, "Horarios");
+        QVERIFY(item && !(item->flags() & Qt::ItemIsEnabled));
+        w.dispatch(999);
+        QCOMPARE(p.texts(), QStringList({"Error: El numero 999 no está asignado."}));
+    }
+
+    void closingAsksAndShutsDownOnYes()
+    {
+        ScriptedPrompter p;
+        p.answers = {false, true};
+        int shutdowns = 0;
+        {
+            ui::MainWindow w(p);
+            w.setShutdown([&] { ++shutdowns; });
+            w.show();
+            QVERIFY(!w.close());
+            QVERIFY(w.isVisible());
+            QCOMPARE(shutdowns, 0);
+            QVERIFY(w.close());
+            QCOMPARE(shutdowns, 1);
+        }
+        QCOMPARE(p.texts().count("¿Está usted seguro de terminar el programa?"), 2);
+        // Size and position are kept for the next run.
+        QVERIFY(!core::SettingsStore(m_inst->settingsPath()).value("MainWindowGeometry").isEmpty());
+    }
+
+    void menusCarryEveryEntryWithItsAccelerator()
+    {
+        ScriptedPrompter p;
+        ui::MainWindow w(p);
+        QStringList titles;
+        for (QAction* a : w.menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, QStringList({"&Opciones", "&Ver", "&Ayuda"}));
+        QStringList options;
+        for (QAction* a : w.findChild<QMenu*>("mnu_Opciones")->actions())
+            if (!a->isSeparator())
+                options << a->text();
+        QCOMPARE(options, QStringList({"Depar&tamentos...", "&Horarios...", "&Personal...", "&Días Inhábiles...",
+                                       "Per&misos...", "E&ventos...", "&Importar Archivo de Reloj...", "&Reportes...",
+                                       "Cambios en &Grupo...", "Divisio&nes...", "&Usuarios...",
+                                       "&Opciones y Utilerías...", "&Salir"}));
+        QStringList help;
+        for (QAction* a : w.findChild<QMenu*>("mnu_Ayuda")->actions())
+            if (!a->isSeparator())
+                help << a->text();
+        QCOMPARE(help, QStringList({"C&ontenido...", "&Buscar Ayuda en...", "Cómo &Usar la Ayuda...",
+                                    "Ortivex en el &Internet..", "Actuali&zaciones de Marcora...",
+                                    "Reporte de &Errores...", "Acerca de &Marcora..."}));
+        QCOMPARE(w.menuAction(60)->statusTip(), QString("Lee desde la unidad de disco el archivo de reloj"));
+    }
+
+    void barAndStatusLineRememberTheirState()
+    {
+        ScriptedPrompter p;
+        {
+            ui::MainWindow w(p);
+            w.show();
+            w.findChild<QAction*>("itm_BarraOpciones")->trigger();
+            QVERIFY(!w.optionBar()->isVisible());
+            w.findChild<QAction*>("itm_LineaEstado")->trigger();
+            w.SetOutlookSpeed(10);
+        }
+        const core::SettingsStore store(m_inst->settingsPath());
+        QCOMPARE(store.value("OutlookShow"), QString("0"));
+        QCOMPARE(store.value("StatusShow"), QString("0"));
+        QCOMPARE(store.value("OutlookSpeed"), QString("10"));
+        ui::MainWindow again(p);
+        QVERIFY(!again.findChild<QAction*>("itm_BarraOpciones")->isChecked());
+        QVERIFY(!again.findChild<QAction*>("itm_LineaEstado")->isChecked());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
