@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace marcora;
@@ -118,7 +119,8 @@ int main(int argc, char** argv)
         else
             lines = a.toLongLong();
     }
-    const int cards = 5000;
+    // Eight punches a day over at most 25 days per card: one month, never a duplicate.
+    const int cards = int(std::max<qint64>(5000, (lines + 199) / 200));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("MicropointS.txt"));
     if (!writeFile(file, lines, cards)) {

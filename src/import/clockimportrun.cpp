@@ -94,7 +94,7 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
         m_counters.bytesRead = reader.bytesConsumed();
         job.progress(m_counters.bytesRead, m_counters.fileSize, m_counters.countersLine());
     };
-    refresh();
+    job.progress(0, m_counters.fileSize, m_counters.countersLine());
 
     for (;;) {
         if (job.cancelRequested()) {
