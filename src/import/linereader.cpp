@@ -45,9 +45,11 @@ void LineReader::setLine(qsizetype start, qsizetype length, qint64 consumed)
 {
     if (length > 0 && m_buf.at(start + length - 1) == '\r')
         --length;
-    m_line = QByteArrayView(m_buf.constData() + start, length);
-    m_lineLength = length;
     m_consumed += consumed;
+    m_lineLength = length;
+    // The buffer can hold a little more than the limit; the limit is what counts.
+    m_overlong = length > m_max;
+    m_line = m_overlong ? QByteArrayView() : QByteArrayView(m_buf.constData() + start, length);
 }
 
 LineReader::Status LineReader::next()

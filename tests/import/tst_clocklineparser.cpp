@@ -138,6 +138,34 @@ private slots:
         }
     }
 
+    // Fixed positions from the options: card 1-6, day 7, month 9, year 11 (2), hour 13, minutes 16,
+    // function 19 (1); the shortest line is 19 characters.
+    void fixedPositions()
+    {
+        core::Settings s;
+        s.ImportAuto = false;
+        s.ImportIDPos = 1;
+        s.ImportIDLen = 6;
+        s.ImportDayPos = 7;
+        s.ImportMonthPos = 9;
+        s.ImportYearPos = 11;
+        s.ImportYearLen = 2;
+        s.ImportHourPos = 13;
+        s.ImportMinPos = 16;
+        s.ImportFuncPos = 19;
+        s.ImportFuncLen = 1;
+        const QByteArray first = "000042150126 8:05 3";
+        const ClockRecognition rec = ClockRecognizer::recognizeFirstLine(first, first.size(), true, "f.txt", s);
+        QVERIFY(rec.recognised);
+        QCOMPARE(rec.RequiredLength, 19);
+        const ClockLineParser parser(rec, 2026);
+        ClockPunch p;
+        QCOMPARE(parser.parse(first, p), R::Ok);
+        QCOMPARE(p, (ClockPunch{42, QDate(2026, 1, 15), 8 * 3600 + 5 * 60, 3}));
+        QCOMPARE(parser.parse("000042150126 8:05 ", p), R::TooShort);
+        QCOMPARE(parser.parse("000042150126 8:05 x", p), R::Function);
+    }
+
     void twoDigitYears_data()
     {
         QTest::addColumn<int>("yy");

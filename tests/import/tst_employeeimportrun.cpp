@@ -139,6 +139,7 @@ private slots:
         QByteArray data;
         for (const QByteArray& l : lines)
             data += l + "\r\n";
+        data += QByteArray(100'000, '9') + "\r\n"; // 18: far too long for any employee
         const QString source = write(QStringLiteral("empleados.txt"), data + "\r\n");
 
         test::ScriptedPrompter prompter;
@@ -147,12 +148,12 @@ private slots:
         QStringList pictures;
         run.onPicture = [&pictures](const QString& p) { pictures << QFileInfo(p).fileName(); };
         QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Completed);
-        QCOMPARE(run.counters().processed, 18);
+        QCOMPARE(run.counters().processed, 19);
         QCOMPARE(run.counters().accepted, 3);
-        QCOMPARE(run.counters().rejected, 15);
+        QCOMPARE(run.counters().rejected, 16);
         QCOMPARE(pictures, QStringList{QStringLiteral("FOTO.BMP")});
         QCOMPARE(prompter.texts(),
-                 QStringList{QStringLiteral("El proceso de importación ha concluído.\r\n\r\nde 18 registros, 3 han sido "
+                 QStringList{QStringLiteral("El proceso de importación ha concluído.\r\n\r\nde 19 registros, 3 han sido "
                                             "importados del archivo: ") +
                              source});
 
@@ -178,7 +179,9 @@ private slots:
         QString expected;
         for (int i = 1; i < reasons.size(); ++i)
             expected += QStringLiteral("Linea %1:").arg(i) + QString::fromLatin1(lines[i]) + '\n' + reasons[i] + '\n';
-        QCOMPARE(readReport(run.counters().processed ? options(source).reportPath : QString()), expected);
+        expected += QStringLiteral("Linea 18:(línea de 100000 caracteres)\nLa línea es demasiado larga para ser un "
+                                   "empleado.\n");
+        QCOMPARE(readReport(options(source).reportPath), expected);
 
         const auto rows = employees();
         QCOMPARE(rows.size(), 3);

@@ -65,6 +65,11 @@ private slots:
         QCOMPARE(readAll(many, 100, &consumed), expected);
         QCOMPARE(consumed, many.size());
 
+        // Just over the limit, and a line the buffer could still hold whole: both are overlong.
+        QCOMPARE(readAll("a\n" + QByteArray(101, 'z') + "\nb", 100), (QStringList{"a", "<overlong 101>", "b"}));
+        QCOMPARE(readAll(QByteArray(100'000, 'z') + "\r\nb", 65536), (QStringList{"<overlong 100000>", "b"}));
+        QCOMPARE(readAll(QByteArray(100, 'z'), 100), QStringList{QString(100, QLatin1Char('z'))});
+
         // An overlong last line without its end.
         QCOMPARE(readAll("ok\n" + QByteArray(70000, 'y'), 100), (QStringList{"ok", "<overlong 70000>"}));
     }
