@@ -1,0 +1,227 @@
+#include "core/sessionstate.h"
+#include "storage/database.h"
+#include "support/scriptedprompter.h"
+#include "support/tempinstallation.h"
+#include "ui/catalogs/departmentswindow.h"
+#include "ui/catalogs/divisionswindow.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace marcora;
+using test::ScriptedPrompter;
+using test::TempInstallation;
+
+Q_DECLARE_METATYPE(TempInstallation::Engine)
+
+namespace {
+int count(const QString& sql)
+{
+    QSqlQuery q(storage::Database::connection());
+    if (!q.exec(sql) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+void selectRow(QTableWidget* grid, const QString& name)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0)->text() == name) {
+            grid->setCurrentCell(r, 0);
+            return;
+        }
+    QFAIL(qPrintable("no row " + name));
+}
+
+void type(QDialog& d, const char* field, const QString& text)
+{
+    auto* e = d.findChild<QLineEdit*>(field);
+    e->clear();
+    e->setText(text);
+}
+} // namespace
+
+class TestCatalogWindows : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempInstallation> m_inst;
+
+    void engines()
+    {
+        QTest::addColumn<TempInstallation::Engine>("engine");
+        for (auto e : TempInstallation::engines())
+            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+    }
+    void sqliteOnly()
+    {
+        QTest::addColumn<TempInstallation::Engine>("engine");
+        QTest::newRow("sqlite") << TempInstallation::Engine::SQLite;
+    }
+    void open()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        m_inst = std::make_unique<TempInstallation>(engine);
+        QVERIFY2(m_inst->ok(), qPrintable(m_inst->error()));
+        QVERIFY(m_inst->loadSession());
+        core::session().CurrentUserLevel = 5;
+        // Two divisions, each with a schedule, a non-working day and a department.
+        for (const char* name : {"Norte", "Sur"})
+            QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES (?)", {QString::fromLatin1(name)}));
+        for (int d : {1, 2}) {
+            QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (?, 'Diurno', 1)", {d}));
+            QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (?, 'Extra', 4)", {d}));
+            QVERIFY(m_inst->exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name) VALUES (?, 16, 9, 'Patria')", {d}));
+            QVERIFY(m_inst->exec("INSERT INTO Dep (Emp, Name) VALUES (?, 'Ventas')", {d}));
+        }
+    }
+
+private slots:
+    void cleanup() { m_inst.reset(); }
+
+    void divisionWithEmployeesCannotBeDeleted_data() { engines(); }
+    void divisionWithEmployeesCannotBeDeleted()
+    {
+        open();
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Name) VALUES ('000000000000001', 1, 'Uno')"));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Name) VALUES ('000000000000002', 1, 'Dos')"));
+        ScriptedPrompter p;
+        p.answers = {true};
+        ui::DivisionsWindow w(p);
+        w.show();
+        auto* grid = w.findChild<QTableWidget*>("grd_Empresa");
+        selectRow(grid, "Norte");
+        QTest::mouseClick(w.findChild<QPushButton*>("btn_Delete"), Qt::LeftButton);
+        QCOMPARE(p.texts(), QStringList({"Al eliminar la división serán eliminados los horarios y días inhábiles bajo "
+                                         "esta, con la excepción de los empleados.\r\n\r\n¿Está usted seguro en "
+                                         "eliminar la división Norte?",
+                                         "No es posible eliminar la división Norte.\r\nTiene 2 empleados que deben "
+                                         "ser eliminados primero."}));
+        QCOMPARE(count("SELECT COUNT(*) FROM Empresa"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM Horario WHERE Emp = 1"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM Dep WHERE Emp = 1"), 1);
+    }
+
+    void deletingADivisionRemovesOnlyItsOwnRows_data() { engines(); }
+    void deletingADivisionRemovesOnlyItsOwnRows()
+    {
+        open();
+        core::session().CurrentDivisionId = 1;
+        ScriptedPrompter p;
+        p.answers = {true};
+        ui::DivisionsWindow w(p);
+        QSignalSpy changed(&w, &ui::DivisionsWindow::divisionsChanged);
+        w.show();
+        auto* grid = w.findChild<QTableWidget*>("grd_Empresa");
+        selectRow(grid, "Norte");
+        QTest::mouseClick(w.findChild<QPushButton*>("btn_Delete"), Qt::LeftButton);
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Horario WHERE Emp = 1") + count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1") +
+                     count("SELECT COUNT(*) FROM Dep WHERE Emp = 1"),
+                 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM Horario WHERE Emp = 2"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 2"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Dep WHERE Emp = 2"), 1);
+        QCOMPARE(core::session().CurrentDivisionId, 0);
+        QCOMPARE(core::session().CurrentDivisionName, QString("(Ninguna)"));
+    }
+
+    void divisionEditorChecks_data() { sqliteOnly(); }
+    void divisionEditorChecks()
+    {
+        open();
+        core::session().CurrentDivisionId = 2;
+        ScriptedPrompter p;
+        {
+            ui::DivisionDetailWindow d(p, catalogs::Division{});
+            d.show();
+            QCOMPARE(d.findChild<QLineEdit*>("txt_Name")->maxLength(), 15);
+            type(d, "txt_Name", "   ");
+            QTest::mouseClick(d.findChild<QPushButton*>("btn_Ok"), Qt::LeftButton);
+            type(d, "txt_Name", "norte");
+            QTest::mouseClick(d.findChild<QPushButton*>("btn_Ok"), Qt::LeftButton);
+            QVERIFY(d.isVisible());
+            QCOMPARE(p.texts(), QStringList({"Error: Suministre un nombre corto para la división.",
+                                             "Error: Ya existe una división con el nombre corto seleccionado."}));
+            type(d, "txt_Name", " Centro ");
+            type(d, "txt_FullName", "  ");
+            QTest::mouseClick(d.findChild<QPushButton*>("btn_Ok"), Qt::LeftButton);
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QVERIFY(d.division().ID > 2);
+        }
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("SELECT Name, FullName FROM Empresa WHERE Name = 'Centro'") && q.next());
+        QVERIFY(q.value(1).isNull());
+        // Renaming the current division renames the session's too; its own name is no clash.
+        catalogs::Division sur{2, "Sur", {}, {}};
+        ui::DivisionDetailWindow d(p, sur);
+        d.show();
+        type(d, "txt_Name", "SUR");
+        QTest::mouseClick(d.findChild<QPushButton*>("btn_Ok"), Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(core::session().CurrentDivisionName, QString("SUR"));
+    }
+
+    void departmentsAreUniquePerDivisionAndDeletingKeepsEmployees_data() { engines(); }
+    void departmentsAreUniquePerDivisionAndDeletingKeepsEmployees()
+    {
+        open();
+        core::session().CurrentDivisionId = 1;
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Name, DepID) VALUES ('000000000000001', 1, 'Uno', 1)"));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Name, DepID) VALUES ('000000000000002', 2, 'Dos', 2)"));
+        ScriptedPrompter p;
+        ui::DepartmentsWindow w(p);
+        w.show();
+        {
+            ui::DepartmentDetailWindow d(p, catalogs::Department{});
+            d.show();
+            type(d, "txt_Name", "VENTAS");
+            QTest::mouseClick(d.findChild<QPushButton*>("btn_Ok"), Qt::LeftButton);
+            type(d, "txt_Name", "Almacén");
+            QTest::mouseClick(d.findChild<QPushButton*>("btn_OkNew"), Qt::LeftButton);
+            QCOMPARE(d.findChild<QLineEdit*>("txt_Name")->text(), QString());
+            QVERIFY(d.isVisible());
+            QCOMPARE(p.texts(), QStringList({"Error: Ya existe una departamento con el nombre suministrado.",
+                                             "Los datos han sido guardados."}));
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM Dep WHERE Emp = 1"), 2);
+        w.reload();
+        auto* grid = w.findChild<QTableWidget*>("grd_Dep");
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->item(0, 0)->text(), QString("Almacén"));
+        p.clear();
+        p.answers = {true};
+        selectRow(grid, "Ventas");
+        QTest::mouseClick(w.findChild<QPushButton*>("btn_Delete"), Qt::LeftButton);
+        QCOMPARE(p.texts(), QStringList({"¿Está usted seguro en eliminar el departamento: Ventas?"}));
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Emplea"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE DepID IS NULL"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE DepID = 2"), 1); // the other division's
+    }
+
+    void readOnlyLevelsSeeNoChangeButtons_data() { sqliteOnly(); }
+    void readOnlyLevelsSeeNoChangeButtons()
+    {
+        open();
+        core::session().CurrentUserLevel = 2;
+        ScriptedPrompter p;
+        ui::DivisionsWindow w(p);
+        w.show();
+        QVERIFY(!w.findChild<QPushButton*>("btn_Add")->isVisible());
+        QVERIFY(!w.findChild<QPushButton*>("btn_Delete")->isVisible());
+        QVERIFY(w.findChild<QPushButton*>("btn_Close")->isVisible());
+        core::session().CurrentUserLevel = 3;
+        ui::DepartmentsWindow d(p);
+        d.show();
+        QVERIFY(d.findChild<QPushButton*>("btn_Add")->isVisible());
+    }
+};
+
+QTEST_MAIN(TestCatalogWindows)
+#include "tst_catalog_windows.moc"
