@@ -310,26 +310,20 @@ bool DayAnalyzer::fixedAnalize(bool extended)
     const bool working = r.DayType == 1;
     const bool byLength = extended && d.MealHor;
 
-    // Schedule times from midnight of the analysed date, with the next-day flags applied.
-    std::optional<int> E = d.E;
-    std::optional<int> S = d.S;
-    std::optional<int> MS = byLength ? std::nullopt : d.MS;
-    std::optional<int> ME = byLength ? std::nullopt : d.ME;
-    if (extended) {
-        if (S && d.N)
-            *S += 86400;
-        if (MS && d.NMS)
-            *MS += 86400;
-        if (ME && d.NME)
-            *ME += 86400;
-    }
+    // Schedule times from midnight of the analysed date, with the next-day flags applied. Kept as
+    // plain values with presence flags.
+    const bool hasE = d.E.has_value();
+    const bool hasS = d.S.has_value();
+    const bool hasMS = !byLength && d.MS.has_value();
+    const bool hasME = !byLength && d.ME.has_value();
+    const int e0 = d.E.value_or(0);
+    const int s0 = d.S.value_or(0) + (extended && d.N ? 86400 : 0);
+    const int ms0 = hasMS ? *d.MS + (extended && d.NMS ? 86400 : 0) : 0;
+    const int me0 = hasME ? *d.ME + (extended && d.NME ? 86400 : 0) : 0;
     const bool hasMeal = extended ? (sc.SMeal && d.MS && (d.ME || d.MealHor)) : (sc.SMeal && d.ME && d.MS);
     // The scheduled break: end minus start, or the length.
-    std::optional<int> B;
-    if (byLength)
-        B = d.MS;
-    else if (MS && ME)
-        B = *ME - *MS;
+    const bool hasB = byLength ? d.MS.has_value() : (hasMS && hasME);
+    const int b0 = byLength ? d.MS.value_or(0) : (hasB ? me0 - ms0 : 0);
 
     const int missES = sc.MissES.value_or(0);
     const int missEX = sc.MissEX.value_or(0);
@@ -354,10 +348,10 @@ bool DayAnalyzer::fixedAnalize(bool extended)
 
     // 3. Time to work.
     if (working) {
-        if (!E || !S)
+        if (!hasE || !hasS)
             return fail(QStringLiteral("El horario no tiene hora de entrada o de salida para el día ") + r.DayName +
                         QLatin1Char('.'));
-        r.ToWork = *S - *E - (hasMeal ? *B : 0);
+        r.ToWork = s0 - e0 - (hasMeal ? b0 : 0);
     } else {
         r.ToWork = 0;
     }
@@ -559,8 +553,8 @@ bool DayAnalyzer::fixedAnalize(bool extended)
 
     // 15. Lateness and early departure.
     if (working) {
-        if (ent > *E) {
-            const int late = ent - *E;
+        if (ent > e0) {
+            const int late = ent - e0;
             const int c = compareMinutes(late, sc.Tol);
             if (c > 0) {
                 r.Delayed = true;
@@ -569,21 +563,21 @@ bool DayAnalyzer::fixedAnalize(bool extended)
                 tolDelay = late;
             }
         }
-        if (sal < *S) {
+        if (sal < s0) {
             r.Earlier = true;
-            r.TEarly = *S - sal;
+            r.TEarly = s0 - sal;
         }
         if (hasMeal && mealPunched) {
             const int mSal = *r.MSal;
             const int mEnt = *r.MEnt;
             if (!byLength) {
-                if (mSal < *MS) {
-                    r.TEarly += *MS - mSal;
-                    mealEarly = *MS - mSal;
+                if (mSal < ms0) {
+                    r.TEarly += ms0 - mSal;
+                    mealEarly = ms0 - mSal;
                     r.Earlier = true;
                 }
-                if (mEnt > *ME) {
-                    const int late = mEnt - *ME;
+                if (mEnt > me0) {
+                    const int late = mEnt - me0;
                     const int c = compareMinutes(late, sc.MTol);
                     if (c > 0) {
                         r.TDelay += late;
@@ -592,10 +586,10 @@ bool DayAnalyzer::fixedAnalize(bool extended)
                         tolDelay += late;
                     }
                 }
-                if (mEnt >= *ME)
+                if (mEnt >= me0)
                     mealEarly = 0;
             } else {
-                const int length = *B;
+                const int length = b0;
                 const int taken = mEnt - mSal;
                 const int c = compareMinutes(taken, length);
                 if (c > 0) {
@@ -622,15 +616,15 @@ bool DayAnalyzer::fixedAnalize(bool extended)
 
     // 17. Time outside the schedule.
     if (working) {
-        if (*E > ent)
-            timeAnt = *E - ent;
-        if (sal > *S)
-            timeDesp = sal - *S;
+        if (e0 > ent)
+            timeAnt = e0 - ent;
+        if (sal > s0)
+            timeDesp = sal - s0;
         // A schedule without break times has nothing to compare the punched break with.
-        if (mealPunched && B) {
+        if (mealPunched && hasB) {
             const int taken = *r.MEnt - *r.MSal;
-            if (taken < *B)
-                timeMeal = *B - taken;
+            if (taken < b0)
+                timeMeal = b0 - taken;
         }
     }
 
@@ -640,7 +634,7 @@ bool DayAnalyzer::fixedAnalize(bool extended)
     if (working) {
         if (mealNotPunched) {
             if (!r.InExtra || !m_extra || !m_extra->ExtraMeal)
-                r.HoursAut = r.Worked - *B;
+                r.HoursAut = r.Worked - b0;
             r.appendMessage(1, extended ? QStringLiteral("Receso tomado automáticamente.")
                                         : QStringLiteral("Receso de comida tomado automáticamente."));
         }
@@ -665,7 +659,7 @@ bool DayAnalyzer::fixedAnalize(bool extended)
         r.ExtraAut = 0;
         if (working) {
             if (n == 2 && hasMeal && missRE == 1 && r.Perm != 6)
-                timeMeal = *B;
+                timeMeal = b0;
             if (x.ExtraMeal)
                 r.ExtraAut += timeMeal;
             if (x.ExtraAnt)

@@ -504,10 +504,20 @@ std::vector<DemoData::DemoPunch> DemoData::punchesOf(int index) const
             const bool forgotExit = dice.chance(2);
             if (!dice.chance(1))
                 add(date, in);
-            if (dice.chance(3))
+            if (dice.chance(15))
                 add(date, in + kMin); // double swipe
-            if (dice.chance(3))
-                add(date, hm(10, 30) + dice.range(0, 60) * kMin, 2 + dice.range(0, 3));
+            if (dice.chance(60)) { // out on an errand and back, punched with a function key
+                const int f = 2 + dice.range(0, 3);
+                const int away = hm(10, 30) + dice.range(0, 60) * kMin;
+                add(date, away, f);
+                add(date, away + (15 + dice.range(0, 30)) * kMin, f);
+            }
+            if (dice.chance(50)) { // an afternoon errand, punched with a function key
+                const int f = 2 + dice.range(0, 3);
+                const int away = hm(16, 0) + dice.range(0, 45) * kMin;
+                add(date, away, f);
+                add(date, away + (10 + dice.range(0, 20)) * kMin, f);
+            }
             if (!forgotMeal) {
                 const int mealOut = hm(13, 55) + dice.range(0, 10) * kMin;
                 int mealIn = hm(14, 55) + dice.range(0, 13) * kMin;
@@ -516,8 +526,11 @@ std::vector<DemoData::DemoPunch> DemoData::punchesOf(int index) const
                 add(date, mealOut);
                 add(date, mealIn);
             }
-            if (!forgotExit)
+            if (!forgotExit) {
                 add(date, out);
+                if (dice.chance(5))
+                    add(date, out + kMin);
+            }
             break;
         }
         case Kind::Hourly: {
@@ -532,6 +545,12 @@ std::vector<DemoData::DemoPunch> DemoData::punchesOf(int index) const
             if (dice.chance(4))
                 break;
             int t = hm(7, 0) + dice.range(0, 120) * kMin;
+            if (dice.chance(60)) {
+                const int f = 2 + dice.range(0, 3);
+                const int away = t + hm(1, 0) + dice.range(0, 30) * kMin;
+                add(date, away, f);
+                add(date, away + (10 + dice.range(0, 20)) * kMin, f);
+            }
             const int pairs = dice.chance(60) ? 2 : 1;
             for (int p = 0; p < pairs; ++p) {
                 add(date, t);
@@ -550,6 +569,14 @@ std::vector<DemoData::DemoPunch> DemoData::punchesOf(int index) const
             if (dice.chance(6))
                 in = hm(22, 15) + dice.range(0, 20) * kMin;
             add(date, in);
+            if (dice.chance(10))
+                add(date, in + kMin); // double swipe
+            if (dice.chance(60)) {
+                const int f = 2 + dice.range(0, 3);
+                const int away = hm(23, 30) + dice.range(0, 40) * kMin;
+                add(date, away, f);
+                add(date, away + (10 + dice.range(0, 15)) * kMin, f);
+            }
             if (dice.chance(4)) // wandering in and out: more punches than needed
                 add(date, in + hm(1, 0) + dice.range(0, 30) * kMin);
             if (!dice.chance(8)) {

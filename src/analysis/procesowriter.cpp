@@ -95,12 +95,27 @@ bool ProcesoWriter::writeNative(const std::vector<DayRecord>& batch, QString& er
         return false;
     }
     sqlite3_stmt* st = m_stmt;
-    char buf[16][12];
+    char buf[18][12];
+    // The same card repeats for every day of an employee, and most texts are one of a few values:
+    // they are converted once and bound without a copy.
+    QString lastId;
+    QByteArray id;
+    QByteArray namePerm;
+    QByteArray message;
+    static const QString noName = QStringLiteral("(Sin Nombre)");
     for (const DayRecord& r : batch) {
         int i = 0;
         int b = 0;
         const auto text = [&](const QByteArray& t) {
-            sqlite3_bind_text(st, ++i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, ++i, t.constData(), int(t.size()), SQLITE_STATIC);
+        };
+        const auto latin = [&](const QString& t) {
+            // Short texts of the day record that are plain ASCII (day names, outcome letters).
+            char* out = buf[b++];
+            int n = 0;
+            for (; n < t.size() && n < 11; ++n)
+                out[n] = char(t.at(n).unicode());
+            sqlite3_bind_text(st, ++i, out, n, SQLITE_STATIC);
         };
         const auto integer = [&](int v) { sqlite3_bind_int(st, ++i, v); };
         const auto real = [&](double v) { sqlite3_bind_double(st, ++i, v); };
@@ -114,10 +129,14 @@ bool ProcesoWriter::writeNative(const std::vector<DayRecord>& batch, QString& er
         };
         const QDate d = r.ProcDay;
         const int dateLen = std::snprintf(buf[b], 12, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-        text(r.ID.toLatin1());
+        if (r.ID != lastId) {
+            lastId = r.ID;
+            id = r.ID.toUtf8();
+        }
+        text(id);
         sqlite3_bind_text(st, ++i, buf[b++], dateLen, SQLITE_STATIC);
         integer(r.DayType);
-        text(r.DayName.toUtf8());
+        latin(r.DayName);
         integer(r.HorType);
         integer(r.CTotalEv);
         integer(r.TTotalEv);
@@ -145,10 +164,20 @@ bool ProcesoWriter::writeNative(const std::vector<DayRecord>& batch, QString& er
         integer(r.AEarly);
         real(r.IEarly);
         integer(r.Perm);
-        text(r.NamePerm.toUtf8());
+        if (r.NamePerm == noName) {
+            sqlite3_bind_text(st, ++i, "(Sin Nombre)", 12, SQLITE_STATIC);
+        } else {
+            namePerm = r.NamePerm.toUtf8();
+            text(namePerm);
+        }
         integer(r.MsgStat);
-        text(r.Message.toUtf8());
-        text(r.DayTypeExt.toUtf8());
+        if (r.Message.isEmpty()) {
+            sqlite3_bind_text(st, ++i, "", 0, SQLITE_STATIC);
+        } else {
+            message = r.Message.toUtf8();
+            text(message);
+        }
+        latin(r.DayTypeExt);
         Q_ASSERT(i == kColumnCount);
         if (sqlite3_step(st) != SQLITE_DONE)
             return fail();

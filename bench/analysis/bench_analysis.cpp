@@ -1,0 +1,273 @@
+// Analysis throughput: the demo division (default 10,000 employees over 31 days, about 310,000
+// employee-days and well over a million punches) analysed on SQLite, the whole run (load,
+// analyse, write), against a bare baseline in the same process that upserts the same number of
+// Proceso rows through the SQLite C API with one prepared statement in batched transactions.
+// Each is run several times on an emptied Proceso table; the medians are printed, with the peak
+// memory of the measuring process (the database is built by a child process first, so its
+// generation does not count).
+//
+//   bench_analysis [EMPLOYEES] [DAYS] [--veces N]
+
+#include "analysis/analysisrun.h"
+#include "analysis/demodata.h"
+#include "storage/database.h"
+#include "storage/installer.h"
+#include "storage/schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace marcora;
+
+namespace {
+
+const QDate kFrom(2024, 3, 1);
+
+long peakRssKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+core::DatabaseAlias aliasAt(const QString& folder)
+{
+    core::DatabaseAlias a;
+    a.name = QStringLiteral("Bench");
+    a.path = folder;
+    return a;
+}
+
+int setup(const QString& folder, int employees, int days)
+{
+    QString error;
+    bool created = false;
+    const core::DatabaseAlias alias = aliasAt(folder);
+    if (!storage::Installer::createDatabase(alias, created, &error)) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+        return 1;
+    }
+    storage::Database::configure(alias);
+    QSqlDatabase db = storage::Database::connection(&error);
+    analysis::DemoData demo({employees, days, kFrom, 11});
+    qint64 punches = 0;
+    QElapsedTimer t;
+    t.start();
+    if (!db.isOpen() || !demo.createCatalogs(db, error) || !demo.insertPunches(db, error, &punches)) {
+        std::fprintf(stderr, "demo data: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("datos: %d empleados, %d días, %lld eventos (%.1f s)\n", employees, days,
+                static_cast<long long>(punches), t.nsecsElapsed() / 1e9);
+    std::printf("division=%d\n", demo.divisionId());
+    return 0;
+}
+
+void clearProceso()
+{
+    QSqlQuery q(storage::Database::connection());
+    q.exec(QStringLiteral("DELETE FROM Proceso"));
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+double analyse(int division, int days, qint64& rows)
+{
+    core::Settings settings;
+    core::SilentPrompter quiet;
+    analysis::AnalysisRun run(settings, quiet);
+    analysis::AnalysisSelection sel;
+    sel.division = division;
+    sel.firstDate = kFrom;
+    sel.lastDate = kFrom.addDays(days - 1);
+    QElapsedTimer t;
+    t.start();
+    if (!run.prepare(sel))
+        return -1;
+    core::NullJobContext job;
+    if (run.run(job) != analysis::AnalysisRun::Outcome::Completed)
+        return -1;
+    rows = run.counters().rowsWritten;
+    return t.nsecsElapsed() / 1e9;
+}
+
+// The same number of rows, keys and column values of the same shape, straight through the C API.
+double baseline(const QString& file, qint64 rows, int days)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open(file.toUtf8().constData(), &h) != SQLITE_OK)
+        return -1;
+    sqlite3_busy_timeout(h, 15000);
+    sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "DELETE FROM ProcesoBase", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    const char* sql =
+        "INSERT INTO ProcesoBase (ID, ProcDay, DayType, DayName, HorType, CTotalEv, TTotalEv, EWorked, Ent, Sal, "
+        "MSal, MEnt, MMade, ToWork, Worked, ShowTimes, HoursAut, HoursAutAdj, ExtraMade, ExtraAut, ExtraAutAdj, "
+        "Extra, Delayed, TDelay, ADelay, IDelay, Earlier, TEarly, AEarly, IEarly, Perm, NamePerm, MsgStat, Message, "
+        "DayTypeExt) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT (ID, "
+        "ProcDay) DO UPDATE SET DayType = excluded.DayType, HoursAut = excluded.HoursAut, Message = excluded.Message";
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "baseline: %s\n", sqlite3_errmsg(h));
+        return -1;
+    }
+    char card[32], date[16];
+    sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (qint64 i = 0; i < rows; ++i) {
+        if (i > 0 && i % 2000 == 0) {
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        }
+        const QDate d = kFrom.addDays(i % days);
+        std::snprintf(card, sizeof card, "%015lld", static_cast<long long>(1001 + i / days));
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+        int c = 0;
+        const auto text = [&](const char* v) { sqlite3_bind_text(st, ++c, v, -1, SQLITE_STATIC); };
+        const auto integer = [&](int v) { sqlite3_bind_int(st, ++c, v); };
+        const auto real = [&](double v) { sqlite3_bind_double(st, ++c, v); };
+        text(card);
+        text(date);
+        integer(1);
+        text("Lun");
+        integer(1);
+        integer(4);
+        integer(4);
+        integer(1);
+        text("09:02:00");
+        text("18:05:00");
+        text("14:00:00");
+        text("15:00:00");
+        text("01:00:00");
+        text("08:00:00");
+        text("08:03:00");
+        integer(1);
+        text("08:00:00");
+        real(0);
+        text("00:00:00");
+        text("00:00:00");
+        real(0);
+        integer(0);
+        integer(0);
+        text("00:00:00");
+        integer(0);
+        real(0);
+        integer(0);
+        text("00:00:00");
+        integer(0);
+        real(0);
+        integer(0);
+        text("(Sin Nombre)");
+        integer(0);
+        text("");
+        text("A");
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            std::fprintf(stderr, "baseline: %s\n", sqlite3_errmsg(h));
+            return -1;
+        }
+        sqlite3_reset(st);
+    }
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(st);
+    const double secs = t.nsecsElapsed() / 1e9;
+    sqlite3_close(h);
+    return secs;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--preparar"))
+        return setup(args.value(1), args.value(2).toInt(), args.value(3).toInt());
+
+    int employees = 10000;
+    int days = 31;
+    int times = 5;
+    const int v = int(args.indexOf(QStringLiteral("--veces")));
+    if (v >= 0) {
+        times = std::max(1, args.value(v + 1).toInt());
+        args.remove(v, std::min<qsizetype>(2, args.size() - v));
+    }
+    if (!args.isEmpty())
+        employees = args.value(0).toInt();
+    if (args.size() > 1)
+        days = args.value(1).toInt();
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("datos"));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--preparar"), folder, QString::number(employees), QString::number(days)});
+    child.waitForFinished(-1);
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    std::fputs(qPrintable(out.section(QStringLiteral("division="), 0, 0)), stdout);
+    const int division = out.section(QStringLiteral("division="), 1).trimmed().toInt();
+    if (child.exitCode() != 0 || division <= 0)
+        return 1;
+
+    const core::DatabaseAlias alias = aliasAt(folder);
+    storage::Database::configure(alias);
+    {
+        QSqlQuery q(storage::Database::connection());
+        QString create;
+        for (const QString& s : storage::Schema::createStatements(storage::Dialect()))
+            if (s.startsWith(QLatin1String("CREATE TABLE Proceso ")))
+                create = s;
+        create.replace(QStringLiteral("CREATE TABLE Proceso "), QStringLiteral("CREATE TABLE ProcesoBase "));
+        if (!q.exec(create)) {
+            std::fprintf(stderr, "baseline table\n");
+            return 1;
+        }
+    }
+    const QString file = storage::Database::sqliteFile(alias);
+    const long rssStart = peakRssKb();
+    std::vector<double> runs, bases;
+    qint64 rows = 0;
+    for (int i = 0; i < times; ++i) {
+        clearProceso();
+        const double a = analyse(division, days, rows);
+        if (a < 0) {
+            std::fprintf(stderr, "analysis failed\n");
+            return 1;
+        }
+        const double b = baseline(file, rows, days);
+        if (b < 0)
+            return 1;
+        runs.push_back(a);
+        bases.push_back(b);
+        std::printf("vez %d: análisis %.2f s, directa %.2f s\n", i + 1, a, b);
+        std::fflush(stdout);
+    }
+    const double a = median(runs);
+    const double b = median(bases);
+    std::printf("empleado-días: %lld\n", static_cast<long long>(rows));
+    std::printf("análisis completo (mediana de %d): %.2f s, %.0f empleado-días/s\n", times, a, rows / a);
+    std::printf("inserción directa (SQLite C, mediana): %.2f s, %.0f filas/s\n", b, rows / b);
+    std::printf("proporción análisis/directa: %.2fx del tiempo\n", a / b);
+    std::printf("memoria máxima del proceso: %.1f MiB (%.1f MiB al empezar)\n", peakRssKb() / 1024.0,
+                rssStart / 1024.0);
+    return 0;
+}
