@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(core::session().CurrentDivisionName, QString("(Ninguna)"));
     }
 
-    void divisionEditorChecks_data() { sqliteOnly(); }
+    void divisionEditorChecks_data() { engines(); }
     void divisionEditorChecks()
     {
         open();
