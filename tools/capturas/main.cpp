@@ -11,7 +11,11 @@
 #include "storage/startup.h"
 #include "ui/catalogs/departmentswindow.h"
 #include "ui/catalogs/divisionswindow.h"
+#include "analysis/analysisselection.h"
+#include "ui/analysis/analyzewindow.h"
 #include "ui/help/helpwindow.h"
+#include "ui/import/importwindow.h"
+#include "ui/import/persimportwindow.h"
 #include "ui/main/aboutwindow.h"
 #include "ui/main/loginwindow.h"
 #include "ui/main/logowindow.h"
@@ -31,6 +35,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -100,6 +105,16 @@ void demoData()
         exec(QStringLiteral("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES (?, ?, ?, ?)"),
              {QString::fromLatin1(u.name), hash, QString::fromUtf8(u.full), u.level});
     exec(QStringLiteral("INSERT INTO Func (FnNum, FnDesc) VALUES (2, ?)"), {QStringLiteral("Comida")});
+    exec(QStringLiteral("INSERT INTO Horario (Emp, Name, Type, LunE, LunS, LunW, MarE, MarS, MarW) VALUES "
+                        "(1, 'Diurno', 1, '08:00:00', '17:00:00', ?, '08:00:00', '17:00:00', ?)"),
+         {storage::Dialect::boolean(true), storage::Dialect::boolean(true)});
+    exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1, Normal, DepID) VALUES "
+                        "('000000000000042', 1, '42', 'Laura', 'Martínez', 'Soto', 'Laura Martínez Soto', 1, 1)")
+             .arg(d.id("Full")));
+    exec(QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000042', '2024-03-04', "
+                        "'07:58:00', 1)"));
+    exec(QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000042', '2024-03-04', "
+                        "'17:03:00', 1)"));
     exec(QStringLiteral("INSERT INTO Func (FnNum, FnDesc) VALUES (3, ?)"), {QStringLiteral("Salida a comisión")});
 }
 
@@ -244,6 +259,30 @@ int main(int argc, char** argv)
         {
             ui::NomipaqFolderDialog dlg(QDir::tempPath(), &main);
             shot(&dlg, QStringLiteral("dlg_NomipaqFolder"));
+        }
+        {
+            ui::ImportWindow imp(s, quiet, &main);
+            shot(&imp, QStringLiteral("frm_Import"));
+        }
+        {
+            ui::PersImportWindow pers(s, quiet, &main);
+            shot(&pers, QStringLiteral("frm_PersImport"));
+        }
+        {
+            analysis::AnalysisSelection sel;
+            sel.division = 1;
+            sel.firstDate = QDate(2024, 3, 4);
+            sel.lastDate = QDate(2024, 3, 10);
+            ui::AnalyzeWindow an(s.settings, sel, quiet, &main);
+            if (an.prepare()) {
+                an.show();
+                for (int i = 0; i < 200 && !an.isDone(); ++i) {
+                    QApplication::processEvents(QEventLoop::AllEvents, 50);
+                    QThread::msleep(20);
+                }
+                shot(&an, QStringLiteral("frm_Analize"));
+                an.hide();
+            }
         }
         {
             ui::HelpWindow* help = ui::HelpWindow::showHelp(&main, QStringLiteral("contenido"));

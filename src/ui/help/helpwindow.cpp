@@ -95,11 +95,11 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     split->addWidget(m_tabs);
     split->addWidget(m_browser);
     split->setStretchFactor(1, 1);
-    split->setSizes({230, 570});
+    split->setSizes({270, 590});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(split);
-    resize(860, 600);
+    resize(900, 600);
 
     auto runSearch = [this] {
         m_results->clear();

@@ -10,6 +10,7 @@
 #include "ui/catalogs/departmentswindow.h"
 #include "ui/catalogs/divisionswindow.h"
 #include "ui/help/helpwindow.h"
+#include "ui/import/importwindow.h"
 #include "ui/options/configwindow.h"
 #include "ui/users/userswindow.h"
 #include "ui/widgets/icons.h"
@@ -161,7 +162,12 @@ void MainWindow::buildEntries()
          QStringLiteral("Importa archivo de reloj con eventos al sistema"),
          QStringLiteral("&Importar Archivo de Reloj..."), QStringLiteral("itm_Importar"),
          QStringLiteral("Lee desde la unidad de disco el archivo de reloj"),
-         [=] { return divisionSelected() && level() > 1; }, true, {}},
+         [=] { return divisionSelected() && level() > 1; }, true,
+         [](MainWindow& m) -> QWidget* {
+             ImportWindow w(S(), m.prompter(), &m);
+             w.exec();
+             return nullptr;
+         }},
         {70, 2, QStringLiteral("Reportes"), 9, QStringLiteral("Genera los diferentes reportes de asistencia"),
          QStringLiteral("&Reportes..."), QStringLiteral("itm_Reportes"), QString(), inDivision, true, {}},
         {80, 2, QStringLiteral("Movimientos en Grupo"), 10, QStringLiteral("Cambios en grupo para empleados"),
