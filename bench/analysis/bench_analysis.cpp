@@ -112,11 +112,16 @@ double baseline(const QString& file, qint64 rows, int days)
     sqlite3_exec(h, "DELETE FROM ProcesoBase", nullptr, nullptr, nullptr);
     sqlite3_exec(h, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     const char* sql =
-        "INSERT INTO ProcesoBase (ID, ProcDay, DayType, DayName, HorType, CTotalEv, TTotalEv, EWorked, Ent, Sal, "
-        "MSal, MEnt, MMade, ToWork, Worked, ShowTimes, HoursAut, HoursAutAdj, ExtraMade, ExtraAut, ExtraAutAdj, "
-        "Extra, Delayed, TDelay, ADelay, IDelay, Earlier, TEarly, AEarly, IEarly, Perm, NamePerm, MsgStat, Message, "
-        "DayTypeExt) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT (ID, "
-        "ProcDay) DO UPDATE SET DayType = excluded.DayType, HoursAut = excluded.HoursAut, Message = excluded.Message";
+        "INSERT INTO ProcesoBase (ID, ProcDay, DayType, DayName, HorType, CTotalEv, TTotalEv, EWorked, Ent, "
+        "Sal, "
+        "MSal, MEnt, MMade, ToWork, Worked, ShowTimes, HoursAut, HoursAutAdj, ExtraMade, ExtraAut, "
+        "ExtraAutAdj, "
+        "Extra, Delayed, TDelay, ADelay, IDelay, Earlier, TEarly, AEarly, IEarly, Perm, NamePerm, MsgStat, "
+        "Message, "
+        "DayTypeExt) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON "
+        "CONFLICT (ID, "
+        "ProcDay) DO UPDATE SET DayType = excluded.DayType, HoursAut = excluded.HoursAut, Message = "
+        "excluded.Message";
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* st = nullptr;
@@ -244,7 +249,7 @@ int main(int argc, char** argv)
     }
     const QString file = storage::Database::sqliteFile(alias);
     const long rssStart = peakRssKb();
-    std::vector<double> runs, bases;
+    std::vector<double> runs, bases, ratios;
     qint64 rows = 0;
     for (int i = 0; i < times; ++i) {
         clearProceso();
@@ -258,6 +263,7 @@ int main(int argc, char** argv)
             return 1;
         runs.push_back(a);
         bases.push_back(b);
+        ratios.push_back(a / b);
         std::printf("vez %d: análisis %.2f s, directa %.2f s\n", i + 1, a, b);
         std::fflush(stdout);
     }
@@ -266,7 +272,9 @@ int main(int argc, char** argv)
     std::printf("empleado-días: %lld\n", static_cast<long long>(rows));
     std::printf("análisis completo (mediana de %d): %.2f s, %.0f empleado-días/s\n", times, a, rows / a);
     std::printf("inserción directa (SQLite C, mediana): %.2f s, %.0f filas/s\n", b, rows / b);
-    std::printf("proporción análisis/directa: %.2fx del tiempo\n", a / b);
+    std::printf(
+        "proporción análisis/directa: %.2fx del tiempo (mediana de las proporciones de cada vez: %.2fx)\n",
+        a / b, median(ratios));
     std::printf("memoria máxima del proceso: %.1f MiB (%.1f MiB al empezar)\n", peakRssKb() / 1024.0,
                 rssStart / 1024.0);
     return 0;

@@ -60,7 +60,10 @@ public:
     void setBatchSize(int n) { m_batchSize = n; }
     void setNativeSqlite(bool on) { m_native = on; }
 
-    static QString cancelQuestion() { return QStringLiteral("¿Está usted seguro en detener el proceso de análisis?"); }
+    static QString cancelQuestion()
+    {
+        return QStringLiteral("¿Está usted seguro en detener el proceso de análisis?");
+    }
     static QString emptySelectionText()
     {
         return QStringLiteral("En el rango de empleados seleccionado no hay registros a ser analizados");

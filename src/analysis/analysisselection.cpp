@@ -37,18 +37,19 @@ QVariantList AnalysisSelection::whereValues() const
 QString AnalysisSelection::caption(const core::Settings& settings) const
 {
     const QString f = QStringLiteral("dd/MM/yyyy");
-    QString text = firstDate == lastDate
-                       ? QStringLiteral("El ") + firstDate.toString(f)
-                       : QStringLiteral("Del ") + firstDate.toString(f) + QStringLiteral(" al ") + lastDate.toString(f);
+    QString text = firstDate == lastDate ? QStringLiteral("El ") + firstDate.toString(f)
+                                         : QStringLiteral("Del ") + firstDate.toString(f) +
+                                               QStringLiteral(" al ") + lastDate.toString(f);
     if (department == QLatin1String("-1"))
         text += QStringLiteral(", Sin Departamento.");
     else if (!department.isEmpty())
         text += QStringLiteral(", Departamento ") + departmentName + QLatin1Char('.');
     else if (!firstCard.isEmpty() && firstCard != lastCard)
-        text += QStringLiteral(", Empleados del ") + core::FormatCardNumber(firstCard, settings) + QStringLiteral(" al ") +
-                core::FormatCardNumber(lastCard, settings) + QLatin1Char('.');
+        text += QStringLiteral(", Empleados del ") + core::FormatCardNumber(firstCard, settings) +
+                QStringLiteral(" al ") + core::FormatCardNumber(lastCard, settings) + QLatin1Char('.');
     else if (!firstCard.isEmpty())
-        text += QStringLiteral(", Empleado ") + core::FormatCardNumber(firstCard, settings) + QLatin1Char('.');
+        text +=
+            QStringLiteral(", Empleado ") + core::FormatCardNumber(firstCard, settings) + QLatin1Char('.');
     else
         text += QStringLiteral(", Todos los empleados.");
     return text;

@@ -22,10 +22,8 @@ bool analyzeDay(const AnalysisSettings& settings, const DayInputs& in, DayRecord
         const char* label;
     };
     static const Step steps[] = {
-        {&DayAnalyzer::GetHabil, "Horarios"},
-        {&DayAnalyzer::GetInhabil, "Días Festivos"},
-        {&DayAnalyzer::GetPermiso, "Permisos"},
-        {&DayAnalyzer::GetExtra, "Tiempo Extra"},
+        {&DayAnalyzer::GetHabil, "Horarios"},          {&DayAnalyzer::GetInhabil, "Días Festivos"},
+        {&DayAnalyzer::GetPermiso, "Permisos"},        {&DayAnalyzer::GetExtra, "Tiempo Extra"},
         {&DayAnalyzer::GetEvents, "Eventos de reloj"},
     };
     for (const Step& step : steps) {

@@ -130,8 +130,9 @@ bool DayAnalyzer::GetEvents()
     if (m_rec.HorType == 3) {
         const ScheduleDay& day = m_schedule->day(date);
         if (!day.RB || !day.RE)
-            return fail(QStringLiteral("El horario no tiene definido el rango de captura de eventos del día ") +
-                        m_rec.DayName + QLatin1Char('.'));
+            return fail(
+                QStringLiteral("El horario no tiene definido el rango de captura de eventos del día ") +
+                m_rec.DayName + QLatin1Char('.'));
         fromTime = *day.RB;
         toTime = *day.RE;
         if (day.RN)
@@ -140,8 +141,9 @@ bool DayAnalyzer::GetEvents()
 
     const qint64 lo = punchKey(date, fromTime);
     const qint64 hi = punchKey(endDate, toTime);
-    const auto begin = std::lower_bound(m_in.punches.begin(), m_in.punches.end(), lo,
-                                        [](const Punch& p, qint64 k) { return punchKey(p.date, p.time) < k; });
+    const auto begin =
+        std::lower_bound(m_in.punches.begin(), m_in.punches.end(), lo,
+                         [](const Punch& p, qint64 k) { return punchKey(p.date, p.time) < k; });
     const auto end = std::upper_bound(begin, m_in.punches.end(), hi,
                                       [](qint64 k, const Punch& p) { return k < punchKey(p.date, p.time); });
     const std::span<const Punch> window(begin, end);
@@ -172,7 +174,8 @@ bool DayAnalyzer::GetEvents()
     m_rec.Events.append(previous);
     const bool firstHadFunction = isFunctionPunch(window[0]);
     if (firstHadFunction)
-        raise(QStringLiteral("El primer evento ha sido encontrado con función, se consideró como de entrada."));
+        raise(
+            QStringLiteral("El primer evento ha sido encontrado con función, se consideró como de entrada."));
 
     const size_t count = window.size();
     for (size_t i = 1; i < count; ++i) {
@@ -246,10 +249,11 @@ bool DayAnalyzer::analyze()
 
 QString DayAnalyzer::countText(int n, int minEvents, int fullEvents, const QString& suffix) const
 {
-    const QString expected = fullEvents == minEvents
-                                 ? QString::number(minEvents)
-                                 : QString::number(fullEvents) + QStringLiteral(" o ") + QString::number(minEvents);
-    return QStringLiteral("Hay ") + QString::number(n) + QStringLiteral(" eventos, se esperan ") + expected + suffix;
+    const QString expected = fullEvents == minEvents ? QString::number(minEvents)
+                                                     : QString::number(fullEvents) + QStringLiteral(" o ") +
+                                                           QString::number(minEvents);
+    return QStringLiteral("Hay ") + QString::number(n) + QStringLiteral(" eventos, se esperan ") + expected +
+           suffix;
 }
 
 void DayAnalyzer::absence(int level, const QString& text)
@@ -349,8 +353,8 @@ bool DayAnalyzer::fixedAnalize(bool extended)
     // 3. Time to work.
     if (working) {
         if (!hasE || !hasS)
-            return fail(QStringLiteral("El horario no tiene hora de entrada o de salida para el día ") + r.DayName +
-                        QLatin1Char('.'));
+            return fail(QStringLiteral("El horario no tiene hora de entrada o de salida para el día ") +
+                        r.DayName + QLatin1Char('.'));
         r.ToWork = s0 - e0 - (hasMeal ? b0 : 0);
     } else {
         r.ToWork = 0;
@@ -380,13 +384,16 @@ bool DayAnalyzer::fixedAnalize(bool extended)
         }
         // 8. Attendance privilege.
         if (emp.PrivCheck) {
-            fullDay(extended, countText(n, minEvents, fullEvents, QStringLiteral(", se aplica privilegio de asistir.")));
+            fullDay(extended, countText(n, minEvents, fullEvents,
+                                        QStringLiteral(", se aplica privilegio de asistir.")));
             return true;
         }
         // 9. Temporary absence with an odd number of punches.
         if (perm == 6 && n % 2 == 1) {
-            r.setMessage(1, QStringLiteral("Hay permiso de salida temporal de labores que no puede aplicarse porque hay ") +
-                                QString::number(n) + QStringLiteral(" eventos, \r\nse esperan pares, "));
+            r.setMessage(1,
+                         QStringLiteral(
+                             "Hay permiso de salida temporal de labores que no puede aplicarse porque hay ") +
+                             QString::number(n) + QStringLiteral(" eventos, \r\nse esperan pares, "));
             switch (missES) {
             case 1:
                 absence(0, QString());
@@ -419,7 +426,8 @@ bool DayAnalyzer::fixedAnalize(bool extended)
         }
         // 11. Paid leave, sick leave, vacation without punches.
         if (n == 0 && (perm == 4 || perm == 5 || perm == 7)) {
-            r.DayTypeExt = perm == 4 ? QStringLiteral("P") : (perm == 5 ? QStringLiteral("I") : QStringLiteral("V"));
+            r.DayTypeExt =
+                perm == 4 ? QStringLiteral("P") : (perm == 5 ? QStringLiteral("I") : QStringLiteral("V"));
             r.EWorked = true;
             if (!extended)
                 r.ShowTimes = false;
@@ -438,8 +446,9 @@ bool DayAnalyzer::fixedAnalize(bool extended)
                 return true;
             }
             if (missES == 3) {
-                fullDay(extended, countText(n, minEvents, fullEvents,
-                                            QStringLiteral(", se asume trabajó la jornada completa para el día.")));
+                fullDay(extended,
+                        countText(n, minEvents, fullEvents,
+                                  QStringLiteral(", se asume trabajó la jornada completa para el día.")));
                 return true;
             }
             if (extended && missES == 4) {
@@ -477,12 +486,14 @@ bool DayAnalyzer::fixedAnalize(bool extended)
                 notCalculated(countText(n, minEvents, fullEvents, QStringLiteral(", no se hace cálculo.")));
                 return true;
             case 3:
-                fullDay(extended, countText(n, minEvents, fullEvents,
-                                            QStringLiteral(", se asume trabajó la jornada completa para el día.")));
+                fullDay(extended,
+                        countText(n, minEvents, fullEvents,
+                                  QStringLiteral(", se asume trabajó la jornada completa para el día.")));
                 return true;
             case 4:
-                r.setMessage(1, countText(n, minEvents, fullEvents,
-                                          QStringLiteral(", se toma el primer y último evento para calcular.")));
+                r.setMessage(1,
+                             countText(n, minEvents, fullEvents,
+                                       QStringLiteral(", se toma el primer y último evento para calcular.")));
                 ev[1] = ev[n - 1];
                 n = 2;
                 r.DayTypeExt = QStringLiteral("A");
@@ -505,10 +516,10 @@ bool DayAnalyzer::fixedAnalize(bool extended)
                 } else if (!working) {
                     r.setMessage(1, QStringLiteral("Regla Bravane inhabil: Hay ") + QString::number(n) +
                                         QStringLiteral(" eventos, se esperan ") +
-                                        (fullEvents == minEvents ? QString::number(minEvents)
-                                                                 : QString::number(fullEvents) +
-                                                                       QStringLiteral(" o ") +
-                                                                       QString::number(minEvents)) +
+                                        (fullEvents == minEvents
+                                             ? QString::number(minEvents)
+                                             : QString::number(fullEvents) + QStringLiteral(" o ") +
+                                                   QString::number(minEvents)) +
                                         QStringLiteral(", se toma el primer y último evento para calcular."));
                     ev[1] = ev[n - 1];
                     n = 2;
@@ -682,7 +693,9 @@ bool DayAnalyzer::fixedAnalize(bool extended)
     // 20.
     if (r.HoursAut <= 0) {
         r.HoursAut = 0;
-        r.appendMessage(1, QStringLiteral("Este día el empleado adeuda más horas que las que laboró, se autorizan cero."));
+        r.appendMessage(
+            1,
+            QStringLiteral("Este día el empleado adeuda más horas que las que laboró, se autorizan cero."));
     }
     // 21.
     r.DayTypeExt = QStringLiteral("A");
@@ -702,8 +715,8 @@ bool DayAnalyzer::HorasAnalize()
     const Schedule& sc = *m_schedule;
     const ScheduleDay& d = sc.day(m_in.date);
     const bool working = r.DayType == 1;
-    int sum = 0;        // hundredths of an hour
-    double carry = 0;   // correction handed to the overtime
+    int sum = 0;      // hundredths of an hour
+    double carry = 0; // correction handed to the overtime
     const int precision = m_settings.decimalPrecision;
 
     // 2.
@@ -718,7 +731,8 @@ bool DayAnalyzer::HorasAnalize()
     // 3.
     const std::optional<int> policy = sc.MissHR ? sc.MissHR : sc.MissES;
     if (!policy)
-        return fail(QStringLiteral("El horario no indica qué hacer cuando falta un evento de entrada o salida."));
+        return fail(
+            QStringLiteral("El horario no indica qué hacer cuando falta un evento de entrada o salida."));
     const int p = *policy;
     int n = r.TTotalEv;
 
@@ -758,8 +772,10 @@ bool DayAnalyzer::HorasAnalize()
             return true;
         }
         if (p == 1) {
-            r.setMessage(1, QStringLiteral("Hay ") + QString::number(n) +
-                                QStringLiteral(" eventos, se esperan pares, se elimina el último evento para calcular."));
+            r.setMessage(
+                1,
+                QStringLiteral("Hay ") + QString::number(n) +
+                    QStringLiteral(" eventos, se esperan pares, se elimina el último evento para calcular."));
             n -= 1;
             r.Events.resize(n);
             r.TTotalEv = n;

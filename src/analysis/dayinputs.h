@@ -9,9 +9,9 @@ namespace marcora::analysis {
 // The columns of an Emplea row that the analysis uses.
 struct Employee
 {
-    QString ID;                 // card number, 15 digits
-    std::optional<int> Normal;  // working schedule
-    std::optional<int> Extra;   // overtime window; absent or 0 for none
+    QString ID;                // card number, 15 digits
+    std::optional<int> Normal; // working schedule
+    std::optional<int> Extra;  // overtime window; absent or 0 for none
     bool PrivEnt = false;
     bool PrivSal = false;
     bool PrivCheck = false;

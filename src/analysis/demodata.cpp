@@ -25,11 +25,13 @@ int hm(int h, int m)
     return h * kHour + m * kMin;
 }
 
-const char* const kNames[] = {"María", "José", "Guadalupe", "Juan", "Ana", "Luis", "Rosa", "Carlos",
-                              "Laura", "Jorge", "Elena", "Miguel", "Patricia", "Francisco", "Sofía", "Pedro"};
-const char* const kSurnames[] = {"Hernández", "García", "Martínez", "López", "González", "Pérez", "Rodríguez",
-                                 "Sánchez", "Ramírez", "Cruz", "Flores", "Gómez", "Morales", "Vázquez",
-                                 "Reyes", "Jiménez", "Torres", "Díaz", "Gutiérrez", "Ruiz"};
+const char* const kNames[] = {"María",    "José",      "Guadalupe", "Juan",  "Ana",   "Luis",
+                              "Rosa",     "Carlos",    "Laura",     "Jorge", "Elena", "Miguel",
+                              "Patricia", "Francisco", "Sofía",     "Pedro"};
+const char* const kSurnames[] = {"Hernández", "García",    "Martínez", "López",     "González",
+                                 "Pérez",     "Rodríguez", "Sánchez",  "Ramírez",   "Cruz",
+                                 "Flores",    "Gómez",     "Morales",  "Vázquez",   "Reyes",
+                                 "Jiménez",   "Torres",    "Díaz",     "Gutiérrez", "Ruiz"};
 const char* const kDepartments[] = {"Administración", "Ventas", "Producción", "Vigilancia"};
 
 // A generator per employee, so that any employee's data can be made on its own.
@@ -59,7 +61,8 @@ bool exec(QSqlQuery& q, const QString& sql, const QVariantList& values, QString&
     return true;
 }
 
-bool insertReturningId(QSqlDatabase& db, const QString& sql, const QVariantList& values, int& id, QString& error)
+bool insertReturningId(QSqlDatabase& db, const QString& sql, const QVariantList& values, int& id,
+                       QString& error)
 {
     QSqlQuery q(db);
     if (!exec(q, sql + QStringLiteral(" RETURNING ID"), values, error))
@@ -134,11 +137,12 @@ bool insertSchedule(QSqlDatabase& db, const Schedule& s, int& id, QString& error
     QStringList names;
     for (const QString& c : cols)
         names << dialect.id(c);
-    return insertReturningId(db,
-                             QStringLiteral("INSERT INTO Horario (%1) VALUES (%2)")
-                                 .arg(names.join(QStringLiteral(", ")),
-                                      QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                             vals, id, error);
+    return insertReturningId(
+        db,
+        QStringLiteral("INSERT INTO Horario (%1) VALUES (%2)")
+            .arg(names.join(QStringLiteral(", ")),
+                 QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+        vals, id, error);
 }
 
 DemoData::DemoData(const Options& options) : m_opt(options)
@@ -269,7 +273,8 @@ std::vector<DemoData::DemoPermit> DemoData::permitsOf(int i) const
     const auto add = [&](int type, int fromOffset, int toOffset, const char* name) {
         if (toOffset >= m_opt.days)
             return;
-        out.push_back({type, m_opt.from.addDays(fromOffset), m_opt.from.addDays(toOffset), QString::fromUtf8(name)});
+        out.push_back(
+            {type, m_opt.from.addDays(fromOffset), m_opt.from.addDays(toOffset), QString::fromUtf8(name)});
     };
     switch ((i * 7 + 3) % 16) {
     case 0:
@@ -304,7 +309,8 @@ bool DemoData::createCatalogs(QSqlDatabase& db, QString& error)
     const Dialect d = Dialect::of(db);
     {
         QSqlQuery q(db);
-        if (!exec(q, QStringLiteral("SELECT ID FROM Empresa WHERE UPPER(Name) = ?"), {QStringLiteral("DEMO")}, error))
+        if (!exec(q, QStringLiteral("SELECT ID FROM Empresa WHERE UPPER(Name) = ?"), {QStringLiteral("DEMO")},
+                  error))
             return false;
         if (q.next()) {
             error = QStringLiteral("Ya existe una división llamada Demo.");
@@ -320,7 +326,8 @@ bool DemoData::createCatalogs(QSqlDatabase& db, QString& error)
         return false;
     };
     if (!insertReturningId(db,
-                           QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES (?, ?, ?)").arg(d.id(QStringLiteral("Desc"))),
+                           QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES (?, ?, ?)")
+                               .arg(d.id(QStringLiteral("Desc"))),
                            {QStringLiteral("Demo"), QStringLiteral("División de demostración"),
                             QStringLiteral("Datos generados para probar el análisis")},
                            m_division, error))
@@ -333,15 +340,20 @@ bool DemoData::createCatalogs(QSqlDatabase& db, QString& error)
             return fail();
 
     int office = 0, hourly = 0, night = 0, window = 0;
-    if (!insertSchedule(db, officeSchedule(), office, error) || !insertSchedule(db, hourlySchedule(), hourly, error) ||
-        !insertSchedule(db, nightSchedule(), night, error) || !insertSchedule(db, overtimeWindow(), window, error))
+    if (!insertSchedule(db, officeSchedule(), office, error) ||
+        !insertSchedule(db, hourlySchedule(), hourly, error) ||
+        !insertSchedule(db, nightSchedule(), night, error) ||
+        !insertSchedule(db, overtimeWindow(), window, error))
         return fail();
 
     QSqlQuery q(db);
     for (const auto& [date, obligatory] : holidays()) {
-        if (!exec(q, QStringLiteral("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (?, ?, ?, ?, ?)"),
+        if (!exec(q,
+                  QStringLiteral(
+                      "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (?, ?, ?, ?, ?)"),
                   {m_division, date.day(), date.month(),
-                   obligatory ? QStringLiteral("Día de la Demo") : QStringLiteral("Puente de la Demo"), obligatory},
+                   obligatory ? QStringLiteral("Día de la Demo") : QStringLiteral("Puente de la Demo"),
+                   obligatory},
                   error))
             return fail();
     }
@@ -353,16 +365,18 @@ bool DemoData::createCatalogs(QSqlDatabase& db, QString& error)
     }
 
     QSqlQuery emp(db);
-    if (!emp.prepare(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1, Normal, Extra, PrivEnt, "
-                                    "PrivSal, PrivCheck, PrivRepon, DepID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                    "?, ?)")
+    if (!emp.prepare(QStringLiteral(
+                         "INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1, Normal, Extra, PrivEnt, "
+                         "PrivSal, PrivCheck, PrivRepon, DepID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                         "?, ?)")
                          .arg(d.id(QStringLiteral("Full"))))) {
         error = emp.lastError().text();
         return fail();
     }
     QSqlQuery perm(db);
-    if (!perm.prepare(QStringLiteral("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name, Autoriza, Ref) VALUES (?, ?, "
-                                     "?, ?, ?, ?, ?)"))) {
+    if (!perm.prepare(
+            QStringLiteral("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name, Autoriza, Ref) VALUES (?, ?, "
+                           "?, ?, ?, ?, ?)"))) {
         error = perm.lastError().text();
         return fail();
     }
@@ -405,8 +419,13 @@ bool DemoData::createCatalogs(QSqlDatabase& db, QString& error)
             return fail();
         }
         for (const DemoPermit& p : permitsOf(i)) {
-            const QVariantList pv = {cardKey(e.card),          p.type, Dialect::date(p.from), Dialect::date(p.to),
-                                     p.name, QStringLiteral("Supervisor"), QStringLiteral("DEMO-%1").arg(i)};
+            const QVariantList pv = {cardKey(e.card),
+                                     p.type,
+                                     Dialect::date(p.from),
+                                     Dialect::date(p.to),
+                                     p.name,
+                                     QStringLiteral("Supervisor"),
+                                     QStringLiteral("DEMO-%1").arg(i)};
             for (int v = 0; v < pv.size(); ++v)
                 perm.bindValue(v, pv[v]);
             if (!perm.exec()) {
@@ -472,7 +491,7 @@ std::vector<DemoData::DemoPunch> DemoData::punchesOf(int index) const
                 break;
             }
             if (dice.chance(3))
-                break; // absent
+                break;      // absent
             if (dow == 5) { // Friday by hours
                 const int in = hm(8, 0) + dice.range(0, 20) * kMin;
                 add(date, in);
@@ -506,7 +525,7 @@ std::vector<DemoData::DemoPunch> DemoData::punchesOf(int index) const
                 add(date, in);
             if (dice.chance(15))
                 add(date, in + kMin); // double swipe
-            if (dice.chance(60)) { // out on an errand and back, punched with a function key
+            if (dice.chance(60)) {    // out on an errand and back, punched with a function key
                 const int f = 2 + dice.range(0, 3);
                 const int away = hm(10, 30) + dice.range(0, 60) * kMin;
                 add(date, away, f);
@@ -598,7 +617,9 @@ std::vector<DemoData::DemoPunch> DemoData::punchesOf(int index) const
         return a.date != b.date ? a.date < b.date : a.time < b.time;
     });
     out.erase(std::unique(out.begin(), out.end(),
-                          [](const DemoPunch& a, const DemoPunch& b) { return a.date == b.date && a.time == b.time; }),
+                          [](const DemoPunch& a, const DemoPunch& b) {
+                              return a.date == b.date && a.time == b.time;
+                          }),
               out.end());
     return out;
 }
@@ -612,8 +633,8 @@ void DemoData::generatePunches(const std::function<void(const DemoPunch&)>& sink
 
 bool DemoData::insertPunches(QSqlDatabase& db, QString& error, qint64* inserted) const
 {
-    const QString sql = QStringLiteral(
-        "INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES (?, ?, ?, 1, ?) ON CONFLICT DO NOTHING");
+    const QString sql = QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES "
+                                       "(?, ?, ?, 1, ?) ON CONFLICT DO NOTHING");
     qint64 count = 0;
     constexpr int kBatch = 20000;
     if (sqlite3* h = storage::Database::sqliteHandle(db)) {
@@ -632,10 +653,10 @@ bool DemoData::insertPunches(QSqlDatabase& db, QString& error, qint64* inserted)
             for (const DemoPunch& p : punchesOf(e.index)) {
                 char date[16];
                 char time[16];
-                const int dl = std::snprintf(date, sizeof date, "%04d-%02d-%02d", p.date.year(), p.date.month(),
-                                             p.date.day());
-                const int tl = std::snprintf(time, sizeof time, "%02d:%02d:%02d", p.time / 3600, (p.time / 60) % 60,
-                                             p.time % 60);
+                const int dl = std::snprintf(date, sizeof date, "%04d-%02d-%02d", p.date.year(),
+                                             p.date.month(), p.date.day());
+                const int tl = std::snprintf(time, sizeof time, "%02d:%02d:%02d", p.time / 3600,
+                                             (p.time / 60) % 60, p.time % 60);
                 sqlite3_bind_text(st, 1, card.constData(), int(card.size()), SQLITE_STATIC);
                 sqlite3_bind_text(st, 2, date, dl, SQLITE_TRANSIENT);
                 sqlite3_bind_text(st, 3, time, tl, SQLITE_TRANSIENT);

@@ -19,7 +19,7 @@ class MessageLog
 public:
     struct Display
     {
-        bool detail = true;   // AnalisisDet
+        bool detail = true;    // AnalisisDet
         bool messages = false; // AnalisisMsg
         bool warnings = true;  // AnalisisWrn
         bool errors = true;    // AnalisisErr
@@ -29,7 +29,10 @@ public:
     explicit MessageLog(const Display& display) : m_display(display) {}
     static Display displayOf(const core::Settings& settings);
 
-    static QString header() { return QStringLiteral("[M/A/E Núm] [Empleado] [ Fecha] [Evento]:[Descripción]"); }
+    static QString header()
+    {
+        return QStringLiteral("[M/A/E Núm] [Empleado] [ Fecha] [Evento]:[Descripción]");
+    }
 
     // Emits the record's pending message, if any, and clears its level.
     void process(DayRecord& record);

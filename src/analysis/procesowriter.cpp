@@ -14,21 +14,49 @@ namespace marcora::analysis {
 
 namespace {
 
-const char* const kColumns[] = {"ID",        "ProcDay",     "DayType",   "DayName",  "HorType",     "CTotalEv",
-                                "TTotalEv",  "EWorked",     "Ent",       "Sal",      "MSal",        "MEnt",
-                                "MMade",     "ToWork",      "Worked",    "ShowTimes", "HoursAut",   "HoursAutAdj",
-                                "ExtraMade", "ExtraAut",    "ExtraAutAdj", "Extra",  "Delayed",     "TDelay",
-                                "ADelay",    "IDelay",      "Earlier",   "TEarly",   "AEarly",      "IEarly",
-                                "Perm",      "NamePerm",    "MsgStat",   "Message",  "DayTypeExt"};
+const char* const kColumns[] = {
+    "ID",      "ProcDay",   "DayType",  "DayName",     "HorType",   "CTotalEv", "TTotalEv",
+    "EWorked", "Ent",       "Sal",      "MSal",        "MEnt",      "MMade",    "ToWork",
+    "Worked",  "ShowTimes", "HoursAut", "HoursAutAdj", "ExtraMade", "ExtraAut", "ExtraAutAdj",
+    "Extra",   "Delayed",   "TDelay",   "ADelay",      "IDelay",    "Earlier",  "TEarly",
+    "AEarly",  "IEarly",    "Perm",     "NamePerm",    "MsgStat",   "Message",  "DayTypeExt"};
 constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
 
-// A time of day as stored: "HH:MM:SS", the next day folded back onto the clock.
+void twoDigits(int v, char* out)
+{
+    out[0] = char('0' + v / 10);
+    out[1] = char('0' + v % 10);
+}
+
+// A time of day as stored: "HH:MM:SS", the next day folded back onto the clock. Written by hand:
+// a run formats a dozen of these per row.
 int timeText(int seconds, char* buf)
 {
     int s = seconds % 86400;
     if (s < 0)
         s += 86400;
-    return std::snprintf(buf, 9, "%02d:%02d:%02d", s / 3600, (s / 60) % 60, s % 60);
+    twoDigits(s / 3600, buf);
+    buf[2] = ':';
+    twoDigits((s / 60) % 60, buf + 3);
+    buf[5] = ':';
+    twoDigits(s % 60, buf + 6);
+    buf[8] = 0;
+    return 8;
+}
+
+int dateText(const QDate& d, char* buf)
+{
+    const int y = d.year();
+    if (y < 1 || y > 9999)
+        return std::snprintf(buf, 12, "%04d-%02d-%02d", y, d.month(), d.day());
+    twoDigits(y / 100, buf);
+    twoDigits(y % 100, buf + 2);
+    buf[4] = '-';
+    twoDigits(d.month(), buf + 5);
+    buf[7] = '-';
+    twoDigits(d.day(), buf + 8);
+    buf[10] = 0;
+    return 10;
 }
 
 } // namespace
@@ -47,7 +75,8 @@ QString ProcesoWriter::upsertSql()
             sets << name + QStringLiteral(" = excluded.") + name;
     }
     return QStringLiteral("INSERT INTO Proceso (%1) VALUES (%2) ON CONFLICT (ID, ProcDay) DO UPDATE SET %3")
-        .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), sets.join(QStringLiteral(", ")));
+        .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+             sets.join(QStringLiteral(", ")));
 }
 
 ProcesoWriter::ProcesoWriter(QSqlDatabase db, bool allowNative) : m_db(std::move(db))
@@ -77,8 +106,8 @@ bool ProcesoWriter::writeNative(const std::vector<DayRecord>& batch, QString& er
     }
     if (!m_stmt) {
         const QByteArray sql = upsertSql().toUtf8();
-        if (sqlite3_prepare_v3(h, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_prepare_v3(h, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt,
+                               nullptr) != SQLITE_OK) {
             error = QString::fromUtf8(sqlite3_errmsg(h));
             m_stmt = nullptr;
             return false;
@@ -128,7 +157,7 @@ bool ProcesoWriter::writeNative(const std::vector<DayRecord>& batch, QString& er
             sqlite3_bind_text(st, ++i, buf[b++], len, SQLITE_STATIC);
         };
         const QDate d = r.ProcDay;
-        const int dateLen = std::snprintf(buf[b], 12, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+        const int dateLen = dateText(d, buf[b]);
         if (r.ID != lastId) {
             lastId = r.ID;
             id = r.ID.toUtf8();

@@ -99,14 +99,16 @@ bool RunChunkLoader::next(QSqlDatabase& db, const QString& after, EmployeeChunk&
     return loadPermits(db, chunk, error) && loadPunches(db, chunk, error);
 }
 
-bool RunChunkLoader::loadEmployees(QSqlDatabase& db, const QString& after, EmployeeChunk& chunk, QString& error)
+bool RunChunkLoader::loadEmployees(QSqlDatabase& db, const QString& after, EmployeeChunk& chunk,
+                                   QString& error)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT ID, Normal, Extra, PrivEnt, PrivSal, PrivCheck, PrivRepon FROM Emplea "
-                                  "WHERE ") +
-                   m_sel.whereClause() + (after.isEmpty() ? QString() : QStringLiteral(" AND ID > ?")) +
-                   QStringLiteral(" ORDER BY ID LIMIT ?"))) {
+    if (!q.prepare(
+            QStringLiteral("SELECT ID, Normal, Extra, PrivEnt, PrivSal, PrivCheck, PrivRepon FROM Emplea "
+                           "WHERE ") +
+            m_sel.whereClause() + (after.isEmpty() ? QString() : QStringLiteral(" AND ID > ?")) +
+            QStringLiteral(" ORDER BY ID LIMIT ?"))) {
         error = q.lastError().text();
         return false;
     }
@@ -151,8 +153,9 @@ bool RunChunkLoader::loadPermits(QSqlDatabase& db, EmployeeChunk& chunk, QString
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT ID, Type, PrFrom, PrTo, Name FROM Permiso WHERE ID >= ? AND ID <= ? "
-                                  "AND PrFrom <= ? AND PrTo >= ? ORDER BY ID, PrFrom, PrTo, Type"))) {
+    if (!q.prepare(
+            QStringLiteral("SELECT ID, Type, PrFrom, PrTo, Name FROM Permiso WHERE ID >= ? AND ID <= ? "
+                           "AND PrFrom <= ? AND PrTo >= ? ORDER BY ID, PrFrom, PrTo, Type"))) {
         error = q.lastError().text();
         return false;
     }
@@ -195,10 +198,12 @@ bool RunChunkLoader::loadPermits(QSqlDatabase& db, EmployeeChunk& chunk, QString
 
 QString RunChunkLoader::punchSql() const
 {
-    return QStringLiteral("SELECT ID, EvDate, EvTime, EvFunction FROM Event WHERE ID IN (SELECT ID FROM Emplea "
-                          "WHERE ") +
+    return QStringLiteral(
+               "SELECT ID, EvDate, EvTime, EvFunction FROM Event WHERE ID IN (SELECT ID FROM Emplea "
+               "WHERE ") +
            m_sel.whereClause() +
-           QStringLiteral(" AND ID >= ? AND ID <= ?) AND EvDate >= ? AND EvDate <= ? ORDER BY ID, EvDate, EvTime");
+           QStringLiteral(
+               " AND ID >= ? AND ID <= ?) AND EvDate >= ? AND EvDate <= ? ORDER BY ID, EvDate, EvTime");
 }
 
 bool RunChunkLoader::loadPunches(QSqlDatabase& db, EmployeeChunk& chunk, QString& error)

@@ -19,18 +19,20 @@ struct EmployeeChunk
     std::vector<Employee> employees;
     std::vector<QString> readErrors; // per employee; not empty when its row could not be read
     std::vector<Permit> permits;
-    std::vector<int> permitStart;    // employees.size() + 1 offsets into permits
+    std::vector<int> permitStart; // employees.size() + 1 offsets into permits
     std::vector<Punch> punches;
-    std::vector<int> punchStart;     // employees.size() + 1 offsets into punches
+    std::vector<int> punchStart; // employees.size() + 1 offsets into punches
 
     void clear();
     std::span<const Permit> permitsOf(size_t i) const
     {
-        return std::span<const Permit>(permits).subspan(size_t(permitStart[i]), size_t(permitStart[i + 1] - permitStart[i]));
+        return std::span<const Permit>(permits).subspan(size_t(permitStart[i]),
+                                                        size_t(permitStart[i + 1] - permitStart[i]));
     }
     std::span<const Punch> punchesOf(size_t i) const
     {
-        return std::span<const Punch>(punches).subspan(size_t(punchStart[i]), size_t(punchStart[i + 1] - punchStart[i]));
+        return std::span<const Punch>(punches).subspan(size_t(punchStart[i]),
+                                                       size_t(punchStart[i + 1] - punchStart[i]));
     }
 };
 

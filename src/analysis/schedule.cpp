@@ -4,10 +4,12 @@ namespace marcora::analysis {
 
 QString dayPrefix(int index)
 {
-    static const char* const names[7] = {"Lun", "Mar", "Mie", "Jue", "Vie", "Sab", "Dom"};
+    static const QString names[7] = {QStringLiteral("Lun"), QStringLiteral("Mar"), QStringLiteral("Mie"),
+                                     QStringLiteral("Jue"), QStringLiteral("Vie"), QStringLiteral("Sab"),
+                                     QStringLiteral("Dom")};
     if (index < 0 || index > 6)
         return {};
-    return QString::fromLatin1(names[index]);
+    return names[index];
 }
 
 QString dayPrefix(const QDate& date)

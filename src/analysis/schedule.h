@@ -39,8 +39,8 @@ struct Schedule
     std::optional<int> MissEX;
     std::optional<int> MissRE;
     std::optional<int> MissHR;
-    int Tol = 0;  // seconds; null reads as no tolerance
-    int MTol = 0; // seconds
+    int Tol = 0;                     // seconds; null reads as no tolerance
+    int MTol = 0;                    // seconds
     std::array<ScheduleDay, 7> days; // Monday (Lun) .. Sunday (Dom)
 
     // Overtime window fields.

@@ -36,7 +36,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     cli::ArgParser p(args);
     QString from, to, cards, department;
     if (!p.take(QStringLiteral("--desde"), from) || !p.take(QStringLiteral("--hasta"), to) ||
-        !p.take(QStringLiteral("--tarjetas"), cards) || !p.take(QStringLiteral("--departamento"), department)) {
+        !p.take(QStringLiteral("--tarjetas"), cards) ||
+        !p.take(QStringLiteral("--departamento"), department)) {
         ctx.err << "Falta el valor de una opción." << Qt::endl;
         return cli::ExitUsage;
     }
@@ -65,8 +66,10 @@ int run(cli::CliContext& ctx, const QStringList& args)
         const QStringList parts = cards.split(QLatin1Char('-'));
         sel.firstCard = storage::Dialect::cardKey(parts.value(0));
         sel.lastCard = parts.size() > 1 ? storage::Dialect::cardKey(parts.value(1)) : sel.firstCard;
-        if (parts.size() > 2 || sel.firstCard.isEmpty() || sel.lastCard.isEmpty() || sel.lastCard < sel.firstCard) {
-            ctx.err << "Indique --tarjetas como INICIAL-FINAL (números, el inicial no mayor que el final)." << Qt::endl;
+        if (parts.size() > 2 || sel.firstCard.isEmpty() || sel.lastCard.isEmpty() ||
+            sel.lastCard < sel.firstCard) {
+            ctx.err << "Indique --tarjetas como INICIAL-FINAL (números, el inicial no mayor que el final)."
+                    << Qt::endl;
             return cli::ExitUsage;
         }
     }
@@ -74,7 +77,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
         bool ok = false;
         department.toInt(&ok);
         if (!ok) {
-            ctx.err << "Indique --departamento como el número del departamento, o -1 para los que no tienen." << Qt::endl;
+            ctx.err << "Indique --departamento como el número del departamento, o -1 para los que no tienen."
+                    << Qt::endl;
             return cli::ExitUsage;
         }
     }
@@ -120,13 +124,16 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (log.display().detail)
         ctx.out << log.linesCaption() << ", ";
     ctx.out << log.caption(1) << ", " << log.caption(2) << ", " << log.caption(3) << Qt::endl;
-    ctx.out << analysis.counters().daysProcessed << " días analizados de " << analysis.counters().employeeCount
-            << " empleados, " << analysis.counters().rowsWritten << " registros guardados." << Qt::endl;
+    ctx.out << analysis.counters().daysProcessed << " días analizados de "
+            << analysis.counters().employeeCount << " empleados, " << analysis.counters().rowsWritten
+            << " registros guardados." << Qt::endl;
     return outcome == AnalysisRun::Outcome::Completed ? cli::ExitOk : cli::ExitFailed;
 }
 
-const cli::CommandRegistration reg(
-    QStringLiteral("analizar"),
-    QStringLiteral("analizar --desde DD/MM/AAAA --hasta DD/MM/AAAA [--tarjetas INICIAL-FINAL | --departamento ID]"), run);
+const cli::CommandRegistration
+    reg(QStringLiteral("analizar"),
+        QStringLiteral(
+            "analizar --desde DD/MM/AAAA --hasta DD/MM/AAAA [--tarjetas INICIAL-FINAL | --departamento ID]"),
+        run);
 
 } // namespace

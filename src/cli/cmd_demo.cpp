@@ -69,8 +69,10 @@ int run(cli::CliContext& ctx, const QStringList& args)
     opt.employees = employees.toInt(&ok1);
     opt.days = days.toInt(&ok2);
     opt.seed = seed.toUInt(&ok3);
-    if (!ok1 || !ok2 || !ok3 || opt.employees < 1 || opt.employees > 100000 || opt.days < 1 || opt.days > 366) {
-        ctx.err << "Valores no válidos: --empleados 1 a 100000, --dias 1 a 366, --semilla un número." << Qt::endl;
+    if (!ok1 || !ok2 || !ok3 || opt.employees < 1 || opt.employees > 100000 || opt.days < 1 ||
+        opt.days > 366) {
+        ctx.err << "Valores no válidos: --empleados 1 a 100000, --dias 1 a 366, --semilla un número."
+                << Qt::endl;
         return cli::ExitUsage;
     }
     if (!from.isEmpty()) {
@@ -92,8 +94,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.prompter.error(QStringLiteral("Error: ") + error);
         return cli::ExitFailed;
     }
-    ctx.out << "División Demo creada (ID " << demo.divisionId() << "): " << opt.employees << " empleados, del "
-            << opt.from.toString(QStringLiteral("dd/MM/yyyy")) << " al "
+    ctx.out << "División Demo creada (ID " << demo.divisionId() << "): " << opt.employees
+            << " empleados, del " << opt.from.toString(QStringLiteral("dd/MM/yyyy")) << " al "
             << demo.lastDate().toString(QStringLiteral("dd/MM/yyyy")) << '.' << Qt::endl;
 
     // The clock files.
@@ -147,7 +149,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
             continue;
         const import::ClockRecognition rec = import::ClockRecognizer::recognize(f.name, ctx.session.settings);
         if (!rec.recognised) {
-            ctx.prompter.error(QStringLiteral("Error: El archivo %1 no fue reconocido: %2").arg(f.name, rec.clockName));
+            ctx.prompter.error(
+                QStringLiteral("Error: El archivo %1 no fue reconocido: %2").arg(f.name, rec.clockName));
             return cli::ExitFailed;
         }
         QuietInfo prompter(ctx.prompter);
@@ -155,25 +158,29 @@ int run(cli::CliContext& ctx, const QStringList& args)
         importRun.setCurrentYear(opt.from.year());
         cli::ProgressLine bar(ctx.err);
         core::CallbackJobContext job;
-        job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
+        job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
+            bar.update(done, total, text);
+        };
         const auto outcome = importRun.run(job);
         bar.finish();
         if (outcome != import::ClockImportRun::Outcome::Completed)
             return cli::ExitFailed;
-        ctx.out << rec.clockName << ": " << importRun.counters().accepted << " de " << importRun.counters().processed
-                << " eventos importados." << Qt::endl;
+        ctx.out << rec.clockName << ": " << importRun.counters().accepted << " de "
+                << importRun.counters().processed << " eventos importados." << Qt::endl;
     }
 
     // The demo division becomes the current one for the next commands.
-    core::SettingsStore(ctx.settingsPath).writeSetting(QStringLiteral("Empresa"), QString::number(demo.divisionId()),
-                                                       &ctx.prompter);
-    ctx.out << "Para analizar: marcora-cli analizar --desde " << opt.from.toString(QStringLiteral("dd/MM/yyyy"))
-            << " --hasta " << demo.lastDate().toString(QStringLiteral("dd/MM/yyyy")) << Qt::endl;
+    core::SettingsStore(ctx.settingsPath)
+        .writeSetting(QStringLiteral("Empresa"), QString::number(demo.divisionId()), &ctx.prompter);
+    ctx.out << "Para analizar: marcora-cli analizar --desde "
+            << opt.from.toString(QStringLiteral("dd/MM/yyyy")) << " --hasta "
+            << demo.lastDate().toString(QStringLiteral("dd/MM/yyyy")) << Qt::endl;
     return cli::ExitOk;
 }
 
-const cli::CommandRegistration reg(
-    QStringLiteral("demo"),
-    QStringLiteral("demo --empleados N --dias D [--desde DD/MM/AAAA] [--semilla S] [--carpeta DIR]"), run);
+const cli::CommandRegistration
+    reg(QStringLiteral("demo"),
+        QStringLiteral("demo --empleados N --dias D [--desde DD/MM/AAAA] [--semilla S] [--carpeta DIR]"),
+        run);
 
 } // namespace

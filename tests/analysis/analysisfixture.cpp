@@ -96,7 +96,8 @@ Schedule fixtureSchedule(const QString& name)
     return s;
 }
 
-DayOutcome runDay(const QString& scheduleName, const QDate& date, const QString& punchText, const QString& options)
+DayOutcome runDay(const QString& scheduleName, const QDate& date, const QString& punchText,
+                  const QString& options)
 {
     Schedule schedule = fixtureSchedule(scheduleName);
     Schedule window;
@@ -127,7 +128,8 @@ DayOutcome runDay(const QString& scheduleName, const QDate& date, const QString&
         else if (key == QLatin1String("PrivRepon"))
             employee.PrivRepon = true;
         else if (key == QLatin1String("Perm"))
-            permits.push_back({date.addDays(-1), date.addDays(1), number, QStringLiteral("Permiso %1").arg(number)});
+            permits.push_back(
+                {date.addDays(-1), date.addDays(1), number, QStringLiteral("Permiso %1").arg(number)});
         else if (key == QLatin1String("Opc"))
             day.Opc = true;
         else if (key == QLatin1String("Hor")) {

@@ -29,7 +29,8 @@ QString card(qint64 n)
 // A small demo division with a few employees and no punches; punches are added by each test.
 struct Fixture
 {
-    explicit Fixture(TempInstallation::Engine engine, int employees = 3) : inst(engine), demo({employees, 31, QDate(2024, 3, 1), 7})
+    explicit Fixture(TempInstallation::Engine engine, int employees = 3)
+        : inst(engine), demo({employees, 31, QDate(2024, 3, 1), 7})
     {
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
         QSqlDatabase db = storage::Database::connection();
@@ -40,8 +41,9 @@ struct Fixture
 
     void punch(qint64 number, const QDate& date, const QString& time)
     {
-        QVERIFY(inst.exec(QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, ?, ?, 1)"),
-                          {card(number), storage::Dialect::date(date), time}));
+        QVERIFY(
+            inst.exec(QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, ?, ?, 1)"),
+                      {card(number), storage::Dialect::date(date), time}));
     }
 
     AnalysisSelection selection(qint64 first, qint64 last, const QDate& from, const QDate& to) const
@@ -68,8 +70,8 @@ struct RunResult
     bool prepared = false;
 };
 
-RunResult analyse(const AnalysisSelection& sel, test::ScriptedPrompter& prompter, const core::Settings& settings = {},
-                  bool native = true, int chunk = 1000, int batch = 2000)
+RunResult analyse(const AnalysisSelection& sel, test::ScriptedPrompter& prompter,
+                  const core::Settings& settings = {}, bool native = true, int chunk = 1000, int batch = 2000)
 {
     RunResult r;
     AnalysisRun run(settings, prompter);
@@ -160,7 +162,8 @@ private slots:
         QVERIFY(r.prepared);
         QCOMPARE(r.outcome, AnalysisRun::Outcome::Completed);
         QCOMPARE(procesoCount(), 1);
-        QCOMPARE(storage::Dialect::toTime(procesoValue(1002, MON, QStringLiteral("HoursAut"))), std::optional<int>(8 * 3600));
+        QCOMPARE(storage::Dialect::toTime(procesoValue(1002, MON, QStringLiteral("HoursAut"))),
+                 std::optional<int>(8 * 3600));
         QCOMPARE(procesoValue(1002, MON, QStringLiteral("DayTypeExt")).toString(), QStringLiteral("A"));
 
         QVERIFY(f.inst.exec(QStringLiteral("UPDATE Event SET EvTime = ? WHERE ID = ? AND EvTime = ?"),
@@ -168,7 +171,8 @@ private slots:
         r = analyse(f.selection(1002, 1002, MON, MON), prompter);
         QCOMPARE(r.outcome, AnalysisRun::Outcome::Completed);
         QCOMPARE(procesoCount(), 1);
-        QCOMPARE(storage::Dialect::toTime(procesoValue(1002, MON, QStringLiteral("Ent"))), std::optional<int>(9 * 3600 + 20 * 60));
+        QCOMPARE(storage::Dialect::toTime(procesoValue(1002, MON, QStringLiteral("Ent"))),
+                 std::optional<int>(9 * 3600 + 20 * 60));
         QVERIFY(storage::Dialect::toBool(procesoValue(1002, MON, QStringLiteral("Delayed"))));
         const QStringList before = procesoRows();
 
@@ -190,7 +194,8 @@ private slots:
         QTest::addColumn<int>("employees");
         QTest::addColumn<QString>("caption");
         QTest::newRow("all") << "" << qint64(0) << qint64(0) << 25 << "El 04/03/2024, Todos los empleados.";
-        QTest::newRow("range") << "" << qint64(1003) << qint64(1007) << 5 << "El 04/03/2024, Empleados del 01003 al 01007.";
+        QTest::newRow("range") << "" << qint64(1003) << qint64(1007) << 5
+                               << "El 04/03/2024, Empleados del 01003 al 01007.";
         QTest::newRow("one") << "" << qint64(1004) << qint64(1004) << 1 << "El 04/03/2024, Empleado 01004.";
         QTest::newRow("no department wins over a range")
             << "-1" << qint64(1001) << qint64(1002) << 1 << "El 04/03/2024, Sin Departamento.";
@@ -235,7 +240,8 @@ private slots:
         const auto r = analyse(f.selection(5000, 6000, MON, MON), prompter);
         QVERIFY(!r.prepared);
         QCOMPARE(prompter.texts(),
-                 QStringList{QStringLiteral("Error: En el rango de empleados seleccionado no hay registros a ser analizados")});
+                 QStringList{QStringLiteral(
+                     "Error: En el rango de empleados seleccionado no hay registros a ser analizados")});
     }
 
     // The bulk paths (engine's own interface, slices and batches of any size) write what the
@@ -294,8 +300,8 @@ private slots:
     void writeFailure()
     {
         Fixture f(TempInstallation::Engine::SQLite);
-        QVERIFY(f.inst.exec(QStringLiteral(
-            "CREATE TRIGGER no_rows BEFORE INSERT ON Proceso BEGIN SELECT RAISE(ABORT, 'tabla bloqueada'); END")));
+        QVERIFY(f.inst.exec(QStringLiteral("CREATE TRIGGER no_rows BEFORE INSERT ON Proceso BEGIN SELECT "
+                                           "RAISE(ABORT, 'tabla bloqueada'); END")));
         test::ScriptedPrompter prompter;
         prompter.answers = {true, false}; // retry once, then give up
         const auto r = analyse(f.selection(1001, 1001, MON, MON), prompter);

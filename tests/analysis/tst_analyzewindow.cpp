@@ -47,8 +47,7 @@ struct Fixture
     DemoData demo;
 };
 
-template <typename T>
-T* child(QWidget& w, const char* name)
+template <typename T> T* child(QWidget& w, const char* name)
 {
     return w.findChild<T*>(QString::fromLatin1(name));
 }
@@ -69,7 +68,8 @@ private slots:
         test::ScriptedPrompter prompter;
         AnalyzeWindow w(settings, f.selection(), prompter);
         QVERIFY(w.prepare());
-        QCOMPARE(child<QLabel>(w, "lbl_Range")->text(), QStringLiteral("Del 01/03/2024 al 10/03/2024, Todos los empleados."));
+        QCOMPARE(child<QLabel>(w, "lbl_Range")->text(),
+                 QStringLiteral("Del 01/03/2024 al 10/03/2024, Todos los empleados."));
         QCOMPARE(child<QPushButton>(w, "btn_Continue")->text(), QStringLiteral("C&ontinuar..."));
         QVERIFY(!child<QPushButton>(w, "btn_Continue")->isEnabled());
         QVERIFY(w.minimumWidth() == 445 && w.minimumHeight() == 363);
@@ -83,7 +83,8 @@ private slots:
         const analysis::MessageLog& counts = w.analysisRun().log();
         QCOMPARE(child<QLabel>(w, "lbl_Messages")->text(), counts.caption(1));
         QCOMPARE(child<QLabel>(w, "lbl_Lines")->text(), counts.linesCaption());
-        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^[MAE]\\d{3} "), QRegularExpression::MultilineOption)),
+        QCOMPARE(log.count(QRegularExpression(QStringLiteral("^[MAE]\\d{3} "),
+                                              QRegularExpression::MultilineOption)),
                  counts.shownLines());
         QVERIFY(w.isVisible());
         QTest::mouseClick(child<QPushButton>(w, "btn_Continue"), Qt::LeftButton);
@@ -143,7 +144,8 @@ private slots:
         sel.division = 999;
         AnalyzeWindow w(settings, sel, prompter);
         QVERIFY(!w.prepare());
-        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Error: ") + AnalysisRun::emptySelectionText()});
+        QCOMPARE(prompter.texts(),
+                 QStringList{QStringLiteral("Error: ") + AnalysisRun::emptySelectionText()});
         QVERIFY(!w.Completed());
     }
 };

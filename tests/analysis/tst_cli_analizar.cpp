@@ -22,7 +22,8 @@ Run cli(const QTemporaryDir& dir, const QStringList& args)
     p.setWorkingDirectory(dir.path());
     p.start(kCli, QStringList{QStringLiteral("--settings"), QStringLiteral("m.conf")} + args);
     p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace
@@ -37,8 +38,8 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(cli(dir, {"instalar", "--carpeta", "db"}).code, 0);
-        Run r = cli(dir, {"demo", "--empleados", "20", "--dias", "14", "--desde", "01/03/2024", "--semilla", "4",
-                          "--carpeta", "relojes"});
+        Run r = cli(dir, {"demo", "--empleados", "20", "--dias", "14", "--desde", "01/03/2024", "--semilla",
+                          "4", "--carpeta", "relojes"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.contains(QStringLiteral("División Demo creada")));
         QCOMPARE(r.out.count(QStringLiteral(" eventos importados.")), 3);
@@ -49,8 +50,10 @@ private slots:
         QVERIFY(r.out.contains(QStringLiteral("Del 01/03/2024 al 14/03/2024, Todos los empleados.")));
         QVERIFY(r.out.contains(QStringLiteral("[M/A/E Núm] [Empleado] [ Fecha] [Evento]:[Descripción]")));
         QVERIFY(r.out.contains(QStringLiteral("Análisis Concluído")));
-        QVERIFY(r.out.contains(QStringLiteral("280 días analizados de 20 empleados, 280 registros guardados.")));
-        QVERIFY(QRegularExpression(QStringLiteral("\\d+ Mensajes \\(no mostrados\\), \\d+ Advertencias, 0 Errores"))
+        QVERIFY(
+            r.out.contains(QStringLiteral("280 días analizados de 20 empleados, 280 registros guardados.")));
+        QVERIFY(QRegularExpression(
+                    QStringLiteral("\\d+ Mensajes \\(no mostrados\\), \\d+ Advertencias, 0 Errores"))
                     .match(r.out)
                     .hasMatch());
 
@@ -70,9 +73,11 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
 
         // A card range with nobody in it fails with the selection message.
-        r = cli(dir, {"analizar", "--desde", "01/03/2024", "--hasta", "02/03/2024", "--tarjetas", "5000-6000"});
+        r = cli(dir,
+                {"analizar", "--desde", "01/03/2024", "--hasta", "02/03/2024", "--tarjetas", "5000-6000"});
         QCOMPARE(r.code, 1);
-        QVERIFY(r.err.contains(QStringLiteral("En el rango de empleados seleccionado no hay registros a ser analizados")));
+        QVERIFY(r.err.contains(
+            QStringLiteral("En el rango de empleados seleccionado no hay registros a ser analizados")));
 
         // One department.
         r = cli(dir, {"analizar", "--desde", "01/03/2024", "--hasta", "01/03/2024", "--departamento", "-1"});
@@ -85,12 +90,15 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("no dates") << QStringList{"analizar"};
-        QTest::newRow("bad date") << QStringList{"analizar", "--desde", "31/02/2024", "--hasta", "01/03/2024"};
-        QTest::newRow("reversed") << QStringList{"analizar", "--desde", "02/03/2024", "--hasta", "01/03/2024"};
-        QTest::newRow("both filters") << QStringList{"analizar", "--desde", "01/03/2024", "--hasta", "01/03/2024",
-                                                     "--tarjetas", "1-2", "--departamento", "3"};
-        QTest::newRow("bad range") << QStringList{"analizar", "--desde", "01/03/2024", "--hasta", "01/03/2024",
-                                                  "--tarjetas", "9-2"};
+        QTest::newRow("bad date") << QStringList{"analizar", "--desde", "31/02/2024", "--hasta",
+                                                 "01/03/2024"};
+        QTest::newRow("reversed") << QStringList{"analizar", "--desde", "02/03/2024", "--hasta",
+                                                 "01/03/2024"};
+        QTest::newRow("both filters")
+            << QStringList{"analizar",   "--desde", "01/03/2024",     "--hasta", "01/03/2024",
+                           "--tarjetas", "1-2",     "--departamento", "3"};
+        QTest::newRow("bad range") << QStringList{"analizar",   "--desde",    "01/03/2024", "--hasta",
+                                                  "01/03/2024", "--tarjetas", "9-2"};
     }
     void badArguments()
     {

@@ -58,7 +58,8 @@ public:
         m_clock.start();
         const Snapshot s = m_w->snapshot();
         AnalyzeWindow* w = m_w;
-        QMetaObject::invokeMethod(w, [w, s]() { w->applySnapshot(s); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            w, [w, s]() { w->applySnapshot(s); }, Qt::QueuedConnection);
     }
 
 private:
@@ -70,9 +71,18 @@ class AnalyzeWindow::ForwardingPrompter : public core::Prompter
 {
 public:
     explicit ForwardingPrompter(AnalyzeWindow* w) : m_w(w) {}
-    void info(const QString& t) override { call([&](core::Prompter& p) { p.info(t); }); }
-    void warning(const QString& t) override { call([&](core::Prompter& p) { p.warning(t); }); }
-    void error(const QString& t) override { call([&](core::Prompter& p) { p.error(t); }); }
+    void info(const QString& t) override
+    {
+        call([&](core::Prompter& p) { p.info(t); });
+    }
+    void warning(const QString& t) override
+    {
+        call([&](core::Prompter& p) { p.warning(t); });
+    }
+    void error(const QString& t) override
+    {
+        call([&](core::Prompter& p) { p.error(t); });
+    }
     bool askYesNo(const QString& t, Icon icon) override
     {
         bool r = false;
@@ -147,9 +157,8 @@ AnalyzeWindow::AnalyzeWindow(const core::Settings& settings, const analysis::Ana
     lbl_Messages = label(QStringLiteral("lbl_Messages"), QStringLiteral("0 Mensajes"));
     lbl_Warnings = label(QStringLiteral("lbl_Warnings"), QStringLiteral("0 Advertencias"));
     lbl_Errors = label(QStringLiteral("lbl_Errors"), QStringLiteral("0 Errores"));
-    btn_Continue = new QPushButton(settings.AnalisisContinue ? QStringLiteral("AutoC&ontinuar")
-                                                             : QStringLiteral("C&ontinuar..."),
-                                   this);
+    btn_Continue = new QPushButton(
+        settings.AnalisisContinue ? QStringLiteral("AutoC&ontinuar") : QStringLiteral("C&ontinuar..."), this);
     btn_Continue->setObjectName(QStringLiteral("btn_Continue"));
     btn_Continue->setToolTip(QStringLiteral("Acepta los cambios hechos"));
     btn_Continue->setEnabled(false);
@@ -313,7 +322,8 @@ void AnalyzeWindow::Initialize()
         const storage::ThreadConnection connection; // the worker's own, closed at the end
         const int outcome = int(run->run(*job));
         job->post(true);
-        QMetaObject::invokeMethod(this, [this, outcome]() { workerFinished(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcome]() { workerFinished(outcome); }, Qt::QueuedConnection);
     });
     m_thread->start();
 }

@@ -17,7 +17,7 @@ class QTimer;
 namespace marcora::core {
 class Prompter;
 struct Settings;
-}
+} // namespace marcora::core
 
 namespace marcora::ui {
 
