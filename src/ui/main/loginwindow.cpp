@@ -58,9 +58,9 @@ LoginWindow::LoginWindow(core::Prompter& prompter, core::SessionState& session, 
     m_password->setMaxLength(15);
 
     auto* form = new QFormLayout;
-    auto* lName = new QLabel(QStringLiteral("&Nombre:"), this);
+    auto* lName = new QLabel(QStringLiteral("Nombre:"), this);
     lName->setBuddy(m_name);
-    auto* lPass = new QLabel(QStringLiteral("&Contraseña:"), this);
+    auto* lPass = new QLabel(QStringLiteral("Contraseña:"), this);
     lPass->setBuddy(m_password);
     form->addRow(lName, m_name);
     form->addRow(lPass, m_password);
