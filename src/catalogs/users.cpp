@@ -1,6 +1,6 @@
 #include "users.h"
 
-#include "passwordhash.h"
+#include "storage/passwordhash.h"
 #include "rightslevel.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
@@ -9,6 +9,8 @@
 #include <QVariant>
 
 namespace marcora::catalogs {
+
+using storage::PasswordHash;
 
 using storage::Database;
 using storage::DbAccess;

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "dbaccess.h"
+#include "passwordhash.h"
 #include "schema.h"
 
 #include <QSqlError>
@@ -131,6 +132,42 @@ bool SchemaUpgrade::FixDepartmentAssignments()
         if (!m_prompter.askRetry(QStringLiteral("Error: ") + error, core::Prompter::Icon::Warning))
             return false;
     }
+}
+
+bool SchemaUpgrade::MigratePasswords()
+{
+    return DbAccess::withRetry(
+        m_prompter,
+        [](QString& error) {
+            QSqlDatabase db = Database::connection(&error);
+            if (!db.isOpen())
+                return false;
+            QList<std::pair<QString, QString>> clear;
+            {
+                QSqlQuery q(db);
+                if (!DbAccess::exec(q, QStringLiteral("SELECT UName, UPass FROM Users"), {}, error))
+                    return false;
+                while (q.next())
+                    if (!q.value(1).isNull() && !PasswordHash::isHash(q.value(1).toString()))
+                        clear.append({q.value(0).toString(), q.value(1).toString()});
+            }
+            if (clear.isEmpty())
+                return true;
+            Transaction tx(db);
+            QSqlQuery u(db);
+            for (const auto& [name, password] : clear) {
+                const QString hashed = PasswordHash::hash(password);
+                if (hashed.isEmpty()) {
+                    error = QStringLiteral("No fue posible proteger las contraseñas de los usuarios.");
+                    return false;
+                }
+                if (!DbAccess::exec(u, QStringLiteral("UPDATE Users SET UPass = ? WHERE UName = ?"),
+                                    {hashed, name}, error))
+                    return false;
+            }
+            return tx.commit(&error);
+        },
+        core::Prompter::Icon::Warning);
 }
 
 bool SchemaUpgrade::needsUpgrade(QString* error)

@@ -23,6 +23,8 @@ public:
     bool UpgradeProceso();
     bool UpgradeEvent();
     bool FixDepartmentAssignments();
+    // Replaces passwords kept in clear by older versions with their hashes, silently.
+    bool MigratePasswords();
 
     // True when any of the four tables lacks columns (for "info").
     static bool needsUpgrade(QString* error = nullptr);

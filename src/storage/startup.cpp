@@ -75,6 +75,8 @@ bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, 
         if (!upgrade.FixDepartmentAssignments())
             throw StartStop{QStringLiteral("No ha sido posible la actualización de los departamentos "
                                            "erróneamente asignados a empleados.")};
+        // Not a stop: a refused migration leaves the old passwords, which the login still accepts.
+        upgrade.MigratePasswords();
         if (m_session.DatabaseUpgraded)
             m_prompter.info(QStringLiteral("La actualización de la base de datos ha sido exitosa."));
         SelectCurrentDivision();

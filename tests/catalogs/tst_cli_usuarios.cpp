@@ -1,4 +1,4 @@
-#include "catalogs/passwordhash.h"
+#include "storage/passwordhash.h"
 #include "storage/database.h"
 #include "support/tempinstallation.h"
 
@@ -67,9 +67,9 @@ private slots:
             hashes << pass;
         }
         QCOMPARE(hashes.size(), 2);
-        QVERIFY(catalogs::PasswordHash::verify(hashes[1], "Nueva-2"));
-        QVERIFY(!catalogs::PasswordHash::verify(hashes[1], "Primera1"));
-        QVERIFY(catalogs::PasswordHash::verify(hashes[0], "x"));
+        QVERIFY(storage::PasswordHash::verify(hashes[1], "Nueva-2"));
+        QVERIFY(!storage::PasswordHash::verify(hashes[1], "Primera1"));
+        QVERIFY(storage::PasswordHash::verify(hashes[0], "x"));
     }
 
     void divisionsAreAddedAndListed()

@@ -1,5 +1,6 @@
 #include "core/sessionstate.h"
 #include "storage/database.h"
+#include "storage/passwordhash.h"
 #include "storage/schema.h"
 #include "storage/schemaupgrade.h"
 #include "storage/sessionslots.h"
@@ -158,6 +159,24 @@ private slots:
         QVERIFY(start(inst, p, s2, true));
         QCOMPARE(s2.CurrentDivisionName, QString("Norte"));
         QCOMPARE(s2.CurrentUserLevel, 1);
+    }
+
+    void clearPasswordsAreHashedAtStart()
+    {
+        TempInstallation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(inst.exec("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES ('ana', 'Secreto 1', 'Ana', 5)"));
+        ScriptedPrompter p;
+        core::SessionState s;
+        QVERIFY(start(inst, p, s));
+        QVERIFY(p.entries.isEmpty());
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("SELECT UPass FROM Users"));
+        QVERIFY(q.next());
+        const QString stored = q.value(0).toString();
+        QVERIFY(stored.startsWith("$argon2id$"));
+        QVERIFY(storage::PasswordHash::verify(stored, "Secreto 1"));
+        QVERIFY(!storage::PasswordHash::verify(stored, "secreto 1"));
     }
 
     void oldTablesAreUpgraded_data()

@@ -3,7 +3,7 @@
 // writes one PNG per window. Run with QT_QPA_PLATFORM=offscreen on a machine without a display.
 //
 //   capturas [CARPETA]     (default: ./capturas)
-#include "catalogs/passwordhash.h"
+#include "storage/passwordhash.h"
 #include "core/prompter.h"
 #include "core/sessionstate.h"
 #include "storage/database.h"
@@ -90,7 +90,7 @@ void demoData()
          {QStringLiteral("Sucursal Sur"), QStringLiteral("Distribuidora del Sur"), QVariant()});
     for (const char* dep : {"Administración", "Almacén", "Producción", "Ventas"})
         exec(QStringLiteral("INSERT INTO Dep (Emp, Name) VALUES (1, ?)"), {QString::fromUtf8(dep)});
-    const QString hash = catalogs::PasswordHash::hash(QStringLiteral("demo"));
+    const QString hash = storage::PasswordHash::hash(QStringLiteral("demo"));
     const struct
     {
         const char* name;

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace marcora::catalogs {
+namespace marcora::storage {
 
 // Passwords are kept as Argon2id hashes (libsodium's self-describing string form), never in clear.
 class PasswordHash
@@ -16,4 +16,4 @@ public:
     static bool isHash(const QString& stored);
 };
 
-} // namespace marcora::catalogs
+} // namespace marcora::storage

@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-namespace marcora::catalogs {
+namespace marcora::storage {
 
 namespace {
 bool ready()
@@ -40,4 +40,4 @@ bool PasswordHash::verify(const QString& stored, const QString& typed)
     return crypto_pwhash_str_verify(s.constData(), t.constData(), static_cast<unsigned long long>(t.size())) == 0;
 }
 
-} // namespace marcora::catalogs
+} // namespace marcora::storage
