@@ -1,6 +1,7 @@
 #include "dbaccess.h"
 
 #include "database.h"
+#include "schema.h"
 
 #include <QSqlError>
 
@@ -72,6 +73,16 @@ bool DbAccess::OpenQuery(core::Prompter& prompter, QSqlQuery& query, const QStri
         query.setForwardOnly(true);
         return exec(query, sql, values, error);
     });
+}
+
+bool DbAccess::OpenTable(core::Prompter& prompter, QSqlQuery& query, const QString& table)
+{
+    const TableDef& def = Schema::table(table);
+    if (def.name.isEmpty()) {
+        prompter.error(QStringLiteral("Error: La tabla %1 no existe.").arg(table));
+        return false;
+    }
+    return OpenQuery(prompter, query, QStringLiteral("SELECT * FROM %1").arg(def.name));
 }
 
 bool DbAccess::ExecuteInTransaction(core::Prompter& prompter,
