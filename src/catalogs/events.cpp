@@ -1,0 +1,354 @@
+#include "events.h"
+
+#include "catalogs/employees.h"
+#include "core/timehelpers.h"
+#include "storage/database.h"
+#include "storage/dbaccess.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace marcora::catalogs {
+
+using storage::Database;
+using storage::DbAccess;
+using storage::Dialect;
+
+namespace {
+
+const char* const kMonths[12] = {"enero", "febrero", "marzo",     "abril",   "mayo",      "junio",
+                                 "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
+const char* const kShortMonths[12] = {"ene", "feb", "mar", "abr", "may", "jun",
+                                      "jul", "ago", "sep", "oct", "nov", "dic"};
+const char* const kWeekdays[7] = {"lunes", "martes", "miércoles", "jueves", "viernes", "sábado", "domingo"};
+
+QString twoDigits(int code)
+{
+    return QStringLiteral("%1").arg(code, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString CardFilter::fromKey() const
+{
+    return Dialect::cardKey(from);
+}
+
+QString CardFilter::toKey() const
+{
+    return Dialect::cardKey(to);
+}
+
+QString CardFilter::label() const
+{
+    if (!active)
+        return QStringLiteral("Todos los empleados:");
+    if (from == to)
+        return QStringLiteral("Empleado con número de tarjeta ") + QString::number(from) + QStringLiteral(":");
+    return QStringLiteral("Empleados con números de tarjeta entre ") + QString::number(from) + QStringLiteral(" y ") +
+           QString::number(to) + QStringLiteral(":");
+}
+
+QString DateFilter::label() const
+{
+    if (!active)
+        return QStringLiteral("Todos los Eventos:");
+    if (from == to)
+        return QStringLiteral("Eventos del ") + ClockEvents::longDateText(from) + QStringLiteral(":");
+    return QStringLiteral("Eventos entre el ") + ClockEvents::dateText(from) + QStringLiteral(" y el ") +
+           ClockEvents::dateText(to) + QStringLiteral(":");
+}
+
+QString ClockEvents::originText(int evType)
+{
+    switch (evType) {
+    case 1:
+        return QStringLiteral("Archivo");
+    case 2:
+        return QStringLiteral("Manual");
+    case 3:
+        return QStringLiteral("Directo");
+    default:
+        return QStringLiteral("Desconocido");
+    }
+}
+
+QString ClockEvents::functionText(const std::optional<int>& code, const QMap<int, QString>& names)
+{
+    if (!code || *code == 0 || *code == 1)
+        return {};
+    const auto it = names.constFind(*code);
+    return twoDigits(*code) + QLatin1Char(' ') + (it == names.constEnd() ? QStringLiteral("(Desconocida)") : *it);
+}
+
+QString ClockEvents::monthName(int month)
+{
+    return month >= 1 && month <= 12 ? QString::fromUtf8(kMonths[month - 1]) : QString();
+}
+
+QString ClockEvents::dateText(const QDate& d)
+{
+    if (!d.isValid())
+        return {};
+    return QString::number(d.day()) + QLatin1Char('/') + QString::fromUtf8(kShortMonths[d.month() - 1]) +
+           QLatin1Char('/') + QString::number(d.year());
+}
+
+QString ClockEvents::weekdayName(const QDate& d)
+{
+    return d.isValid() ? QString::fromUtf8(kWeekdays[d.dayOfWeek() - 1]) : QString();
+}
+
+QString ClockEvents::timeText(int seconds)
+{
+    const int t = ((seconds % 86400) + 86400) % 86400;
+    const int h = t / 3600;
+    const int m = (t / 60) % 60;
+    const int h12 = h % 12 == 0 ? 12 : h % 12;
+    return QString::number(h12) + QLatin1Char(':') + twoDigits(m) + (h < 12 ? QStringLiteral(" am") : QStringLiteral(" pm"));
+}
+
+QString ClockEvents::longDateText(const QDate& d)
+{
+    if (!d.isValid())
+        return {};
+    return QString::number(d.day()) + QStringLiteral(" de ") + monthName(d.month()) + QStringLiteral(" de ") +
+           QString::number(d.year());
+}
+
+bool ClockEvents::functionNames(QMap<int, QString>& out, QString& error)
+{
+    out.clear();
+    QSqlDatabase db = Database::connection(&error);
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, QStringLiteral("SELECT FnNum, FnDesc FROM Func ORDER BY FnNum"), {}, error))
+        return false;
+    while (q.next()) {
+        const int code = q.value(0).toInt();
+        if (code != 0 && code != 1)
+            out.insert(code, q.value(1).toString());
+    }
+    return true;
+}
+
+bool ClockEvents::list(const QString& cardKey, const DateFilter& filter, QList<ClockEvent>& out)
+{
+    out.clear();
+    QString error;
+    QSqlDatabase db = Database::connection(&error);
+    bool ok = db.isOpen();
+    if (ok) {
+        QString sql = QStringLiteral("SELECT ID, EvDate, EvTime, EvType, EvFunction FROM Event WHERE ID = ?");
+        QVariantList values{cardKey};
+        if (filter.active) {
+            sql += QStringLiteral(" AND EvDate BETWEEN ? AND ?");
+            values << Dialect::date(filter.from) << Dialect::date(filter.to);
+        }
+        sql += QStringLiteral(" ORDER BY EvDate DESC, EvTime DESC");
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        ok = DbAccess::exec(q, sql, values, error);
+        while (ok && q.next()) {
+            ClockEvent e;
+            e.ID = q.value(0).toString();
+            e.EvDate = Dialect::toDate(q.value(1));
+            e.EvTime = Dialect::toTime(q.value(2)).value_or(0);
+            e.EvType = q.value(3).toInt();
+            if (!q.value(4).isNull())
+                e.EvFunction = q.value(4).toInt();
+            out.append(e);
+        }
+    }
+    if (!ok) {
+        out.clear();
+        m_prompter.error(QStringLiteral("Error: ") + error);
+    }
+    return ok;
+}
+
+bool ClockEvents::checkCardFilter(const QString& fromText, const QString& toText, CardFilter& out, Field& focus)
+{
+    const QString from = fromText.trimmed();
+    const QString to = toText.trimmed();
+    auto refuse = [&](const char* text, Field f) {
+        m_prompter.warning(QString::fromUtf8(text));
+        focus = f;
+        return false;
+    };
+    if (from.isEmpty())
+        return refuse("Error: Suministre un número para el rango superior.", Field::From);
+    if (to.isEmpty())
+        return refuse("Error: Suministre un número para el rango inferior.", Field::To);
+    bool zero = false;
+    const auto f = Employees::parseCard(from, &zero);
+    if (!f)
+        return zero ? refuse("Error: Suministre un valor válido para el rango superior.", Field::From)
+                    : refuse("Error: Suministre un valor numérico para el rango superior.", Field::From);
+    const auto t = Employees::parseCard(to, &zero);
+    if (!t)
+        return zero ? refuse("Error: Suministre un valor válido para el rango inferior.", Field::To)
+                    : refuse("Error: Suministre un valor numérico para el rango inferior.", Field::To);
+    if (*f > *t)
+        return refuse("Error: El valor de inicio es superior al valor final.", Field::From);
+    focus = Field::None;
+    out.active = true;
+    out.from = f->toLongLong();
+    out.to = t->toLongLong();
+    return true;
+}
+
+bool ClockEvents::checkDateFilter(const QDate& from, const QDate& to, DateFilter& out, Field& focus)
+{
+    if (!from.isValid() || !to.isValid() || to < from) {
+        m_prompter.warning(
+            QStringLiteral("Error: La fecha de finalización del período es superior a la fecha de inicio."));
+        focus = Field::From;
+        return false;
+    }
+    focus = Field::None;
+    out.active = true;
+    out.from = from;
+    out.to = to;
+    return true;
+}
+
+bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, const ClockEvent* original,
+                       ClockEvent& saved, Field& focus)
+{
+    focus = Field::None;
+    auto refuse = [&](const QString& text, Field f) {
+        m_prompter.warning(text);
+        focus = f;
+        return false;
+    };
+    QString key;
+    if (original) {
+        key = original->ID;
+    } else {
+        const QString card = in.card.trimmed();
+        if (card.isEmpty())
+            return refuse(QStringLiteral("Error: Suministre un número para el número de tarjeta."), Field::Card);
+        bool zero = false;
+        const auto parsed = Employees::parseCard(card, &zero);
+        if (!parsed)
+            return refuse(zero ? QStringLiteral("Error: Suministre un valor válido para el número de tarjeta.")
+                               : QStringLiteral("Error: Suministre un valor numérico para el número de tarjeta."),
+                          Field::Card);
+        key = *parsed;
+    }
+    const auto time = core::ParseTime(in.time.trimmed());
+    if (!time)
+        return refuse(QStringLiteral("Error: Suministre un valor válido de tiempo (hh:mm am-pm) para la hora."),
+                      Field::Time);
+    if (!in.date.isValid())
+        return refuse(QStringLiteral("Error: Suministre un valor válido de fecha."), Field::Date);
+
+    std::optional<int> function;
+    const QString fn = in.function.trimmed();
+    if (!fn.isEmpty()) {
+        const QString head = fn.left(2).trimmed();
+        bool digits = !head.isEmpty();
+        for (const QChar c : head)
+            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!digits)
+            return refuse(QStringLiteral("Error: Suministre un valor válido de función.\r\n(Los primeros dos dígitos "
+                                         "deben corresponder a la función a añadir)"),
+                          Field::Function);
+        const int code = head.toInt();
+        if (code != 0 && code != 1) {
+            if (!functions.contains(code) &&
+                !m_prompter.askYesNo(QStringLiteral("Advertencia: El número de función ") + twoDigits(code) +
+                                         QStringLiteral(" no está dado de alta en la lista de funciones.\r\n\r\n¿Desea "
+                                                        "asignar este número de función de cualquier forma?.\r\n\r\n(De "
+                                                        "hacerlo, será enlistado como desconocido)"),
+                                     core::Prompter::Icon::Warning)) {
+                focus = Field::Function;
+                return false;
+            }
+            function = code;
+        }
+    }
+
+    QString error;
+    QSqlDatabase db = Database::connection(&error);
+    if (!db.isOpen()) {
+        m_prompter.error(QStringLiteral("Error: ") + error);
+        return false;
+    }
+    {
+        QSqlQuery q(db);
+        if (!DbAccess::exec(q, QStringLiteral("SELECT ID FROM Emplea WHERE ID = ?"), {key}, error)) {
+            m_prompter.error(QStringLiteral("Error: ") + error);
+            return false;
+        }
+        if (!q.next())
+            return refuse(QStringLiteral("Error: No existe en la base de datos ninguna tarjeta con el número "
+                                         "suministrado"),
+                          Field::Card);
+    }
+    if (!original) {
+        QSqlQuery q(db);
+        if (!DbAccess::exec(q, QStringLiteral("SELECT ID FROM Event WHERE ID = ? AND EvDate = ? AND EvTime = ?"),
+                            {key, Dialect::date(in.date), Dialect::time(*time)}, error)) {
+            m_prompter.error(QStringLiteral("Error: ") + error);
+            return false;
+        }
+        if (q.next())
+            return refuse(QStringLiteral("Error: Ya existe un registro con los mismos datos dado de alta en la base de "
+                                         "datos."),
+                          Field::Date);
+    }
+    const QVariant fnValue = function ? QVariant(*function) : QVariant(QMetaType(QMetaType::Int));
+    bool ok = false;
+    {
+        storage::Transaction tx(db);
+        if (!tx.ok()) {
+            error = tx.error();
+        } else {
+            QSqlQuery q(db);
+            if (original)
+                ok = DbAccess::exec(q,
+                                    QStringLiteral("UPDATE Event SET EvDate = ?, EvTime = ?, EvType = 2, EvFunction = ? "
+                                                   "WHERE ID = ? AND EvDate = ? AND EvTime = ?"),
+                                    {Dialect::date(in.date), Dialect::time(*time), fnValue, key,
+                                     Dialect::date(original->EvDate), Dialect::time(original->EvTime)},
+                                    error);
+            else
+                ok = DbAccess::exec(q,
+                                    QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES "
+                                                   "(?, ?, ?, 2, ?)"),
+                                    {key, Dialect::date(in.date), Dialect::time(*time), fnValue}, error);
+            if (ok)
+                ok = tx.commit(&error);
+        }
+    }
+    if (!ok) {
+        m_prompter.error(QStringLiteral("Error: ") + error);
+        return false;
+    }
+    saved.ID = key;
+    saved.EvDate = in.date;
+    saved.EvTime = *time;
+    saved.EvType = 2;
+    saved.EvFunction = function;
+    return true;
+}
+
+bool ClockEvents::remove(const ClockEvent& e, const QString& employeeName)
+{
+    if (!m_prompter.askYesNo(QStringLiteral("Está usted seguro en eliminar el evento del empleado ") + employeeName +
+                             QStringLiteral(" del ") + weekdayName(e.EvDate) + QLatin1Char(' ') +
+                             longDateText(e.EvDate) + QStringLiteral(" de las ") + timeText(e.EvTime) +
+                             QStringLiteral("?")))
+        return false;
+    return DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
+        QSqlQuery q(db);
+        return DbAccess::exec(q, QStringLiteral("DELETE FROM Event WHERE ID = ? AND EvDate = ? AND EvTime = ?"),
+                              {e.ID, Dialect::date(e.EvDate), Dialect::time(e.EvTime)}, error);
+    });
+}
+
+} // namespace marcora::catalogs
