@@ -1,0 +1,115 @@
+#include "clicontext.h"
+
+#include "reports/reportcatalog.h"
+#include "reports/reportdata.h"
+#include "reports/reportgenerator.h"
+#include "reports/reportpainter.h"
+#include "storage/dialect.h"
+
+#include <QGuiApplication>
+
+using namespace marcora;
+
+namespace {
+
+// reporte CODIGO --desde DD/MM/AAAA --hasta DD/MM/AAAA [--tarjetas INICIAL-FINAL | --departamento ID]
+//         --pdf ARCHIVO
+// Generates one report of the wizard's catalogue for the current division from the day results
+// already stored, and writes it as a PDF file. Exit 0 with the file written; 1 when there is
+// nothing to report or it failed; 2 for wrong arguments.
+int run(cli::CliContext& ctx, const QStringList& args)
+{
+    cli::ArgParser p(args);
+    QString from, to, cards, department, pdf;
+    if (!p.take(QStringLiteral("--desde"), from) || !p.take(QStringLiteral("--hasta"), to) ||
+        !p.take(QStringLiteral("--tarjetas"), cards) || !p.take(QStringLiteral("--departamento"), department) ||
+        !p.take(QStringLiteral("--pdf"), pdf)) {
+        ctx.err << "Falta el valor de una opción." << Qt::endl;
+        return cli::ExitUsage;
+    }
+    QStringList rest;
+    QString error;
+    if (!p.positional(rest, error) || rest.size() != 1) {
+        ctx.err << (error.isEmpty() ? QStringLiteral("Indique un código de reporte.") : error) << Qt::endl;
+        return cli::ExitUsage;
+    }
+    bool ok = false;
+    const int code = rest.first().toInt(&ok);
+    const reports::CatalogEntry entry = reports::ReportCatalog::byCode(ok ? code : -1);
+    if (entry.code == 0) {
+        ctx.err << "Código de reporte desconocido: " << rest.first() << Qt::endl;
+        return cli::ExitUsage;
+    }
+    if (!entry.available) {
+        ctx.err << reports::ReportCatalog::notAvailableText(entry) << Qt::endl;
+        return cli::ExitFailed;
+    }
+    if (pdf.isEmpty()) {
+        ctx.err << "Indique el archivo de salida con --pdf ARCHIVO." << Qt::endl;
+        return cli::ExitUsage;
+    }
+    reports::ReportSelection sel;
+    sel.firstDate = QDate::fromString(from, QStringLiteral("dd/MM/yyyy"));
+    sel.lastDate = QDate::fromString(to, QStringLiteral("dd/MM/yyyy"));
+    if (!sel.firstDate.isValid() || !sel.lastDate.isValid()) {
+        ctx.err << "Indique --desde y --hasta como DD/MM/AAAA." << Qt::endl;
+        return cli::ExitUsage;
+    }
+    if (sel.lastDate < sel.firstDate) {
+        ctx.err << "La fecha final es anterior a la inicial." << Qt::endl;
+        return cli::ExitUsage;
+    }
+    if (!cards.isEmpty() && !department.isEmpty()) {
+        ctx.err << "Use --tarjetas o --departamento, no ambos." << Qt::endl;
+        return cli::ExitUsage;
+    }
+    if (!cards.isEmpty()) {
+        const QStringList parts = cards.split(QLatin1Char('-'));
+        sel.firstCard = storage::Dialect::cardKey(parts.value(0));
+        sel.lastCard = parts.size() > 1 ? storage::Dialect::cardKey(parts.value(1)) : sel.firstCard;
+        if (parts.size() > 2 || sel.firstCard.isEmpty() || sel.lastCard.isEmpty() || sel.lastCard < sel.firstCard) {
+            ctx.err << "Indique --tarjetas como INICIAL-FINAL (números, el inicial no mayor que el final)."
+                    << Qt::endl;
+            return cli::ExitUsage;
+        }
+    }
+    if (!department.isEmpty() && department != QLatin1String("-1")) {
+        department.toInt(&ok);
+        if (!ok) {
+            ctx.err << "Indique --departamento como el número del departamento, o -1 para los que no tienen."
+                    << Qt::endl;
+            return cli::ExitUsage;
+        }
+    }
+    // Fonts and PDF pages need the GUI side of Qt (without a display: QT_QPA_PLATFORM=offscreen).
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        ctx.err << "Error: Esta instalación de marcora-cli no puede dibujar reportes." << Qt::endl;
+        return cli::ExitFailed;
+    }
+    if (!ctx.start() || !ctx.requireDivision())
+        return cli::ExitFailed;
+    sel.division = ctx.session.CurrentDivisionId;
+    sel.department = department;
+    reports::ReportData data(ctx.session.settings, ctx.prompter);
+    if (!data.loadDivision(sel) || !data.departmentName(sel.division, department, sel.departmentName))
+        return cli::ExitFailed;
+
+    reports::ReportGenerator generator(ctx.session, ctx.prompter);
+    const std::optional<reports::ReportDocument> doc = generator.generate(code, sel);
+    if (!doc)
+        return cli::ExitFailed;
+    if (!reports::ReportPainter::writePdf(*doc, pdf, &error)) {
+        ctx.prompter.error(QStringLiteral("Error: ") + error);
+        return cli::ExitFailed;
+    }
+    ctx.out << doc->title << ": " << doc->pageCount() << (doc->pageCount() == 1 ? " página" : " páginas")
+            << " en " << pdf << Qt::endl;
+    return cli::ExitOk;
+}
+
+const cli::CommandRegistration reg(QStringLiteral("reporte"),
+                                   QStringLiteral("reporte CODIGO --desde DD/MM/AAAA --hasta DD/MM/AAAA "
+                                                  "[--tarjetas INICIAL-FINAL | --departamento ID] --pdf ARCHIVO"),
+                                   run);
+
+} // namespace

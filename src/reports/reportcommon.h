@@ -1,0 +1,31 @@
+#pragma once
+
+#include "reportbuilder.h"
+#include "reportselection.h"
+
+#include "core/settings.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace marcora::reports {
+
+// What every report prints besides its data.
+struct ReportContext
+{
+    core::Settings settings;
+    QString organisation; // RegCompany when the configuration shows it, else empty
+    QDateTime printed = QDateTime::currentDateTime();
+};
+
+// The title band of the first page: organisation, heading, period, employee range, the
+// division's name and description, the print date, and any lines of the report's own.
+Band titleBand(const QString& heading, const ReportSelection& sel, const ReportContext& ctx, qreal width,
+               const QStringList& extra = {}, const QString& period = QString(),
+               const QString& range = QString());
+// The header of the following pages: heading and division in one line.
+Band pageHeader(const QString& heading, const ReportSelection& sel, qreal width);
+// "Número de empleados procesados:" and the count.
+Band employeeCountBand(int count, qreal width);
+
+} // namespace marcora::reports

@@ -1,0 +1,136 @@
+#include "reportpainter.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace marcora::reports {
+
+namespace {
+
+// Drawing happens in tenths of a point so that fractional font sizes keep their size.
+constexpr qreal kUnit = 10.0;
+
+QRectF scaled(const QRectF& r)
+{
+    return QRectF(r.x() * kUnit, r.y() * kUnit, r.width() * kUnit, r.height() * kUnit);
+}
+
+} // namespace
+
+QString ReportPainter::fontFamily(bool mono)
+{
+    return mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans");
+}
+
+void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int page, const QRectF& target)
+{
+    if (page < 0 || page >= doc.pages.size())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.translate(target.topLeft());
+    const qreal s = target.width() / (doc.pageSize.width() * kUnit);
+    painter.scale(s, s);
+    painter.fillRect(QRectF(0, 0, doc.pageSize.width() * kUnit, doc.pageSize.height() * kUnit), Qt::white);
+    QPen pen(Qt::black);
+    pen.setWidthF(0.6 * kUnit);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    for (const ReportItem& it : doc.pages[page].items) {
+        switch (it.kind) {
+        case ReportItem::Kind::Line:
+            painter.drawLine(QLineF(it.rect.topLeft() * kUnit, it.rect.bottomRight() * kUnit));
+            break;
+        case ReportItem::Kind::Frame:
+            painter.drawRect(scaled(it.rect));
+            break;
+        case ReportItem::Kind::Text: {
+            QFont f(fontFamily(it.mono));
+            f.setPixelSize(qMax(1, qRound(it.size * kUnit)));
+            f.setBold(it.bold);
+            f.setStyleStrategy(QFont::PreferOutline);
+            f.setHintingPreference(QFont::PreferNoHinting);
+            painter.setFont(f);
+            const int flags = (it.align & Qt::TextWordWrap) ? it.align : (it.align | Qt::TextSingleLine);
+            painter.drawText(scaled(it.rect), flags, it.text);
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+QImage ReportPainter::renderPage(const ReportDocument& doc, int page, int zoom)
+{
+    const qreal pxPerPoint = 96.0 / 72.0 * zoom / 100.0;
+    const QSize size(qMax(1, qRound(doc.pageSize.width() * pxPerPoint)),
+                     qMax(1, qRound(doc.pageSize.height() * pxPerPoint)));
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paintPage(p, doc, page, QRectF(QPointF(0, 0), QSizeF(size)));
+    return img;
+}
+
+bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName, QString* error)
+{
+    {
+        QFile probe(fileName);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = probe.errorString();
+            return false;
+        }
+    }
+    QPdfWriter writer(fileName);
+    writer.setCreator(QStringLiteral("Marcora"));
+    writer.setTitle(doc.title);
+    writer.setResolution(720);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter),
+                                     doc.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0)));
+    QPainter p;
+    if (!p.begin(&writer)) {
+        if (error)
+            *error = QStringLiteral("No es posible escribir el archivo ") + fileName;
+        return false;
+    }
+    const QRectF full(0, 0, writer.width(), writer.height());
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        paintPage(p, doc, i, QRectF(full.topLeft(), QSizeF(full.width(), full.width() *
+                                                                            doc.pageSize.height() /
+                                                                            doc.pageSize.width())));
+    }
+    return p.end();
+}
+
+bool ReportPainter::print(const ReportDocument& doc, QPrinter& printer)
+{
+    printer.setFullPage(true);
+    printer.setPageOrientation(doc.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setDocName(doc.title);
+    int from = 1, to = doc.pageCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = qMax(1, printer.fromPage());
+        to = qMin(to, printer.toPage() > 0 ? printer.toPage() : to);
+    }
+    QPainter p;
+    if (!p.begin(&printer))
+        return false;
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    for (int i = from; i <= to; ++i) {
+        if (i > from)
+            printer.newPage();
+        const qreal s = qMin(paper.width() / doc.pageSize.width(), paper.height() / doc.pageSize.height());
+        paintPage(p, doc, i - 1, QRectF(0, 0, doc.pageSize.width() * s, doc.pageSize.height() * s));
+    }
+    return p.end();
+}
+
+} // namespace marcora::reports

@@ -1,0 +1,357 @@
+#include "analysis/analysisrun.h"
+#include "analysis/demodata.h"
+#include "core/sessionstate.h"
+#include "reports/labourreport.h"
+#include "reports/labourtexts.h"
+#include "reports/reportgenerator.h"
+#include "reports/reportpainter.h"
+#include "storage/database.h"
+#include "storage/dialect.h"
+#include "support/scriptedprompter.h"
+#include "support/tempinstallation.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace marcora;
+using namespace marcora::reports;
+using storage::Dialect;
+using test::TempInstallation;
+
+Q_DECLARE_METATYPE(TempInstallation::Engine)
+
+namespace {
+
+int hm(int h, int m)
+{
+    return h * 3600 + m * 60;
+}
+
+core::Settings settingsFor(bool print12, bool decimal, bool fit, int precision = 1)
+{
+    core::Settings s;
+    s.Print12Hour = print12;
+    s.PrintDecimalHour = decimal;
+    s.FitDecimalTimes = fit;
+    s.PrintDecimalHourPrecision = precision;
+    return s;
+}
+
+} // namespace
+
+class TestLabourReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void clockAndDuration_data();
+    void clockAndDuration();
+    void dayTexts_data();
+    void dayTexts();
+    void totals_data();
+    void totals();
+    void reportOnDatabase_data();
+    void reportOnDatabase();
+    void demoReports();
+};
+
+// Times as the report lines print them, in every combination of the three print settings.
+void TestLabourReport::clockAndDuration_data()
+{
+    QTest::addColumn<bool>("print12");
+    QTest::addColumn<bool>("decimal");
+    QTest::addColumn<bool>("fit");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<double>("adj");
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QString>("clock24");
+    QTest::addColumn<QString>("duration");
+
+    QTest::newRow("12h") << true << false << false << hm(17, 5) << 0.25 << "05:05 Pm" << "17:05" << "17:05";
+    QTest::newRow("24h") << false << false << false << hm(8, 30) << 0.25 << "08:30" << "08:30" << "08:30";
+    QTest::newRow("decimal, no fit") << true << true << false << hm(8, 0) << 0.25 << "08:00 Am" << "08:00"
+                                     << "08.00";
+    QTest::newRow("decimal with fit") << false << true << true << hm(8, 0) << 0.25 << "08:00" << "08:00"
+                                      << "08.25";
+    QTest::newRow("fit off in hh:nn") << false << false << true << hm(7, 49) << 0.01 << "07:49" << "07:49"
+                                      << "07:49";
+    QTest::newRow("decimal rounds minutes") << false << true << false << hm(7, 49) << 0.0 << "07:49" << "07:49"
+                                            << "07.82";
+}
+
+void TestLabourReport::clockAndDuration()
+{
+    QFETCH(bool, print12);
+    QFETCH(bool, decimal);
+    QFETCH(bool, fit);
+    QFETCH(int, value);
+    QFETCH(double, adj);
+    const core::Settings s = settingsFor(print12, decimal, fit);
+    QTEST(labour::clockTime(value, s), "clock");
+    QTEST(labour::clockTime24(value, s), "clock24");
+    QTEST(labour::duration(value, s, adj), "duration");
+    QCOMPARE(labour::clockTime(std::nullopt, s), QString());
+    QCOMPARE(labour::duration(std::nullopt, s, adj), QString());
+}
+
+void TestLabourReport::dayTexts_data()
+{
+    QTest::addColumn<bool>("eWorked");
+    QTest::addColumn<bool>("extra");
+    QTest::addColumn<int>("dayType");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("absence") << false << false << 1 << "Día no laborado, se asume falta.";
+    QTest::newRow("rest") << false << false << 2 << "Día no laborado, no laborable.";
+    QTest::newRow("worked") << true << false << 1 << "Día laborado.";
+    QTest::newRow("worked on rest day") << true << false << 3 << "Día laborado, con tiempo extra no autorizado.";
+    QTest::newRow("worked with overtime") << true << true << 1 << "Día laborado, con tiempo extra autorizado.";
+    QTest::newRow("overtime only") << true << true << 2 << "Día laborado, únicamente tiempo extra autorizado.";
+    QTest::newRow("inconsistent")
+        << false << true << 1
+        << "Error de cálculo, el día aparece como no laborado pero con tiempo extra autorizado.";
+    QTest::newRow("not worked, overtime") << false << true << 2
+                                          << "Día no laborado, únicamente tiempo extra autorizado.";
+}
+
+void TestLabourReport::dayTexts()
+{
+    QFETCH(bool, eWorked);
+    QFETCH(bool, extra);
+    QFETCH(int, dayType);
+    QTEST(labour::dayStatusText(eWorked, extra, dayType), "status");
+
+    // The delay and early-departure sentences and the brief columns follow their flags.
+    const core::Settings s = settingsFor(false, false, false);
+    DayRow d;
+    QCOMPARE(labour::delayText(d, s), QStringLiteral("Sin retraso."));
+    d.delayed = true;
+    d.tDelay = hm(0, 15);
+    d.iDelay = 2;
+    QCOMPARE(labour::delayText(d, s), QStringLiteral("De 00:15, con privilegio para llegar tarde."));
+    d.earlier = true;
+    d.tEarly = hm(0, 40);
+    QCOMPARE(labour::earlyText(d, s), QStringLiteral("De 00:40, sin permiso para salir antes."));
+    d.iEarly = 1;
+    QCOMPARE(labour::earlyText(d, s), QStringLiteral("De 00:40, con permiso para salir antes."));
+    QCOMPARE(labour::briefLateText(true, d.tDelay, true, s), QStringLiteral("00:15 / Sí."));
+    QCOMPARE(labour::briefLateText(false, d.tDelay, true, s), QString());
+    QCOMPARE(labour::dayTypeText(7), QStringLiteral("No Definido"));
+    QCOMPARE(labour::briefDayTypeText(0), QStringLiteral("No Calc."));
+    QCOMPARE(labour::permitKindText(9), QStringLiteral("Desconocido"));
+    QCOMPARE(labour::briefPermitText(7), QString());
+    QCOMPARE(labour::messageKindText(2), QStringLiteral("Advertencia:"));
+}
+
+// Per-employee totals: exact sums in hours and minutes (not wrapping at 24) or the sum of the
+// printed decimal values, and the absence counts by permit.
+void TestLabourReport::totals_data()
+{
+    QTest::addColumn<bool>("decimal");
+    QTest::addColumn<bool>("fit");
+    QTest::addColumn<QString>("hoursAut");
+    QTest::addColumn<QString>("extraAut");
+
+    QTest::newRow("hours and minutes") << false << false << "48:10" << "01:30";
+    // The decimal totals add the printed values: 23.83 + 23.83 + 0.50.
+    QTest::newRow("decimal") << true << false << "48.16" << "1.50";
+    QTest::newRow("decimal squared") << true << true << "48.41" << "1.50";
+}
+
+void TestLabourReport::totals()
+{
+    QFETCH(bool, decimal);
+    QFETCH(bool, fit);
+    const core::Settings s = settingsFor(false, decimal, fit);
+    labour::LabourTotals t;
+    DayRow a;
+    a.dayType = 1;
+    a.eWorked = true;
+    a.hoursAut = hm(23, 50);
+    a.hoursAutAdj = 0.25;
+    t.add(a, s);
+    DayRow b = a;
+    b.hoursAutAdj = 0;
+    b.extra = true;
+    b.extraAut = hm(1, 30);
+    t.add(b, s);
+    DayRow c;
+    c.dayType = 2;
+    c.eWorked = true;
+    c.hoursAut = hm(0, 30);
+    t.add(c, s);
+    DayRow sick; // working day, not worked, sick leave: justified
+    sick.dayType = 1;
+    sick.perm = 5;
+    t.add(sick, s);
+    DayRow absent; // temporary-absence permit does not justify
+    absent.dayType = 1;
+    absent.perm = 6;
+    t.add(absent, s);
+    QTEST(t.hoursAut.text(s), "hoursAut");
+    QTEST(t.extraAut.text(s), "extraAut");
+    QCOMPARE(t.daysToWork, 4);
+    QCOMPARE(t.daysWorked, 3);
+    QCOMPARE(t.justified, 1);
+    QCOMPARE(t.unjustified, 1);
+}
+
+void TestLabourReport::reportOnDatabase_data()
+{
+    QTest::addColumn<TempInstallation::Engine>("engine");
+    for (auto e : TempInstallation::engines())
+        QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+}
+
+// A small division written straight into the tables: what the detailed and brief reports print
+// for its day rows, which rows a single-day range reads, and the message for an empty selection.
+void TestLabourReport::reportOnDatabase()
+{
+    QFETCH(TempInstallation::Engine, engine);
+    TempInstallation inst(engine);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    const Dialect d = storage::Database::dialect();
+    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES ('Norte', 'Planta Norte', "
+                                     "'Ensamble')")
+                          .arg(d.id("Desc"))));
+    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Dep (Emp, Name) VALUES (1, 'Taller')")));
+    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1, DepID) VALUES "
+                                     "(?, 1, '77', 'Ana', 'Ruiz', 'Sol', 'Ana Ruiz Sol', 1)")
+                          .arg(d.id("Full")),
+                      {Dialect::cardKey(15)}));
+    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES "
+                                     "(?, 1, '78', 'Luis', 'Paz', 'Mar', 'Luis Paz Mar')")
+                          .arg(d.id("Full")),
+                      {Dialect::cardKey(16)}));
+    const QString ins = QStringLiteral(
+        "INSERT INTO Proceso (ID, ProcDay, DayType, HorType, EWorked, Extra, Ent, Sal, MSal, MEnt, ToWork, "
+        "Worked, HoursAut, HoursAutAdj, ExtraMade, ExtraAut, ExtraAutAdj, Delayed, TDelay, ADelay, IDelay, "
+        "Earlier, TEarly, AEarly, IEarly, Perm, NamePerm, MsgStat, Message, CTotalEv, TTotalEv, ShowTimes, "
+        "DayTypeExt) VALUES (?, ?, ?, 1, ?, ?, ?, ?, NULL, NULL, ?, ?, ?, 0, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, ?, ?, ?, ?)");
+    const QString c15 = Dialect::cardKey(15);
+    // A late day with overtime, a sick day, a rest day.
+    QVERIFY(inst.exec(ins, {c15, Dialect::date({2024, 3, 4}), 1, true, true, "08:15:00", "19:00:00", "08:00:00",
+                            "10:45:00", "07:45:00", "02:00:00", "01:30:00", true, "00:15:00", false, 0, false,
+                            "00:00:00", false, 0, 0, "", 2, "Evento duplicado.", 5, 4, true, "A"}));
+    QVERIFY(inst.exec(ins, {c15, Dialect::date({2024, 3, 5}), 1, false, false, QVariant(), QVariant(),
+                            "08:00:00", "00:00:00", "00:00:00", "00:00:00", "00:00:00", false, "00:00:00",
+                            false, 0, false, "00:00:00", false, 0, 5, "Gripe", 0, "", 0, 0, true, "I"}));
+    QVERIFY(inst.exec(ins, {c15, Dialect::date({2024, 3, 9}), 2, false, false, QVariant(), QVariant(),
+                            "00:00:00", "00:00:00", "00:00:00", "00:00:00", "00:00:00", false, "00:00:00",
+                            false, 0, false, "00:00:00", false, 0, 0, "", 0, "", 0, 0, true, "D"}));
+
+    core::SessionState s = core::session();
+    s.settings.Print12Hour = false;
+    s.config.ShowRegName = false;
+    test::ScriptedPrompter prompter;
+    ReportGenerator gen(s, prompter);
+    ReportSelection sel;
+    sel.division = 1;
+    sel.divisionFullName = QStringLiteral("Planta Norte");
+    sel.firstDate = QDate(2024, 3, 1);
+    sel.lastDate = QDate(2024, 3, 31);
+    sel.firstCard = c15;
+    sel.lastCard = c15;
+
+    std::optional<ReportDocument> doc = gen.generate(3000, sel);
+    QVERIFY(doc.has_value());
+    QVERIFY2(prompter.entries.isEmpty(), qPrintable(prompter.texts().join('|')));
+    QCOMPARE(doc->title, QStringLiteral("Marcora : Reporte de labores detallado"));
+    QCOMPARE(doc->pageCount(), 1);
+    const QStringList t = doc->allTexts();
+    for (const char* expected :
+         {"Reporte Completo de Asistencia", "Empleado 00015", "Número de Tarjeta:", "00015", "00077", "Taller",
+          "Día laborado, con tiempo extra autorizado.", "Eventos totales: 5", "Eventos válidos: 4",
+          "Hora de Entrada:", "08:15", "19:00", "07:45", "De 00:15, sin permiso para llegar tarde.",
+          "Sin retraso.", "Tiempo Extra Autorizado", "01:30", "Advertencia:", "Evento duplicado.",
+          "Permiso usado en este día:", "Incapacidad", "Gripe", "Día no laborado, no laborable.",
+          "Días Trabajados: 1", "Días a Trabajar: 2", "Horas Trabajadas Autorizadas: 07:45",
+          "Tiempo Extra Autorizado: 01:30", "Faltas No Justificadas : 0", "Faltas Justificadas : 1",
+          "Número de empleados procesados:"})
+        QVERIFY2(t.contains(QString::fromUtf8(expected)), expected);
+    // The not-worked days print no times block.
+    QCOMPARE(t.count(QStringLiteral("Horas a laborar")), 1);
+
+    // Brief report in decimal hours, whole department range.
+    s.settings.PrintDecimalHour = true;
+    sel.firstCard.clear();
+    sel.lastCard.clear();
+    doc = gen.generate(3010, sel);
+    QVERIFY(doc.has_value());
+    QVERIFY(doc->landscape());
+    const QStringList b = doc->allTexts();
+    for (const char* expected :
+         {"Reporte Breve de Labores", "Todos los empleados", "04/03/2024", "Lab.", "08:15 / 19:00",
+          "10.75 / 07.75", "02.00 / 01.50", "00.25 / No.", "Incap.", "1 Días Trabajados de  2",
+          "10.75 / 7.75", "1 Faltas Justificadas", "0 Faltas No Justificadas", "Horas Totales trabajadas:"})
+        QVERIFY2(b.contains(QString::fromUtf8(expected)), expected);
+
+    // One day only: only that day's row is read.
+    sel.firstDate = sel.lastDate = QDate(2024, 3, 5);
+    doc = gen.generate(3010, sel);
+    QVERIFY(doc.has_value());
+    QVERIFY(doc->allTexts().contains(QStringLiteral("05/03/2024")));
+    QVERIFY(!doc->allTexts().contains(QStringLiteral("04/03/2024")));
+
+    // No employee in the range.
+    sel.firstCard = sel.lastCard = Dialect::cardKey(99);
+    QVERIFY(!gen.generate(3000, sel).has_value());
+    QCOMPARE(prompter.texts(), QStringList{ReportGenerator::noDataText()});
+}
+
+// The demo division analysed and printed: each employee of the detailed report on his own pages,
+// and the PDF holds the same number of pages as the prepared report. Set MARCORA_REPORT_DUMP to a
+// folder to keep the PDFs.
+void TestLabourReport::demoReports()
+{
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    analysis::DemoData demo({6, 31, QDate(2024, 3, 1), 3});
+    QSqlDatabase db = storage::Database::connection();
+    QString error;
+    QVERIFY2(demo.createCatalogs(db, error), qPrintable(error));
+    QVERIFY2(demo.insertPunches(db, error), qPrintable(error));
+    test::ScriptedPrompter prompter;
+    ReportSelection sel;
+    sel.division = demo.divisionId();
+    sel.firstDate = QDate(2024, 3, 1);
+    sel.lastDate = QDate(2024, 3, 31);
+    {
+        analysis::AnalysisRun run(core::session().settings, prompter);
+        QVERIFY(run.prepare(sel.toAnalysis()));
+        core::CallbackJobContext job;
+        QCOMPARE(run.run(job), analysis::AnalysisRun::Outcome::Completed);
+    }
+    ReportGenerator gen(core::session(), prompter);
+    const QString dump = qEnvironmentVariable("MARCORA_REPORT_DUMP");
+    QTemporaryDir tmp;
+    const QString dir = dump.isEmpty() ? tmp.path() : dump;
+    for (int code : {3000, 3001, 3010, 3011}) {
+        const std::optional<ReportDocument> doc = gen.generate(code, sel);
+        QVERIFY(doc.has_value());
+        if (code == 3000 || code == 3011) {
+            // Every employee starts a page: no page holds two employees' headings.
+            int headings = 0;
+            for (int p = 0; p < doc->pageCount(); ++p) {
+                const int n = int(doc->texts(p).count(QStringLiteral("Número de Tarjeta:")));
+                QVERIFY(n <= 1);
+                headings += n;
+            }
+            QVERIFY(headings >= 6);
+        }
+        const QString pdf = QDir(dir).filePath(QStringLiteral("r%1.pdf").arg(code));
+        QVERIFY2(ReportPainter::writePdf(*doc, pdf, &error), qPrintable(error));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(int(bytes.count("/Type /Page\n")) + int(bytes.count("/Type /Page ")) +
+                     int(bytes.count("/Type /Page\r")),
+                 doc->pageCount());
+    }
+}
+
+QTEST_MAIN(TestLabourReport)
+#include "tst_labourreport.moc"
