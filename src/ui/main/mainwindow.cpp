@@ -9,6 +9,7 @@
 #include "optionbar.h"
 #include "ui/catalogs/departmentswindow.h"
 #include "ui/catalogs/divisionswindow.h"
+#include "ui/catalogs/employeeswindow.h"
 #include "ui/help/helpwindow.h"
 #include "ui/import/importwindow.h"
 #include "ui/options/configwindow.h"
@@ -148,7 +149,8 @@ void MainWindow::buildEntries()
         {10, 0, QStringLiteral("Horarios"), 3, QStringLiteral("Mantenimiento de horarios normales y de tiempo extra"),
          QStringLiteral("&Horarios..."), QStringLiteral("itm_Horarios"), QString(), inDivision, true, {}},
         {20, 0, QStringLiteral("Empleados"), 5, QStringLiteral("Mantenimiento del catálogo de empleados"),
-         QStringLiteral("&Personal..."), QStringLiteral("itm_Personal"), QString(), inDivision, true, {}},
+         QStringLiteral("&Personal..."), QStringLiteral("itm_Personal"), QString(), inDivision, true,
+         nonModal<EmployeesWindow>()},
         {30, 0, QStringLiteral("Días Inhábiles"), 4,
          QStringLiteral("Mantenimiento de días festivos para la división seleccionada"),
          QStringLiteral("&Días Inhábiles..."), QStringLiteral("itm_Inhabil"), QString(), inDivision, true, {}},
