@@ -1,0 +1,128 @@
+#include "holidaydetailwindow.h"
+
+#include "core/sessionstate.h"
+#include "ui/widgets/titlelabel.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace marcora::ui {
+
+HolidayDetailWindow::HolidayDetailWindow(core::Prompter& prompter, const catalogs::Holiday* existing, QWidget* parent)
+    : QDialog(parent), m_prompter(prompter), m_adding(existing == nullptr)
+{
+    setObjectName(QStringLiteral("frm_InhDet"));
+    setWindowTitle(QStringLiteral("Marcora"));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("txt_Name"));
+    m_name->setMaxLength(catalogs::Holidays::kNameMax);
+    m_name->setToolTip(QStringLiteral("Nombre para el día inhábil."));
+    m_date = new QDateEdit(this);
+    m_date->setObjectName(QStringLiteral("txt_Date"));
+    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_date->setCalendarPopup(true);
+    m_date->setToolTip(QStringLiteral("Fecha en que ocurre el día inhábil"));
+    m_obliga = new QCheckBox(QStringLiteral("&Día inhábil obligatorio"), this);
+    m_obliga->setObjectName(QStringLiteral("chk_Obliga"));
+    m_obliga->setToolTip(QStringLiteral("Seleccione si desea que el día inhábil sea considerado obligatorio."));
+
+    auto* form = new QFormLayout;
+    auto add = [&](const char* text, QWidget* w) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setBuddy(w);
+        form->addRow(l, w);
+    };
+    add("&Nombre:", m_name);
+    add("&Fecha:", m_date);
+    form->addRow(QString(), m_obliga);
+
+    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
+    ok->setObjectName(QStringLiteral("btn_Ok"));
+    ok->setDefault(true);
+    m_okNew = new QPushButton(QStringLiteral("Aceptar y &Nuevo"), this);
+    m_okNew->setObjectName(QStringLiteral("btn_OkNew"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    connect(ok, &QPushButton::clicked, this, &HolidayDetailWindow::btn_OkClick);
+    connect(m_okNew, &QPushButton::clicked, this, &HolidayDetailWindow::btn_OkNewClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* bl = new QHBoxLayout;
+    bl->addStretch();
+    bl->addWidget(ok);
+    bl->addWidget(m_okNew);
+    bl->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new TitleLabel(QStringLiteral("Día Inhábil"), this));
+    layout->addLayout(form);
+    layout->addStretch();
+    layout->addLayout(bl);
+    setMinimumWidth(420);
+
+    CleanMe();
+    if (existing) {
+        // The day and month are the row's key: they stay as they are.
+        m_holiday = *existing;
+        m_name->setText(existing->Name);
+        m_obliga->setChecked(existing->Obliga);
+        m_date->setDate(catalogs::Holidays::dateIn(QDate::currentDate().year(), existing->InhDay, existing->InhMonth));
+        m_date->setEnabled(false);
+        m_okNew->setEnabled(false);
+    }
+}
+
+void HolidayDetailWindow::CleanMe()
+{
+    m_name->clear();
+    m_date->setDate(QDate::currentDate());
+    m_obliga->setChecked(false);
+}
+
+bool HolidayDetailWindow::SaveData()
+{
+    catalogs::Holiday h = m_holiday;
+    h.Name = m_name->text();
+    h.Obliga = m_obliga->isChecked();
+    if (m_adding) {
+        h.InhDay = m_date->date().day();
+        h.InhMonth = m_date->date().month();
+    }
+    catalogs::Holidays holidays(m_prompter, core::session().CurrentDivisionId);
+    switch (holidays.save(h, m_adding)) {
+    case catalogs::Holidays::Save::Saved:
+        m_holiday = h;
+        m_saved = true;
+        return true;
+    case catalogs::Holidays::Save::NameRefused:
+        m_name->setFocus();
+        break;
+    case catalogs::Holidays::Save::DateRefused:
+        m_date->setFocus();
+        break;
+    case catalogs::Holidays::Save::Failed:
+        break;
+    }
+    return false;
+}
+
+void HolidayDetailWindow::btn_OkClick()
+{
+    if (SaveData())
+        accept();
+}
+
+void HolidayDetailWindow::btn_OkNewClick()
+{
+    if (!SaveData())
+        return;
+    m_prompter.info(QStringLiteral("Los datos han sido guardados en la base de datos."));
+    CleanMe();
+    m_name->setFocus();
+}
+
+} // namespace marcora::ui
