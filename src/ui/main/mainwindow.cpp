@@ -9,6 +9,8 @@
 #include "optionbar.h"
 #include "ui/catalogs/departmentswindow.h"
 #include "ui/catalogs/divisionswindow.h"
+#include "ui/catalogs/holidayswindow.h"
+#include "ui/catalogs/permitswindow.h"
 #include "ui/catalogs/employeeswindow.h"
 #include "ui/help/helpwindow.h"
 #include "ui/import/importwindow.h"
@@ -153,10 +155,11 @@ void MainWindow::buildEntries()
          nonModal<EmployeesWindow>()},
         {30, 0, QStringLiteral("Días Inhábiles"), 4,
          QStringLiteral("Mantenimiento de días festivos para la división seleccionada"),
-         QStringLiteral("&Días Inhábiles..."), QStringLiteral("itm_Inhabil"), QString(), inDivision, true, {}},
+         QStringLiteral("&Días Inhábiles..."), QStringLiteral("itm_Inhabil"), QString(), inDivision, true,
+         nonModal<HolidaysWindow>()},
         {40, 0, QStringLiteral("Permisos e Incapacidades"), 6,
          QStringLiteral("Mantenimiento del catálogo de permisoso e incapacidades"), QStringLiteral("Per&misos..."),
-         QStringLiteral("itm_Permisos"), QString(), inDivision, false, {}},
+         QStringLiteral("itm_Permisos"), QString(), inDivision, false, nonModal<PermitsWindow>()},
         {50, 1, QStringLiteral("Eventos de reloj"), 8,
          QStringLiteral("Listado de eventos de reloj en el sistema por empleado"), QStringLiteral("E&ventos..."),
          QStringLiteral("itm_Eventos"), QString(), inDivision, false, {}},
