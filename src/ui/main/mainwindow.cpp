@@ -11,6 +11,7 @@
 #include "ui/catalogs/divisionswindow.h"
 #include "ui/catalogs/holidayswindow.h"
 #include "ui/catalogs/permitswindow.h"
+#include "ui/catalogs/schedulewindow.h"
 #include "ui/catalogs/employeeswindow.h"
 #include "ui/help/helpwindow.h"
 #include "ui/import/importwindow.h"
@@ -149,7 +150,8 @@ void MainWindow::buildEntries()
          QStringLiteral("Depar&tamentos..."), QStringLiteral("itm_Departamentos"), QString(), inDivision, true,
          nonModal<DepartmentsWindow>()},
         {10, 0, QStringLiteral("Horarios"), 3, QStringLiteral("Mantenimiento de horarios normales y de tiempo extra"),
-         QStringLiteral("&Horarios..."), QStringLiteral("itm_Horarios"), QString(), inDivision, true, {}},
+         QStringLiteral("&Horarios..."), QStringLiteral("itm_Horarios"), QString(), inDivision, true,
+         nonModal<ScheduleWindow>()},
         {20, 0, QStringLiteral("Empleados"), 5, QStringLiteral("Mantenimiento del catálogo de empleados"),
          QStringLiteral("&Personal..."), QStringLiteral("itm_Personal"), QString(), inDivision, true,
          nonModal<EmployeesWindow>()},

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "catalogs/overtimeform.h"
+#include "scheduleeditorbase.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+
+namespace marcora::ui {
+
+// frm_Extra: the overtime window editor ("Horarios Extraordinarios").
+class OvertimeEditor : public ScheduleEditorBase
+{
+    Q_OBJECT
+public:
+    OvertimeEditor(core::Prompter& prompter, int id, QWidget* parent = nullptr);
+
+    catalogs::OvertimeForm form() const;
+    void setForm(const catalogs::OvertimeForm& f);
+
+protected:
+    catalogs::ScheduleProblem check() override { return form().validate(); }
+    catalogs::ScheduleProblem fill(catalogs::ScheduleRecord& rec) override;
+    void showProblem(const catalogs::ScheduleProblem& p) override;
+    void prepareNew(bool reuse) override;
+    QLineEdit* nameEdit() const override { return m_name; }
+
+private:
+    void updateEnabling();
+
+    QLineEdit* m_name;
+    QDateEdit* m_from;
+    QDateEdit* m_to;
+    QCheckBox* m_ant;
+    QCheckBox* m_desp;
+    QCheckBox* m_meal;
+    QCheckBox* m_fest;
+    QCheckBox* m_minOn;
+    QCheckBox* m_maxOn;
+    QLineEdit* m_min;
+    QLineEdit* m_max;
+};
+
+} // namespace marcora::ui

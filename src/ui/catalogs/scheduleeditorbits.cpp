@@ -1,0 +1,63 @@
+#include "scheduleeditorbits.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace marcora::ui::schedulebits {
+
+QGroupBox* optionGroup(QWidget* parent, const QString& title, const QString& prefix, const QList<OptionDef>& options,
+                       QButtonGroup*& group)
+{
+    auto* box = new QGroupBox(title, parent);
+    auto* layout = new QVBoxLayout(box);
+    group = new QButtonGroup(box);
+    for (const OptionDef& o : options) {
+        auto* b = new QRadioButton(o.caption, box);
+        b->setObjectName(prefix + QString::number(o.code));
+        if (!o.hint.isEmpty())
+            b->setToolTip(o.hint);
+        group->addButton(b, o.code);
+        layout->addWidget(b);
+    }
+    layout->addStretch();
+    return box;
+}
+
+void choose(QButtonGroup* group, int code)
+{
+    if (auto* b = group->button(code))
+        b->setChecked(true);
+}
+
+QString timeHint(bool meal)
+{
+    return meal ? QStringLiteral("Ingrese una hora en formato de 12 (hh:mm am/pm) o 24 horas (hh:mm) para este campo "
+                                 "(deje vacio si el dia no tiene comida).")
+                : QStringLiteral("Ingrese una hora en formato de 12 (hh:mm am/pm) o 24 horas (hh:mm) para este campo.");
+}
+
+QLineEdit* timeEdit(QWidget* parent, const QString& name, const QString& hint)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setToolTip(hint);
+    e->setMaxLength(8);
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00:00 am")) + 18);
+    return e;
+}
+
+void setHoursFormat(QLineEdit* edit, bool hours)
+{
+    if (hours) {
+        if (edit->text().size() > 5)
+            edit->setText(edit->text().left(5));
+        edit->setMaxLength(5);
+    } else {
+        edit->setMaxLength(8);
+    }
+}
+
+} // namespace marcora::ui::schedulebits

@@ -1,0 +1,154 @@
+#include "schedulehourseditor.h"
+
+#include "catalogs/schedules.h"
+#include "scheduleeditorbits.h"
+#include "ui/widgets/titlelabel.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace marcora::ui {
+
+using catalogs::HoursScheduleForm;
+using catalogs::ScheduleProblem;
+
+namespace {
+const char* const kDayCaptions[] = {"&Lunes:", "&Martes:", "M&iércoles:", "&Jueves:", "&Viernes:", "Sábado:", "Domingo:"};
+}
+
+ScheduleHoursEditor::ScheduleHoursEditor(core::Prompter& prompter, int id, QWidget* parent)
+    : ScheduleEditorBase(prompter, id, parent)
+{
+    setObjectName(QStringLiteral("frm_Habil2"));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("txt_Name"));
+    m_name->setMaxLength(catalogs::Schedules::kNameMax);
+    auto* nameLabel = new QLabel(QStringLiteral("&Nombre Corto:"), this);
+    nameLabel->setBuddy(m_name);
+    auto* top = new QHBoxLayout;
+    top->addWidget(nameLabel);
+    top->addWidget(m_name, 1);
+
+    auto* week = new QGridLayout;
+    auto bold = [this](const QString& t) {
+        auto* l = new QLabel(t, this);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        return l;
+    };
+    week->addWidget(bold(QStringLiteral("Día")), 0, 0);
+    week->addWidget(bold(QStringLiteral("Máximo en horas")), 0, 1);
+    for (int i = 0; i < 7; ++i) {
+        const QString p = catalogs::schedule::dayPrefix(i);
+        m_day[size_t(i)] = new QCheckBox(QString::fromUtf8(kDayCaptions[i]), this);
+        m_day[size_t(i)]->setObjectName(QStringLiteral("chk_") + p + QStringLiteral("W"));
+        m_hours[size_t(i)] = schedulebits::timeEdit(
+            this, QStringLiteral("txt_") + p + QStringLiteral("E"),
+            QStringLiteral("Ingrese una hora en formato de hora válido (hh:mm) para este campo."));
+        schedulebits::setHoursFormat(m_hours[size_t(i)], true);
+        week->addWidget(m_day[size_t(i)], i + 1, 0);
+        week->addWidget(m_hours[size_t(i)], i + 1, 1);
+        connect(m_day[size_t(i)], &QCheckBox::toggled, this, &ScheduleHoursEditor::updateEnabling);
+    }
+    auto* fill = new QPushButton(QStringLiteral("&Llenar"), this);
+    fill->setObjectName(QStringLiteral("btn_Fill"));
+    fill->setToolTip(QStringLiteral("Presione para llenar rápidamente el resto de los días hábiles con datos del Lunes."));
+    connect(fill, &QPushButton::clicked, this, &ScheduleHoursEditor::btn_FillClick);
+    week->addWidget(fill, 8, 0, 1, 2, Qt::AlignLeft);
+    week->setColumnStretch(2, 1);
+    auto* weekBox = new QGroupBox(this);
+    weekBox->setLayout(week);
+
+    auto* options = schedulebits::optionGroup(
+        this, QStringLiteral(" Cuando falte un evento de entrada/salida: "), QStringLiteral("opt_MissHR"),
+        {{1, QStringLiteral("Calcular con pares de eventos"),
+          QStringLiteral("Eliminará el último evento y se calculará con los pares restantes.")},
+         {2, QStringLiteral("Marcar el día como no laborado"),
+          QStringLiteral("En caso de no haber pares de eventos asume falta por el día.")},
+         {3, QStringLiteral("Reportar su ausencia y no hacer cálculo para el día"),
+          QStringLiteral("No se hará cálculo si no hay un par de eventos de entrada/salida")}},
+        m_missHR);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(weekBox);
+    body->addWidget(options, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new TitleLabel(QStringLiteral("Jornada de Trabajo Por Horas"), this));
+    layout->addLayout(top);
+    layout->addLayout(body);
+    layout->addLayout(buttonRow(QStringLiteral("Aceptar")));
+
+    setForm(isAdding() ? HoursScheduleForm::defaults() : HoursScheduleForm::fromRecord(loaded()));
+}
+
+HoursScheduleForm ScheduleHoursEditor::form() const
+{
+    HoursScheduleForm f;
+    f.name = m_name->text();
+    f.missHR = m_missHR->checkedId();
+    for (int i = 0; i < 7; ++i) {
+        f.checked[size_t(i)] = m_day[size_t(i)]->isChecked();
+        f.hours[size_t(i)] = m_hours[size_t(i)]->text();
+    }
+    return f;
+}
+
+void ScheduleHoursEditor::setForm(const HoursScheduleForm& f)
+{
+    m_name->setText(f.name);
+    schedulebits::choose(m_missHR, f.missHR);
+    for (int i = 0; i < 7; ++i) {
+        m_day[size_t(i)]->setChecked(f.checked[size_t(i)]);
+        m_hours[size_t(i)]->setText(f.hours[size_t(i)]);
+    }
+    updateEnabling();
+}
+
+void ScheduleHoursEditor::updateEnabling()
+{
+    for (int i = 0; i < 7; ++i)
+        m_hours[size_t(i)]->setEnabled(m_day[size_t(i)]->isChecked());
+}
+
+void ScheduleHoursEditor::btn_FillClick()
+{
+    if (!m_prompter.askYesNo(QStringLiteral(
+            "Desea llenar el resto de los días de la semana que ha marcado como hábiles con los datos del Lunes?")))
+        return;
+    for (int i = 1; i < 7; ++i)
+        if (m_day[size_t(i)]->isChecked())
+            m_hours[size_t(i)]->setText(m_hours[0]->text());
+}
+
+ScheduleProblem ScheduleHoursEditor::fill(catalogs::ScheduleRecord& rec)
+{
+    form().applyTo(rec);
+    return {};
+}
+
+void ScheduleHoursEditor::showProblem(const ScheduleProblem& p)
+{
+    using F = ScheduleProblem::Field;
+    if (p.field == F::Name)
+        m_name->setFocus();
+    else if (p.field == F::Day && p.day >= 0)
+        m_day[size_t(p.day)]->setFocus();
+    else if (p.field == F::Entry && p.day >= 0)
+        m_hours[size_t(p.day)]->setFocus();
+}
+
+void ScheduleHoursEditor::prepareNew(bool reuse)
+{
+    if (!reuse)
+        setForm(HoursScheduleForm::defaults());
+}
+
+} // namespace marcora::ui
