@@ -353,6 +353,9 @@ bool Employees::save(Employee& e, bool addMode, const QString& cardTyped, Field&
             ok = DbAccess::exec(q, sql, values, error);
             if (ok)
                 ok = tx.commit(&error);
+            else
+                tx.rollback(); // before the statement is freed
+
         }
     }
     if (!ok) {

@@ -323,6 +323,8 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
                                     {key, Dialect::date(in.date), Dialect::time(*time), fnValue}, error);
             if (ok)
                 ok = tx.commit(&error);
+            else
+                tx.rollback(); // before the statement is freed, which PostgreSQL refuses inside a failed transaction
         }
     }
     if (!ok) {

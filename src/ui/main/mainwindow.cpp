@@ -13,6 +13,7 @@
 #include "ui/catalogs/permitswindow.h"
 #include "ui/catalogs/schedulewindow.h"
 #include "ui/catalogs/employeeswindow.h"
+#include "ui/catalogs/eventswindow.h"
 #include "ui/help/helpwindow.h"
 #include "ui/import/importwindow.h"
 #include "ui/options/configwindow.h"
@@ -164,7 +165,7 @@ void MainWindow::buildEntries()
          QStringLiteral("itm_Permisos"), QString(), inDivision, false, nonModal<PermitsWindow>()},
         {50, 1, QStringLiteral("Eventos de reloj"), 8,
          QStringLiteral("Listado de eventos de reloj en el sistema por empleado"), QStringLiteral("E&ventos..."),
-         QStringLiteral("itm_Eventos"), QString(), inDivision, false, {}},
+         QStringLiteral("itm_Eventos"), QString(), inDivision, false, nonModal<EventsWindow>()},
         {60, 1, QStringLiteral("Importar archivo con eventos de reloj"), 7,
          QStringLiteral("Importa archivo de reloj con eventos al sistema"),
          QStringLiteral("&Importar Archivo de Reloj..."), QStringLiteral("itm_Importar"),
