@@ -17,6 +17,7 @@
 #include "ui/help/helpwindow.h"
 #include "ui/import/importwindow.h"
 #include "ui/options/configwindow.h"
+#include "ui/reports/reportwizard.h"
 #include "ui/users/userswindow.h"
 #include "ui/widgets/icons.h"
 
@@ -177,7 +178,20 @@ void MainWindow::buildEntries()
              return nullptr;
          }},
         {70, 2, QStringLiteral("Reportes"), 9, QStringLiteral("Genera los diferentes reportes de asistencia"),
-         QStringLiteral("&Reportes..."), QStringLiteral("itm_Reportes"), QString(), inDivision, true, {}},
+         QStringLiteral("&Reportes..."), QStringLiteral("itm_Reportes"), QString(), inDivision, true,
+         [](MainWindow& m) -> QWidget* {
+             // One wizard for the whole run: hidden after use, re-initialised when chosen again.
+             auto* w = m.findChild<ReportWizard*>(QStringLiteral("frm_Report"), Qt::FindDirectChildrenOnly);
+             if (w) {
+                 w->Initialize();
+             } else {
+                 w = new ReportWizard(m.prompter(), &m);
+                 m.adopt(w);
+             }
+             w->show();
+             w->raise();
+             return w;
+         }},
         {80, 2, QStringLiteral("Movimientos en Grupo"), 10, QStringLiteral("Cambios en grupo para empleados"),
          QStringLiteral("Cambios en &Grupo..."), QStringLiteral("itm_Grupo"), QString(),
          [=] { return divisionSelected() && level() > 2; }, true, {}},

@@ -1,0 +1,339 @@
+#include "previewwindow.h"
+
+#include "core/prompter.h"
+#include "reports/reportpainter.h"
+#include "ui/main/waitwindow.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMap>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace marcora::ui {
+
+namespace {
+
+QToolButton* tool(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& text,
+                  const QString& hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+PreviewWindow::PreviewWindow(const reports::ReportDocument& doc, core::Prompter& prompter, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_doc(doc), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("rep_Preview"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Generando el reporte, por favor espere..."));
+
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(4);
+    auto* lblPage = new QLabel(QStringLiteral("Pá&gina"), this);
+    spn_Page = new QSpinBox(this);
+    spn_Page->setObjectName(QStringLiteral("spn_Page"));
+    spn_Page->setToolTip(QStringLiteral("Ir a la página especificada"));
+    lblPage->setBuddy(spn_Page);
+    btn_First = tool(this, "btn_First", QStyle::SP_MediaSkipBackward, QString(), QStringLiteral("Ir a la primer página"));
+    btn_Prior = tool(this, "btn_Prior", QStyle::SP_MediaSeekBackward, QString(), QStringLiteral("Ir a la página anterior"));
+    btn_Next = tool(this, "btn_Next", QStyle::SP_MediaSeekForward, QString(), QStringLiteral("Ir a la siguiente página"));
+    btn_Last = tool(this, "btn_Last", QStyle::SP_MediaSkipForward, QString(), QStringLiteral("Ir a la última página"));
+    auto* lblZoom = new QLabel(QStringLiteral("&Zoom"), this);
+    spn_Zoom = new QSpinBox(this);
+    spn_Zoom->setObjectName(QStringLiteral("spn_Zoom"));
+    spn_Zoom->setToolTip(QStringLiteral("porcentaje de acercamiento"));
+    spn_Zoom->setRange(10, 300);
+    spn_Zoom->setSingleStep(10);
+    spn_Zoom->setValue(100);
+    lblZoom->setBuddy(spn_Zoom);
+    btn_Width = tool(this, "btn_Width", QStyle::SP_ToolBarHorizontalExtensionButton, QStringLiteral("Ancho"),
+                     QStringLiteral("Ver ancho de página"));
+    btn_Full = tool(this, "btn_Full", QStyle::SP_FileDialogContentsView, QStringLiteral("100%"),
+                    QStringLiteral("Ver al 100% de acercamiento"));
+    btn_Whole = tool(this, "btn_Whole", QStyle::SP_FileDialogDetailedView, QStringLiteral("Página"),
+                     QStringLiteral("Ver toda la página"));
+    for (QToolButton* b : {btn_Width, btn_Full, btn_Whole}) {
+        b->setCheckable(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    btn_Print = tool(this, "btn_Print", QStyle::SP_DialogYesButton, QStringLiteral("Imprimir"), QStringLiteral("Imprimir"));
+    btn_Load = tool(this, "btn_Load", QStyle::SP_DialogOpenButton, QString(), QStringLiteral("Leer un reporte en disco"));
+    btn_Save = tool(this, "btn_Save", QStyle::SP_DialogSaveButton, QString(), QStringLiteral("Guardar el reporte actual"));
+    btn_Print->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btn_Close = new QPushButton(QStringLiteral("&Cerrar"), this);
+    btn_Close->setObjectName(QStringLiteral("btn_Close"));
+    btn_Close->setToolTip(QStringLiteral("Cerrar la ventana de impresión"));
+    bar->addWidget(lblPage);
+    bar->addWidget(spn_Page);
+    for (QToolButton* b : {btn_First, btn_Prior, btn_Next, btn_Last})
+        bar->addWidget(b);
+    bar->addSpacing(12);
+    bar->addWidget(lblZoom);
+    bar->addWidget(spn_Zoom);
+    for (QToolButton* b : {btn_Width, btn_Full, btn_Whole})
+        bar->addWidget(b);
+    bar->addSpacing(12);
+    bar->addWidget(btn_Print);
+    bar->addWidget(btn_Load);
+    bar->addWidget(btn_Save);
+    bar->addStretch(1);
+    bar->addWidget(btn_Close);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("pnl_View"));
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_view = new QLabel;
+    m_view->setObjectName(QStringLiteral("img_Page"));
+    m_scroll->setWidget(m_view);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->addLayout(bar);
+    lay->addWidget(m_scroll, 1);
+
+    auto go = [this](int page) {
+        QApplication::processEvents();
+        showPage(page);
+    };
+    connect(btn_First, &QToolButton::clicked, this, [go] { go(1); });
+    connect(btn_Prior, &QToolButton::clicked, this, [this, go] { go(m_page > 1 ? m_page - 1 : 1); });
+    connect(btn_Next, &QToolButton::clicked, this,
+            [this, go] { go(m_page < m_doc.pageCount() ? m_page + 1 : m_page); });
+    connect(btn_Last, &QToolButton::clicked, this, [this, go] { go(m_doc.pageCount()); });
+    connect(spn_Page, &QSpinBox::valueChanged, this, [this](int v) {
+        if (v != m_page)
+            showPage(v);
+    });
+    connect(spn_Zoom, &QSpinBox::valueChanged, this, [this](int v) {
+        if (v == m_zoom)
+            return;
+        m_fit = 0;
+        btn_Width->setChecked(false);
+        btn_Full->setChecked(false);
+        btn_Whole->setChecked(false);
+        setZoom(v);
+    });
+    connect(btn_Width, &QToolButton::clicked, this, [this] {
+        m_fit = 1;
+        btn_Full->setChecked(false);
+        btn_Whole->setChecked(false);
+        btn_Width->setChecked(true);
+        fitWidth();
+    });
+    connect(btn_Full, &QToolButton::clicked, this, [this] {
+        m_fit = 0;
+        btn_Width->setChecked(false);
+        btn_Whole->setChecked(false);
+        btn_Full->setChecked(true);
+        setZoom(100);
+    });
+    connect(btn_Whole, &QToolButton::clicked, this, [this] {
+        m_fit = 2;
+        btn_Width->setChecked(false);
+        btn_Full->setChecked(false);
+        btn_Whole->setChecked(true);
+        fitPage();
+    });
+    connect(btn_Print, &QToolButton::clicked, this, &PreviewWindow::btn_PrintClick);
+    connect(btn_Save, &QToolButton::clicked, this, &PreviewWindow::btn_SaveClick);
+    connect(btn_Load, &QToolButton::clicked, this, &PreviewWindow::btn_LoadClick);
+    connect(btn_Close, &QPushButton::clicked, this, &QWidget::close);
+
+    resize(980, 720);
+    spn_Page->setRange(1, qMax(1, m_doc.pageCount()));
+    spn_Page->setValue(1);
+    updateCaption();
+    render();
+    CloseWaitWindow();
+}
+
+void PreviewWindow::updateCaption()
+{
+    const int n = m_doc.pageCount();
+    QString c = m_doc.title;
+    if (n > 1)
+        c += QStringLiteral(" - ") + QString::number(n) + QStringLiteral(" páginas");
+    // Pages are generated before the window opens, so the report is always ready here.
+    c += QStringLiteral(" (Listo)");
+    setWindowTitle(c);
+    spn_Page->setMaximum(qMax(1, n));
+    spn_Page->setEnabled(n > 1);
+}
+
+void PreviewWindow::render()
+{
+    if (m_doc.pageCount() == 0) {
+        m_view->clear();
+        return;
+    }
+    const QImage img = reports::ReportPainter::renderPage(m_doc, m_page - 1, m_zoom);
+    m_view->setPixmap(QPixmap::fromImage(img));
+    m_view->resize(img.size());
+}
+
+void PreviewWindow::showPage(int page)
+{
+    page = qBound(1, page, qMax(1, m_doc.pageCount()));
+    m_page = page;
+    if (spn_Page->value() != page) {
+        const QSignalBlocker b(spn_Page);
+        spn_Page->setValue(page);
+    }
+    render();
+}
+
+void PreviewWindow::setZoom(int percent)
+{
+    m_zoom = qBound(10, percent, 300);
+    if (spn_Zoom->value() != m_zoom) {
+        const QSignalBlocker b(spn_Zoom);
+        spn_Zoom->setValue(m_zoom);
+    }
+    render();
+}
+
+void PreviewWindow::fitWidth()
+{
+    const qreal avail = m_scroll->viewport()->width() - 4;
+    setZoom(int(avail * 100.0 / (m_doc.pageSize.width() * 96.0 / 72.0)));
+}
+
+void PreviewWindow::fitPage()
+{
+    const qreal w = m_scroll->viewport()->width() - 4;
+    const qreal h = m_scroll->viewport()->height() - 4;
+    const qreal zw = w * 100.0 / (m_doc.pageSize.width() * 96.0 / 72.0);
+    const qreal zh = h * 100.0 / (m_doc.pageSize.height() * 96.0 / 72.0);
+    setZoom(int(qMin(zw, zh)));
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (m_fit == 1)
+        fitWidth();
+    else if (m_fit == 2)
+        fitPage();
+}
+
+void PreviewWindow::btn_PrintClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dlg(&printer, this);
+    dlg.setMinMax(1, qMax(1, m_doc.pageCount()));
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    btn_Print->setEnabled(false);
+    if (!reports::ReportPainter::print(m_doc, printer))
+        m_prompter.error(QStringLiteral("Error: No es posible imprimir el reporte."));
+    close();
+}
+
+QString PreviewWindow::exportText(const reports::ReportDocument& doc)
+{
+    QString out;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        // Texts that share a line, left to right, separated by tabs.
+        QMap<int, QMap<qreal, QString>> rows;
+        for (const reports::ReportItem& it : doc.pages[p].items)
+            if (it.kind == reports::ReportItem::Kind::Text && !it.text.isEmpty())
+                rows[qRound(it.rect.center().y())][it.rect.x()] = it.text;
+        for (auto r = rows.cbegin(); r != rows.cend(); ++r)
+            out += QStringList(r.value().values()).join(QLatin1Char('\t')) + QLatin1Char('\n');
+        out += QLatin1Char('\f');
+    }
+    return out;
+}
+
+bool PreviewWindow::saveFile(const QString& fileName, int filter)
+{
+    QString name = fileName;
+    QString error;
+    bool ok = false;
+    if (filter == 0) {
+        if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
+            name += QStringLiteral(".qrp");
+        ok = m_doc.save(name, &error);
+    } else if (filter == 1) {
+        ok = reports::ReportPainter::writePdf(m_doc, name, &error);
+    } else {
+        QSaveFile f(name);
+        ok = f.open(QIODevice::WriteOnly) && f.write(exportText(m_doc).toUtf8()) >= 0 && f.commit();
+        if (!ok)
+            error = f.errorString();
+    }
+    if (!ok)
+        m_prompter.error(QStringLiteral("Error: ") + error);
+    return ok;
+}
+
+bool PreviewWindow::loadFile(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName)) {
+        m_prompter.warning(QStringLiteral("No es posible leer el archivo: ") + fileName);
+        return false;
+    }
+    reports::ReportDocument d;
+    QString error;
+    if (!reports::ReportDocument::load(fileName, d, &error)) {
+        m_prompter.error(QStringLiteral("Error: ") + error);
+        return false;
+    }
+    if (d.title.isEmpty())
+        d.title = QFileInfo(fileName).fileName();
+    m_doc = d;
+    m_page = 1;
+    spn_Page->setRange(1, qMax(1, m_doc.pageCount()));
+    {
+        const QSignalBlocker b(spn_Page);
+        spn_Page->setValue(1);
+    }
+    setWindowTitle(m_doc.title + QStringLiteral(" - ") + QString::number(m_doc.pageCount()) +
+                   (m_doc.pageCount() == 1 ? QStringLiteral(" página") : QStringLiteral(" páginas")));
+    spn_Page->setEnabled(m_doc.pageCount() > 1);
+    render();
+    return true;
+}
+
+void PreviewWindow::btn_SaveClick()
+{
+    const QStringList filters{QStringLiteral("Reporte de Marcora (*.qrp)"), QStringLiteral("Documento PDF (*.pdf)"),
+                              QStringLiteral("Archivo de texto (*.txt)")};
+    QString selected = filters.first();
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Marcora"), QDir::homePath(),
+                                                      filters.join(QStringLiteral(";;")), &selected);
+    if (name.isEmpty())
+        return;
+    saveFile(name, int(filters.indexOf(selected)) < 0 ? 0 : int(filters.indexOf(selected)));
+}
+
+void PreviewWindow::btn_LoadClick()
+{
+    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Marcora"), QDir::homePath(),
+                                                      QStringLiteral("Archivos de Reporte (*.qrp)"));
+    if (!name.isEmpty())
+        loadFile(name);
+}
+
+} // namespace marcora::ui

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "reports/reportdocument.h"
+
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+class QPushButton;
+
+namespace marcora::core {
+class Prompter;
+}
+
+namespace marcora::ui {
+
+// rep_Preview: pages through a generated report, zooms, prints it, saves it as a prepared report
+// (".qrp"), as PDF or as text, and loads prepared reports saved earlier.
+class PreviewWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    PreviewWindow(const reports::ReportDocument& doc, core::Prompter& prompter, QWidget* parent = nullptr);
+
+    int currentPage() const { return m_page; } // 1-based
+    int zoom() const { return m_zoom; }
+    const reports::ReportDocument& document() const { return m_doc; }
+
+    void showPage(int page);
+    void setZoom(int percent);
+    // Loads a prepared report; a missing file shows "No es posible leer el archivo: " + name.
+    bool loadFile(const QString& fileName);
+    // Saves by the chosen filter: 0 prepared report (".qrp" added to a name without "."), 1 PDF, 2 text.
+    bool saveFile(const QString& fileName, int filter);
+    static QString exportText(const reports::ReportDocument& doc);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void updateCaption();
+    void render();
+    void fitWidth();
+    void fitPage();
+    void btn_PrintClick();
+    void btn_SaveClick();
+    void btn_LoadClick();
+
+    reports::ReportDocument m_doc;
+    core::Prompter& m_prompter;
+    int m_page = 1;
+    int m_zoom = 100;
+    int m_fit = 0; // 0 none, 1 page width, 2 whole page
+
+    QSpinBox* spn_Page;
+    QToolButton* btn_First;
+    QToolButton* btn_Prior;
+    QToolButton* btn_Next;
+    QToolButton* btn_Last;
+    QSpinBox* spn_Zoom;
+    QToolButton* btn_Width;
+    QToolButton* btn_Full;
+    QToolButton* btn_Whole;
+    QToolButton* btn_Print;
+    QToolButton* btn_Load;
+    QToolButton* btn_Save;
+    QPushButton* btn_Close;
+    QScrollArea* m_scroll;
+    QLabel* m_view;
+};
+
+} // namespace marcora::ui
