@@ -1,0 +1,256 @@
+#include "core/sessionstate.h"
+#include "reports/reportcatalog.h"
+#include "reports/wizardchoices.h"
+#include "storage/configtable.h"
+#include "storage/database.h"
+#include "storage/dialect.h"
+#include "support/scriptedprompter.h"
+#include "support/tempinstallation.h"
+#include "ui/reports/previewwindow.h"
+#include "ui/reports/reportwizard.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace marcora;
+using namespace marcora::reports;
+using storage::ConfigTable;
+using test::TempInstallation;
+
+class TestReportWizard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void catalogue();
+    void storedChoices();
+    void recommendation_data();
+    void recommendation();
+    void wizardToPreview();
+};
+
+void TestReportWizard::catalogue()
+{
+    const auto& e = ReportCatalog::entries();
+    QCOMPARE(e.size(), 25);
+    QCOMPARE(e[1].code, 3000);
+    QCOMPARE(e[9].label, QStringLiteral("Reporte de retardos / salida a destiempo"));
+    QCOMPARE(e[11].steps, QStringLiteral("010203090699"));
+    QCOMPARE(e[24].code, 1000);
+    QVERIFY(ReportCatalog::isAvailable(3011));
+    QVERIFY(!ReportCatalog::isAvailable(5000));
+    QCOMPARE(ReportCatalog::at(25).label, QStringLiteral("Ninguno"));
+}
+
+// The choices are kept per division; with "Completed" already "1", a run without analysis keeps
+// the stored dates and employees; an inconsistent stored range is forgotten as a whole.
+void TestReportWizard::storedChoices()
+{
+    TempInstallation inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    test::ScriptedPrompter p;
+
+    // First visit.
+    WizardChoices c = WizardChoices::read(3, p);
+    QCOMPARE(c.report, 0);
+    QVERIFY(!c.completed);
+    QVERIFY(!c.lastAnalysisKnown());
+
+    WizardRequest r;
+    r.report = 3;
+    r.analyse = true;
+    r.struType = 2;
+    r.empFrom = storage::Dialect::cardKey(5);
+    r.empTo = storage::Dialect::cardKey(9);
+    r.dateFrom = QDate(2024, 3, 1);
+    r.dateTo = QDate(2024, 3, 31);
+    storeWizardChoices(3, r, false, QDate(2024, 4, 2), p);
+    QCOMPARE(ConfigTable::ConfigRead(QStringLiteral("Rep3Completed"), QString(), p), QStringLiteral("0"));
+    storeCompleted(3, p);
+    QCOMPARE(ConfigTable::ConfigRead(QStringLiteral("Rep3EmpFrom"), QString(), p), storage::Dialect::cardKey(5));
+    QCOMPARE(ConfigTable::ConfigRead(QStringLiteral("Rep3DateTo"), QString(), p), QStringLiteral("31/03/2024"));
+
+    c = WizardChoices::read(3, p);
+    QCOMPARE(c.report, 3);
+    QVERIFY(c.lastAnalysisKnown());
+    QCOMPARE(c.lastMade, QDate(2024, 4, 2));
+    QCOMPARE(c.struType, 2);
+    QCOMPARE(c.empTo, storage::Dialect::cardKey(9));
+    QCOMPARE(WizardChoices::read(4, p).report, 0); // another division keeps its own
+
+    // Without analysis and with a known analysis: the six values stay.
+    WizardRequest other;
+    other.report = 1;
+    other.struType = 1;
+    other.dateFrom = QDate(2024, 5, 1);
+    other.dateTo = QDate(2024, 5, 2);
+    storeWizardChoices(3, other, true, QDate(2024, 5, 3), p);
+    c = WizardChoices::read(3, p);
+    QCOMPARE(c.report, 1);
+    QCOMPARE(c.dateFrom, QDate(2024, 3, 1));
+    QCOMPARE(c.struType, 2);
+    QCOMPARE(c.lastMade, QDate(2024, 4, 2));
+
+    // A stored first card above the last one: the last analysis is forgotten.
+    ConfigTable::ConfigWrite(QStringLiteral("Rep3EmpFrom"), storage::Dialect::cardKey(20), p);
+    c = WizardChoices::read(3, p);
+    QVERIFY(!c.completed);
+    QCOMPARE(c.struType, 0);
+    QVERIFY(!c.dateFrom.isValid());
+    QCOMPARE(c.empDep, QStringLiteral("-1"));
+    QVERIFY(p.entries.isEmpty());
+}
+
+void TestReportWizard::recommendation_data()
+{
+    QTest::addColumn<int>("reqType");
+    QTest::addColumn<int>("reqFrom");
+    QTest::addColumn<int>("reqTo");
+    QTest::addColumn<QDate>("dateFrom");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<bool>("noEnabled");
+    QTest::addColumn<bool>("noSelected");
+
+    const QDate made(2024, 4, 2);
+    QTest::newRow("inside, same day") << 2 << 6 << 9 << QDate(2024, 3, 2) << made
+                                      << "El rango de los datos solicitados está dentro de la información analizada, la que"
+                                      << true << true;
+    QTest::newRow("inside, later") << 2 << 5 << 9 << QDate(2024, 3, 1) << made.addDays(1)
+                                   << "El rango de los datos solicitados está dentro de la información analizada, sin"
+                                   << true << false;
+    QTest::newRow("wider range") << 2 << 4 << 9 << QDate(2024, 3, 1) << made
+                                 << "El rango de empleados solicitado está fuera" << false << false;
+    QTest::newRow("all after a range") << 1 << 0 << 0 << QDate(2024, 3, 1) << made
+                                       << "El rango de empleados solicitado está fuera" << false << false;
+    QTest::newRow("earlier date") << 2 << 5 << 9 << QDate(2024, 2, 29) << made
+                                  << "El rango de fecha solicitado está fuera" << false << false;
+}
+
+void TestReportWizard::recommendation()
+{
+    QFETCH(int, reqType);
+    QFETCH(int, reqFrom);
+    QFETCH(int, reqTo);
+    QFETCH(QDate, dateFrom);
+    QFETCH(QDate, today);
+    WizardChoices last;
+    last.completed = true;
+    last.lastMade = QDate(2024, 4, 2);
+    last.struType = 2;
+    last.empFrom = storage::Dialect::cardKey(5);
+    last.empTo = storage::Dialect::cardKey(9);
+    last.dateFrom = QDate(2024, 3, 1);
+    last.dateTo = QDate(2024, 3, 31);
+    WizardRequest r;
+    r.struType = reqType;
+    if (reqType == 2) {
+        r.empFrom = storage::Dialect::cardKey(reqFrom);
+        r.empTo = storage::Dialect::cardKey(reqTo);
+    }
+    r.dateFrom = dateFrom;
+    r.dateTo = QDate(2024, 3, 31);
+    const Recommendation rec = recommend(last, r, today);
+    QFETCH(QString, start);
+    QVERIFY2(rec.text.startsWith(start), qPrintable(rec.text));
+    QTEST(rec.noEnabled, "noEnabled");
+    QTEST(rec.noSelected, "noSelected");
+    QVERIFY(recommend(WizardChoices(), r, today).text.startsWith(
+        QStringLiteral("No se ha hecho un análisis de datos previo exitoso.")));
+}
+
+// Through the wizard without analysis to the preview: the range is checked, the choices are
+// stored, the report is generated and shown, and a prepared file saved from the preview loads back.
+void TestReportWizard::wizardToPreview()
+{
+    TempInstallation inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    const storage::Dialect d = storage::Database::dialect();
+    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')")));
+    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, Name, Pat, %1) VALUES (?, 1, 'Ana', 'Ruiz', "
+                                     "'Ana Ruiz')")
+                          .arg(d.id("Full")),
+                      {storage::Dialect::cardKey(15)}));
+    core::session().CurrentDivisionId = 1;
+    test::ScriptedPrompter p;
+    QWidget main;
+    auto* w = new ui::ReportWizard(p, &main);
+    w->show();
+    auto* list = w->findChild<QListWidget*>(QStringLiteral("lst_Report"));
+    auto* next = w->findChild<QPushButton*>(QStringLiteral("btn_Next"));
+    QVERIFY(list && next);
+    QVERIFY(!(list->item(0)->flags() & Qt::ItemIsEnabled)); // 2000 not available
+    list->setCurrentRow(1);
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_Report"))->text(),
+             QStringLiteral("Reporte de labores detallado"));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_Step"))->text(), QStringLiteral("Paso 1 de 5"));
+    next->click();
+    QCOMPARE(w->currentPage(), QStringLiteral("02"));
+    w->findChild<QRadioButton*>(QStringLiteral("opt_Range"))->setChecked(true);
+    w->findChild<QLineEdit*>(QStringLiteral("txt_From"))->setText(QStringLiteral("20"));
+    w->findChild<QLineEdit*>(QStringLiteral("txt_To"))->setText(QStringLiteral("10"));
+    next->click();
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("Error: En valor de inicio es superior al valor final.")});
+    QCOMPARE(w->currentPage(), QStringLiteral("02"));
+    w->findChild<QLineEdit*>(QStringLiteral("txt_From"))->setText(QStringLiteral("15"));
+    w->findChild<QLineEdit*>(QStringLiteral("txt_To"))->setText(QStringLiteral("15"));
+    next->click();
+    QCOMPARE(w->currentPage(), QStringLiteral("03"));
+    w->findChild<QCalendarWidget*>(QStringLiteral("cal_From"))->setSelectedDate(QDate(2024, 3, 1));
+    w->findChild<QCalendarWidget*>(QStringLiteral("cal_To"))->setSelectedDate(QDate(2024, 3, 31));
+    next->click();
+    QCOMPARE(w->currentPage(), QStringLiteral("06"));
+    QVERIFY(w->findChild<QLabel*>(QStringLiteral("lbl_Recommend"))
+                ->text()
+                .startsWith(QStringLiteral("No se ha hecho un análisis de datos previo exitoso.")));
+    QVERIFY(!w->findChild<QRadioButton*>(QStringLiteral("opt_No"))->isEnabled());
+    // Printing without analysis is still possible once the choice is made by hand.
+    w->findChild<QRadioButton*>(QStringLiteral("opt_No"))->setEnabled(true);
+    w->findChild<QRadioButton*>(QStringLiteral("opt_No"))->setChecked(true);
+    next->click();
+    QCOMPARE(w->currentPage(), QStringLiteral("99"));
+    QCOMPARE(next->text(), QStringLiteral("&Finalizar"));
+    p.clear();
+    ui::PreviewWindow* preview = nullptr;
+    connect(w, &ui::ReportWizard::previewOpened, this,
+            [&](QWidget* pw) { preview = qobject_cast<ui::PreviewWindow*>(pw); });
+    next->click();
+    QVERIFY(!w->isVisible());
+    QVERIFY2(preview, qPrintable(p.texts().join('|')));
+    QCOMPARE(w->selection().firstCard, storage::Dialect::cardKey(15));
+    QCOMPARE(w->selection().divisionFullName, QStringLiteral("Planta Norte"));
+    QVERIFY(preview->document().allTexts().contains(QStringLiteral("Empleado 00015")));
+    // One page: the page field is disabled and the caption is the title and " (Listo)".
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Marcora : Reporte de labores detallado (Listo)"));
+    QVERIFY(!preview->findChild<QSpinBox*>(QStringLiteral("spn_Page"))->isEnabled());
+
+    QTemporaryDir dir;
+    QVERIFY(preview->saveFile(dir.filePath(QStringLiteral("informe")), 0));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("informe.qrp"))));
+    QVERIFY(preview->loadFile(dir.filePath(QStringLiteral("informe.qrp"))));
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Marcora : Reporte de labores detallado - 1 página"));
+    QVERIFY(!preview->loadFile(dir.filePath(QStringLiteral("falta.qrp"))));
+    QCOMPARE(p.texts().last(), QStringLiteral("No es posible leer el archivo: ") + dir.filePath(QStringLiteral("falta.qrp")));
+
+    // Stored for the division; re-initialising shows the stored range and the report again.
+    WizardChoices c = WizardChoices::read(1, p);
+    QCOMPARE(c.report, 1);
+    QVERIFY(c.completed);
+    QCOMPARE(c.struType, 2);
+    w->Initialize();
+    QCOMPARE(w->step(), 1);
+    QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("txt_From"))->text(), QStringLiteral("00015"));
+    QCOMPARE(list->currentRow(), 1);
+    preview->close();
+}
+
+QTEST_MAIN(TestReportWizard)
+#include "tst_reportwizard.moc"
