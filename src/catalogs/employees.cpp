@@ -389,6 +389,8 @@ bool Employees::remove(const Employee& e, const std::function<void(bool)>& busy)
                 QSqlQuery q(db);
                 ok = DbAccess::exec(q, QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(QLatin1String(table)), {e.ID},
                                     error);
+                if (!ok)
+                    tx.rollback(); // before the statement is freed
             }
             if (ok)
                 ok = tx.commit(&error);

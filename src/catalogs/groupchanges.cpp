@@ -250,6 +250,8 @@ bool GroupChanges::run(const Request& r, int& affected, const std::function<void
                 break;
             QSqlQuery q(db);
             ok = DbAccess::exec(q, s.sql, s.values, error);
+            if (!ok)
+                tx.rollback(); // before the statement is freed
         }
         if (ok && !nothing)
             ok = tx.commit(&error);

@@ -11,6 +11,12 @@
 #include "storage/startup.h"
 #include "ui/catalogs/departmentswindow.h"
 #include "ui/catalogs/divisionswindow.h"
+#include "ui/catalogs/overtimeeditor.h"
+#include "ui/catalogs/scheduleextendededitor.h"
+#include "ui/catalogs/schedulehourseditor.h"
+#include "ui/catalogs/schedulekindchooser.h"
+#include "ui/catalogs/schedulenormaleditor.h"
+#include "ui/catalogs/schedulewindow.h"
 #include "analysis/analysisselection.h"
 #include "ui/analysis/analyzewindow.h"
 #include "ui/help/helpwindow.h"
@@ -24,6 +30,9 @@
 #include "ui/main/waitwindow.h"
 #include "ui/options/configwindow.h"
 #include "ui/options/nomipaqfolderdialog.h"
+#include "ui/reports/previewwindow.h"
+#include "ui/reports/reportwizard.h"
+#include "reports/reportgenerator.h"
 #include "ui/users/userdetailwindow.h"
 #include "ui/users/userswindow.h"
 
@@ -248,6 +257,27 @@ int main(int argc, char** argv)
         delete deps;
 
         {
+            auto* schedules = new ui::ScheduleWindow(quiet, &main);
+            schedules->setWindowFlag(Qt::Window);
+            shot(schedules, QStringLiteral("frm_Horario"));
+            {
+                ui::ScheduleKindChooser chooser(quiet, schedules);
+                shot(&chooser, QStringLiteral("frm_Habil"));
+                ui::ScheduleNormalEditor normal(quiet, 1, schedules);
+                shot(&normal, QStringLiteral("frm_Habil1"));
+                ui::ScheduleHoursEditor hours(quiet, 0, schedules);
+                shot(&hours, QStringLiteral("frm_Habil2"));
+                ui::ScheduleExtendedEditor extended(quiet, 0, schedules);
+                shot(&extended, QStringLiteral("frm_Habil3"));
+                extended.findChild<QTabWidget*>(QStringLiteral("tab_Main"))->setCurrentIndex(1);
+                shot(&extended, QStringLiteral("frm_Habil3_rangos"));
+                ui::OvertimeEditor overtime(quiet, 0, schedules);
+                shot(&overtime, QStringLiteral("frm_Extra"));
+            }
+            delete schedules;
+        }
+
+        {
             ui::ConfigWindow config(quiet, &main);
             auto* tabs = config.findChild<QTabWidget*>(QStringLiteral("tab_Pages"));
             for (int i = 0; i < tabs->count(); ++i) {
@@ -282,6 +312,28 @@ int main(int argc, char** argv)
                 }
                 shot(&an, QStringLiteral("frm_Analize"));
                 an.hide();
+            }
+        }
+        {
+            // The report wizard on each of its pages, then the preview of the detailed report.
+            auto* wiz = new ui::ReportWizard(quiet, &main);
+            wiz->findChild<QListWidget*>(QStringLiteral("lst_Report"))->setCurrentRow(1);
+            for (int i = 1; i <= 5; ++i) {
+                shot(wiz, QStringLiteral("frm_Report_%1_%2").arg(i).arg(wiz->currentPage()));
+                if (i < 5)
+                    wiz->btn_NextClick();
+            }
+            delete wiz;
+            reports::ReportSelection sel;
+            sel.division = 1;
+            sel.firstDate = QDate(2024, 3, 4);
+            sel.lastDate = QDate(2024, 3, 10);
+            reports::ReportGenerator gen(s, quiet);
+            if (const auto doc = gen.generate(3000, sel)) {
+                auto* preview = new ui::PreviewWindow(*doc, quiet, &main);
+                preview->resize(1000, 700);
+                shot(preview, QStringLiteral("rep_Preview"));
+                delete preview;
             }
         }
         {

@@ -14,6 +14,7 @@
 #include "ui/catalogs/schedulewindow.h"
 #include "ui/catalogs/employeeswindow.h"
 #include "ui/catalogs/eventswindow.h"
+#include "ui/catalogs/groupchangewizard.h"
 #include "ui/help/helpwindow.h"
 #include "ui/import/importwindow.h"
 #include "ui/options/configwindow.h"
@@ -194,7 +195,12 @@ void MainWindow::buildEntries()
          }},
         {80, 2, QStringLiteral("Movimientos en Grupo"), 10, QStringLiteral("Cambios en grupo para empleados"),
          QStringLiteral("Cambios en &Grupo..."), QStringLiteral("itm_Grupo"), QString(),
-         [=] { return divisionSelected() && level() > 2; }, true, {}},
+         [=] { return divisionSelected() && level() > 2; }, true,
+         [](MainWindow& m) -> QWidget* {
+             GroupChangeWizard w(m.prompter(), &m);
+             w.exec();
+             return nullptr;
+         }},
         {90, 3, QStringLiteral("Divisiones"), 2, QStringLiteral("Mantenimiento de divisiones"),
          QStringLiteral("Divisio&nes..."), QStringLiteral("itm_Divisiones"), QString(), [=] { return level() == 5; },
          true,
