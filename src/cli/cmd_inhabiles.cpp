@@ -1,0 +1,101 @@
+#include "clicontext.h"
+
+#include "catalogs/holidays.h"
+
+#include <QRegularExpression>
+
+using namespace marcora;
+
+namespace {
+
+// "DD/MM" into day and month; false for anything that is no day of some year.
+bool parseDayMonth(const QString& text, int& day, int& month)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})/(\\d{1,2})$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    day = m.captured(1).toInt();
+    month = m.captured(2).toInt();
+    return catalogs::Holidays::isValidDayMonth(day, month);
+}
+
+QString dayMonth(int day, int month)
+{
+    return QStringLiteral("%1/%2").arg(day, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
+}
+
+int usage(cli::CliContext& ctx, const QString& text)
+{
+    ctx.err << text << Qt::endl;
+    return cli::ExitUsage;
+}
+
+int run(cli::CliContext& ctx, const QStringList& args)
+{
+    if (args.isEmpty())
+        return usage(ctx, QStringLiteral("Indique listar, agregar o eliminar."));
+    const QString sub = args.first();
+    cli::ArgParser p(args.mid(1));
+    const bool obligatory = sub == QLatin1String("agregar") && p.takeFlag(QStringLiteral("--obligatorio"));
+    QStringList rest;
+    QString error;
+    if (!p.positional(rest, error))
+        return usage(ctx, error);
+
+    if (sub == QLatin1String("listar")) {
+        if (!rest.isEmpty())
+            return usage(ctx, QStringLiteral("Argumentos de más."));
+        if (!ctx.start() || !ctx.requireDivision())
+            return cli::ExitFailed;
+        QList<catalogs::Holiday> rows;
+        if (!catalogs::Holidays(ctx.prompter, ctx.session.CurrentDivisionId).list(rows))
+            return cli::ExitFailed;
+        for (const auto& h : rows)
+            ctx.out << dayMonth(h.InhDay, h.InhMonth) << '\t' << h.Name << '\t'
+                    << (h.Obliga ? "obligatorio" : "no obligatorio") << Qt::endl;
+        return cli::ExitOk;
+    }
+    if (sub == QLatin1String("agregar") || sub == QLatin1String("eliminar")) {
+        const bool adding = sub == QLatin1String("agregar");
+        if (rest.size() != (adding ? 2 : 1))
+            return usage(ctx, adding ? QStringLiteral("Indique la fecha (DD/MM) y el nombre del día inhábil.")
+                                     : QStringLiteral("Indique la fecha (DD/MM) del día inhábil."));
+        int day = 0, month = 0;
+        if (!parseDayMonth(rest.first(), day, month))
+            return usage(ctx, QStringLiteral("Fecha no válida: use DD/MM."));
+        if (adding && rest.at(1).trimmed().size() > catalogs::Holidays::kNameMax)
+            return usage(ctx, QStringLiteral("El nombre admite a lo más 30 caracteres."));
+        if (!ctx.start() || !ctx.requireDivision())
+            return cli::ExitFailed;
+        catalogs::Holidays holidays(ctx.prompter, ctx.session.CurrentDivisionId);
+        if (adding) {
+            catalogs::Holiday h{day, month, rest.at(1), obligatory};
+            if (holidays.save(h, true) != catalogs::Holidays::Save::Saved)
+                return cli::ExitFailed;
+            ctx.out << "Día inhábil agregado: " << dayMonth(day, month) << '\t' << h.Name << Qt::endl;
+            return cli::ExitOk;
+        }
+        QList<catalogs::Holiday> rows;
+        if (!holidays.list(rows))
+            return cli::ExitFailed;
+        for (const auto& h : rows) {
+            if (h.InhDay != day || h.InhMonth != month)
+                continue;
+            if (holidays.remove(h) != catalogs::Holidays::Removal::Removed)
+                return cli::ExitFailed;
+            ctx.out << "Día inhábil eliminado: " << dayMonth(day, month) << '\t' << h.Name << Qt::endl;
+            return cli::ExitOk;
+        }
+        ctx.err << "No existe un día inhábil con la fecha " << dayMonth(day, month) << " en la división." << Qt::endl;
+        return cli::ExitFailed;
+    }
+    return usage(ctx, QStringLiteral("Subcomando desconocido: ") + sub);
+}
+
+const cli::CommandRegistration reg(QStringLiteral("inhabiles"),
+                                   QStringLiteral("inhabiles listar | agregar DD/MM NOMBRE [--obligatorio] | "
+                                                  "eliminar DD/MM"),
+                                   run);
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "clicontext.h"
+
+#include "catalogs/permits.h"
+#include "core/timehelpers.h"
+
+using namespace marcora;
+using catalogs::Permits;
+
+namespace {
+
+int usage(cli::CliContext& ctx, const QString& text)
+{
+    ctx.err << text << Qt::endl;
+    return cli::ExitUsage;
+}
+
+QDate parseDate(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
+}
+
+QString dateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+void print(cli::CliContext& ctx, const catalogs::Permit& p)
+{
+    ctx.out << core::FormatCardNumber(p.ID) << '\t' << p.Type << '\t' << Permits::typeText(p.Type) << '\t'
+            << dateText(p.PrFrom) << '\t' << dateText(p.PrTo) << '\t' << p.Name << '\t' << p.Autoriza << '\t' << p.Ref
+            << Qt::endl;
+}
+
+struct Options
+{
+    QString card, type, from, to, name, autoriza, ref;
+};
+
+bool takeOptions(cli::ArgParser& p, Options& o)
+{
+    return p.take(QStringLiteral("--tarjeta"), o.card) && p.take(QStringLiteral("--tipo"), o.type) &&
+           p.take(QStringLiteral("--desde"), o.from) && p.take(QStringLiteral("--hasta"), o.to) &&
+           p.take(QStringLiteral("--nombre"), o.name) && p.take(QStringLiteral("--autoriza"), o.autoriza) &&
+           p.take(QStringLiteral("--referencia"), o.ref);
+}
+
+// The card as the editor's checks take it: at most the configured digits.
+bool cardFits(cli::CliContext& ctx, const QString& card)
+{
+    const int digits = ctx.session.settings.IDDigits;
+    if (card.trimmed().size() <= digits)
+        return true;
+    ctx.err << "El número de tarjeta admite a lo más " << digits << " dígitos." << Qt::endl;
+    return false;
+}
+
+int run(cli::CliContext& ctx, const QStringList& args)
+{
+    if (args.isEmpty())
+        return usage(ctx, QStringLiteral("Indique listar, agregar o eliminar."));
+    const QString sub = args.first();
+    cli::ArgParser p(args.mid(1));
+    Options o;
+    if (!takeOptions(p, o))
+        return usage(ctx, QStringLiteral("Falta el valor de una opción."));
+    QStringList rest;
+    QString error;
+    if (!p.positional(rest, error))
+        return usage(ctx, error);
+    if (!rest.isEmpty())
+        return usage(ctx, QStringLiteral("Argumentos de más."));
+
+    if (sub == QLatin1String("listar")) {
+        if (!ctx.start() || !ctx.requireDivision())
+            return cli::ExitFailed;
+        Permits permits(ctx.prompter, ctx.session.CurrentDivisionId);
+        QList<catalogs::Permit> rows;
+        if (!o.card.isEmpty()) {
+            // The same checks as the editor's card number.
+            if (permits.validate({o.card, 3, QDate(), QDate(), {}, {}, {}}) != Permits::Field::None)
+                return cli::ExitFailed;
+            if (!permits.list(Permits::padCard(o.card), std::nullopt, rows))
+                return cli::ExitFailed;
+            for (const auto& r : rows)
+                print(ctx, r);
+            return cli::ExitOk;
+        }
+        QList<catalogs::PermitEmployee> employees;
+        if (!permits.employees(std::nullopt, employees))
+            return cli::ExitFailed;
+        for (const auto& e : employees) {
+            if (!permits.list(e.ID, std::nullopt, rows))
+                return cli::ExitFailed;
+            for (const auto& r : rows)
+                print(ctx, r);
+        }
+        return cli::ExitOk;
+    }
+
+    if (sub != QLatin1String("agregar") && sub != QLatin1String("eliminar"))
+        return usage(ctx, QStringLiteral("Subcomando desconocido: ") + sub);
+    const bool adding = sub == QLatin1String("agregar");
+    bool typeOk = false;
+    const int type = o.type.toInt(&typeOk);
+    if (!typeOk || type < 1 || type > 7)
+        return usage(ctx, QStringLiteral("Indique --tipo de 1 a 7."));
+    const QDate from = parseDate(o.from);
+    if (!from.isValid())
+        return usage(ctx, QStringLiteral("Indique --desde DD/MM/AAAA."));
+    // One-day permits end on their first day.
+    QDate to = from;
+    if (!Permits::isOneDay(type) || !o.to.isEmpty()) {
+        to = parseDate(o.to);
+        if (!to.isValid())
+            return usage(ctx, QStringLiteral("Indique --hasta DD/MM/AAAA."));
+    }
+    if (adding && o.name.trimmed().isEmpty())
+        return usage(ctx, QStringLiteral("Indique --nombre TEXTO."));
+    for (const QString* text : {&o.name, &o.autoriza, &o.ref})
+        if (text->size() > Permits::kTextMax)
+            return usage(ctx, QStringLiteral("El nombre, la autorización y la referencia admiten a lo más 30 "
+                                             "caracteres."));
+    if (!ctx.start() || !ctx.requireDivision())
+        return cli::ExitFailed;
+    if (!cardFits(ctx, o.card))
+        return cli::ExitUsage;
+    Permits permits(ctx.prompter, ctx.session.CurrentDivisionId);
+    const catalogs::PermitForm form{o.card, type, from, to, o.name, o.autoriza, o.ref};
+    if (adding) {
+        Permits::Field focus;
+        catalogs::Permit saved;
+        if (permits.save(form, nullptr, focus, &saved) != Permits::Save::Saved)
+            return cli::ExitFailed;
+        ctx.out << "Permiso agregado: ";
+        print(ctx, saved);
+        return cli::ExitOk;
+    }
+    if (permits.validate(form) != Permits::Field::None)
+        return cli::ExitFailed;
+    const catalogs::Permit target{Permits::padCard(o.card), type, from, Permits::isOneDay(type) ? from : to, {}, {}, {}};
+    QList<catalogs::Permit> rows;
+    if (!permits.list(target.ID, std::nullopt, rows))
+        return cli::ExitFailed;
+    for (const auto& r : rows) {
+        if (r.Type != target.Type || r.PrFrom != target.PrFrom || r.PrTo != target.PrTo)
+            continue;
+        if (permits.remove(r) != Permits::Removal::Removed)
+            return cli::ExitFailed;
+        ctx.out << "Permiso eliminado: ";
+        print(ctx, r);
+        return cli::ExitOk;
+    }
+    ctx.err << "No existe un permiso de la tarjeta " << core::FormatCardNumber(target.ID) << " con ese tipo y fechas."
+            << Qt::endl;
+    return cli::ExitFailed;
+}
+
+const cli::CommandRegistration reg(
+    QStringLiteral("permisos"),
+    QStringLiteral("permisos listar [--tarjeta N] | agregar --tarjeta N --tipo 1-7 --desde DD/MM/AAAA --hasta "
+                   "DD/MM/AAAA --nombre TEXTO [--autoriza TEXTO] [--referencia TEXTO] | eliminar --tarjeta N "
+                   "--tipo 1-7 --desde DD/MM/AAAA [--hasta DD/MM/AAAA]"),
+    run);
+
+} // namespace
