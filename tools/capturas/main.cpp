@@ -11,6 +11,11 @@
 #include "storage/startup.h"
 #include "ui/catalogs/departmentswindow.h"
 #include "ui/catalogs/divisionswindow.h"
+#include "ui/catalogs/holidaydetailwindow.h"
+#include "ui/catalogs/holidayswindow.h"
+#include "ui/catalogs/permitdetailwindow.h"
+#include "ui/catalogs/permitfilterwindow.h"
+#include "ui/catalogs/permitswindow.h"
 #include "ui/catalogs/overtimeeditor.h"
 #include "ui/catalogs/scheduleextendededitor.h"
 #include "ui/catalogs/schedulehourseditor.h"
@@ -255,6 +260,45 @@ int main(int argc, char** argv)
             shot(&det, QStringLiteral("frm_DepDet"));
         }
         delete deps;
+
+        {
+            exec(QStringLiteral("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 1, 1, ?, ?)"),
+                 {QStringLiteral("Año Nuevo"), true});
+            exec(QStringLiteral("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 16, 9, ?, ?)"),
+                 {QStringLiteral("Día de la Independencia"), true});
+            exec(QStringLiteral("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 24, 12, ?, ?)"),
+                 {QStringLiteral("Nochebuena"), false});
+            auto* holidays = new ui::HolidaysWindow(quiet, &main);
+            holidays->setWindowFlag(Qt::Window);
+            shot(holidays, QStringLiteral("frm_Inhabil"));
+            const catalogs::Holiday h{16, 9, QStringLiteral("Día de la Independencia"), true};
+            ui::HolidayDetailWindow det(quiet, &h, holidays);
+            shot(&det, QStringLiteral("frm_InhDet"));
+            delete holidays;
+        }
+        {
+            exec(QStringLiteral("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name, Autoriza, Ref) VALUES "
+                                "('000000000000042', 7, '2024-04-01', '2024-04-12', ?, ?, 'VAC-2024-07')"),
+                 {QStringLiteral("Vacaciones de primavera"), QStringLiteral("Lic. Martínez")});
+            exec(QStringLiteral("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name, Autoriza, Ref) VALUES "
+                                "('000000000000042', 1, '2024-03-05', '2024-03-05', ?, ?, NULL)"),
+                 {QStringLiteral("Cita médica"), QStringLiteral("Supervisor")});
+            auto* permits = new ui::PermitsWindow(quiet, &main);
+            permits->setWindowFlag(Qt::Window);
+            shot(permits, QStringLiteral("frm_Permiso"));
+            const catalogs::Permit p{QStringLiteral("000000000000042"), 7, QDate(2024, 4, 1), QDate(2024, 4, 12),
+                                     QStringLiteral("Vacaciones de primavera"), QStringLiteral("Lic. Martínez"),
+                                     QStringLiteral("VAC-2024-07")};
+            ui::PermitDetailWindow det(quiet, &p, QString(), permits);
+            shot(&det, QStringLiteral("frm_PerDet"));
+            ui::PermitFilterWindow cards(quiet, ui::PermitFilterWindow::Kind::Cards, std::nullopt, std::nullopt,
+                                         permits);
+            shot(&cards, QStringLiteral("frm_Filter_permisos_tarjeta"));
+            ui::PermitFilterWindow dates(quiet, ui::PermitFilterWindow::Kind::Dates, std::nullopt, std::nullopt,
+                                         permits);
+            shot(&dates, QStringLiteral("frm_Filter_permisos_fecha"));
+            delete permits;
+        }
 
         {
             auto* schedules = new ui::ScheduleWindow(quiet, &main);
