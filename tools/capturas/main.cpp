@@ -271,9 +271,11 @@ int main(int argc, char** argv)
             auto* holidays = new ui::HolidaysWindow(quiet, &main);
             holidays->setWindowFlag(Qt::Window);
             shot(holidays, QStringLiteral("frm_Inhabil"));
-            const catalogs::Holiday h{16, 9, QStringLiteral("Día de la Independencia"), true};
-            ui::HolidayDetailWindow det(quiet, &h, holidays);
-            shot(&det, QStringLiteral("frm_InhDet"));
+            {
+                const catalogs::Holiday h{16, 9, QStringLiteral("Día de la Independencia"), true};
+                ui::HolidayDetailWindow det(quiet, &h, holidays);
+                shot(&det, QStringLiteral("frm_InhDet"));
+            }
             delete holidays;
         }
         {
@@ -289,14 +291,16 @@ int main(int argc, char** argv)
             const catalogs::Permit p{QStringLiteral("000000000000042"), 7, QDate(2024, 4, 1), QDate(2024, 4, 12),
                                      QStringLiteral("Vacaciones de primavera"), QStringLiteral("Lic. Martínez"),
                                      QStringLiteral("VAC-2024-07")};
-            ui::PermitDetailWindow det(quiet, &p, QString(), permits);
-            shot(&det, QStringLiteral("frm_PerDet"));
-            ui::PermitFilterWindow cards(quiet, ui::PermitFilterWindow::Kind::Cards, std::nullopt, std::nullopt,
-                                         permits);
-            shot(&cards, QStringLiteral("frm_Filter_permisos_tarjeta"));
-            ui::PermitFilterWindow dates(quiet, ui::PermitFilterWindow::Kind::Dates, std::nullopt, std::nullopt,
-                                         permits);
-            shot(&dates, QStringLiteral("frm_Filter_permisos_fecha"));
+            {
+                ui::PermitDetailWindow det(quiet, &p, QString(), permits);
+                shot(&det, QStringLiteral("frm_PerDet"));
+                ui::PermitFilterWindow cards(quiet, ui::PermitFilterWindow::Kind::Cards, std::nullopt, std::nullopt,
+                                             permits);
+                shot(&cards, QStringLiteral("frm_Filter_permisos_tarjeta"));
+                ui::PermitFilterWindow dates(quiet, ui::PermitFilterWindow::Kind::Dates, std::nullopt, std::nullopt,
+                                             permits);
+                shot(&dates, QStringLiteral("frm_Filter_permisos_fecha"));
+            }
             delete permits;
         }
 
