@@ -1,0 +1,303 @@
+#include "core/sessionstate.h"
+#include "storage/database.h"
+#include "support/scriptedprompter.h"
+#include "support/tempinstallation.h"
+#include "ui/catalogs/employeedetailwindow.h"
+#include "ui/catalogs/employeeswindow.h"
+#include "ui/catalogs/eventaddwindow.h"
+#include "ui/catalogs/eventswindow.h"
+#include "ui/catalogs/groupchangewizard.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace marcora;
+using test::ScriptedPrompter;
+using test::TempInstallation;
+
+namespace {
+const QString k42 = QStringLiteral("000000000000042");
+
+int count(const QString& sql)
+{
+    QSqlQuery q(storage::Database::connection());
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+
+void type(QWidget& w, const char* field, const QString& text)
+{
+    auto* e = w.findChild<QLineEdit*>(field);
+    QVERIFY2(e, field);
+    e->clear();
+    QTest::keyClicks(e, text);
+}
+
+void click(QWidget& w, const char* button)
+{
+    auto* b = w.findChild<QPushButton*>(button);
+    QVERIFY2(b, button);
+    QVERIFY2(b->isEnabled(), button);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QStringList rowTexts(QTableWidget* grid, int row)
+{
+    QStringList out;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        out << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
+    return out;
+}
+} // namespace
+
+class TestEmployeeWindows : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempInstallation> m_inst;
+
+private slots:
+    void init()
+    {
+        m_inst = std::make_unique<TempInstallation>(TempInstallation::Engine::SQLite);
+        QVERIFY2(m_inst->ok(), qPrintable(m_inst->error()));
+        QVERIFY(m_inst->loadSession());
+        core::SessionState& s = core::session();
+        s.CurrentUserLevel = 5;
+        s.CurrentDivisionId = 1;
+        s.CurrentDivisionName = QStringLiteral("Norte");
+        s.settings.IDDigits = 5;
+        s.settings.IDFormat = true;
+        s.settings.IDNNumeric = true;
+        s.config = core::ConfigOptions{};
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
+        QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)"));
+        QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Extra', 4)"));
+        QVERIFY(m_inst->exec("INSERT INTO Dep (Emp, Name) VALUES (1, 'Ventas')"));
+        QVERIFY(m_inst->exec("INSERT INTO Func (FnNum, FnDesc) VALUES (2, 'Comida')"));
+    }
+    void cleanup() { m_inst.reset(); }
+
+    void editorRefusesThenSavesAndStartsAgain()
+    {
+        ScriptedPrompter p;
+        ui::EmployeeDetailWindow det(p, nullptr, {{1, "Ventas"}}, {{1, "Diurno"}}, {{2, "Extra"}});
+        det.show();
+        QVERIFY(!det.findChild<QTabWidget*>("tab_Pages")->findChild<QWidget*>("pg_Additional"));
+        type(det, "txt_Card", "42");
+        type(det, "txt_Payroll", "7");
+        auto* tabs = det.findChild<QTabWidget*>("tab_Pages");
+        tabs->setCurrentIndex(1);
+        click(det, "btn_OkNew");
+        QCOMPARE(p.texts(), QStringList{"Error: Suministre el nombre del empleado."});
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(det.focusWidget(), det.findChild<QLineEdit*>("txt_Name"));
+        type(det, "txt_Name", "Ana");
+        p.clear();
+        click(det, "btn_OkNew");
+        QCOMPARE(p.texts(), QStringList{"Error: Necesita seleccionar un horario hábil válido."});
+        det.findChild<QComboBox*>("cbo_Normal")->setCurrentIndex(1);
+        det.findChild<QComboBox*>("cbo_Dep")->setCurrentIndex(1);
+        p.clear();
+        click(det, "btn_OkNew");
+        QCOMPARE(p.texts(), QStringList{"Los datos han sido guardados en la base de datos."});
+        QVERIFY(det.savedAny());
+        QCOMPARE(det.findChild<QLineEdit*>("txt_Card")->text(), QString());
+        QCOMPARE(det.findChild<QComboBox*>("cbo_Normal")->currentIndex(), 0);
+        QCOMPARE(det.focusWidget(), det.findChild<QLineEdit*>("txt_Card"));
+        QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE ID = '000000000000042' AND DepID = 1 AND Normal = 1"), 1);
+        // The same card again is refused with the focus on the card.
+        type(det, "txt_Card", "00042");
+        type(det, "txt_Payroll", "8");
+        type(det, "txt_Name", "Otra");
+        det.findChild<QComboBox*>("cbo_Normal")->setCurrentIndex(1);
+        p.clear();
+        click(det, "btn_Ok");
+        QCOMPARE(p.texts(), QStringList{"Error: Ya existe un empleado con el número de tarjeta seleccionado."});
+        QVERIFY(det.isVisible());
+        QCOMPARE(det.focusWidget(), det.findChild<QLineEdit*>("txt_Card"));
+    }
+
+    void additionalFieldsAndPictureTabs()
+    {
+        core::session().config.EmpFldName[2] = QStringLiteral("Puesto");
+        core::session().config.EmpPicture = true;
+        ScriptedPrompter p;
+        ui::EmployeeDetailWindow det(p, nullptr, {}, {{1, "Diurno"}}, {});
+        auto* tabs = det.findChild<QTabWidget*>("tab_Pages");
+        QStringList names;
+        for (int i = 0; i < tabs->count(); ++i)
+            names << tabs->tabText(i);
+        QCOMPARE(names, QStringList({"Generales", "Privilegios", "Adicionales", "Fotografía"}));
+        QVERIFY(det.findChild<QLineEdit*>("txt_Add03"));
+        QVERIFY(!det.findChild<QLineEdit*>("txt_Add01"));
+        QCOMPARE(det.findChild<QLabel*>("lbl_Add03")->text(), QString("Puesto:"));
+        // A file that is no picture is refused and nothing changes.
+        det.pictureChooser = [](const QString&) { return QStringLiteral(MARCORA_TEST_DATA "/../CMakeLists.txt"); };
+        click(det, "btn_OpenPicture");
+        QCOMPARE(p.entries.size(), 1);
+        QCOMPARE(p.entries[0].kind, QString("error"));
+    }
+
+    void listShowsFormatsAndDeletes()
+    {
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Normal, Extra, DepID, PrivEnt, PrivRepon) "
+                             "VALUES ('000000000000042', 1, '15', 'Ana', 'Ruiz', 1, 2, 1, 1, 1)"));
+        QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000042', '2024-03-04', "
+                             "'08:00:00', 1)"));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000050', 2, '1', 'B', 1)"));
+        ScriptedPrompter p;
+        ui::EmployeesWindow w(p);
+        w.show();
+        auto* grid = w.findChild<QTableWidget*>("grd_Personal");
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(rowTexts(grid, 0), QStringList({"00042", "00015", "Ventas", "Ana", "Ruiz", "", "Diurno", "Extra",
+                                                 "Entrar/Reponer"}));
+        grid->setCurrentCell(0, 0);
+        p.answers = {true};
+        click(w, "btn_Delete");
+        QCOMPARE(grid->rowCount(), 0);
+        QVERIFY(!w.findChild<QPushButton*>("btn_Modify")->isEnabled());
+        QCOMPARE(count("SELECT COUNT(*) FROM Event"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM Emplea"), 1);
+    }
+
+    void readOnlyLevelsKeepImportOnly()
+    {
+        core::session().CurrentUserLevel = 2;
+        ScriptedPrompter p;
+        ui::EmployeesWindow w(p);
+        w.show();
+        for (const char* b : {"btn_Add", "btn_Modify", "btn_Delete"})
+            QVERIFY(!w.findChild<QPushButton*>(b)->isVisible());
+        QVERIFY(w.findChild<QPushButton*>("btn_Import")->isVisible());
+        QCOMPARE(w.findChild<QPushButton*>("btn_Import")->text(), QString("&Importar..."));
+    }
+
+    void eventBrowserAddsFiltersAndDeletes()
+    {
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000042', 1, '1', 'Laura', 1)"));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000043', 1, '2', 'Luis', 1)"));
+        QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES ('000000000000042', "
+                             "'2024-03-04', '07:58:00', 1, 2)"));
+        QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES ('000000000000042', "
+                             "'2024-03-05', '13:00:00', 1, 45)"));
+        ScriptedPrompter p;
+        ui::EventsWindow w(p);
+        w.show();
+        auto* events = w.findChild<QTableWidget*>("grd_Events");
+        QCOMPARE(w.findChild<QLabel*>("lbl_Employees")->text(), QString("Todos los empleados:"));
+        QCOMPARE(events->rowCount(), 2);
+        QCOMPARE(rowTexts(events, 0), QStringList({"5/mar/2024", "martes", "1:00 pm", "45 (Desconocida)", "Archivo"}));
+        QCOMPARE(rowTexts(events, 1), QStringList({"4/mar/2024", "lunes", "7:58 am", "02 Comida", "Archivo"}));
+
+        // Card filter on 43 alone: Luis, no events.
+        w.cardFilterDialog = [](catalogs::CardFilter& f) {
+            f = {true, 43, 43};
+            return true;
+        };
+        QTest::mouseClick(w.findChild<QWidget*>("btn_CardFilter"), Qt::LeftButton);
+        QCOMPARE(w.findChild<QLabel*>("lbl_Employees")->text(), QString("Empleado con número de tarjeta 43:"));
+        QCOMPARE(w.findChild<QTableWidget*>("grd_Employees")->rowCount(), 1);
+        QCOMPARE(events->rowCount(), 0);
+        QVERIFY(!w.findChild<QPushButton*>("btn_Modify")->isEnabled());
+        w.cardFilterDialog = [](catalogs::CardFilter& f) {
+            f.active = false;
+            return true;
+        };
+        QTest::mouseClick(w.findChild<QWidget*>("btn_CardFilter"), Qt::LeftButton);
+        QCOMPARE(w.findChild<QTableWidget*>("grd_Employees")->rowCount(), 2);
+
+        // A day filter.
+        w.dateFilterDialog = [](catalogs::DateFilter& f) {
+            f = {true, QDate(2024, 3, 4), QDate(2024, 3, 4)};
+            return true;
+        };
+        QTest::mouseClick(w.findChild<QWidget*>("btn_DateFilter"), Qt::LeftButton);
+        QCOMPARE(w.findChild<QLabel*>("lbl_Events")->text(), QString("Eventos del 4 de marzo de 2024:"));
+        QCOMPARE(events->rowCount(), 1);
+
+        events->setCurrentCell(0, 0);
+        p.answers = {true};
+        click(w, "btn_Delete");
+        QCOMPARE(p.texts(), QStringList{"Está usted seguro en eliminar el evento del empleado Laura del lunes 4 de marzo "
+                                        "de 2024 de las 7:58 am?"});
+        QCOMPARE(events->rowCount(), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM Event"), 1);
+    }
+
+    void eventEditorAddsAndModifies()
+    {
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000042', 1, '1', 'Laura', 1)"));
+        ScriptedPrompter p;
+        {
+            ui::EventAddWindow add(p, nullptr, "00042");
+            add.show();
+            auto* fn = add.findChild<QComboBox*>("cbo_Function");
+            QCOMPARE(fn->count(), 3);
+            QCOMPARE(fn->itemText(2), QString("02 Comida"));
+            QCOMPARE(add.findChild<QLineEdit*>("txt_Card")->text(), QString("00042"));
+            add.findChild<QDateEdit*>("dte_Date")->setDate(QDate(2024, 3, 4));
+            type(add, "txt_Time", "8:05 am");
+            fn->setCurrentIndex(2);
+            click(add, "btn_OkNew");
+            QCOMPARE(p.texts(), QStringList{"El evento ha sido almacenado."});
+            QCOMPARE(add.findChild<QLineEdit*>("txt_Time")->text(), QString());
+            QCOMPARE(fn->currentIndex(), 2);
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE EvTime = '08:05:00' AND EvFunction = 2 AND EvType = 2"), 1);
+        catalogs::ClockEvent ev{k42, QDate(2024, 3, 4), 8 * 3600 + 5 * 60, 2, 77};
+        ui::EventAddWindow mod(p, &ev, QString());
+        QCOMPARE(mod.findChild<QLineEdit*>("txt_Time")->text(), QString("08:05am"));
+        QCOMPARE(mod.findChild<QComboBox*>("cbo_Function")->currentText(), QString("77 (Desconocida)"));
+        QVERIFY(!mod.findChild<QPushButton*>("btn_OkNew")->isEnabled());
+        QVERIFY(mod.findChild<QLineEdit*>("txt_Card")->isReadOnly());
+    }
+
+    void groupWizardRemovesOvertime()
+    {
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal, Extra) VALUES ('000000000000042', 1, '1', 'A', 1, 2)"));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal, Extra, DepID) VALUES ('000000000000043', 1, '1', 'B', 1, 2, 1)"));
+        ScriptedPrompter p;
+        ui::GroupChangeWizard w(p);
+        w.show();
+        auto* step = w.findChild<QLabel*>("lbl_Step");
+        auto* next = w.findChild<QPushButton*>("btn_Next");
+        QCOMPARE(w.findChild<QLabel*>("lbl_Change")->text(), QString("Ninguno"));
+        QVERIFY(!next->isEnabled());
+        w.findChild<QListWidget*>("lst_Changes")->setCurrentRow(4);
+        QCOMPARE(w.findChild<QLabel*>("lbl_Change")->text(), QString("Desasignar tiempo extra"));
+        QCOMPARE(step->text(), QString("Paso 1 de 3"));
+        click(w, "btn_Next");
+        QCOMPARE(step->text(), QString("Paso 2 de 3"));
+        QVERIFY(w.findChild<QRadioButton*>("opt_Dep")->isChecked());
+        QVERIFY(!w.findChild<QLineEdit*>("txt_From")->isEnabled());
+        w.findChild<QRadioButton*>("opt_Range")->setChecked(true);
+        type(w, "txt_From", "50");
+        type(w, "txt_To", "43");
+        click(w, "btn_Next");
+        QCOMPARE(p.texts(), QStringList{"Error: En valor de inicio es superior al valor final."});
+        type(w, "txt_From", "42");
+        click(w, "btn_Next");
+        QCOMPARE(step->text(), QString("Paso 3 de 3"));
+        QCOMPARE(next->text(), QString("&Finalizar"));
+        p.clear();
+        click(w, "btn_Next");
+        QCOMPARE(p.texts(),
+                 QStringList{"Información: El proceso ha concluído con éxito.\r\n2 registros han sido afectados."});
+        QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE Extra IS NULL"), 2);
+        QVERIFY(!w.isVisible());
+    }
+};
+
+QTEST_MAIN(TestEmployeeWindows)
+#include "tst_employee_windows.moc"
