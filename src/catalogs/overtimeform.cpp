@@ -42,21 +42,32 @@ ScheduleProblem OvertimeForm::validate() const
     const QString time = QStringLiteral(
         "Error: Suministre un valor válido de tiempo (hh:mm) para el campo de tiempo seleccionado.");
     if (name.trimmed().isEmpty())
-        return {QStringLiteral("Error: Suministre un nombre corto para el horario de tiempo extra."), Field::Name, -1,
+        return {QStringLiteral("Error: Suministre un nombre corto para el horario de tiempo extra."),
+                Field::Name,
+                -1,
                 {}};
     if (!ant && !desp && !meal && !fest)
-        return {QStringLiteral("Error: Necesita seleccionar cuando menos un tipo de autorización para tiempo extra."),
-                Field::OvertimeFlags, -1, {}};
+        return {QStringLiteral(
+                    "Error: Necesita seleccionar cuando menos un tipo de autorización para tiempo extra."),
+                Field::OvertimeFlags,
+                -1,
+                {}};
     if (minOn && !core::IsValidTime(minText))
         return {time, Field::MinLimit, -1, {}};
     if (maxOn && !core::IsValidTime(maxText))
         return {time, Field::MaxLimit, -1, {}};
     if (minOn && maxOn && *core::ParseTime(minText) >= *core::ParseTime(maxText))
-        return {QStringLiteral("Error: El límite de tiempo superior es superior o igual al límite de tiempo inferior."),
-                Field::MinLimit, -1, {}};
+        return {QStringLiteral(
+                    "Error: El límite de tiempo superior es superior o igual al límite de tiempo inferior."),
+                Field::MinLimit,
+                -1,
+                {}};
     if (to < from)
-        return {QStringLiteral("Error: La fecha de finalización del período es superior a la fecha de inicio."),
-                Field::DateFrom, -1, {}};
+        return {
+            QStringLiteral("Error: La fecha de finalización del período es superior a la fecha de inicio."),
+            Field::DateFrom,
+            -1,
+            {}};
     return {};
 }
 

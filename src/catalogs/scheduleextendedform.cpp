@@ -120,15 +120,17 @@ ExtendedScheduleForm ExtendedScheduleForm::fromRecord(const ScheduleRecord& rec)
 ScheduleProblem ExtendedScheduleForm::validate(bool messages) const
 {
     if (messages) {
-        if (auto p = schedule::checkNameAndTolerances(name, meal, tolerance, mealTolerance, Page::Schedule); !p.ok())
+        if (auto p = schedule::checkNameAndTolerances(name, meal, tolerance, mealTolerance, Page::Schedule);
+            !p.ok())
             return p;
     }
     bool any = false;
     for (const Day& d : days)
         any = any || d.checked;
     if (!any)
-        return {QStringLiteral("Error: Necesita seleccionar cuando menos un día de la semana como laborable.."),
-                Field::Day, 0, Page::Schedule};
+        return {
+            QStringLiteral("Error: Necesita seleccionar cuando menos un día de la semana como laborable.."),
+            Field::Day, 0, Page::Schedule};
 
     for (int i = 0; i < 7; ++i) {
         const Day& d = days[size_t(i)];
@@ -165,9 +167,11 @@ ScheduleProblem ExtendedScheduleForm::validate(bool messages) const
         const int e = timeOf(d.entry);
         const int s = timeOf(d.exit) + (d.exitNext ? kDay : 0);
         if (s < e)
-            return fail(QStringLiteral("La hora de entrada el ") + day + QStringLiteral(" es después de la hora de salida."));
+            return fail(QStringLiteral("La hora de entrada el ") + day +
+                        QStringLiteral(" es después de la hora de salida."));
         if (s == e)
-            return fail(QStringLiteral("La hora de entrada el ") + day + QStringLiteral(" es igual a la hora de salida."));
+            return fail(QStringLiteral("La hora de entrada el ") + day +
+                        QStringLiteral(" es igual a la hora de salida."));
         if (messages && meal && !d.mealHor && core::IsValidTime(d.mealOut) && core::IsValidTime(d.mealIn)) {
             // The break's next-day boxes count only with the exit on the next day.
             const int ms = timeOf(d.mealOut) + (d.mealOutNext && d.exitNext ? kDay : 0);
@@ -192,8 +196,9 @@ ScheduleProblem ExtendedScheduleForm::validate(bool messages) const
                             QStringLiteral(" es igual a la hora de salida."));
         }
         if (d.exitNext && n.checked && timeOf(d.exit) >= timeOf(n.entry))
-            return fail(QStringLiteral("La hora de salida el ") + day + QStringLiteral(" se cruza con la hora de entrada del ") +
-                        schedule::dayName(next(i)) + QStringLiteral("."));
+            return fail(QStringLiteral("La hora de salida el ") + day +
+                        QStringLiteral(" se cruza con la hora de entrada del ") + schedule::dayName(next(i)) +
+                        QStringLiteral("."));
     }
     return {};
 }
@@ -339,9 +344,10 @@ ScheduleProblem ExtendedScheduleForm::validateRanges() const
     auto fail = [&](const QString& text, int day) {
         if (autoRanges)
             return ScheduleProblem{
-                QStringLiteral("Error: La determinación de rangos automática no ha podido calcular adecuadamente "
-                               "rangos válidos para el horario suministrado. Por favor, edite manualmente los rangos "
-                               "para poder almacenar este horario.\r\n\r\nError detectado: ") +
+                QStringLiteral(
+                    "Error: La determinación de rangos automática no ha podido calcular adecuadamente "
+                    "rangos válidos para el horario suministrado. Por favor, edite manualmente los rangos "
+                    "para poder almacenar este horario.\r\n\r\nError detectado: ") +
                     text,
                 Field::AutoRanges, -1, Page::Ranges};
         return ScheduleProblem{QStringLiteral("Error: ") + text, Field::RangeBegin, day, Page::Ranges};
@@ -377,28 +383,33 @@ ScheduleProblem ExtendedScheduleForm::validateRanges() const
         const int b = timeOf(n.rangeBegin);
         const int after = tod(re + kMinute);
         if (b == re)
-            return fail(QStringLiteral("El fin del día ") + day + QStringLiteral(" y el inicio del día ") + nextDay +
-                            QStringLiteral(" es a la misma hora.\r\n\r\nNo deben igualarse las horas de finalización e "
-                                           "inicio de rangos, la diferencia debe ser de un minuto."),
+            return fail(QStringLiteral("El fin del día ") + day + QStringLiteral(" y el inicio del día ") +
+                            nextDay +
+                            QStringLiteral(
+                                " es a la misma hora.\r\n\r\nNo deben igualarse las horas de finalización e "
+                                "inicio de rangos, la diferencia debe ser de un minuto."),
                         i);
         if (d.rangeNext && b < after)
-            return fail(QStringLiteral("Se traslapan los rangos en el fin del día ") + day +
-                            QStringLiteral(" y el inicio del día ") + nextDay +
-                            QStringLiteral(".\r\n\r\nNo deben traslaparse los rangos de días, la diferencia debe ser "
-                                           "de un minuto."),
-                        i);
+            return fail(
+                QStringLiteral("Se traslapan los rangos en el fin del día ") + day +
+                    QStringLiteral(" y el inicio del día ") + nextDay +
+                    QStringLiteral(".\r\n\r\nNo deben traslaparse los rangos de días, la diferencia debe ser "
+                                   "de un minuto."),
+                i);
         if (d.rangeNext && b > after)
-            return fail(QStringLiteral("Entre el fin del día ") + day + QStringLiteral(" y el inicio del día ") +
-                            nextDay +
-                            QStringLiteral(" hay un espacio en tiempo que no ha sido cubierto.\r\n\r\nNo debe haber "
-                                           "espacios vacíos entre rangos de días, la diferencia debe ser de un minuto."),
+            return fail(QStringLiteral("Entre el fin del día ") + day +
+                            QStringLiteral(" y el inicio del día ") + nextDay +
+                            QStringLiteral(
+                                " hay un espacio en tiempo que no ha sido cubierto.\r\n\r\nNo debe haber "
+                                "espacios vacíos entre rangos de días, la diferencia debe ser de un minuto."),
                         i);
         if (!d.rangeNext && b != after)
-            return fail(QStringLiteral("La hora de inicio del ") + nextDay +
-                            QStringLiteral(" es incorrecta. El día completo debe ser abarcado.\r\n\r\nNo debe haber "
-                                           "espacios vacíos dejarse tiempo entre rangos de días, la diferencia debe "
-                                           "ser de un minuto."),
-                        i);
+            return fail(
+                QStringLiteral("La hora de inicio del ") + nextDay +
+                    QStringLiteral(" es incorrecta. El día completo debe ser abarcado.\r\n\r\nNo debe haber "
+                                   "espacios vacíos dejarse tiempo entre rangos de días, la diferencia debe "
+                                   "ser de un minuto."),
+                i);
     }
     return {};
 }
@@ -408,10 +419,11 @@ ScheduleProblem ExtendedScheduleForm::checkForSave()
     if (auto p = validate(true); !p.ok())
         return p;
     if (autoRanges && !determineRanges())
-        return {QStringLiteral("Error: La determinación de rangos automática no ha podido calcular adecuadamente "
-                               "rangos válidos para el horario suministrado.\r\n\r\nPor favor, verifique los datos del "
-                               "horario, o en su defecto edite manualmente los rangos para poder almacenar este "
-                               "horario."),
+        return {QStringLiteral(
+                    "Error: La determinación de rangos automática no ha podido calcular adecuadamente "
+                    "rangos válidos para el horario suministrado.\r\n\r\nPor favor, verifique los datos del "
+                    "horario, o en su defecto edite manualmente los rangos para poder almacenar este "
+                    "horario."),
                 Field::None, -1, Page::None};
     return validateRanges();
 }

@@ -17,8 +17,8 @@ struct ExtendedScheduleForm
         bool checked = false;
         bool hor = false;
         bool opc = false;
-        bool mealHor = false;   // the break is given as a length in mealOut
-        bool exitNext = false;  // N
+        bool mealHor = false;     // the break is given as a length in mealOut
+        bool exitNext = false;    // N
         bool mealOutNext = false; // NMS
         bool mealInNext = false;  // NME
         bool rangeNext = false;   // RN

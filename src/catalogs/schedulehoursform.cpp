@@ -30,13 +30,19 @@ ScheduleProblem HoursScheduleForm::validate() const
     for (bool c : checked)
         any = any || c;
     if (!any)
-        return {QStringLiteral("Error: Necesita seleccionar cuando menos un día de la semana como laborable.."),
-                Field::Day, 0, {}};
+        return {
+            QStringLiteral("Error: Necesita seleccionar cuando menos un día de la semana como laborable.."),
+            Field::Day,
+            0,
+            {}};
     for (int i = 0; i < 7; ++i)
         if (checked[size_t(i)] && !core::IsValidTime(hours[size_t(i)]))
-            return {QStringLiteral("Error: Suministre un valor válido de tiempo (hh:mm) para el campo de tiempo "
-                                   "seleccionado."),
-                    Field::Entry, i, {}};
+            return {
+                QStringLiteral("Error: Suministre un valor válido de tiempo (hh:mm) para el campo de tiempo "
+                               "seleccionado."),
+                Field::Entry,
+                i,
+                {}};
     return {};
 }
 

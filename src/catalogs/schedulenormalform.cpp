@@ -21,18 +21,21 @@ ScheduleProblem checkNameAndTolerances(const QString& name, bool meal, const QSt
     const QString tol = tolerance.trimmed();
     const QString mtol = mealTolerance.trimmed();
     if (name.trimmed().isEmpty())
-        return {QStringLiteral("Error: Suministre un nombre corto para el horario."), Field::Name, -1, namePage};
+        return {QStringLiteral("Error: Suministre un nombre corto para el horario."), Field::Name, -1,
+                namePage};
     if (tol.isEmpty())
-        return {QStringLiteral("Error: Suministre un valor para la tolerancia."), Field::Tolerance, -1, Page::Tolerance};
+        return {QStringLiteral("Error: Suministre un valor para la tolerancia."), Field::Tolerance, -1,
+                Page::Tolerance};
     if (meal && mtol.isEmpty())
         return {QStringLiteral("Error: Suministre un valor para la tolerancia de entrada de comida."),
                 Field::MealTolerance, -1, Page::Tolerance};
     if (!core::IsValidInteger(tol))
-        return {QStringLiteral("Error: Suministre un valor numérico para la tolerancia."), Field::Tolerance, -1,
-                Page::Tolerance};
+        return {QStringLiteral("Error: Suministre un valor numérico para la tolerancia."), Field::Tolerance,
+                -1, Page::Tolerance};
     if (meal && !core::IsValidInteger(mtol))
-        return {QStringLiteral("Error: Suministre un valor numérico para la tolerancia de regreso de comida."),
-                Field::MealTolerance, -1, Page::Tolerance};
+        return {
+            QStringLiteral("Error: Suministre un valor numérico para la tolerancia de regreso de comida."),
+            Field::MealTolerance, -1, Page::Tolerance};
     const int t = tol.toInt();
     if (t < 0 || t > 59)
         return {QStringLiteral("Error: Suministre un valor entre 0 y 59 minutos para la tolerancia."),
@@ -40,8 +43,8 @@ ScheduleProblem checkNameAndTolerances(const QString& name, bool meal, const QSt
     if (meal) {
         const int m = mtol.toInt();
         if (m < 0 || m > 59)
-            return {QStringLiteral(
-                        "Error: Suministre un valor entre 0 y 59 minutos para la tolerancia de regreso de comida."),
+            return {QStringLiteral("Error: Suministre un valor entre 0 y 59 minutos para la tolerancia de "
+                                   "regreso de comida."),
                     Field::MealTolerance, -1, Page::Tolerance};
     }
     return {};
@@ -116,8 +119,9 @@ ScheduleProblem NormalScheduleForm::validate() const
     for (const Day& d : days)
         any = any || d.checked;
     if (!any)
-        return {QStringLiteral("Error: Necesita seleccionar cuando menos un día de la semana como laborable.."),
-                Field::Day, 0, Page::None};
+        return {
+            QStringLiteral("Error: Necesita seleccionar cuando menos un día de la semana como laborable.."),
+            Field::Day, 0, Page::None};
 
     for (int i = 0; i < 7; ++i) {
         const Day& d = days[size_t(i)];
@@ -148,9 +152,11 @@ ScheduleProblem NormalScheduleForm::validate() const
         const int e = *core::ParseTime(d.entry);
         const int s = *core::ParseTime(d.exit);
         if (e > s)
-            return fail(QStringLiteral("La hora de entrada el ") + day + QStringLiteral(" es después de la hora de salida."));
+            return fail(QStringLiteral("La hora de entrada el ") + day +
+                        QStringLiteral(" es después de la hora de salida."));
         if (e == s)
-            return fail(QStringLiteral("La hora de entrada el ") + day + QStringLiteral(" es igual a la hora de salida."));
+            return fail(QStringLiteral("La hora de entrada el ") + day +
+                        QStringLiteral(" es igual a la hora de salida."));
         if (!meal || schedule::isBlank(d.mealOut) || schedule::isBlank(d.mealIn))
             continue;
         const int ms = *core::ParseTime(d.mealOut);

@@ -13,8 +13,8 @@ struct ScheduleProblem
         Name,
         Tolerance,
         MealTolerance,
-        Day,       // the day's check box
-        Entry,     // entry (or hours) box of the day
+        Day,   // the day's check box
+        Entry, // entry (or hours) box of the day
         Exit,
         MealOut,
         MealIn,

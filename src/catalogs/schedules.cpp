@@ -35,8 +35,9 @@ bool Schedules::list(int division, Listing listing, QList<ScheduleListRow>& out)
         if (!db.isOpen())
             return false;
         QSqlQuery q(db);
-        const QString kinds = listing == Listing::Working ? QStringLiteral(" AND (Type = 1 OR Type = 2 OR Type = 3)")
-                                                          : QStringLiteral(" AND Type = 4");
+        const QString kinds = listing == Listing::Working
+                                  ? QStringLiteral(" AND (Type = 1 OR Type = 2 OR Type = 3)")
+                                  : QStringLiteral(" AND Type = 4");
         if (!DbAccess::exec(q,
                             QStringLiteral("Select ID, Name, Type FROM Horario WHERE Emp = ?") + kinds +
                                 QStringLiteral(" ORDER BY Name ASC"),
@@ -83,13 +84,15 @@ Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
     // both engines compare the same way.
     {
         QSqlQuery check(db);
-        if (!DbAccess::exec(check, QStringLiteral("Select ID, Name FROM Horario WHERE Emp = ?"), {division}, error)) {
+        if (!DbAccess::exec(check, QStringLiteral("Select ID, Name FROM Horario WHERE Emp = ?"), {division},
+                            error)) {
             m_prompter.error(QStringLiteral("Error: ") + error);
             return SaveResult::Failed;
         }
         const QString key = upperAZ(rec.Name);
         while (check.next()) {
-            if (upperAZ(check.value(1).toString()) == key && (rec.ID == 0 || check.value(0).toInt() != rec.ID)) {
+            if (upperAZ(check.value(1).toString()) == key &&
+                (rec.ID == 0 || check.value(0).toInt() != rec.ID)) {
                 m_prompter.warning(QStringLiteral("Error: Ya existe un horario con el nombre seleccionado."));
                 return SaveResult::DuplicateName;
             }
@@ -120,8 +123,9 @@ Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
                 QSqlQuery q(db);
                 QVariantList v = values;
                 v << rec.ID;
-                ok = DbAccess::exec(q, QStringLiteral("UPDATE Horario SET ") + sets.join(QStringLiteral(", ")) +
-                                           QStringLiteral(" WHERE ID = ?"),
+                ok = DbAccess::exec(q,
+                                    QStringLiteral("UPDATE Horario SET ") + sets.join(QStringLiteral(", ")) +
+                                        QStringLiteral(" WHERE ID = ?"),
                                     v, error);
                 // Deleted meanwhile by another workstation: the row is written anew rather than lost.
                 if (ok && q.numRowsAffected() == 0)
@@ -129,9 +133,11 @@ Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
             }
             if (ok && inserted) {
                 QSqlQuery q(db);
-                const QString marks = QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-                const QString sql = QStringLiteral("INSERT INTO Horario (") + names.join(QStringLiteral(", ")) +
-                                    QStringLiteral(") VALUES (") + marks + QStringLiteral(")") +
+                const QString marks =
+                    QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+                const QString sql = QStringLiteral("INSERT INTO Horario (") +
+                                    names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks +
+                                    QStringLiteral(")") +
                                     (dl.isPostgres() ? QStringLiteral(" RETURNING ID") : QString());
                 ok = DbAccess::exec(q, sql, values, error);
                 if (ok) {
@@ -159,8 +165,8 @@ int Schedules::employeesUsing(int id, QString& error)
     if (!db.isOpen())
         return -1;
     QSqlQuery q(db);
-    if (!DbAccess::exec(q, QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE Normal = ? OR Extra = ?"), {id, id},
-                        error))
+    if (!DbAccess::exec(q, QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE Normal = ? OR Extra = ?"),
+                        {id, id}, error))
         return -1;
     return q.next() ? q.value(0).toInt() : 0;
 }

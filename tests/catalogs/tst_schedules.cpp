@@ -113,13 +113,15 @@ private slots:
         QTest::addColumn<ScheduleProblem::Field>("field");
         QTest::addColumn<int>("day");
         using F = ScheduleProblem::Field;
-        const QString time = QStringLiteral(
-            "Error: Suministre un valor válido de tiempo (hh:mm am-pm) para el campo de tiempo seleccionado.");
+        const QString time = QStringLiteral("Error: Suministre un valor válido de tiempo (hh:mm am-pm) para "
+                                            "el campo de tiempo seleccionado.");
         auto row = [](const char* name, NormalEdit e, const QString& msg, F f, int day) {
             QTest::newRow(name) << e << msg << f << day;
         };
-        row("valid office week", [](NormalScheduleForm&) {}, QString(), F::None, -1);
-        row("blank name beats everything",
+        row(
+            "valid office week", [](NormalScheduleForm&) {}, QString(), F::None, -1);
+        row(
+            "blank name beats everything",
             [](NormalScheduleForm& f) {
                 f.name = QStringLiteral("   ");
                 f.tolerance.clear();
@@ -127,119 +129,151 @@ private slots:
                     d.checked = false;
             },
             QStringLiteral("Error: Suministre un nombre corto para el horario."), F::Name, -1);
-        row("empty tolerance before empty meal tolerance",
+        row(
+            "empty tolerance before empty meal tolerance",
             [](NormalScheduleForm& f) {
                 f.tolerance = QStringLiteral(" ");
                 f.mealTolerance.clear();
             },
             QStringLiteral("Error: Suministre un valor para la tolerancia."), F::Tolerance, -1);
-        row("empty meal tolerance",
-            [](NormalScheduleForm& f) { f.mealTolerance.clear(); },
-            QStringLiteral("Error: Suministre un valor para la tolerancia de entrada de comida."), F::MealTolerance,
-            -1);
-        row("empty meal tolerance without meal is ignored",
+        row(
+            "empty meal tolerance", [](NormalScheduleForm& f) { f.mealTolerance.clear(); },
+            QStringLiteral("Error: Suministre un valor para la tolerancia de entrada de comida."),
+            F::MealTolerance, -1);
+        row(
+            "empty meal tolerance without meal is ignored",
             [](NormalScheduleForm& f) {
                 f.meal = false;
                 f.mealTolerance.clear();
             },
             QString(), F::None, -1);
-        row("letters in both tolerances: the entry tolerance first",
+        row(
+            "letters in both tolerances: the entry tolerance first",
             [](NormalScheduleForm& f) {
                 f.tolerance = QStringLiteral("a");
                 f.mealTolerance = QStringLiteral("b");
             },
             QStringLiteral("Error: Suministre un valor numérico para la tolerancia."), F::Tolerance, -1);
-        row("letters in meal tolerance",
+        row(
+            "letters in meal tolerance",
             [](NormalScheduleForm& f) { f.mealTolerance = QStringLiteral("x1"); },
             QStringLiteral("Error: Suministre un valor numérico para la tolerancia de regreso de comida."),
             F::MealTolerance, -1);
-        row("tolerance 60",
-            [](NormalScheduleForm& f) { f.tolerance = QStringLiteral("60"); },
-            QStringLiteral("Error: Suministre un valor entre 0 y 59 minutos para la tolerancia."), F::Tolerance, -1);
-        row("tolerance -1",
-            [](NormalScheduleForm& f) { f.tolerance = QStringLiteral("-1"); },
-            QStringLiteral("Error: Suministre un valor entre 0 y 59 minutos para la tolerancia."), F::Tolerance, -1);
-        row("meal tolerance 60",
-            [](NormalScheduleForm& f) { f.mealTolerance = QStringLiteral("60"); },
-            QStringLiteral("Error: Suministre un valor entre 0 y 59 minutos para la tolerancia de regreso de comida."),
+        row(
+            "tolerance 60", [](NormalScheduleForm& f) { f.tolerance = QStringLiteral("60"); },
+            QStringLiteral("Error: Suministre un valor entre 0 y 59 minutos para la tolerancia."),
+            F::Tolerance, -1);
+        row(
+            "tolerance -1", [](NormalScheduleForm& f) { f.tolerance = QStringLiteral("-1"); },
+            QStringLiteral("Error: Suministre un valor entre 0 y 59 minutos para la tolerancia."),
+            F::Tolerance, -1);
+        row(
+            "meal tolerance 60", [](NormalScheduleForm& f) { f.mealTolerance = QStringLiteral("60"); },
+            QStringLiteral(
+                "Error: Suministre un valor entre 0 y 59 minutos para la tolerancia de regreso de comida."),
             F::MealTolerance, -1);
-        row("tolerances 0 and 59",
+        row(
+            "tolerances 0 and 59",
             [](NormalScheduleForm& f) {
                 f.tolerance = QStringLiteral("0");
                 f.mealTolerance = QStringLiteral("59");
             },
             QString(), F::None, -1);
-        row("no working day",
+        row(
+            "no working day",
             [](NormalScheduleForm& f) {
                 for (auto& d : f.days)
                     d.checked = false;
             },
-            QStringLiteral("Error: Necesita seleccionar cuando menos un día de la semana como laborable.."), F::Day, 0);
-        row("bad exit on Wednesday before a bad entry on Friday",
+            QStringLiteral("Error: Necesita seleccionar cuando menos un día de la semana como laborable.."),
+            F::Day, 0);
+        row(
+            "bad exit on Wednesday before a bad entry on Friday",
             [](NormalScheduleForm& f) {
                 f.days[2].exit = QStringLiteral("25:00");
                 f.days[4].entry = QStringLiteral("xx");
             },
             time, F::Exit, 2);
-        row("only the meal exit filled: the blank return is refused",
+        row(
+            "only the meal exit filled: the blank return is refused",
             [](NormalScheduleForm& f) { f.days[1].mealIn = QStringLiteral(":"); }, time, F::MealIn, 1);
-        row("both meal boxes blank: day without meal",
+        row(
+            "both meal boxes blank: day without meal",
             [](NormalScheduleForm& f) {
                 f.days[1].mealIn.clear();
                 f.days[1].mealOut = QStringLiteral(" : ");
             },
             QString(), F::None, -1);
-        row("day by hours needs only its entry",
+        row(
+            "day by hours needs only its entry",
             [](NormalScheduleForm& f) {
                 f.days[0].hor = true;
                 f.days[0].entry = QStringLiteral("08:00");
                 f.days[0].exit = QStringLiteral("garbage");
             },
             QString(), F::None, -1);
-        row("time checks run for every day before any order check",
+        row(
+            "time checks run for every day before any order check",
             [](NormalScheduleForm& f) {
                 f.days[0].entry = QStringLiteral("07:00 pm");
                 f.days[3].exit = QStringLiteral("nope");
             },
             time, F::Exit, 3);
-        row("night shift refused",
+        row(
+            "night shift refused",
             [](NormalScheduleForm& f) {
                 f.days[0].entry = QStringLiteral("10:00 pm");
                 f.days[0].exit = QStringLiteral("06:00 am");
                 f.days[0].mealOut.clear();
                 f.days[0].mealIn.clear();
             },
-            QStringLiteral("Error: La hora de entrada el Lunes es después de la hora de salida."), F::Entry, 0);
-        row("entry equals exit (pm read as 24-hour)",
+            QStringLiteral("Error: La hora de entrada el Lunes es después de la hora de salida."), F::Entry,
+            0);
+        row(
+            "entry equals exit (pm read as 24-hour)",
             [](NormalScheduleForm& f) { f.days[3].exit = QStringLiteral("08:00"); },
             QStringLiteral("Error: La hora de entrada el Jueves es igual a la hora de salida."), F::Entry, 3);
-        row("meal exit after return",
+        row(
+            "meal exit after return",
             [](NormalScheduleForm& f) { f.days[2].mealOut = QStringLiteral("03:30 pm"); },
-            QStringLiteral("Error: La hora de salida a comer el Miércoles es después de la hora de regreso de comida."),
+            QStringLiteral(
+                "Error: La hora de salida a comer el Miércoles es después de la hora de regreso de comida."),
             F::Entry, 2);
-        row("meal exit equals return",
+        row(
+            "meal exit equals return",
             [](NormalScheduleForm& f) { f.days[2].mealOut = QStringLiteral("15:00"); },
-            QStringLiteral("Error: La hora de salida a comer el Miércoles es igual a la hora de regreso de comida."),
+            QStringLiteral(
+                "Error: La hora de salida a comer el Miércoles es igual a la hora de regreso de comida."),
             F::Entry, 2);
-        row("meal exit before entry",
+        row(
+            "meal exit before entry",
             [](NormalScheduleForm& f) { f.days[4].mealOut = QStringLiteral("07:00 am"); },
-            QStringLiteral("Error: La hora de salida a comer el Viernes es antes de la hora de entrada."), F::Entry, 4);
-        row("meal exit equals entry",
+            QStringLiteral("Error: La hora de salida a comer el Viernes es antes de la hora de entrada."),
+            F::Entry, 4);
+        row(
+            "meal exit equals entry",
             [](NormalScheduleForm& f) { f.days[4].mealOut = QStringLiteral("8:00 AM"); },
-            QStringLiteral("Error: La hora de salida a comer el Viernes es igual a la hora de entrada."), F::Entry, 4);
-        row("meal return after exit",
+            QStringLiteral("Error: La hora de salida a comer el Viernes es igual a la hora de entrada."),
+            F::Entry, 4);
+        row(
+            "meal return after exit",
             [](NormalScheduleForm& f) { f.days[1].mealIn = QStringLiteral("07:00 pm"); },
-            QStringLiteral("Error: La hora de regreso de comida el Martes es mayor a la hora de salida."), F::Entry, 1);
-        row("meal return equals exit",
+            QStringLiteral("Error: La hora de regreso de comida el Martes es mayor a la hora de salida."),
+            F::Entry, 1);
+        row(
+            "meal return equals exit",
             [](NormalScheduleForm& f) { f.days[0].mealIn = QStringLiteral("06:00 pm"); },
-            QStringLiteral("Error: La hora de regreso de comida el Lunes es igual a la hora de salida."), F::Entry, 0);
-        row("meal order ignored without meal",
+            QStringLiteral("Error: La hora de regreso de comida el Lunes es igual a la hora de salida."),
+            F::Entry, 0);
+        row(
+            "meal order ignored without meal",
             [](NormalScheduleForm& f) {
                 f.meal = false;
                 f.days[0].mealIn = QStringLiteral("nonsense");
             },
             QString(), F::None, -1);
-        row("Saturday named with its accent",
+        row(
+            "Saturday named with its accent",
             [](NormalScheduleForm& f) {
                 f.days[5].checked = true;
                 f.days[5].entry = QStringLiteral("09:00");
@@ -317,14 +351,17 @@ private slots:
         QCOMPARE(f.validate().message, QStringLiteral("Error: Suministre un nombre corto para el horario."));
         f.name = QStringLiteral("Medio tiempo");
         f.checked.fill(false);
-        QCOMPARE(f.validate().message,
-                 QStringLiteral("Error: Necesita seleccionar cuando menos un día de la semana como laborable.."));
+        QCOMPARE(
+            f.validate().message,
+            QStringLiteral("Error: Necesita seleccionar cuando menos un día de la semana como laborable.."));
         f.checked[0] = f.checked[6] = true;
         f.hours[0] = QStringLiteral("23:59");
         f.hours[6] = QStringLiteral("24:00");
         const ScheduleProblem p = f.validate();
-        QCOMPARE(p.message,
-                 QStringLiteral("Error: Suministre un valor válido de tiempo (hh:mm) para el campo de tiempo seleccionado."));
+        QCOMPARE(
+            p.message,
+            QStringLiteral(
+                "Error: Suministre un valor válido de tiempo (hh:mm) para el campo de tiempo seleccionado."));
         QCOMPARE(p.day, 6);
         f.hours[6] = QStringLiteral("00:00");
         QVERIFY(f.validate().ok());
@@ -364,40 +401,44 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<ScheduleProblem::Field>("field");
         using F = ScheduleProblem::Field;
-        const QString time =
-            QStringLiteral("Error: Suministre un valor válido de tiempo (hh:mm) para el campo de tiempo seleccionado.");
+        const QString time = QStringLiteral(
+            "Error: Suministre un valor válido de tiempo (hh:mm) para el campo de tiempo seleccionado.");
         QTest::newRow("valid") << OvertimeEdit([](OvertimeForm&) {}) << QString() << F::None;
         QTest::newRow("no name") << OvertimeEdit([](OvertimeForm& f) {
             f.name = QStringLiteral(" ");
             f.ant = false;
         }) << QStringLiteral("Error: Suministre un nombre corto para el horario de tiempo extra.")
                                  << F::Name;
-        QTest::newRow("no flag") << OvertimeEdit([](OvertimeForm& f) { f.ant = false; })
-                                 << QStringLiteral(
-                                        "Error: Necesita seleccionar cuando menos un tipo de autorización para tiempo extra.")
-                                 << F::OvertimeFlags;
+        QTest::newRow("no flag")
+            << OvertimeEdit([](OvertimeForm& f) { f.ant = false; })
+            << QStringLiteral(
+                   "Error: Necesita seleccionar cuando menos un tipo de autorización para tiempo extra.")
+            << F::OvertimeFlags;
         QTest::newRow("bad minimum") << OvertimeEdit([](OvertimeForm& f) {
             f.minOn = true;
             f.minText = QStringLiteral("1:");
             f.maxText = QStringLiteral("bad");
         }) << time << F::MinLimit;
-        QTest::newRow("bad maximum ignored while its box is clear") << OvertimeEdit([](OvertimeForm& f) {
-            f.maxText = QStringLiteral("bad");
-        }) << QString() << F::None;
+        QTest::newRow("bad maximum ignored while its box is clear")
+            << OvertimeEdit([](OvertimeForm& f) { f.maxText = QStringLiteral("bad"); }) << QString()
+            << F::None;
         QTest::newRow("bad maximum") << OvertimeEdit([](OvertimeForm& f) {
             f.maxOn = true;
             f.maxText = QStringLiteral("99:99");
         }) << time << F::MaxLimit;
-        QTest::newRow("minimum equal to maximum") << OvertimeEdit([](OvertimeForm& f) {
-            f.minOn = f.maxOn = true;
-            f.minText = f.maxText = QStringLiteral("02:00");
-            f.to = f.from.addDays(-1);
-        }) << QStringLiteral("Error: El límite de tiempo superior es superior o igual al límite de tiempo inferior.")
-                                                  << F::MinLimit;
-        QTest::newRow("dates reversed") << OvertimeEdit([](OvertimeForm& f) { f.to = f.from.addDays(-1); })
-                                        << QStringLiteral(
-                                               "Error: La fecha de finalización del período es superior a la fecha de inicio.")
-                                        << F::DateFrom;
+        QTest::newRow("minimum equal to maximum")
+            << OvertimeEdit([](OvertimeForm& f) {
+                   f.minOn = f.maxOn = true;
+                   f.minText = f.maxText = QStringLiteral("02:00");
+                   f.to = f.from.addDays(-1);
+               })
+            << QStringLiteral(
+                   "Error: El límite de tiempo superior es superior o igual al límite de tiempo inferior.")
+            << F::MinLimit;
+        QTest::newRow("dates reversed")
+            << OvertimeEdit([](OvertimeForm& f) { f.to = f.from.addDays(-1); })
+            << QStringLiteral("Error: La fecha de finalización del período es superior a la fecha de inicio.")
+            << F::DateFrom;
     }
     void overtimeValidation()
     {
@@ -418,15 +459,15 @@ private slots:
     {
         QTest::addColumn<ExtendedEdit>("edit");
         QTest::addColumn<QString>("message");
-        const QString time = QStringLiteral(
-            "Error: Suministre un valor válido de tiempo (hh:mm am-pm) para el campo de tiempo seleccionado.");
+        const QString time = QStringLiteral("Error: Suministre un valor válido de tiempo (hh:mm am-pm) para "
+                                            "el campo de tiempo seleccionado.");
         QTest::newRow("night week is valid") << ExtendedEdit([](ExtendedScheduleForm&) {}) << QString();
         QTest::newRow("night shift without next-day box")
             << ExtendedEdit([](ExtendedScheduleForm& f) { f.days[2].exitNext = false; })
             << QStringLiteral("Error: La hora de entrada el Miércoles es después de la hora de salida.");
-        QTest::newRow("crossing into the next day's entry")
-            << ExtendedEdit([](ExtendedScheduleForm& f) { f.days[1].entry = QStringLiteral("05:00"); })
-            << QStringLiteral("Error: La hora de salida el Lunes se cruza con la hora de entrada del Martes.");
+        QTest::newRow("crossing into the next day's entry") << ExtendedEdit([](ExtendedScheduleForm& f) {
+            f.days[1].entry = QStringLiteral("05:00");
+        }) << QStringLiteral("Error: La hora de salida el Lunes se cruza con la hora de entrada del Martes.");
         QTest::newRow("Saturday written without accent in the order check")
             << ExtendedEdit([](ExtendedScheduleForm& f) {
                    f.days[5].checked = true;
@@ -434,27 +475,21 @@ private slots:
                    f.days[5].exit = QStringLiteral("08:00");
                })
             << QStringLiteral("Error: La hora de entrada el Sabado es después de la hora de salida.");
-        QTest::newRow("break counted on the next day")
-            << ExtendedEdit([](ExtendedScheduleForm& f) {
-                   f.meal = true;
-                   f.days[0].mealOut = QStringLiteral("02:00");
-                   f.days[0].mealIn = QStringLiteral("02:30");
-                   f.days[0].mealOutNext = f.days[0].mealInNext = true;
-               })
-            << QString();
-        QTest::newRow("break before midnight without its boxes")
-            << ExtendedEdit([](ExtendedScheduleForm& f) {
-                   f.meal = true;
-                   f.days[0].mealOut = QStringLiteral("02:00");
-                   f.days[0].mealIn = QStringLiteral("02:30");
-               })
-            << QStringLiteral("Error: La hora de salida a comer el Lunes es antes de la hora de entrada.");
-        QTest::newRow("Monday break end alone is ignored")
-            << ExtendedEdit([](ExtendedScheduleForm& f) {
-                   f.meal = true;
-                   f.days[0].mealIn = QStringLiteral("03:00");
-               })
-            << QString();
+        QTest::newRow("break counted on the next day") << ExtendedEdit([](ExtendedScheduleForm& f) {
+            f.meal = true;
+            f.days[0].mealOut = QStringLiteral("02:00");
+            f.days[0].mealIn = QStringLiteral("02:30");
+            f.days[0].mealOutNext = f.days[0].mealInNext = true;
+        }) << QString();
+        QTest::newRow("break before midnight without its boxes") << ExtendedEdit([](ExtendedScheduleForm& f) {
+            f.meal = true;
+            f.days[0].mealOut = QStringLiteral("02:00");
+            f.days[0].mealIn = QStringLiteral("02:30");
+        }) << QStringLiteral("Error: La hora de salida a comer el Lunes es antes de la hora de entrada.");
+        QTest::newRow("Monday break end alone is ignored") << ExtendedEdit([](ExtendedScheduleForm& f) {
+            f.meal = true;
+            f.days[0].mealIn = QStringLiteral("03:00");
+        }) << QString();
         QTest::newRow("Tuesday break end alone is refused on the start")
             << ExtendedEdit([](ExtendedScheduleForm& f) {
                    f.meal = true;
@@ -466,19 +501,21 @@ private slots:
                    f.days[4].entry = QStringLiteral("07:00");
                    f.days[4].exit = QStringLiteral("07:30");
                })
-            << QStringLiteral("Error: La determinación de rangos automática no ha podido calcular adecuadamente rangos "
-                              "válidos para el horario suministrado.\r\n\r\nPor favor, verifique los datos del horario, "
-                              "o en su defecto edite manualmente los rangos para poder almacenar este horario.");
+            << QStringLiteral(
+                   "Error: La determinación de rangos automática no ha podido calcular adecuadamente rangos "
+                   "válidos para el horario suministrado.\r\n\r\nPor favor, verifique los datos del horario, "
+                   "o en su defecto edite manualmente los rangos para poder almacenar este horario.");
         QTest::newRow("same-day shift from midnight")
             << ExtendedEdit([](ExtendedScheduleForm& f) {
                    f.days[0].entry = QStringLiteral("00:00");
                    f.days[0].exit = QStringLiteral("08:00");
                    f.days[0].exitNext = false;
                })
-            << QStringLiteral("Error: La determinación de rangos automática no ha podido calcular adecuadamente rangos "
-                              "válidos para el horario suministrado. Por favor, edite manualmente los rangos para "
-                              "poder almacenar este horario.\r\n\r\nError detectado: El rango inicial para el día Lunes "
-                              "está fuera de la hora de entrada.");
+            << QStringLiteral(
+                   "Error: La determinación de rangos automática no ha podido calcular adecuadamente rangos "
+                   "válidos para el horario suministrado. Por favor, edite manualmente los rangos para "
+                   "poder almacenar este horario.\r\n\r\nError detectado: El rango inicial para el día Lunes "
+                   "está fuera de la hora de entrada.");
     }
     void extendedValidation()
     {
@@ -506,19 +543,22 @@ private slots:
                                     << true
                                     << QStringLiteral("14:01-14:00+ 14:01-14:00+ 14:01-14:00+ 14:01-14:00+ "
                                                       "14:01-14:00+ 14:01-14:00+ 14:01-14:00+");
-        QTest::newRow("days and a Friday night") << shifts({{0, "08:00", "17:00", false},
-                                                           {1, "08:00", "17:00", false},
-                                                           {2, "08:00", "17:00", false},
-                                                           {3, "08:00", "17:00", false},
-                                                           {4, "22:00", "06:00", true}})
-                                                 << true
-                                                 << QStringLiteral("00:00-23:59 00:00-23:59 00:00-23:59 00:00-23:59 "
-                                                                   "00:00-14:00+ 14:01-23:59 00:00-23:59");
-        QTest::newRow("day shifts") << shifts({{0, "08:00", "17:00", false}, {4, "08:00", "17:00", false}}) << true
-                                    << QStringLiteral("00:00-23:59 00:00-23:59 00:00-23:59 00:00-23:59 00:00-23:59 "
-                                                      "00:00-23:59 00:00-23:59");
-        QTest::newRow("blank shifts") << shifts({{0, "", "", false}}) << false
-                                      << QStringLiteral("- - - - - - -");
+        QTest::newRow("days and a Friday night")
+            << shifts({{0, "08:00", "17:00", false},
+                       {1, "08:00", "17:00", false},
+                       {2, "08:00", "17:00", false},
+                       {3, "08:00", "17:00", false},
+                       {4, "22:00", "06:00", true}})
+            << true
+            << QStringLiteral("00:00-23:59 00:00-23:59 00:00-23:59 00:00-23:59 "
+                              "00:00-14:00+ 14:01-23:59 00:00-23:59");
+        QTest::newRow("day shifts") << shifts({{0, "08:00", "17:00", false}, {4, "08:00", "17:00", false}})
+                                    << true
+                                    << QStringLiteral(
+                                           "00:00-23:59 00:00-23:59 00:00-23:59 00:00-23:59 00:00-23:59 "
+                                           "00:00-23:59 00:00-23:59");
+        QTest::newRow("blank shifts")
+            << shifts({{0, "", "", false}}) << false << QStringLiteral("- - - - - - -");
     }
     void rangeDetermination()
     {
@@ -537,18 +577,21 @@ private slots:
     {
         QTest::addColumn<QString>("tuesdayBegin");
         QTest::addColumn<QString>("message");
-        const QString gap = QStringLiteral(
-            "Error: Entre el fin del día Lunes y el inicio del día Martes hay un espacio en tiempo que no ha sido "
-            "cubierto.\r\n\r\nNo debe haber espacios vacíos entre rangos de días, la diferencia debe ser de un minuto.");
+        const QString gap = QStringLiteral("Error: Entre el fin del día Lunes y el inicio del día Martes hay "
+                                           "un espacio en tiempo que no ha sido "
+                                           "cubierto.\r\n\r\nNo debe haber espacios vacíos entre rangos de "
+                                           "días, la diferencia debe ser de un minuto.");
         QTest::newRow("gap") << "14:05" << gap;
         QTest::newRow("overlap") << "13:50"
-                                 << QStringLiteral("Error: Se traslapan los rangos en el fin del día Lunes y el inicio "
-                                                   "del día Martes.\r\n\r\nNo deben traslaparse los rangos de días, la "
-                                                   "diferencia debe ser de un minuto.");
+                                 << QStringLiteral(
+                                        "Error: Se traslapan los rangos en el fin del día Lunes y el inicio "
+                                        "del día Martes.\r\n\r\nNo deben traslaparse los rangos de días, la "
+                                        "diferencia debe ser de un minuto.");
         QTest::newRow("same minute") << "14:00"
-                                     << QStringLiteral("Error: El fin del día Lunes y el inicio del día Martes es a la "
-                                                       "misma hora.\r\n\r\nNo deben igualarse las horas de finalización "
-                                                       "e inicio de rangos, la diferencia debe ser de un minuto.");
+                                     << QStringLiteral(
+                                            "Error: El fin del día Lunes y el inicio del día Martes es a la "
+                                            "misma hora.\r\n\r\nNo deben igualarse las horas de finalización "
+                                            "e inicio de rangos, la diferencia debe ser de un minuto.");
         QTest::newRow("one minute apart") << "14:01" << QString();
     }
     void manualRanges()
@@ -720,7 +763,8 @@ private slots:
         dup.Name = QStringLiteral("TURNO Ñandú");
         dup.Type = 4; // another kind does not matter
         QCOMPARE(schedules.save(dup, 1), Schedules::SaveResult::DuplicateName);
-        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Error: Ya existe un horario con el nombre seleccionado.")});
+        QCOMPARE(prompter.texts(),
+                 QStringList{QStringLiteral("Error: Ya existe un horario con el nombre seleccionado.")});
         QCOMPARE(prompter.entries.first().kind, QStringLiteral("warning"));
         QCOMPARE(dup.ID, 0);
         // Another division may use it.
@@ -764,15 +808,18 @@ private slots:
         QCOMPARE(schedules.save(normal, 1), Schedules::SaveResult::Saved);
         QCOMPARE(schedules.save(extra, 1), Schedules::SaveResult::Saved);
         // Employees of any division count; the overtime schedule alone is enough.
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Normal) VALUES ('000000000000001', 1, ?)", {normal.ID}));
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Normal, Extra) VALUES ('000000000000002', 2, 99, ?)",
-                             {extra.ID}));
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Normal) VALUES ('000000000000003', 2, ?)", {normal.ID}));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Normal) VALUES ('000000000000001', 1, ?)",
+                             {normal.ID}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Emplea (ID, Emp, Normal, Extra) VALUES ('000000000000002', 2, 99, ?)", {extra.ID}));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Normal) VALUES ('000000000000003', 2, ?)",
+                             {normal.ID}));
 
         const catalogs::ScheduleListRow n{normal.ID, normal.Name, 1};
         const catalogs::ScheduleListRow x{extra.ID, extra.Name, 4};
         QCOMPARE(schedules.remove(n), Schedules::Removal::Declined);
-        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Está usted seguro en eliminar el horario Diurno?")});
+        QCOMPARE(prompter.texts(),
+                 QStringList{QStringLiteral("Está usted seguro en eliminar el horario Diurno?")});
         prompter.clear();
         prompter.answers = {true};
         QCOMPARE(schedules.remove(n), Schedules::Removal::InUse);

@@ -185,7 +185,8 @@ private slots:
         grid->setCurrentCell(0, 0);
         p.answers = {true};
         click(&w, "btn_Delete");
-        QCOMPARE(p.texts().last(), QString("No es posible eliminar el horario Marzo.\r\nEstá asignado a 1 empleados."));
+        QCOMPARE(p.texts().last(),
+                 QString("No es posible eliminar el horario Marzo.\r\nEstá asignado a 1 empleados."));
         QCOMPARE(value("SELECT COUNT(*) FROM Horario").toInt(), 2);
         QVERIFY(m_inst->exec("DELETE FROM Emplea"));
         p.answers = {true};
@@ -205,7 +206,8 @@ private slots:
         type(&e, "txt_Name", "Oficina");
         type(&e, "txt_Tol", "60");
         click(&e, "btn_Ok");
-        QCOMPARE(p.texts(), QStringList{"Error: Suministre un valor entre 0 y 59 minutos para la tolerancia."});
+        QCOMPARE(p.texts(),
+                 QStringList{"Error: Suministre un valor entre 0 y 59 minutos para la tolerancia."});
         QCOMPARE(p.entries.first().kind, QString("warning"));
         QCOMPARE(QApplication::focusWidget(), e.findChild<QLineEdit*>("txt_Tol"));
         QVERIFY(e.isVisible());
@@ -221,8 +223,9 @@ private slots:
         type(&e, "txt_MieME", "6:00 pm");
         p.clear();
         click(&e, "btn_Ok");
-        QCOMPARE(p.texts(),
-                 QStringList{"Error: La hora de regreso de comida el Miércoles es igual a la hora de salida."});
+        QCOMPARE(
+            p.texts(),
+            QStringList{"Error: La hora de regreso de comida el Miércoles es igual a la hora de salida."});
         QCOMPARE(QApplication::focusWidget(), e.findChild<QLineEdit*>("txt_MieE"));
         type(&e, "txt_MieME", "3:00 pm");
 
@@ -243,8 +246,9 @@ private slots:
         p.clear();
         p.answers = {false};
         click(&e, "btn_OkNew");
-        QCOMPARE(p.texts(), QStringList{"Los datos han sido guardados en la base de datos.\r\n\r\nDesea reusar los "
-                                        "datos recién guardados para crear un nuevo horario?"});
+        QCOMPARE(p.texts(),
+                 QStringList{"Los datos han sido guardados en la base de datos.\r\n\r\nDesea reusar los "
+                             "datos recién guardados para crear un nuevo horario?"});
         QVERIFY(e.saved());
         QCOMPARE(e.findChild<QLineEdit*>("txt_Name")->text(), QString());
         QCOMPARE(e.findChild<QLineEdit*>("txt_LunE")->text(), QString());
@@ -316,9 +320,10 @@ private slots:
         QCOMPARE(status->text(), QString("Asignado manualmente"));
         type(&e, "txt_MarRB", "14:05");
         click(&e, "btn_Ok");
-        QCOMPARE(p.texts(), QStringList{"Error: Entre el fin del día Lunes y el inicio del día Martes hay un espacio en "
-                                        "tiempo que no ha sido cubierto.\r\n\r\nNo debe haber espacios vacíos entre "
-                                        "rangos de días, la diferencia debe ser de un minuto."});
+        QCOMPARE(p.texts(),
+                 QStringList{"Error: Entre el fin del día Lunes y el inicio del día Martes hay un espacio en "
+                             "tiempo que no ha sido cubierto.\r\n\r\nNo debe haber espacios vacíos entre "
+                             "rangos de días, la diferencia debe ser de un minuto."});
         QCOMPARE(tabs->currentIndex(), 1);
         type(&e, "txt_MarRB", "2:01 pm");
         click(&e, "btn_Ok");
@@ -344,7 +349,8 @@ private slots:
         type(&e, "txt_Name", "diurno");
         click(&e, "btn_Ok");
         QCOMPARE(p.texts(),
-                 QStringList{"Error: Necesita seleccionar cuando menos un tipo de autorización para tiempo extra."});
+                 QStringList{
+                     "Error: Necesita seleccionar cuando menos un tipo de autorización para tiempo extra."});
         box(&e, "chk_ExtraFest")->setChecked(true);
         QVERIFY(!e.findChild<QLineEdit*>("txt_ExtraMin")->isEnabled());
         click(&e, "chk_ExtraMax");

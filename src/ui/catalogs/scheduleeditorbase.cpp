@@ -83,9 +83,10 @@ void ScheduleEditorBase::btn_OkNewClick()
 {
     if (!saveNow())
         return;
-    const bool reuse = m_prompter.askYesNo(QStringLiteral(
-        "Los datos han sido guardados en la base de datos.\r\n\r\nDesea reusar los datos recién guardados para crear "
-        "un nuevo horario?"));
+    const bool reuse =
+        m_prompter.askYesNo(QStringLiteral("Los datos han sido guardados en la base de datos.\r\n\r\nDesea "
+                                           "reusar los datos recién guardados para crear "
+                                           "un nuevo horario?"));
     prepareNew(reuse);
     if (reuse)
         nameEdit()->clear();

@@ -8,8 +8,8 @@
 
 namespace marcora::ui::schedulebits {
 
-QGroupBox* optionGroup(QWidget* parent, const QString& title, const QString& prefix, const QList<OptionDef>& options,
-                       QButtonGroup*& group)
+QGroupBox* optionGroup(QWidget* parent, const QString& title, const QString& prefix,
+                       const QList<OptionDef>& options, QButtonGroup*& group)
 {
     auto* box = new QGroupBox(title, parent);
     auto* layout = new QVBoxLayout(box);
@@ -34,9 +34,11 @@ void choose(QButtonGroup* group, int code)
 
 QString timeHint(bool meal)
 {
-    return meal ? QStringLiteral("Ingrese una hora en formato de 12 (hh:mm am/pm) o 24 horas (hh:mm) para este campo "
-                                 "(deje vacio si el dia no tiene comida).")
-                : QStringLiteral("Ingrese una hora en formato de 12 (hh:mm am/pm) o 24 horas (hh:mm) para este campo.");
+    return meal ? QStringLiteral(
+                      "Ingrese una hora en formato de 12 (hh:mm am/pm) o 24 horas (hh:mm) para este campo "
+                      "(deje vacio si el dia no tiene comida).")
+                : QStringLiteral(
+                      "Ingrese una hora en formato de 12 (hh:mm am/pm) o 24 horas (hh:mm) para este campo.");
 }
 
 QLineEdit* timeEdit(QWidget* parent, const QString& name, const QString& hint)

@@ -18,8 +18,8 @@ struct OptionDef
 };
 
 // A framed group of radio buttons named `prefix` + code, with `group` keyed by the codes.
-QGroupBox* optionGroup(QWidget* parent, const QString& title, const QString& prefix, const QList<OptionDef>& options,
-                       QButtonGroup*& group);
+QGroupBox* optionGroup(QWidget* parent, const QString& title, const QString& prefix,
+                       const QList<OptionDef>& options, QButtonGroup*& group);
 // Chooses `code` in the group, or nothing when it has no such button.
 void choose(QButtonGroup* group, int code);
 

@@ -46,7 +46,8 @@ QCheckBox* nextBox(int day, const QString& name, const QString& hint, QWidget* p
     return c;
 }
 
-QLineEdit* toleranceRow(QGridLayout* grid, int row, const QString& caption, const QString& name, QWidget* parent)
+QLineEdit* toleranceRow(QGridLayout* grid, int row, const QString& caption, const QString& name,
+                        QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
@@ -95,7 +96,8 @@ ScheduleExtendedEditor::ScheduleExtendedEditor(core::Prompter& prompter, int id,
     auto* ranges = new QGridLayout(rangePage);
     m_autoRanges = new QCheckBox(QStringLiteral("D&eterminar Rangos Automáticamente"), rangePage);
     m_autoRanges->setObjectName(QStringLiteral("chk_DetRang"));
-    m_autoRanges->setToolTip(QStringLiteral("De-seleccione para configurar manualmente el rango esperado de eventos"));
+    m_autoRanges->setToolTip(
+        QStringLiteral("De-seleccione para configurar manualmente el rango esperado de eventos"));
     ranges->addWidget(m_autoRanges, 0, 0, 1, 5);
     ranges->addWidget(bold(QStringLiteral("Día"), rangePage), 1, 0);
     ranges->addWidget(bold(QStringLiteral("Inicio:"), rangePage), 1, 1);
@@ -116,36 +118,40 @@ ScheduleExtendedEditor::ScheduleExtendedEditor(core::Prompter& prompter, int id,
         d.hor->setObjectName(name("chk_", "Hor"));
         d.entry = timeEdit(shiftPage, name("txt_", "E"), timeHint());
         d.exit = timeEdit(shiftPage, name("txt_", "S"), timeHint());
-        d.exitNext = nextBox(i, name("chk_", "N"),
-                             QStringLiteral("Seleccione para indicar que la hora de salida es el día siguiente"),
-                             shiftPage);
+        d.exitNext = nextBox(
+            i, name("chk_", "N"),
+            QStringLiteral("Seleccione para indicar que la hora de salida es el día siguiente"), shiftPage);
         d.mealOut = timeEdit(shiftPage, name("txt_", "MS"), timeHint(true));
-        d.mealOutNext = nextBox(i, name("chk_", "NMS"),
-                                QStringLiteral("Seleccione para indicar inicio del receso el día siguiente"), shiftPage);
+        d.mealOutNext =
+            nextBox(i, name("chk_", "NMS"),
+                    QStringLiteral("Seleccione para indicar inicio del receso el día siguiente"), shiftPage);
         d.mealIn = timeEdit(shiftPage, name("txt_", "ME"), timeHint(true));
-        d.mealInNext = nextBox(i, name("chk_", "NME"),
-                               QStringLiteral("Seleccione para indicar fin del receso el día siguiente"), shiftPage);
+        d.mealInNext =
+            nextBox(i, name("chk_", "NME"),
+                    QStringLiteral("Seleccione para indicar fin del receso el día siguiente"), shiftPage);
         d.mealHor = new QCheckBox(QStringLiteral("Hrs:"), shiftPage);
         d.mealHor->setObjectName(name("chk_", "MealHor"));
         d.opc = new QCheckBox(QString::fromLatin1(kOpcCaptions[i]), shiftPage);
         d.opc->setObjectName(name("chk_", "Opc"));
-        d.opc->setToolTip(QStringLiteral(
-            "Día considerado como opcional laborable. Si no es laborado no marcará falta."));
+        d.opc->setToolTip(
+            QStringLiteral("Día considerado como opcional laborable. Si no es laborado no marcará falta."));
         const int row = i + 1;
         int col = 0;
-        for (QWidget* w : std::initializer_list<QWidget*>{d.day, d.hor, d.entry, d.exit, d.exitNext, d.mealOut,
-                                                           d.mealOutNext, d.mealIn, d.mealInNext, d.mealHor, d.opc})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{d.day, d.hor, d.entry, d.exit, d.exitNext, d.mealOut,
+                                             d.mealOutNext, d.mealIn, d.mealInNext, d.mealHor, d.opc})
             week->addWidget(w, row, col++);
 
         d.rangeBegin = timeEdit(rangePage, name("txt_", "RB"), timeHint());
         d.rangeEnd = timeEdit(rangePage, name("txt_", "RE"), timeHint());
-        d.rangeNext = nextBox(i, name("chk_", "RN"),
-                              QStringLiteral("Seleccione para indicar final de rango en día siguiente"), rangePage);
+        d.rangeNext =
+            nextBox(i, name("chk_", "RN"),
+                    QStringLiteral("Seleccione para indicar final de rango en día siguiente"), rangePage);
         d.status = new QLabel(rangePage);
         d.status->setObjectName(name("lbl_", "Status"));
         d.status->setToolTip(QStringLiteral("Estatus de auto-determinación de rango de eventos para el día"));
-        d.status->setMinimumWidth(d.status->fontMetrics().horizontalAdvance(
-                                      QStringLiteral("Autodeterminado el mismo día")) + 8);
+        d.status->setMinimumWidth(
+            d.status->fontMetrics().horizontalAdvance(QStringLiteral("Autodeterminado el mismo día")) + 8);
         auto* label = new QLabel(QString(dayCaption).remove(QLatin1Char('&')), rangePage);
         ranges->addWidget(label, i + 2, 0);
         ranges->addWidget(d.rangeBegin, i + 2, 1);
@@ -163,7 +169,8 @@ ScheduleExtendedEditor::ScheduleExtendedEditor(core::Prompter& prompter, int id,
     }
     auto* fill = new QPushButton(QStringLiteral("&Llenar"), shiftPage);
     fill->setObjectName(QStringLiteral("btn_Fill"));
-    fill->setToolTip(QStringLiteral("Presione para llenar rápidamente el resto de los días hábiles con datos del Lunes."));
+    fill->setToolTip(
+        QStringLiteral("Presione para llenar rápidamente el resto de los días hábiles con datos del Lunes."));
     connect(fill, &QPushButton::clicked, this, &ScheduleExtendedEditor::btn_FillClick);
     week->addWidget(fill, 8, 0, 1, 3, Qt::AlignLeft);
     week->setColumnStretch(11, 1);
@@ -185,8 +192,8 @@ ScheduleExtendedEditor::ScheduleExtendedEditor(core::Prompter& prompter, int id,
     m_options->setObjectName(QStringLiteral("tab_Options"));
     auto* tolPage = new QWidget(m_options);
     auto* tolGrid = new QGridLayout(tolPage);
-    m_tol = toleranceRow(tolGrid, 0, QStringLiteral("Ti&empo de tolerancia de entrada:"), QStringLiteral("txt_Tol"),
-                         tolPage);
+    m_tol = toleranceRow(tolGrid, 0, QStringLiteral("Ti&empo de tolerancia de entrada:"),
+                         QStringLiteral("txt_Tol"), tolPage);
     m_mealTol = toleranceRow(tolGrid, 1, QStringLiteral("Tiempo de tolerancia de regreso de comida:"),
                              QStringLiteral("txt_MTol"), tolPage);
     tolGrid->setColumnStretch(3, 1);
@@ -203,28 +210,31 @@ ScheduleExtendedEditor::ScheduleExtendedEditor(core::Prompter& prompter, int id,
                       {3, QStringLiteral("Reportar su ausencia y no hacer cálculo para el día"), {}}},
                      m_missRE),
          QStringLiteral("Comida"));
-    page(optionGroup(this, QStringLiteral(" Cuando no exista el número de eventos necesarios: "),
-                     QStringLiteral("opt_MissES"),
-                     {{1, QStringLiteral("Marcar el día como no laborado"), {}},
-                      {2, QStringLiteral("Reportar su estado y NO calcular"), {}},
-                      {3, QStringLiteral("Marcar el día como laborado"), {}},
-                      {4, QStringLiteral("Distribuír eventos y marcar día como laborado"),
-                       QStringLiteral("Asignará los eventos existentes a la entrada, salida y recesos conforme su "
-                                      "número")}},
-                     m_missES),
+    page(optionGroup(
+             this, QStringLiteral(" Cuando no exista el número de eventos necesarios: "),
+             QStringLiteral("opt_MissES"),
+             {{1, QStringLiteral("Marcar el día como no laborado"), {}},
+              {2, QStringLiteral("Reportar su estado y NO calcular"), {}},
+              {3, QStringLiteral("Marcar el día como laborado"), {}},
+              {4, QStringLiteral("Distribuír eventos y marcar día como laborado"),
+               QStringLiteral("Asignará los eventos existentes a la entrada, salida y recesos conforme su "
+                              "número")}},
+             m_missES),
          QStringLiteral("Eventos Insuficientes"));
-    page(optionGroup(this, QStringLiteral(" Cuando existan más eventos de los necesarios: "),
-                     QStringLiteral("opt_MissEX"),
-                     {{1, QStringLiteral("Marcar el día como no laborado"), {}},
-                      {2, QStringLiteral("Reportar su estado y NO calcular"), {}},
-                      {3, QStringLiteral("Marcar el día como laborado"), {}},
-                      {4, QStringLiteral("Usar el primer y último evento"), {}},
-                      {5, QStringLiteral("Regla especial Bravane"),
-                       QStringLiteral("Si hay más de 4 eventos toma sólo 4, si hay menos de cuatro toma el primero y "
-                                      "último. Si el día no es laborable toma el primero y último.")}},
-                     m_missEX),
+    page(optionGroup(
+             this, QStringLiteral(" Cuando existan más eventos de los necesarios: "),
+             QStringLiteral("opt_MissEX"),
+             {{1, QStringLiteral("Marcar el día como no laborado"), {}},
+              {2, QStringLiteral("Reportar su estado y NO calcular"), {}},
+              {3, QStringLiteral("Marcar el día como laborado"), {}},
+              {4, QStringLiteral("Usar el primer y último evento"), {}},
+              {5, QStringLiteral("Regla especial Bravane"),
+               QStringLiteral("Si hay más de 4 eventos toma sólo 4, si hay menos de cuatro toma el primero y "
+                              "último. Si el día no es laborable toma el primero y último.")}},
+             m_missEX),
          QStringLiteral("Eventos Excesivos"));
-    page(optionGroup(this, QStringLiteral(" Cuando falte un evento de entrada/salida: "), QStringLiteral("opt_MissHR"),
+    page(optionGroup(this, QStringLiteral(" Cuando falte un evento de entrada/salida: "),
+                     QStringLiteral("opt_MissHR"),
                      {{1, QStringLiteral("Calcular con pares de eventos"), {}},
                       {2, QStringLiteral("Marcar el día como no laborado"), {}},
                       {3, QStringLiteral("Reportar su ausencia NO calcular"), {}}},
@@ -324,7 +334,8 @@ void ScheduleExtendedEditor::showRanges(const ExtendedScheduleForm& f)
         r.rangeNext->setChecked(d.rangeNext);
         r.status->setText(d.status);
         r.status->setProperty("red", d.statusRed);
-        r.status->setStyleSheet(d.statusRed ? QStringLiteral("color: red;") : QStringLiteral("color: black;"));
+        r.status->setStyleSheet(d.statusRed ? QStringLiteral("color: red;")
+                                            : QStringLiteral("color: black;"));
     }
 }
 
@@ -371,8 +382,8 @@ void ScheduleExtendedEditor::updateEnabling()
         r.mealIn->setEnabled(shift && meal && !r.mealHor->isChecked());
         if (shift && meal)
             setHoursFormat(r.mealOut, r.mealHor->isChecked());
-        const bool nextOk = r.exitNext->isEnabled() && r.exitNext->isChecked() && meal &&
-                            (i != 0 || !r.mealHor->isChecked());
+        const bool nextOk =
+            r.exitNext->isEnabled() && r.exitNext->isChecked() && meal && (i != 0 || !r.mealHor->isChecked());
         r.mealOutNext->setEnabled(nextOk);
         r.mealInNext->setEnabled(nextOk);
         anyHours = anyHours || hours;
@@ -396,13 +407,14 @@ void ScheduleExtendedEditor::btn_FillClick()
 {
     const DayRow& mon = m_days[0];
     if (!mon.day->isChecked()) {
-        m_prompter.info(QStringLiteral(
-            "Si desea llenar el resto de los días de la semana con los datos del Lunes, por favor habilite el día "
-            "Lunes y llénelo con datos para posteriormente volver a presionar este botón."));
+        m_prompter.info(
+            QStringLiteral("Si desea llenar el resto de los días de la semana con los datos del Lunes, por "
+                           "favor habilite el día "
+                           "Lunes y llénelo con datos para posteriormente volver a presionar este botón."));
         return;
     }
-    if (!m_prompter.askYesNo(QStringLiteral(
-            "Desea llenar el resto de los días de la semana que ha marcado como hábiles con los datos del Lunes?")))
+    if (!m_prompter.askYesNo(QStringLiteral("Desea llenar el resto de los días de la semana que ha marcado "
+                                            "como hábiles con los datos del Lunes?")))
         return;
     for (int i = 1; i < 7; ++i) {
         DayRow& r = m_days[size_t(i)];

@@ -20,7 +20,8 @@ using catalogs::HoursScheduleForm;
 using catalogs::ScheduleProblem;
 
 namespace {
-const char* const kDayCaptions[] = {"&Lunes:", "&Martes:", "M&iércoles:", "&Jueves:", "&Viernes:", "Sábado:", "Domingo:"};
+const char* const kDayCaptions[] = {
+    "&Lunes:", "&Martes:", "M&iércoles:", "&Jueves:", "&Viernes:", "Sábado:", "Domingo:"};
 }
 
 ScheduleHoursEditor::ScheduleHoursEditor(core::Prompter& prompter, int id, QWidget* parent)
@@ -60,7 +61,8 @@ ScheduleHoursEditor::ScheduleHoursEditor(core::Prompter& prompter, int id, QWidg
     }
     auto* fill = new QPushButton(QStringLiteral("&Llenar"), this);
     fill->setObjectName(QStringLiteral("btn_Fill"));
-    fill->setToolTip(QStringLiteral("Presione para llenar rápidamente el resto de los días hábiles con datos del Lunes."));
+    fill->setToolTip(
+        QStringLiteral("Presione para llenar rápidamente el resto de los días hábiles con datos del Lunes."));
     connect(fill, &QPushButton::clicked, this, &ScheduleHoursEditor::btn_FillClick);
     week->addWidget(fill, 8, 0, 1, 2, Qt::AlignLeft);
     week->setColumnStretch(2, 1);
@@ -120,8 +122,8 @@ void ScheduleHoursEditor::updateEnabling()
 
 void ScheduleHoursEditor::btn_FillClick()
 {
-    if (!m_prompter.askYesNo(QStringLiteral(
-            "Desea llenar el resto de los días de la semana que ha marcado como hábiles con los datos del Lunes?")))
+    if (!m_prompter.askYesNo(QStringLiteral("Desea llenar el resto de los días de la semana que ha marcado "
+                                            "como hábiles con los datos del Lunes?")))
         return;
     for (int i = 1; i < 7; ++i)
         if (m_day[size_t(i)]->isChecked())

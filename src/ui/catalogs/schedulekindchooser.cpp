@@ -31,9 +31,10 @@ ScheduleKindChooser::ScheduleKindChooser(core::Prompter& prompter, QWidget* pare
         layout->addWidget(d);
         return b;
     };
-    m_normal = option(QStringLiteral("opt_Normal"), QStringLiteral("&Jornada de Trabajo &Estándar"),
-                      QStringLiteral("Jornada común de oficina, con un periodo de comida. Entrada y salida en el mismo "
-                                     "día y periodicidad semanal."));
+    m_normal = option(
+        QStringLiteral("opt_Normal"), QStringLiteral("&Jornada de Trabajo &Estándar"),
+        QStringLiteral("Jornada común de oficina, con un periodo de comida. Entrada y salida en el mismo "
+                       "día y periodicidad semanal."));
     m_extended = option(QStringLiteral("opt_Extended"), QStringLiteral("Jornada E&xtendida"),
                         QStringLiteral("Jornada para empleados cuya jornada laboral excede la medianoche con "
                                        "periodicidad semanal"));

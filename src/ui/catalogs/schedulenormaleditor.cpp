@@ -24,8 +24,10 @@ using namespace schedulebits;
 
 namespace {
 
-const char* const kDayCaptions[] = {"&Lunes", "&Martes", "M&iércoles", "&Jueves", "&Viernes", "&Sábado", "&Domingo"};
-const char* const kOpcCaptions[] = {"Opc. Lun.", "Opc. Mar.", "Opc. Mié.", "Opc. Jue.", "Opc. Vie.", "Opc. Sáb.", "Opc. Dom."};
+const char* const kDayCaptions[] = {"&Lunes",   "&Martes", "M&iércoles", "&Jueves",
+                                    "&Viernes", "&Sábado", "&Domingo"};
+const char* const kOpcCaptions[] = {"Opc. Lun.", "Opc. Mar.", "Opc. Mié.", "Opc. Jue.",
+                                    "Opc. Vie.", "Opc. Sáb.", "Opc. Dom."};
 
 QLabel* header(const QString& text, QWidget* parent)
 {
@@ -37,7 +39,8 @@ QLabel* header(const QString& text, QWidget* parent)
 }
 
 // A tolerance row: caption, two-character box, "min.".
-QLineEdit* toleranceRow(QGridLayout* grid, int row, const QString& caption, const QString& name, QWidget* parent)
+QLineEdit* toleranceRow(QGridLayout* grid, int row, const QString& caption, const QString& name,
+                        QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
@@ -93,8 +96,8 @@ ScheduleNormalEditor::ScheduleNormalEditor(core::Prompter& prompter, int id, QWi
         d.mealIn = timeEdit(this, QStringLiteral("txt_") + p + QStringLiteral("ME"), timeHint(true));
         d.opc = new QCheckBox(QString::fromUtf8(kOpcCaptions[i]), this);
         d.opc->setObjectName(QStringLiteral("chk_") + p + QStringLiteral("Opc"));
-        d.opc->setToolTip(QStringLiteral(
-            "Día considerado como opcional laborable. Si no es laborado no marcará falta."));
+        d.opc->setToolTip(
+            QStringLiteral("Día considerado como opcional laborable. Si no es laborado no marcará falta."));
         d.hor = new QCheckBox(QStringLiteral("Hrs:"), this);
         d.hor->setObjectName(QStringLiteral("chk_") + p + QStringLiteral("Hor"));
         const int row = i + 2;
@@ -111,7 +114,8 @@ ScheduleNormalEditor::ScheduleNormalEditor(core::Prompter& prompter, int id, QWi
     connect(m_meal, &QCheckBox::toggled, this, &ScheduleNormalEditor::updateEnabling);
     auto* fill = new QPushButton(QStringLiteral("&Llenar"), this);
     fill->setObjectName(QStringLiteral("btn_Fill"));
-    fill->setToolTip(QStringLiteral("Presione para llenar rápidamente el resto de los días hábiles con datos del Lunes."));
+    fill->setToolTip(
+        QStringLiteral("Presione para llenar rápidamente el resto de los días hábiles con datos del Lunes."));
     connect(fill, &QPushButton::clicked, this, &ScheduleNormalEditor::btn_FillClick);
     week->addWidget(fill, 9, 0, 1, 2, Qt::AlignLeft);
     auto* weekBox = new QGroupBox(this);
@@ -122,8 +126,8 @@ ScheduleNormalEditor::ScheduleNormalEditor(core::Prompter& prompter, int id, QWi
     m_tabs->setObjectName(QStringLiteral("tab_Options"));
     auto* tolPage = new QWidget(m_tabs);
     auto* tolGrid = new QGridLayout(tolPage);
-    m_tol = toleranceRow(tolGrid, 0, QStringLiteral("Ti&empo de tolerancia de entrada:"), QStringLiteral("txt_Tol"),
-                         tolPage);
+    m_tol = toleranceRow(tolGrid, 0, QStringLiteral("Ti&empo de tolerancia de entrada:"),
+                         QStringLiteral("txt_Tol"), tolPage);
     m_mealTol = toleranceRow(tolGrid, 1, QStringLiteral("Ti&empo de tolerancia de regreso de comida:"),
                              QStringLiteral("txt_MTol"), tolPage);
     tolGrid->setColumnStretch(3, 1);
@@ -155,7 +159,8 @@ ScheduleNormalEditor::ScheduleNormalEditor(core::Prompter& prompter, int id, QWi
                       {4, QStringLiteral("Usar el primer y último evento y calcular"), {}}},
                      m_missEX),
          QStringLiteral("Eventos Excesivos"));
-    page(optionGroup(this, QStringLiteral(" Cuando falte un evento de entrada/salida: "), QStringLiteral("opt_MissHR"),
+    page(optionGroup(this, QStringLiteral(" Cuando falte un evento de entrada/salida: "),
+                     QStringLiteral("opt_MissHR"),
                      {{1, QStringLiteral("Calcular con pares de eventos"), {}},
                       {2, QStringLiteral("Marcar el día como no laborado"), {}},
                       {3, QStringLiteral("Reportar su ausencia NO calcular"), {}}},
@@ -266,13 +271,14 @@ void ScheduleNormalEditor::btn_FillClick()
 {
     const DayRow& mon = m_days[0];
     if (!mon.day->isChecked()) {
-        m_prompter.info(QStringLiteral(
-            "Si desea llenar el resto de los días de la semana con los datos del Lunes, por favor habilite el día "
-            "Lunes y llénelo con datos para posteriormente volver a presionar este botón."));
+        m_prompter.info(
+            QStringLiteral("Si desea llenar el resto de los días de la semana con los datos del Lunes, por "
+                           "favor habilite el día "
+                           "Lunes y llénelo con datos para posteriormente volver a presionar este botón."));
         return;
     }
-    if (!m_prompter.askYesNo(QStringLiteral(
-            "Desea llenar el resto de los días de la semana que ha marcado como hábiles con los datos del Lunes?")))
+    if (!m_prompter.askYesNo(QStringLiteral("Desea llenar el resto de los días de la semana que ha marcado "
+                                            "como hábiles con los datos del Lunes?")))
         return;
     for (int i = 1; i < 7; ++i) {
         DayRow& r = m_days[size_t(i)];

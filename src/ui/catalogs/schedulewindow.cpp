@@ -21,7 +21,8 @@ namespace marcora::ui {
 
 using catalogs::Schedules;
 
-ScheduleWindow::ScheduleWindow(core::Prompter& prompter, QWidget* parent) : QWidget(parent), m_prompter(prompter)
+ScheduleWindow::ScheduleWindow(core::Prompter& prompter, QWidget* parent)
+    : QWidget(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frm_Horario"));
     setWindowTitle(QStringLiteral("Marcora"));
@@ -215,7 +216,8 @@ void ScheduleWindow::btn_ModifyClick()
         return;
     const catalogs::ScheduleListRow row = m_rows[r];
     if (row.Type < 1 || row.Type > 4) {
-        m_prompter.warning(QStringLiteral("Error: El estatus de este horario está corrupto, se recomienda borrarlo."));
+        m_prompter.warning(
+            QStringLiteral("Error: El estatus de este horario está corrupto, se recomienda borrarlo."));
         return;
     }
     if (openEditor(m_prompter, row.Type, row.ID, this))
