@@ -11,6 +11,12 @@
 #include "storage/startup.h"
 #include "ui/catalogs/departmentswindow.h"
 #include "ui/catalogs/divisionswindow.h"
+#include "ui/catalogs/employeedetailwindow.h"
+#include "ui/catalogs/employeeswindow.h"
+#include "ui/catalogs/eventaddwindow.h"
+#include "ui/catalogs/eventfilterwindow.h"
+#include "ui/catalogs/eventswindow.h"
+#include "ui/catalogs/groupchangewizard.h"
 #include "ui/catalogs/holidaydetailwindow.h"
 #include "ui/catalogs/holidayswindow.h"
 #include "ui/catalogs/permitdetailwindow.h"
@@ -42,8 +48,10 @@
 #include "ui/users/userswindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -323,6 +331,62 @@ int main(int argc, char** argv)
                 shot(&overtime, QStringLiteral("frm_Extra"));
             }
             delete schedules;
+        }
+
+        {
+            auto* employees = new ui::EmployeesWindow(quiet, &main);
+            employees->setWindowFlag(Qt::Window);
+            shot(employees, QStringLiteral("frm_Personal"));
+            s.config.EmpFldName[0] = QStringLiteral("Puesto");
+            s.config.EmpFldName[2] = QStringLiteral("Número de seguro social");
+            s.config.EmpPicture = true;
+            catalogs::Employees svc(quiet, 1, s.settings, s.config);
+            QList<catalogs::NamedId> deps, normal, extra;
+            svc.departments(deps);
+            svc.workingSchedules(normal);
+            svc.overtimeSchedules(extra);
+            catalogs::Employee e;
+            svc.read(QStringLiteral("000000000000042"), e);
+            {
+                ui::EmployeeDetailWindow det(quiet, &e, deps, normal, extra, employees);
+                auto* tabs = det.findChild<QTabWidget*>(QStringLiteral("tab_Pages"));
+                const char* names[] = {"generales", "privilegios", "adicionales", "fotografia"};
+                for (int i = 0; i < tabs->count() && i < 4; ++i) {
+                    tabs->setCurrentIndex(i);
+                    shot(&det, QStringLiteral("frm_PersDetail_%1").arg(QLatin1String(names[i])));
+                }
+            }
+            s.config = core::ConfigOptions{};
+            delete employees;
+
+            auto* events = new ui::EventsWindow(quiet, &main);
+            events->setWindowFlag(Qt::Window);
+            shot(events, QStringLiteral("frm_Event"));
+            {
+                ui::EventFilterWindow cards(quiet, ui::EventsWindow::cardFilter(), events);
+                shot(&cards, QStringLiteral("frm_Filter_eventos_tarjeta"));
+                ui::EventFilterWindow dates(quiet, ui::EventsWindow::dateFilter(), events);
+                shot(&dates, QStringLiteral("frm_Filter_eventos_fecha"));
+                ui::EventAddWindow add(quiet, nullptr, QStringLiteral("00042"), events);
+                shot(&add, QStringLiteral("frm_EventAdd"));
+            }
+            delete events;
+
+            ui::GroupChangeWizard wizard(quiet, &main);
+            shot(&wizard, QStringLiteral("frm_Grupal_1"));
+            wizard.findChild<QListWidget*>(QStringLiteral("lst_Changes"))->setCurrentRow(5);
+            shot(&wizard, QStringLiteral("frm_Grupal_1_elegido"));
+            for (int page = 2; page <= 4; ++page) {
+                if (page == 4)
+                    wizard.findChild<QCheckBox*>(QStringLiteral("chk_PrivCheck"))->setCheckState(Qt::Checked);
+                QMetaObject::invokeMethod(wizard.findChild<QPushButton*>(QStringLiteral("btn_Next")), "click");
+                shot(&wizard, QStringLiteral("frm_Grupal_%1").arg(page));
+            }
+            ui::GroupChangeWizard none(quiet, &main);
+            none.findChild<QListWidget*>(QStringLiteral("lst_Changes"))->setCurrentRow(1);
+            QMetaObject::invokeMethod(none.findChild<QPushButton*>(QStringLiteral("btn_Next")), "click");
+            QMetaObject::invokeMethod(none.findChild<QPushButton*>(QStringLiteral("btn_Next")), "click");
+            shot(&none, QStringLiteral("frm_Grupal_sin_horarios"));
         }
 
         {

@@ -159,7 +159,7 @@ EmployeeDetailWindow::EmployeeDetailWindow(core::Prompter& prompter, const catal
         buttons->addWidget(clear);
         buttons->addStretch();
         auto* picLayout = new QHBoxLayout(pic);
-        picLayout->addWidget(img_Picture);
+        picLayout->addWidget(img_Picture, 0, Qt::AlignTop);
         picLayout->addLayout(buttons);
         picLayout->addStretch();
         tab_Pages->addTab(pic, QStringLiteral("Fotografía"));
