@@ -45,6 +45,15 @@ QVariant nullWhenEmpty(const QString& s)
     return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
 }
 
+// A row without a type is read as type 0; it is matched by its null.
+QString typeCondition(int type, QVariantList& values)
+{
+    if (type == 0)
+        return QStringLiteral("Type IS NULL");
+    values << type;
+    return QStringLiteral("Type = ?");
+}
+
 QString privileges(const QSqlQuery& q, int first)
 {
     static const char* const words[] = {"Entrar", "Salir", "Asistir", "Reponer"};
@@ -272,13 +281,11 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
         if (!tx.ok()) {
             error = tx.error();
         } else if (original) {
-            ok = DbAccess::exec(q,
-                                QStringLiteral("UPDATE Permiso SET Type = ?, PrFrom = ?, PrTo = ?, Name = ?, "
-                                               "Autoriza = ?, Ref = ? WHERE ID = ? AND PrFrom = ? AND PrTo = ? "
-                                               "AND Type = ?"),
-                                values + QVariantList{original->ID, Dialect::date(original->PrFrom),
-                                                      Dialect::date(original->PrTo), original->Type},
-                                error);
+            QVariantList where{original->ID, Dialect::date(original->PrFrom), Dialect::date(original->PrTo)};
+            const QString sql = QStringLiteral("UPDATE Permiso SET Type = ?, PrFrom = ?, PrTo = ?, Name = ?, "
+                                               "Autoriza = ?, Ref = ? WHERE ID = ? AND PrFrom = ? AND PrTo = ? AND ") +
+                                typeCondition(original->Type, where);
+            ok = DbAccess::exec(q, sql, values + where, error);
             // Another workstation may have removed it meanwhile: that is no success.
             if (ok && q.numRowsAffected() == 0) {
                 ok = false;
@@ -306,8 +313,10 @@ Permits::Removal Permits::remove(const Permit& p)
         return Removal::Declined;
     const bool ok = DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         QSqlQuery q(db);
-        return DbAccess::exec(q, QStringLiteral("DELETE FROM Permiso WHERE ID = ? AND PrFrom = ? AND PrTo = ? AND Type = ?"),
-                              {p.ID, Dialect::date(p.PrFrom), Dialect::date(p.PrTo), p.Type}, error);
+        QVariantList where{p.ID, Dialect::date(p.PrFrom), Dialect::date(p.PrTo)};
+        const QString sql = QStringLiteral("DELETE FROM Permiso WHERE ID = ? AND PrFrom = ? AND PrTo = ? AND ") +
+                            typeCondition(p.Type, where);
+        return DbAccess::exec(q, sql, where, error);
     });
     return ok ? Removal::Removed : Removal::Failed;
 }

@@ -207,6 +207,15 @@ private slots:
                               "2025?"}));
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE Type = 4"), 1);
+        // A row stored without a type lists as "Desconocido" and can still be removed.
+        QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, PrFrom, PrTo) VALUES (?, ?, ?)",
+                             {kOne, storage::Dialect::date(mar(20)), storage::Dialect::date(mar(20))}));
+        QList<Permit> rows;
+        QVERIFY(permits.list(kOne, std::nullopt, rows));
+        QCOMPARE(Permits::typeText(rows.first().Type), QString("Desconocido"));
+        p.answers = {true};
+        QCOMPARE(permits.remove(rows.first()), Permits::Removal::Removed);
+        QCOMPARE(count("SELECT COUNT(*) FROM Permiso"), 1);
     }
 
     void listsAndFilters_data() { engines(); }
