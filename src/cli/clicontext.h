@@ -51,15 +51,16 @@ struct Command
     QString name;
     QString usage;
     CommandFn run;
+    bool drawsPages = false; // needs fonts and a paint device (reports to PDF)
 };
 
 // Commands register themselves from their own files: static CommandRegistration r{...};
 QList<Command>& commandTable();
 struct CommandRegistration
 {
-    CommandRegistration(const QString& name, const QString& usage, CommandFn fn)
+    CommandRegistration(const QString& name, const QString& usage, CommandFn fn, bool drawsPages = false)
     {
-        commandTable().append({name, usage, std::move(fn)});
+        commandTable().append({name, usage, std::move(fn), drawsPages});
     }
 };
 

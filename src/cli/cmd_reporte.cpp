@@ -110,6 +110,6 @@ int run(cli::CliContext& ctx, const QStringList& args)
 const cli::CommandRegistration reg(QStringLiteral("reporte"),
                                    QStringLiteral("reporte CODIGO --desde DD/MM/AAAA --hasta DD/MM/AAAA "
                                                   "[--tarjetas INICIAL-FINAL | --departamento ID] --pdf ARCHIVO"),
-                                   run);
+                                   run, true);
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "storage/startup.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <algorithm>
+#include <memory>
 
 using namespace marcora;
 
@@ -25,9 +27,40 @@ void usage(QTextStream& err)
 
 } // namespace
 
+namespace {
+
+// Commands that draw pages need the GUI part of Qt (fonts, PDF); without a display they draw
+// offscreen. The others stay a plain console program.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
+{
+    bool draws = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--settings") || a == QLatin1String("--division")) {
+            ++i;
+            continue;
+        }
+        if (a.startsWith(QLatin1String("--")))
+            continue;
+        for (const auto& c : cli::commandTable())
+            if (c.name == a)
+                draws = c.drawsPages;
+        break;
+    }
+    if (!draws)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("Marcora"));
     QCoreApplication::setOrganizationName(QStringLiteral("Ortivex"));
     QTextStream out(stdout);
