@@ -178,7 +178,11 @@ private slots:
         ui::MainWindow w(p);
         w.RefreshAll();
         QVERIFY(w.menuAction(120)->isEnabled());
-        QVERIFY(!w.menuAction(10)->isEnabled()); // schedules come later
+        QVERIFY(w.menuAction(10)->isEnabled());
+        // An entry without a window is shown, disabled.
+        w.setOpener(10, {});
+        w.RefreshAll();
+        QVERIFY(!w.menuAction(10)->isEnabled());
         QListWidgetItem* item = w.optionBar()->findItem(1, "Horarios");
         QVERIFY(item && !(item->flags() & Qt::ItemIsEnabled));
         w.dispatch(999);
