@@ -5,6 +5,7 @@
 #include "ui/catalogs/employeedetailwindow.h"
 #include "ui/catalogs/employeeswindow.h"
 #include "ui/catalogs/eventaddwindow.h"
+#include "ui/catalogs/eventfilterwindow.h"
 #include "ui/catalogs/eventswindow.h"
 #include "ui/catalogs/groupchangewizard.h"
 
@@ -233,6 +234,30 @@ private slots:
                                         "de 2024 de las 7:58 am?"});
         QCOMPARE(events->rowCount(), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 1);
+    }
+
+    void filterWindowRefusesThenActivates()
+    {
+        ScriptedPrompter p;
+        catalogs::CardFilter f{true, 7, 9};
+        ui::EventFilterWindow w(p, f);
+        w.show();
+        QCOMPARE(w.findChild<QLineEdit*>("txt_From")->text(), QString("7"));
+        type(w, "txt_From", "5");
+        type(w, "txt_To", "3");
+        click(w, "btn_Activate");
+        QCOMPARE(p.texts(), QStringList{"Error: El valor de inicio es superior al valor final."});
+        QVERIFY(w.isVisible());
+        QCOMPARE(f.from, 7);
+        type(w, "txt_From", "3");
+        click(w, "btn_Activate");
+        QCOMPARE(w.outcome(), ui::EventFilterWindow::Outcome::Activated);
+        QCOMPARE(f.from, 3);
+        QCOMPARE(f.to, 3);
+        ui::EventFilterWindow again(p, f);
+        click(again, "btn_Deactivate");
+        QVERIFY(!f.active);
+        QCOMPARE(f.from, 3); // the range stays for the next opening
     }
 
     void eventEditorAddsAndModifies()
