@@ -38,7 +38,8 @@ bool Holidays::list(QList<Holiday>& out)
                             {m_division}, error))
             return false;
         while (q.next())
-            out.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), Dialect::toBool(q.value(3))});
+            out.append(
+                {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), Dialect::toBool(q.value(3))});
         return true;
     });
     if (!ok)
@@ -68,15 +69,18 @@ Holidays::Save Holidays::save(Holiday& h, bool adding)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!DbAccess::exec(q, QStringLiteral("SELECT COUNT(*) FROM Inhabil WHERE Emp = ? AND InhDay = ? AND InhMonth = ?"),
-                            {m_division, h.InhDay, h.InhMonth}, error)) {
+        if (!DbAccess::exec(
+                q,
+                QStringLiteral("SELECT COUNT(*) FROM Inhabil WHERE Emp = ? AND InhDay = ? AND InhMonth = ?"),
+                {m_division, h.InhDay, h.InhMonth}, error)) {
             m_prompter.warning(QStringLiteral("Error: ") + error);
             return Save::Failed;
         }
         exists = q.next() && q.value(0).toInt() > 0;
     }
     if (exists && adding) {
-        m_prompter.warning(QStringLiteral("Error: Ya existe un día inhábil dado de alta con la fecha seleccionada"));
+        m_prompter.warning(
+            QStringLiteral("Error: Ya existe un día inhábil dado de alta con la fecha seleccionada"));
         return Save::DateRefused;
     }
     bool ok = false;
@@ -86,15 +90,17 @@ Holidays::Save Holidays::save(Holiday& h, bool adding)
         if (!tx.ok())
             error = tx.error();
         else if (exists)
-            ok = DbAccess::exec(q,
-                                QStringLiteral("UPDATE Inhabil SET Name = ?, Obliga = ? "
-                                               "WHERE Emp = ? AND InhDay = ? AND InhMonth = ?"),
-                                {h.Name, Dialect::boolean(h.Obliga), m_division, h.InhDay, h.InhMonth}, error);
+            ok =
+                DbAccess::exec(q,
+                               QStringLiteral("UPDATE Inhabil SET Name = ?, Obliga = ? "
+                                              "WHERE Emp = ? AND InhDay = ? AND InhMonth = ?"),
+                               {h.Name, Dialect::boolean(h.Obliga), m_division, h.InhDay, h.InhMonth}, error);
         else
-            ok = DbAccess::exec(q,
-                                QStringLiteral("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) "
-                                               "VALUES (?, ?, ?, ?, ?)"),
-                                {m_division, h.InhDay, h.InhMonth, h.Name, Dialect::boolean(h.Obliga)}, error);
+            ok =
+                DbAccess::exec(q,
+                               QStringLiteral("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) "
+                                              "VALUES (?, ?, ?, ?, ?)"),
+                               {m_division, h.InhDay, h.InhMonth, h.Name, Dialect::boolean(h.Obliga)}, error);
         if (ok)
             ok = tx.commit(&error);
     }
@@ -113,8 +119,9 @@ Holidays::Removal Holidays::remove(const Holiday& h)
     // Only the selected day goes: other days may share its name.
     const bool ok = DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         QSqlQuery q(db);
-        return DbAccess::exec(q, QStringLiteral("DELETE FROM Inhabil WHERE Emp = ? AND InhDay = ? AND InhMonth = ?"),
-                              {m_division, h.InhDay, h.InhMonth}, error);
+        return DbAccess::exec(
+            q, QStringLiteral("DELETE FROM Inhabil WHERE Emp = ? AND InhDay = ? AND InhMonth = ?"),
+            {m_division, h.InhDay, h.InhMonth}, error);
     });
     return ok ? Removal::Removed : Removal::Failed;
 }

@@ -34,8 +34,8 @@ std::optional<CardRange> PermitFilter::checkCards(core::Prompter& prompter, cons
     return CardRange{first, last};
 }
 
-std::optional<DateRange> PermitFilter::checkDates(core::Prompter& prompter, const QDate& from, const QDate& to,
-                                                  Field& focus)
+std::optional<DateRange> PermitFilter::checkDates(core::Prompter& prompter, const QDate& from,
+                                                  const QDate& to, Field& focus)
 {
     if (to < from) {
         prompter.warning(

@@ -15,8 +15,8 @@ public:
     enum class Field { None, From, To };
 
     // "Desde:" and "Hasta:" as typed; shows the first failure and names the box to focus.
-    static std::optional<CardRange> checkCards(core::Prompter& prompter, const QString& from, const QString& to,
-                                               Field& focus);
+    static std::optional<CardRange> checkCards(core::Prompter& prompter, const QString& from,
+                                               const QString& to, Field& focus);
     static std::optional<DateRange> checkDates(core::Prompter& prompter, const QDate& from, const QDate& to,
                                                Field& focus);
 };

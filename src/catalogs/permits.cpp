@@ -16,8 +16,12 @@ using storage::DbAccess;
 using storage::Dialect;
 
 namespace {
-const char* const kListTexts[] = {"Ent. después de hora", "Sal. antes de hora",   "Per. sin goce de sueldo",
-                                  "Per. con goce de sueldo", "Incapacidad",      "Sal. Temp. de Labores",
+const char* const kListTexts[] = {"Ent. después de hora",
+                                  "Sal. antes de hora",
+                                  "Per. sin goce de sueldo",
+                                  "Per. con goce de sueldo",
+                                  "Incapacidad",
+                                  "Sal. Temp. de Labores",
                                   "Vacaciones"};
 const char* const kOptionTexts[] = {"&Entrada después de hora",
                                     "&Salida antes de hora",
@@ -89,14 +93,20 @@ QString Permits::shortDate(const QDate& d)
 {
     if (!d.isValid())
         return {};
-    return QStringLiteral("%1/%2/%3").arg(d.day()).arg(QString::fromLatin1(kShortMonths[d.month() - 1])).arg(d.year());
+    return QStringLiteral("%1/%2/%3")
+        .arg(d.day())
+        .arg(QString::fromLatin1(kShortMonths[d.month() - 1]))
+        .arg(d.year());
 }
 
 QString Permits::dayDate(const QDate& d)
 {
     if (!d.isValid())
         return {};
-    return QStringLiteral("%1 de %2 de %3").arg(d.day()).arg(QString::fromLatin1(kMonths[d.month() - 1])).arg(d.year());
+    return QStringLiteral("%1 de %2 de %3")
+        .arg(d.day())
+        .arg(QString::fromLatin1(kMonths[d.month() - 1]))
+        .arg(d.year());
 }
 
 QString Permits::longDate(const QDate& d)
@@ -143,10 +153,11 @@ bool Permits::employees(const std::optional<CardRange>& cards, QList<PermitEmplo
         QSqlDatabase db = Database::connection(&error);
         if (!db.isOpen())
             return false;
-        QString sql = QStringLiteral(
-            "SELECT e.ID, e.ID2, d.Name, e.Name, e.Pat, e.Mat, h.Name, x.Name, e.PrivEnt, e.PrivSal, e.PrivCheck, "
-            "e.PrivRepon FROM Emplea e LEFT JOIN Dep d ON d.ID = e.DepID LEFT JOIN Horario h ON h.ID = e.Normal "
-            "LEFT JOIN Horario x ON x.ID = e.Extra WHERE e.Emp = ?");
+        QString sql = QStringLiteral("SELECT e.ID, e.ID2, d.Name, e.Name, e.Pat, e.Mat, h.Name, x.Name, "
+                                     "e.PrivEnt, e.PrivSal, e.PrivCheck, "
+                                     "e.PrivRepon FROM Emplea e LEFT JOIN Dep d ON d.ID = e.DepID LEFT JOIN "
+                                     "Horario h ON h.ID = e.Normal "
+                                     "LEFT JOIN Horario x ON x.ID = e.Extra WHERE e.Emp = ?");
         QVariantList values{m_division};
         if (cards) {
             sql += QStringLiteral(" AND e.ID BETWEEN ? AND ?");
@@ -158,9 +169,9 @@ bool Permits::employees(const std::optional<CardRange>& cards, QList<PermitEmplo
         if (!DbAccess::exec(q, sql, values, error))
             return false;
         while (q.next())
-            out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                        q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString(),
-                        privileges(q, 8)});
+            out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                        q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                        q.value(6).toString(), q.value(7).toString(), privileges(q, 8)});
         return true;
     });
     if (!ok)
@@ -175,7 +186,8 @@ bool Permits::list(const QString& card, const std::optional<DateRange>& dates, Q
     QSqlDatabase db = Database::connection(&error);
     bool ok = db.isOpen();
     if (ok) {
-        QString sql = QStringLiteral("SELECT ID, Type, PrFrom, PrTo, Name, Autoriza, Ref FROM Permiso WHERE ID = ?");
+        QString sql =
+            QStringLiteral("SELECT ID, Type, PrFrom, PrTo, Name, Autoriza, Ref FROM Permiso WHERE ID = ?");
         QVariantList values{card};
         // The permits whose range overlaps the filter's.
         if (dates) {
@@ -253,8 +265,8 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
         if (!DbAccess::exec(q, QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE ID = ?"), {p.ID}, error))
             return fail();
         if (!q.next() || q.value(0).toInt() == 0) {
-            m_prompter.warning(
-                QStringLiteral("Error: No existe en la base de datos ninguna tarjeta con el número suministrado"));
+            m_prompter.warning(QStringLiteral(
+                "Error: No existe en la base de datos ninguna tarjeta con el número suministrado"));
             focus = Field::Card;
             return Save::Refused;
         }
@@ -262,12 +274,14 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
     if (!original) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!DbAccess::exec(q, QStringLiteral("SELECT COUNT(*) FROM Permiso WHERE ID = ? AND PrFrom <= ? AND PrTo >= ?"),
-                            {p.ID, Dialect::date(p.PrTo), Dialect::date(p.PrFrom)}, error))
+        if (!DbAccess::exec(
+                q, QStringLiteral("SELECT COUNT(*) FROM Permiso WHERE ID = ? AND PrFrom <= ? AND PrTo >= ?"),
+                {p.ID, Dialect::date(p.PrTo), Dialect::date(p.PrFrom)}, error))
             return fail();
         if (q.next() && q.value(0).toInt() > 0) {
-            m_prompter.warning(QStringLiteral("Error: Ya existe en la base de datos un permiso para este empleado con "
-                                              "fechas que se cruzan con las del permiso que se desea agregar."));
+            m_prompter.warning(
+                QStringLiteral("Error: Ya existe en la base de datos un permiso para este empleado con "
+                               "fechas que se cruzan con las del permiso que se desea agregar."));
             focus = Field::Card;
             return Save::Refused;
         }
@@ -276,15 +290,20 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
     {
         storage::Transaction tx(db);
         QSqlQuery q(db);
-        const QVariantList values{p.Type, Dialect::date(p.PrFrom), Dialect::date(p.PrTo), nullWhenEmpty(p.Name),
-                                  nullWhenEmpty(p.Autoriza), nullWhenEmpty(p.Ref)};
+        const QVariantList values{p.Type,
+                                  Dialect::date(p.PrFrom),
+                                  Dialect::date(p.PrTo),
+                                  nullWhenEmpty(p.Name),
+                                  nullWhenEmpty(p.Autoriza),
+                                  nullWhenEmpty(p.Ref)};
         if (!tx.ok()) {
             error = tx.error();
         } else if (original) {
             QVariantList where{original->ID, Dialect::date(original->PrFrom), Dialect::date(original->PrTo)};
-            const QString sql = QStringLiteral("UPDATE Permiso SET Type = ?, PrFrom = ?, PrTo = ?, Name = ?, "
-                                               "Autoriza = ?, Ref = ? WHERE ID = ? AND PrFrom = ? AND PrTo = ? AND ") +
-                                typeCondition(original->Type, where);
+            const QString sql =
+                QStringLiteral("UPDATE Permiso SET Type = ?, PrFrom = ?, PrTo = ?, Name = ?, "
+                               "Autoriza = ?, Ref = ? WHERE ID = ? AND PrFrom = ? AND PrTo = ? AND ") +
+                typeCondition(original->Type, where);
             ok = DbAccess::exec(q, sql, values + where, error);
             // Another workstation may have removed it meanwhile: that is no success.
             if (ok && q.numRowsAffected() == 0) {
@@ -292,10 +311,11 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
                 error = QStringLiteral("El permiso que se desea modificar ya no existe en la base de datos.");
             }
         } else {
-            ok = DbAccess::exec(q,
-                                QStringLiteral("INSERT INTO Permiso (Type, PrFrom, PrTo, Name, Autoriza, Ref, ID) "
-                                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                                values + QVariantList{p.ID}, error);
+            ok = DbAccess::exec(
+                q,
+                QStringLiteral("INSERT INTO Permiso (Type, PrFrom, PrTo, Name, Autoriza, Ref, ID) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                values + QVariantList{p.ID}, error);
         }
         if (ok)
             ok = tx.commit(&error);
@@ -314,8 +334,9 @@ Permits::Removal Permits::remove(const Permit& p)
     const bool ok = DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         QSqlQuery q(db);
         QVariantList where{p.ID, Dialect::date(p.PrFrom), Dialect::date(p.PrTo)};
-        const QString sql = QStringLiteral("DELETE FROM Permiso WHERE ID = ? AND PrFrom = ? AND PrTo = ? AND ") +
-                            typeCondition(p.Type, where);
+        const QString sql =
+            QStringLiteral("DELETE FROM Permiso WHERE ID = ? AND PrFrom = ? AND PrTo = ? AND ") +
+            typeCondition(p.Type, where);
         return DbAccess::exec(q, sql, where, error);
     });
     return ok ? Removal::Removed : Removal::Failed;

@@ -87,7 +87,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
             ctx.out << "Día inhábil eliminado: " << dayMonth(day, month) << '\t' << h.Name << Qt::endl;
             return cli::ExitOk;
         }
-        ctx.err << "No existe un día inhábil con la fecha " << dayMonth(day, month) << " en la división." << Qt::endl;
+        ctx.err << "No existe un día inhábil con la fecha " << dayMonth(day, month) << " en la división."
+                << Qt::endl;
         return cli::ExitFailed;
     }
     return usage(ctx, QStringLiteral("Subcomando desconocido: ") + sub);

@@ -27,8 +27,8 @@ QString dateText(const QDate& d)
 void print(cli::CliContext& ctx, const catalogs::Permit& p)
 {
     ctx.out << core::FormatCardNumber(p.ID) << '\t' << p.Type << '\t' << Permits::typeText(p.Type) << '\t'
-            << dateText(p.PrFrom) << '\t' << dateText(p.PrTo) << '\t' << p.Name << '\t' << p.Autoriza << '\t' << p.Ref
-            << Qt::endl;
+            << dateText(p.PrFrom) << '\t' << dateText(p.PrTo) << '\t' << p.Name << '\t' << p.Autoriza << '\t'
+            << p.Ref << Qt::endl;
 }
 
 struct Options
@@ -137,7 +137,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }
     if (permits.validate(form) != Permits::Field::None)
         return cli::ExitFailed;
-    const catalogs::Permit target{Permits::padCard(o.card), type, from, Permits::isOneDay(type) ? from : to, {}, {}, {}};
+    const catalogs::Permit target{
+        Permits::padCard(o.card), type, from, Permits::isOneDay(type) ? from : to, {}, {}, {}};
     QList<catalogs::Permit> rows;
     if (!permits.list(target.ID, std::nullopt, rows))
         return cli::ExitFailed;
@@ -150,16 +151,17 @@ int run(cli::CliContext& ctx, const QStringList& args)
         print(ctx, r);
         return cli::ExitOk;
     }
-    ctx.err << "No existe un permiso de la tarjeta " << core::FormatCardNumber(target.ID) << " con ese tipo y fechas."
-            << Qt::endl;
+    ctx.err << "No existe un permiso de la tarjeta " << core::FormatCardNumber(target.ID)
+            << " con ese tipo y fechas." << Qt::endl;
     return cli::ExitFailed;
 }
 
-const cli::CommandRegistration reg(
-    QStringLiteral("permisos"),
-    QStringLiteral("permisos listar [--tarjeta N] | agregar --tarjeta N --tipo 1-7 --desde DD/MM/AAAA --hasta "
-                   "DD/MM/AAAA --nombre TEXTO [--autoriza TEXTO] [--referencia TEXTO] | eliminar --tarjeta N "
-                   "--tipo 1-7 --desde DD/MM/AAAA [--hasta DD/MM/AAAA]"),
-    run);
+const cli::CommandRegistration
+    reg(QStringLiteral("permisos"),
+        QStringLiteral(
+            "permisos listar [--tarjeta N] | agregar --tarjeta N --tipo 1-7 --desde DD/MM/AAAA --hasta "
+            "DD/MM/AAAA --nombre TEXTO [--autoriza TEXTO] [--referencia TEXTO] | eliminar --tarjeta N "
+            "--tipo 1-7 --desde DD/MM/AAAA [--hasta DD/MM/AAAA]"),
+        run);
 
 } // namespace

@@ -19,10 +19,12 @@ struct Run
 Run cli(const TempInstallation& inst, const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"), QStringList{"--settings", inst.settingsPath()} + args);
+    p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"),
+            QStringList{"--settings", inst.settingsPath()} + args);
     p.closeWriteChannel();
     p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 } // namespace
 
@@ -37,7 +39,8 @@ private slots:
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
         QVERIFY(inst.exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
         QVERIFY(inst.exec("INSERT INTO Empresa (Name) VALUES ('Sur')"));
-        QVERIFY(inst.exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (2, 25, 12, 'Navidad', 1)"));
+        QVERIFY(inst.exec(
+            "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (2, 25, 12, 'Navidad', 1)"));
         storage::Database::closeAll();
         const QStringList one{"--division", "1", "inhabiles"};
 
@@ -50,7 +53,8 @@ private slots:
         // The editor's refusals, in its order.
         r = cli(inst, one + QStringList{"agregar", "25/12", "Otra"});
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains("Error: Ya existe un día inhábil dado de alta con la fecha seleccionada"), qPrintable(r.err));
+        QVERIFY2(r.err.contains("Error: Ya existe un día inhábil dado de alta con la fecha seleccionada"),
+                 qPrintable(r.err));
         r = cli(inst, one + QStringList{"agregar", "25/12", "  "});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("Error: Suministre un nombre corto para el día festivo."));

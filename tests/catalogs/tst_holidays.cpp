@@ -39,14 +39,18 @@ class TestHolidays : public QObject
         QVERIFY2(m_inst->ok(), qPrintable(m_inst->error()));
         QVERIFY(m_inst->loadSession());
         // Division 1 has Christmas (mandatory) and two days named "Puente"; division 2 its own Christmas.
-        QVERIFY(m_inst->exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 25, 12, 'Navidad', ?)",
-                             {true}));
-        QVERIFY(m_inst->exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 2, 11, 'Puente', ?)",
-                             {false}));
-        QVERIFY(m_inst->exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 3, 2, 'Puente', ?)",
-                             {false}));
-        QVERIFY(m_inst->exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (2, 25, 12, 'Navidad', ?)",
-                             {false}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 25, 12, 'Navidad', ?)",
+            {true}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 2, 11, 'Puente', ?)",
+            {false}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 3, 2, 'Puente', ?)",
+            {false}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (2, 25, 12, 'Navidad', ?)",
+            {false}));
     }
     void engines()
     {
@@ -72,14 +76,17 @@ private slots:
         const QString taken = "Error: Ya existe un día inhábil dado de alta con la fecha seleccionada";
         for (auto e : TempInstallation::engines()) {
             const QByteArray n = TempInstallation::engineName(e).toLatin1() + ": ";
-            QTest::newRow(n + "empty name") << e << true << "" << 1 << 1 << Holidays::Save::NameRefused << noName << 3;
+            QTest::newRow(n + "empty name")
+                << e << true << "" << 1 << 1 << Holidays::Save::NameRefused << noName << 3;
             // The name is checked before the date.
             QTest::newRow(n + "blank name on a taken date")
                 << e << true << "   " << 25 << 12 << Holidays::Save::NameRefused << noName << 3;
             QTest::newRow(n + "date taken in the division")
                 << e << true << "Otra" << 25 << 12 << Holidays::Save::DateRefused << taken << 3;
-            QTest::newRow(n + "new date") << e << true << " Año Nuevo " << 1 << 1 << Holidays::Save::Saved << "" << 4;
-            QTest::newRow(n + "29 February") << e << true << "Bisiesto" << 29 << 2 << Holidays::Save::Saved << "" << 4;
+            QTest::newRow(n + "new date")
+                << e << true << " Año Nuevo " << 1 << 1 << Holidays::Save::Saved << "" << 4;
+            QTest::newRow(n + "29 February")
+                << e << true << "Bisiesto" << 29 << 2 << Holidays::Save::Saved << "" << 4;
             QTest::newRow(n + "modify an existing date")
                 << e << false << "Navidad" << 25 << 12 << Holidays::Save::Saved << "" << 3;
         }
@@ -173,6 +180,31 @@ private slots:
         QCOMPARE(one.find(QDate(2031, 5, 1)), std::optional<bool>(true));
         QCOMPARE(one.find(QDate(2024, 12, 25)), std::optional<bool>(false));
         QCOMPARE(two.find(QDate(2024, 5, 1)), std::nullopt);
+    }
+
+    // A failing table: reading offers Retry/Cancel and Cancel leaves the list empty; saving warns.
+    void databaseFailuresAreShownAndChangeNothing_data() { engines(); }
+    void databaseFailuresAreShownAndChangeNothing()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        open(engine);
+        QVERIFY(m_inst->exec("ALTER TABLE Inhabil RENAME TO InhabilGuardada"));
+        ScriptedPrompter p;
+        p.answers = {true, false}; // retry once, then cancel
+        Holidays holidays(p, 1);
+        QList<Holiday> rows{{1, 1, "x", false}};
+        QVERIFY(!holidays.list(rows));
+        QVERIFY(rows.isEmpty());
+        QCOMPARE(p.entries.size(), 2);
+        QCOMPARE(p.entries[0].kind, QString("retry"));
+        QVERIFY(p.entries[0].text.startsWith("Error: "));
+        p.clear();
+        Holiday h{1, 1, "Año Nuevo", false};
+        QCOMPARE(holidays.save(h, true), Holidays::Save::Failed);
+        QCOMPARE(p.entries.size(), 1);
+        QCOMPARE(p.entries[0].kind, QString("warning"));
+        QVERIFY(p.entries[0].text.startsWith("Error: "));
+        QCOMPARE(count("SELECT COUNT(*) FROM InhabilGuardada"), 4);
     }
 
     void dateInPlacesTheStoredDayInAYear()

@@ -19,10 +19,12 @@ struct Run
 Run cli(const TempInstallation& inst, const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"), QStringList{"--settings", inst.settingsPath()} + args);
+    p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"),
+            QStringList{"--settings", inst.settingsPath()} + args);
     p.closeWriteChannel();
     p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 } // namespace
 
@@ -44,25 +46,32 @@ private slots:
         const QStringList cmd{"--division", "1", "permisos"};
         auto add = [&](const QStringList& more) { return cli(inst, cmd + QStringList{"agregar"} + more); };
 
-        Run r = add({"--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025", "--hasta", "12/03/2025", "--nombre",
-                     "Verano", "--autoriza", "Jefe"});
+        Run r = add({"--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025", "--hasta", "12/03/2025",
+                     "--nombre", "Verano", "--autoriza", "Jefe"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         // One-day types need no end; an overlapping day is refused, the next is not.
         r = add({"--tarjeta", "1", "--tipo", "1", "--desde", "12/03/2025", "--nombre", "Tarde"});
         QCOMPARE(r.code, 1);
-        QVERIFY(r.err.contains("Error: Ya existe en la base de datos un permiso para este empleado con fechas que se "
-                               "cruzan con las del permiso que se desea agregar."));
+        QVERIFY(r.err.contains(
+            "Error: Ya existe en la base de datos un permiso para este empleado con fechas que se "
+            "cruzan con las del permiso que se desea agregar."));
         r = add({"--tarjeta", "1", "--tipo", "1", "--desde", "13/03/2025", "--nombre", "Tarde"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        r = add({"--tarjeta", "2", "--tipo", "7", "--desde", "20/03/2025", "--hasta", "10/03/2025", "--nombre", "X"});
+        r = add({"--tarjeta", "2", "--tipo", "7", "--desde", "20/03/2025", "--hasta", "10/03/2025",
+                 "--nombre", "X"});
         QCOMPARE(r.code, 1);
-        QVERIFY(r.err.contains("Error: La fecha de finalización del período es superior a la fecha de inicio."));
-        r = add({"--tarjeta", "0", "--tipo", "3", "--desde", "1/3/2025", "--hasta", "1/3/2025", "--nombre", "X"});
+        QVERIFY(
+            r.err.contains("Error: La fecha de finalización del período es superior a la fecha de inicio."));
+        r = add(
+            {"--tarjeta", "0", "--tipo", "3", "--desde", "1/3/2025", "--hasta", "1/3/2025", "--nombre", "X"});
         QVERIFY(r.err.contains("Error: Suministre un valor válido para el número de tarjeta."));
-        r = add({"--tarjeta", "99", "--tipo", "3", "--desde", "1/3/2025", "--hasta", "1/3/2025", "--nombre", "X"});
-        QVERIFY(r.err.contains("Error: No existe en la base de datos ninguna tarjeta con el número suministrado"));
+        r = add({"--tarjeta", "99", "--tipo", "3", "--desde", "1/3/2025", "--hasta", "1/3/2025", "--nombre",
+                 "X"});
+        QVERIFY(r.err.contains(
+            "Error: No existe en la base de datos ninguna tarjeta con el número suministrado"));
         // Another division's card is accepted.
-        r = add({"--tarjeta", "500", "--tipo", "5", "--desde", "1/3/2025", "--hasta", "2/3/2025", "--nombre", "Gripe"});
+        r = add({"--tarjeta", "500", "--tipo", "5", "--desde", "1/3/2025", "--hasta", "2/3/2025", "--nombre",
+                 "Gripe"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(add({"--tarjeta", "1", "--tipo", "8", "--desde", "1/3/2025", "--nombre", "X"}).code, 2);
         QCOMPARE(add({"--tarjeta", "1", "--tipo", "3", "--desde", "1/3/2025", "--nombre", "X"}).code, 2);
@@ -75,15 +84,16 @@ private slots:
         QCOMPARE(r.out, QString("00500\t5\tIncapacidad\t01/03/2025\t02/03/2025\tGripe\t\t\n"));
 
         r = cli(inst, QStringList{"--si"} + cmd +
-                          QStringList{"eliminar", "--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025", "--hasta",
-                                      "11/03/2025"});
+                          QStringList{"eliminar", "--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025",
+                                      "--hasta", "11/03/2025"});
         QCOMPARE(r.code, 1);
         r = cli(inst, QStringList{"--si"} + cmd +
-                          QStringList{"eliminar", "--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025", "--hasta",
-                                      "12/03/2025"});
+                          QStringList{"eliminar", "--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025",
+                                      "--hasta", "12/03/2025"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY(r.err.contains("Está usted seguro en eliminar el permiso del empleado 00001 del lunes 10 de marzo de "
-                               "2025 al miércoles 12 de marzo de 2025?"));
+        QVERIFY(r.err.contains(
+            "Está usted seguro en eliminar el permiso del empleado 00001 del lunes 10 de marzo de "
+            "2025 al miércoles 12 de marzo de 2025?"));
         QSqlQuery q(storage::Database::connection());
         QVERIFY(q.exec("SELECT COUNT(*) FROM Permiso") && q.next());
         QCOMPARE(q.value(0).toInt(), 2);

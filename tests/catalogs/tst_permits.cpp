@@ -53,17 +53,20 @@ class TestPermits : public QObject
         QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Sur')"));
         QVERIFY(m_inst->exec("INSERT INTO Dep (Emp, Name) VALUES (1, 'Ventas')"));
         QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)"));
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, DepID, Normal, PrivEnt, PrivRepon) "
-                             "VALUES ('000000000000001', 1, '7', 'Uno', 'Pérez', 1, 1, ?, ?)",
-                             {true, true}));
+        QVERIFY(
+            m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, DepID, Normal, PrivEnt, PrivRepon) "
+                         "VALUES ('000000000000001', 1, '7', 'Uno', 'Pérez', 1, 1, ?, ?)",
+                         {true, true}));
         QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Name) VALUES ('000000000000123', 1, 'Ciento')"));
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Name) VALUES ('000000000000500', 2, 'Quinientos')"));
+        QVERIFY(
+            m_inst->exec("INSERT INTO Emplea (ID, Emp, Name) VALUES ('000000000000500', 2, 'Quinientos')"));
         // Card 1: a vacation from the 10th to the 12th of March and a late entry on 3 February.
-        QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name) VALUES (?, 7, ?, ?, 'Vacaciones')",
-                             {kOne, storage::Dialect::date(mar(10)), storage::Dialect::date(mar(12))}));
-        QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES (?, 1, ?, ?)",
-                             {kOne, storage::Dialect::date(QDate(2025, 2, 3)),
-                              storage::Dialect::date(QDate(2025, 2, 3))}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name) VALUES (?, 7, ?, ?, 'Vacaciones')",
+            {kOne, storage::Dialect::date(mar(10)), storage::Dialect::date(mar(12))}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES (?, 1, ?, ?)",
+            {kOne, storage::Dialect::date(QDate(2025, 2, 3)), storage::Dialect::date(QDate(2025, 2, 3))}));
     }
     void engines()
     {
@@ -88,9 +91,11 @@ private slots:
         const QString notNumber = "Error: Suministre un valor numérico para el número de tarjeta.";
         const QString zero = "Error: Suministre un valor válido para el número de tarjeta.";
         const QString order = "Error: La fecha de finalización del período es superior a la fecha de inicio.";
-        const QString unknown = "Error: No existe en la base de datos ninguna tarjeta con el número suministrado";
-        const QString overlap = "Error: Ya existe en la base de datos un permiso para este empleado con fechas que "
-                                "se cruzan con las del permiso que se desea agregar.";
+        const QString unknown =
+            "Error: No existe en la base de datos ninguna tarjeta con el número suministrado";
+        const QString overlap =
+            "Error: Ya existe en la base de datos un permiso para este empleado con fechas que "
+            "se cruzan con las del permiso que se desea agregar.";
         using F = Permits::Field;
         for (auto e : TempInstallation::engines()) {
             const QByteArray n = TempInstallation::engineName(e).toLatin1() + ": ";
@@ -169,9 +174,10 @@ private slots:
         QCOMPARE(permits.save(f, &original, focus), Permits::Save::Saved);
         QVERIFY(p.entries.isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE ID = ?", {kOne}), 3);
-        QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE Type = 7 AND PrFrom = ? AND PrTo = ? AND Name IS NULL",
-                       {storage::Dialect::date(QDate(2025, 2, 1)), storage::Dialect::date(QDate(2025, 2, 5))}),
-                 1);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM Permiso WHERE Type = 7 AND PrFrom = ? AND PrTo = ? AND Name IS NULL",
+                  {storage::Dialect::date(QDate(2025, 2, 1)), storage::Dialect::date(QDate(2025, 2, 5))}),
+            1);
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE Type = 4 AND PrFrom = ? AND PrTo = ?",
                        {storage::Dialect::date(mar(10)), storage::Dialect::date(mar(11))}),
                  1);
@@ -199,12 +205,13 @@ private slots:
         QCOMPARE(permits.remove({kOne, 1, QDate(2025, 2, 3), QDate(2025, 2, 3), {}, {}, {}}),
                  Permits::Removal::Removed);
         QCOMPARE(p.texts(),
-                 QStringList({"Está usted seguro en eliminar el permiso del empleado 00001 del lunes 10 de marzo de "
-                              "2025 al miércoles 12 de marzo de 2025?",
-                              "Está usted seguro en eliminar el permiso del empleado 00001 del lunes 10 de marzo de "
-                              "2025 al miércoles 12 de marzo de 2025?",
-                              "Está usted seguro en eliminar el permiso del empleado 00001 del lunes 3 de febrero de "
-                              "2025?"}));
+                 QStringList(
+                     {"Está usted seguro en eliminar el permiso del empleado 00001 del lunes 10 de marzo de "
+                      "2025 al miércoles 12 de marzo de 2025?",
+                      "Está usted seguro en eliminar el permiso del empleado 00001 del lunes 10 de marzo de "
+                      "2025 al miércoles 12 de marzo de 2025?",
+                      "Está usted seguro en eliminar el permiso del empleado 00001 del lunes 3 de febrero de "
+                      "2025?"}));
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE Type = 4"), 1);
         // A row stored without a type lists as "Desconocido" and can still be removed.
@@ -251,7 +258,8 @@ private slots:
         QVERIFY(p.entries.isEmpty());
 
         QCOMPARE(Permits::employeesLabel(std::nullopt), QString("Todos los empleados:"));
-        QCOMPARE(Permits::employeesLabel(catalogs::CardRange{42, 42}), QString("Empleado con número de tarjeta '00042:"));
+        QCOMPARE(Permits::employeesLabel(catalogs::CardRange{42, 42}),
+                 QString("Empleado con número de tarjeta '00042:"));
         QCOMPARE(Permits::employeesLabel(catalogs::CardRange{1, 42}),
                  QString("Empleados con números de tarjeta entre 00001 y 00042:"));
         QCOMPARE(Permits::permitsLabel(std::nullopt), QString("Todos los Permisos:"));

@@ -63,10 +63,12 @@ class TestHolidayWindows : public QObject
         QVERIFY(m_inst->loadSession());
         core::session().CurrentUserLevel = 5;
         core::session().CurrentDivisionId = 1;
-        QVERIFY(m_inst->exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 25, 12, 'Navidad', ?)",
-                             {true}));
-        QVERIFY(m_inst->exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (2, 16, 9, 'Patria', ?)",
-                             {false}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 25, 12, 'Navidad', ?)",
+            {true}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (2, 16, 9, 'Patria', ?)",
+            {false}));
     }
 
 private slots:
@@ -116,17 +118,19 @@ private slots:
             click(d, "btn_Cancel");
         });
         click(&w, "btn_Add");
-        QCOMPARE(p.texts(), QStringList({"Error: Suministre un nombre corto para el día festivo.",
-                                         "Los datos han sido guardados en la base de datos.",
-                                         "Error: Ya existe un día inhábil dado de alta con la fecha seleccionada"}));
+        QCOMPARE(p.texts(),
+                 QStringList({"Error: Suministre un nombre corto para el día festivo.",
+                              "Los datos han sido guardados en la base de datos.",
+                              "Error: Ya existe un día inhábil dado de alta con la fecha seleccionada"}));
         // Cancelled after a save: the list still shows the new day, in month order.
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(grid->item(0, 0)->text(), QString("Año Nuevo"));
         QCOMPARE(grid->item(0, 1)->text(), QString("1"));
         QCOMPARE(grid->item(1, 2)->text(), QString("25"));
-        QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1 AND InhDay = 1 AND InhMonth = 1 AND Obliga = "
-                       "true"),
-                 1);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1 AND InhDay = 1 AND InhMonth = 1 AND Obliga = "
+                  "true"),
+            1);
 
         // Modifying keeps the date and changes name and flag; the row stays selected.
         p.clear();

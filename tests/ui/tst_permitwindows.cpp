@@ -85,9 +85,10 @@ class TestPermitWindows : public QObject
         QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Name) VALUES ('000000000000001', 1, 'Uno')"));
         QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Name) VALUES ('000000000000002', 1, 'Dos')"));
         QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Name) VALUES ('000000000000500', 2, 'Otro')"));
-        QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name) VALUES ('000000000000001', 7, ?, ?, "
-                             "'Verano')",
-                             {storage::Dialect::date(mar(10)), storage::Dialect::date(mar(12))}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name) VALUES ('000000000000001', 7, ?, ?, "
+            "'Verano')",
+            {storage::Dialect::date(mar(10)), storage::Dialect::date(mar(12))}));
     }
     void engines()
     {
@@ -158,10 +159,11 @@ private slots:
             QCOMPARE(d->result(), int(QDialog::Accepted));
         });
         click(&w, "btn_Add");
-        QCOMPARE(p.texts(),
-                 QStringList({"Error: La fecha de finalización del período es superior a la fecha de inicio.",
-                              "Los datos han sido guardados en la base de datos.",
-                              "Error: No existe en la base de datos ninguna tarjeta con el número suministrado"}));
+        QCOMPARE(
+            p.texts(),
+            QStringList({"Error: La fecha de finalización del período es superior a la fecha de inicio.",
+                         "Los datos han sido guardados en la base de datos.",
+                         "Error: No existe en la base de datos ninguna tarjeta con el número suministrado"}));
         QCOMPARE(permits->rowCount(), 1);
         QCOMPARE(permits->item(0, 1)->text(), QString("Semana santa"));
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE ID = '000000000000500' AND Type = 7"), 1);
@@ -190,8 +192,9 @@ private slots:
         // Delete asks and removes the row.
         p.answers = {true};
         click(&w, "btn_Delete");
-        QCOMPARE(p.texts(), QStringList{"Está usted seguro en eliminar el permiso del empleado 00001 del lunes 10 de "
-                                        "marzo de 2025 al viernes 14 de marzo de 2025?"});
+        QCOMPARE(p.texts(),
+                 QStringList{"Está usted seguro en eliminar el permiso del empleado 00001 del lunes 10 de "
+                             "marzo de 2025 al viernes 14 de marzo de 2025?"});
         QCOMPARE(permits->rowCount(), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE ID = '000000000000001'"), 0);
     }
@@ -199,8 +202,9 @@ private slots:
     void filtersNarrowTheListsAndShowTheirLabels()
     {
         open(TempInstallation::Engine::SQLite);
-        QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES ('000000000000001', 1, ?, ?)",
-                             {storage::Dialect::date(mar(2)), storage::Dialect::date(mar(2))}));
+        QVERIFY(
+            m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES ('000000000000001', 1, ?, ?)",
+                         {storage::Dialect::date(mar(2)), storage::Dialect::date(mar(2))}));
         ScriptedPrompter p;
         ui::PermitsWindow w(p);
         w.show();
@@ -221,10 +225,12 @@ private slots:
             click(d, "btn_Activate");
         });
         click(&w, "btn_FilterDate");
-        QCOMPARE(p.texts(),
-                 QStringList{"Error: La fecha de finalización del período es superior a la fecha de inicio."});
+        QCOMPARE(
+            p.texts(),
+            QStringList{"Error: La fecha de finalización del período es superior a la fecha de inicio."});
         QVERIFY(dateFilter->isChecked());
-        QCOMPARE(w.findChild<QLabel*>("lbl_Permits")->text(), QString("Permisos activos el día 11 de marzo de 2025:"));
+        QCOMPARE(w.findChild<QLabel*>("lbl_Permits")->text(),
+                 QString("Permisos activos el día 11 de marzo de 2025:"));
         QCOMPARE(permits->rowCount(), 1);
         QCOMPARE(permits->item(0, 0)->text(), QString("Vacaciones"));
 
@@ -257,7 +263,8 @@ private slots:
             click(d, "btn_Activate");
         });
         click(&w, "btn_FilterCard");
-        QCOMPARE(w.findChild<QLabel*>("lbl_Employees")->text(), QString("Empleado con número de tarjeta '00002:"));
+        QCOMPARE(w.findChild<QLabel*>("lbl_Employees")->text(),
+                 QString("Empleado con número de tarjeta '00002:"));
         QCOMPARE(employees->rowCount(), 1);
 
         onModal([&](QDialog* d) { click(d, "btn_Deactivate"); });

@@ -14,7 +14,8 @@
 
 namespace marcora::ui {
 
-HolidayDetailWindow::HolidayDetailWindow(core::Prompter& prompter, const catalogs::Holiday* existing, QWidget* parent)
+HolidayDetailWindow::HolidayDetailWindow(core::Prompter& prompter, const catalogs::Holiday* existing,
+                                         QWidget* parent)
     : QDialog(parent), m_prompter(prompter), m_adding(existing == nullptr)
 {
     setObjectName(QStringLiteral("frm_InhDet"));
@@ -30,7 +31,8 @@ HolidayDetailWindow::HolidayDetailWindow(core::Prompter& prompter, const catalog
     m_date->setToolTip(QStringLiteral("Fecha en que ocurre el día inhábil"));
     m_obliga = new QCheckBox(QStringLiteral("&Día inhábil obligatorio"), this);
     m_obliga->setObjectName(QStringLiteral("chk_Obliga"));
-    m_obliga->setToolTip(QStringLiteral("Seleccione si desea que el día inhábil sea considerado obligatorio."));
+    m_obliga->setToolTip(
+        QStringLiteral("Seleccione si desea que el día inhábil sea considerado obligatorio."));
 
     auto* form = new QFormLayout;
     auto add = [&](const char* text, QWidget* w) {
@@ -70,7 +72,8 @@ HolidayDetailWindow::HolidayDetailWindow(core::Prompter& prompter, const catalog
         m_holiday = *existing;
         m_name->setText(existing->Name);
         m_obliga->setChecked(existing->Obliga);
-        m_date->setDate(catalogs::Holidays::dateIn(QDate::currentDate().year(), existing->InhDay, existing->InhMonth));
+        m_date->setDate(
+            catalogs::Holidays::dateIn(QDate::currentDate().year(), existing->InhDay, existing->InhMonth));
         m_date->setEnabled(false);
         m_okNew->setEnabled(false);
     }

@@ -17,7 +17,8 @@ class HolidayDetailWindow : public QDialog
 {
     Q_OBJECT
 public:
-    HolidayDetailWindow(core::Prompter& prompter, const catalogs::Holiday* existing, QWidget* parent = nullptr);
+    HolidayDetailWindow(core::Prompter& prompter, const catalogs::Holiday* existing,
+                        QWidget* parent = nullptr);
     // Whether anything was stored, also when the window was then cancelled.
     bool saved() const { return m_saved; }
     // The last day stored.

@@ -13,13 +13,15 @@
 
 namespace marcora::ui {
 
-HolidaysWindow::HolidaysWindow(core::Prompter& prompter, QWidget* parent) : QWidget(parent), m_prompter(prompter)
+HolidaysWindow::HolidaysWindow(core::Prompter& prompter, QWidget* parent)
+    : QWidget(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frm_Inhabil"));
     setWindowTitle(QStringLiteral("Marcora"));
     m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("grd_Inhabil"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Nombre"), QStringLiteral("Mes"), QStringLiteral("Día")});
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("Nombre"), QStringLiteral("Mes"), QStringLiteral("Día")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -158,7 +158,7 @@ void PermitDetailWindow::typeChanged()
 
 bool PermitDetailWindow::SaveData()
 {
-    const catalogs::PermitForm f{m_card->text(), selectedType(), m_from->date(), m_to->date(),
+    const catalogs::PermitForm f{m_card->text(), selectedType(),     m_from->date(), m_to->date(),
                                  m_name->text(), m_autoriza->text(), m_ref->text()};
     Permits permits(m_prompter, core::session().CurrentDivisionId);
     Permits::Field focus = Permits::Field::None;

@@ -44,8 +44,8 @@ PermitFilterWindow::PermitFilterWindow(core::Prompter& prompter, Kind kind,
     }
     from->setObjectName(QStringLiteral("txt_From"));
     to->setObjectName(QStringLiteral("txt_To"));
-    auto* kindLabel = new QLabel(kind == Kind::Cards ? QStringLiteral("Número de Tarjeta.") : QStringLiteral("Fecha."),
-                                 this);
+    auto* kindLabel = new QLabel(
+        kind == Kind::Cards ? QStringLiteral("Número de Tarjeta.") : QStringLiteral("Fecha."), this);
     kindLabel->setObjectName(QStringLiteral("lbl_Kind"));
     form->addRow(kindLabel);
     form->addRow(QStringLiteral("Desde:"), from);
@@ -60,7 +60,8 @@ PermitFilterWindow::PermitFilterWindow(core::Prompter& prompter, Kind kind,
     auto* activate = button("btn_Activate", "&Activar", "Activa el filtro con los datos suministrados.");
     activate->setDefault(true);
     auto* deactivate = button("btn_Deactivate", "&Desactivar", "Desactiva el filtro.");
-    auto* cancel = button("btn_Cancel", "&Cancelar", "Cancela los cambios hechos y cierra la ventana de filtro.");
+    auto* cancel =
+        button("btn_Cancel", "&Cancelar", "Cancela los cambios hechos y cierra la ventana de filtro.");
     connect(activate, &QPushButton::clicked, this, &PermitFilterWindow::btn_ActivateClick);
     connect(deactivate, &QPushButton::clicked, this, [this] {
         m_outcome = Outcome::Deactivated;

@@ -61,7 +61,8 @@ QToolButton* filterButton(QWidget* parent, const char* name, const char* hint)
 }
 } // namespace
 
-PermitsWindow::PermitsWindow(core::Prompter& prompter, QWidget* parent) : QWidget(parent), m_prompter(prompter)
+PermitsWindow::PermitsWindow(core::Prompter& prompter, QWidget* parent)
+    : QWidget(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frm_Permiso"));
     setWindowTitle(QStringLiteral("Marcora"));
@@ -70,25 +71,26 @@ PermitsWindow::PermitsWindow(core::Prompter& prompter, QWidget* parent) : QWidge
     m_employeesLabel->setObjectName(QStringLiteral("lbl_Employees"));
     m_filterCard = filterButton(this, "btn_FilterCard",
                                 "Presione para activar o desactivar el filtro por número de tarjeta.");
-    m_employeeGrid = makeGrid(this, "grd_Emplea",
-                              {QStringLiteral("Tarjeta"), QStringLiteral("Nómina"), QStringLiteral("Departamento"),
-                               QStringLiteral("Nombre"), QStringLiteral("Paterno"), QStringLiteral("Materno"),
-                               QStringLiteral("Horario Normal"), QStringLiteral("Horario de Tiempo Extra"),
-                               QStringLiteral("Privilegios")});
+    m_employeeGrid =
+        makeGrid(this, "grd_Emplea",
+                 {QStringLiteral("Tarjeta"), QStringLiteral("Nómina"), QStringLiteral("Departamento"),
+                  QStringLiteral("Nombre"), QStringLiteral("Paterno"), QStringLiteral("Materno"),
+                  QStringLiteral("Horario Normal"), QStringLiteral("Horario de Tiempo Extra"),
+                  QStringLiteral("Privilegios")});
     m_permitsLabel = new QLabel(Permits::permitsLabel(std::nullopt), this);
     m_permitsLabel->setObjectName(QStringLiteral("lbl_Permits"));
-    m_filterDate =
-        filterButton(this, "btn_FilterDate", "Presione para activar o desactivar el filtro por fecha para permisos.");
-    m_permitGrid = makeGrid(this, "grd_Permiso",
-                            {QStringLiteral("Tipo"), QStringLiteral("Nombre"), QStringLiteral("El/Desde"),
-                             QStringLiteral("Hasta"), QStringLiteral("Autorizó"), QStringLiteral("Referencia")});
+    m_filterDate = filterButton(this, "btn_FilterDate",
+                                "Presione para activar o desactivar el filtro por fecha para permisos.");
+    m_permitGrid =
+        makeGrid(this, "grd_Permiso",
+                 {QStringLiteral("Tipo"), QStringLiteral("Nombre"), QStringLiteral("El/Desde"),
+                  QStringLiteral("Hasta"), QStringLiteral("Autorizó"), QStringLiteral("Referencia")});
     m_permitGrid->setColumnWidth(0, 170);
     m_permitGrid->setColumnWidth(1, 170);
-    connect(m_employeeGrid, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int previous, int) {
-                if (row != previous)
-                    reloadPermits();
-            });
+    connect(m_employeeGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row != previous)
+            reloadPermits();
+    });
     connect(m_permitGrid, &QTableWidget::cellDoubleClicked, this, [this] {
         if (m_modify->isEnabled() && m_modify->isVisible())
             btn_ModifyClick();
@@ -155,8 +157,15 @@ void PermitsWindow::reloadEmployees()
     int select = m_employees.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_employees.size(); ++i) {
         const catalogs::PermitEmployee& e = m_employees[i];
-        const QStringList cells{core::FormatCardNumber(e.ID), core::FormatPayrollNumber(e.ID2), e.Department, e.Name,
-                                e.Pat, e.Mat, e.Normal, e.Extra, e.Privileges};
+        const QStringList cells{core::FormatCardNumber(e.ID),
+                                core::FormatPayrollNumber(e.ID2),
+                                e.Department,
+                                e.Name,
+                                e.Pat,
+                                e.Mat,
+                                e.Normal,
+                                e.Extra,
+                                e.Privileges};
         for (int c = 0; c < cells.size(); ++c)
             m_employeeGrid->setItem(i, c, new QTableWidgetItem(cells[c]));
         if (e.ID == keep)
@@ -175,7 +184,7 @@ void PermitsWindow::reloadPermits(const std::optional<catalogs::Permit>& select)
     int row = m_permits.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_permits.size(); ++i) {
         const catalogs::Permit& p = m_permits[i];
-        const QStringList cells{Permits::typeText(p.Type), p.Name,    Permits::shortDate(p.PrFrom),
+        const QStringList cells{Permits::typeText(p.Type),  p.Name,     Permits::shortDate(p.PrFrom),
                                 Permits::shortDate(p.PrTo), p.Autoriza, p.Ref};
         for (int c = 0; c < cells.size(); ++c)
             m_permitGrid->setItem(i, c, new QTableWidgetItem(cells[c]));
