@@ -309,18 +309,24 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
             error = tx.error();
         } else {
             QSqlQuery q(db);
-            if (original)
+            if (original) {
                 ok = DbAccess::exec(q,
                                     QStringLiteral("UPDATE Event SET EvDate = ?, EvTime = ?, EvType = 2, EvFunction = ? "
                                                    "WHERE ID = ? AND EvDate = ? AND EvTime = ?"),
                                     {Dialect::date(in.date), Dialect::time(*time), fnValue, key,
                                      Dialect::date(original->EvDate), Dialect::time(original->EvTime)},
                                     error);
-            else
+                // An event deleted meanwhile (another workstation) is reported, not taken as saved.
+                if (ok && q.numRowsAffected() == 0) {
+                    ok = false;
+                    error = QStringLiteral("El evento a modificar ya no existe en la base de datos.");
+                }
+            } else {
                 ok = DbAccess::exec(q,
                                     QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES "
                                                    "(?, ?, ?, 2, ?)"),
                                     {key, Dialect::date(in.date), Dialect::time(*time), fnValue}, error);
+            }
             if (ok)
                 ok = tx.commit(&error);
             else

@@ -238,6 +238,12 @@ private slots:
         QVERIFY(svc.save({QString(), evening.EvDate, "05:10 pm", "02 Comida"}, functions(), &evening, saved, focus));
         QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE EvTime = '17:10:00' AND EvType = 2 AND EvFunction = 2"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 2);
+        // Deleted meanwhile: a failure, nothing inserted.
+        QVERIFY(m_inst->exec("DELETE FROM Event"));
+        p.clear();
+        QVERIFY(!svc.save({QString(), evening.EvDate, "06:00 pm", QString()}, functions(), &saved, saved, focus));
+        QCOMPARE(p.texts(), QStringList{"Error: El evento a modificar ya no existe en la base de datos."});
+        QCOMPARE(count("SELECT COUNT(*) FROM Event"), 0);
     }
 
     void deleteRemovesExactlyOneEvent_data() { engines(); }
