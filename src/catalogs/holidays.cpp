@@ -116,12 +116,11 @@ Holidays::Removal Holidays::remove(const Holiday& h)
     if (!m_prompter.askYesNo(QStringLiteral("Está usted seguro en eliminar el día inhábil: ") + h.Name +
                              QStringLiteral("?")))
         return Removal::Declined;
-    // Only the selected day goes: other days may share its name.
+    // A name may stand for several days (a holiday of two days): all of them go together.
     const bool ok = DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         QSqlQuery q(db);
-        return DbAccess::exec(
-            q, QStringLiteral("DELETE FROM Inhabil WHERE Emp = ? AND InhDay = ? AND InhMonth = ?"),
-            {m_division, h.InhDay, h.InhMonth}, error);
+        return DbAccess::exec(q, QStringLiteral("DELETE FROM Inhabil WHERE Name = ? AND Emp = ?"), {h.Name, m_division},
+                              error);
     });
     return ok ? Removal::Removed : Removal::Failed;
 }

@@ -138,9 +138,9 @@ private slots:
         QVERIFY(p.entries.isEmpty());
     }
 
-    // Removing one day leaves another day of the same name, and other divisions' days.
-    void deleteRemovesOnlyTheSelectedDay_data() { engines(); }
-    void deleteRemovesOnlyTheSelectedDay()
+    // Removing a day removes every day of the division with its name, and no other division's days.
+    void deleteRemovesTheDaysOfThatName_data() { engines(); }
+    void deleteRemovesTheDaysOfThatName()
     {
         QFETCH(TempInstallation::Engine, engine);
         open(engine);
@@ -153,8 +153,8 @@ private slots:
         QCOMPARE(holidays.remove(puente), Holidays::Removal::Removed);
         QCOMPARE(p.texts(), QStringList({"Está usted seguro en eliminar el día inhábil: Puente?",
                                          "Está usted seguro en eliminar el día inhábil: Puente?"}));
-        QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1 AND Name = 'Puente'"), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE InhDay = 3 AND InhMonth = 2"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1 AND Name = 'Puente'"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE InhDay = 3 AND InhMonth = 2"), 0);
         p.answers = {true};
         QCOMPARE(holidays.remove({25, 12, "Navidad", true}), Holidays::Removal::Removed);
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 2"), 1);
