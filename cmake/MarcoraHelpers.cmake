@@ -19,7 +19,8 @@ function(marcora_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE Qt6::Test marcora_testsupport ${T_LIBS})
   target_compile_definitions(${name} PRIVATE MARCORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-                                             MARCORA_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+                                             MARCORA_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+                                             MARCORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;TZ=UTC;QT_LOGGING_RULES=qt.qpa.*=false"

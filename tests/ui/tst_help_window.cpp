@@ -11,7 +11,7 @@ class TestHelpWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ui::HelpWindow::setHelpDir(QStringLiteral(MARCORA_TEST_DATA "/../../docs/help")); }
+    void initTestCase() { ui::HelpWindow::setHelpDir(QStringLiteral(MARCORA_SOURCE_DIR "/docs/help")); }
 
     void contentsAndSearchCoverThePages()
     {
