@@ -1,5 +1,6 @@
 #include "clicontext.h"
 
+#include "core/settingsstore.h"
 #include "reports/reportcatalog.h"
 #include "reports/reportdata.h"
 #include "reports/reportgenerator.h"
@@ -13,17 +14,21 @@ using namespace marcora;
 namespace {
 
 // reporte CODIGO --desde DD/MM/AAAA --hasta DD/MM/AAAA [--tarjetas INICIAL-FINAL | --departamento ID]
-//         --pdf ARCHIVO
+//         [--opcion N] [--orden N] --pdf ARCHIVO
+// --opcion: 2000 the events shown (0 to 3, as the wizard lists them), 2070 who is listed (0 to 2);
+// --orden: 2070 order (0 card, 1 name, 2 paternal surname). 4000 and 4010 use the punctuality
+// filters the wizard remembered for the division.
 // Generates one report of the wizard's catalogue for the current division from the day results
 // already stored, and writes it as a PDF file. Exit 0 with the file written; 1 when there is
 // nothing to report or it failed; 2 for wrong arguments.
 int run(cli::CliContext& ctx, const QStringList& args)
 {
     cli::ArgParser p(args);
-    QString from, to, cards, department, pdf;
+    QString from, to, cards, department, pdf, option, order;
     if (!p.take(QStringLiteral("--desde"), from) || !p.take(QStringLiteral("--hasta"), to) ||
         !p.take(QStringLiteral("--tarjetas"), cards) || !p.take(QStringLiteral("--departamento"), department) ||
-        !p.take(QStringLiteral("--pdf"), pdf)) {
+        !p.take(QStringLiteral("--pdf"), pdf) || !p.take(QStringLiteral("--opcion"), option) ||
+        !p.take(QStringLiteral("--orden"), order)) {
         ctx.err << "Falta el valor de una opción." << Qt::endl;
         return cli::ExitUsage;
     }
@@ -94,8 +99,12 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (!data.loadDivision(sel) || !data.departmentName(sel.division, department, sel.departmentName))
         return cli::ExitFailed;
 
+    reports::ReportOptions opt;
+    opt.swipeOption = opt.attendanceFilter = option.toInt();
+    opt.attendanceOrder = order.toInt();
+    opt.punctuality = reports::PunctualityFilters::read(core::SettingsStore(ctx.session.settingsFile), sel.division);
     reports::ReportGenerator generator(ctx.session, ctx.prompter);
-    const std::optional<reports::ReportDocument> doc = generator.generate(code, sel);
+    const std::optional<reports::ReportDocument> doc = generator.generate(code, sel, opt);
     if (!doc)
         return cli::ExitFailed;
     if (!reports::ReportPainter::writePdf(*doc, pdf, &error)) {
@@ -109,7 +118,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
 
 const cli::CommandRegistration reg(QStringLiteral("reporte"),
                                    QStringLiteral("reporte CODIGO --desde DD/MM/AAAA --hasta DD/MM/AAAA "
-                                                  "[--tarjetas INICIAL-FINAL | --departamento ID] --pdf ARCHIVO"),
+                                                  "[--tarjetas INICIAL-FINAL | --departamento ID] [--opcion N] [--orden N] "
+                                                  "--pdf ARCHIVO"),
                                    run, true);
 
 } // namespace

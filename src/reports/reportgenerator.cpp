@@ -1,6 +1,7 @@
 #include "reportgenerator.h"
 
 #include "labourreport.h"
+#include "listingreports.h"
 #include "reportcatalog.h"
 #include "reportcommon.h"
 #include "reportdata.h"
@@ -14,17 +15,19 @@ ReportGenerator::ReportGenerator(const core::SessionState& session, core::Prompt
 
 bool ReportGenerator::canGenerate(int code)
 {
-    return LabourReport::handles(code);
+    return LabourReport::handles(code) || ListingReports::handles(code);
 }
 
 QString ReportGenerator::reportTitle(int code)
 {
     if (LabourReport::handles(code))
         return LabourReport::title(code);
+    if (ListingReports::handles(code))
+        return ListingReports::title(code);
     return QStringLiteral("Marcora : ") + ReportCatalog::byCode(code).entry;
 }
 
-std::optional<ReportDocument> ReportGenerator::generate(int code, const ReportSelection& sel, const ReportOptions&)
+std::optional<ReportDocument> ReportGenerator::generate(int code, const ReportSelection& sel, const ReportOptions& opt)
 {
     if (!canGenerate(code)) {
         m_prompter.info(ReportCatalog::notAvailableText(ReportCatalog::byCode(code)));
@@ -35,6 +38,8 @@ std::optional<ReportDocument> ReportGenerator::generate(int code, const ReportSe
     ctx.organisation = m_session.config.ShowRegName ? m_session.settings.RegCompany : QString();
     if (m_printed.isValid())
         ctx.printed = m_printed;
+    if (ListingReports::handles(code))
+        return ListingReports(ctx, m_prompter, m_session.SessionNumber).generate(code, sel, opt);
 
     ReportData data(ctx.settings, m_prompter);
     QList<EmployeeRow> employees;

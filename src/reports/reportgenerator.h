@@ -1,5 +1,6 @@
 #pragma once
 
+#include "punctualityfilters.h"
 #include "reportdocument.h"
 #include "reportselection.h"
 
@@ -16,6 +17,8 @@ struct ReportOptions
 {
     int attendanceFilter = 0; // 2070: 0 everybody, 1 only absent, 2 only present
     int attendanceOrder = 0;  // 2070: 0 card, 1 name, 2 paternal surname
+    int swipeOption = 0;      // 2000: 0 plain, 1 function number, 2 number and name, 3 without function events
+    PunctualityFilters punctuality; // 4000, 4010
 };
 
 // Generates a report by its catalogue code from the selection, reading through ReportData.

@@ -187,7 +187,9 @@ void TestReportWizard::wizardToPreview()
     auto* list = w->findChild<QListWidget*>(QStringLiteral("lst_Report"));
     auto* next = w->findChild<QPushButton*>(QStringLiteral("btn_Next"));
     QVERIFY(list && next);
-    QVERIFY(!(list->item(0)->flags() & Qt::ItemIsEnabled)); // 2000 not available
+    // An entry can be chosen exactly when this version can produce it.
+    for (int i = 0; i < list->count(); ++i)
+        QCOMPARE(bool(list->item(i)->flags() & Qt::ItemIsEnabled), reports::ReportCatalog::at(i).available);
     list->setCurrentRow(1);
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_Report"))->text(),
              QStringLiteral("Reporte de labores detallado"));
