@@ -1,0 +1,29 @@
+#pragma once
+
+#include "clicontext.h"
+
+#include "reports/reportselection.h"
+
+namespace marcora::cli {
+
+// What the export commands share: the employee choice (--tarjetas / --departamento) and the
+// target file, which an existing file of that name may only replace when --si was given.
+struct ExportArgs
+{
+    QString file;
+    QString cards;
+    QString department;
+    QString format;
+    QString from;
+    QString to;
+};
+
+// Takes --tarjetas, --departamento, --formato (and --desde/--hasta when `withDates`) and one
+// positional file. Returns ExitOk or the exit code after printing the message.
+int parseExportArgs(CliContext& ctx, const QStringList& args, bool withDates, ExportArgs& out);
+// Fills cards and department of the selection (after start()); exit code as above.
+int fillExportSelection(CliContext& ctx, const ExportArgs& a, reports::ReportSelection& sel);
+// An existing target is removed only with --si; false (message printed) otherwise.
+bool prepareTarget(CliContext& ctx, const QString& file);
+
+} // namespace marcora::cli

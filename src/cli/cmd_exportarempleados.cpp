@@ -1,0 +1,51 @@
+#include "cmd_exportarcomun.h"
+
+#include "reports/employeeexport.h"
+
+using namespace marcora;
+
+namespace {
+
+// exportar-empleados ARCHIVO [--formato dimep|coma|tab|fijo] [--tarjetas INICIAL-FINAL | --departamento ID]
+// Writes the employees of the current division to ARCHIVO in one of the employee export layouts
+// (default: the DIMEP clock software). Exit 0 with the file written; 1 when there is nothing to
+// export or it failed; 2 for wrong arguments.
+int run(cli::CliContext& ctx, const QStringList& args)
+{
+    cli::ExportArgs a;
+    if (const int rc = cli::parseExportArgs(ctx, args, false, a); rc != cli::ExitOk)
+        return rc;
+    static const QMap<QString, reports::EmployeeExportFormat> formats{
+        {QStringLiteral("dimep"), reports::EmployeeExportFormat::Dimep},
+        {QStringLiteral("coma"), reports::EmployeeExportFormat::Semicolon},
+        {QStringLiteral("tab"), reports::EmployeeExportFormat::Tab},
+        {QStringLiteral("fijo"), reports::EmployeeExportFormat::Fixed},
+    };
+    const QString f = a.format.isEmpty() ? QStringLiteral("dimep") : a.format.toLower();
+    if (!formats.contains(f)) {
+        ctx.err << "Formato desconocido: " << a.format << " (dimep, coma, tab o fijo)." << Qt::endl;
+        return cli::ExitUsage;
+    }
+    if (!ctx.start() || !ctx.requireDivision())
+        return cli::ExitFailed;
+    reports::ReportSelection sel;
+    if (const int rc = cli::fillExportSelection(ctx, a, sel); rc != cli::ExitOk)
+        return rc;
+    if (!cli::prepareTarget(ctx, a.file))
+        return cli::ExitFailed;
+
+    reports::EmployeeExport exp(sel, formats.value(f), a.file, ctx.prompter);
+    cli::ProgressLine bar(ctx.err);
+    core::CallbackJobContext job;
+    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
+    const reports::ExportOutcome outcome = exp.run(job);
+    bar.finish();
+    return outcome == reports::ExportOutcome::Completed ? cli::ExitOk : cli::ExitFailed;
+}
+
+const cli::CommandRegistration reg(QStringLiteral("exportar-empleados"),
+                                   QStringLiteral("exportar-empleados ARCHIVO [--formato dimep|coma|tab|fijo] "
+                                                  "[--tarjetas INICIAL-FINAL | --departamento ID]"),
+                                   run);
+
+} // namespace

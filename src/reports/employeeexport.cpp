@@ -1,0 +1,154 @@
+#include "employeeexport.h"
+
+#include "storage/database.h"
+#include "storage/dbaccess.h"
+#include "storage/dialect.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace marcora::reports {
+
+namespace {
+
+// Fixed-length text columns come back blank-padded from some engines; the stored value ends at
+// its last non-blank character.
+QString text(const QVariant& v)
+{
+    QString s = v.toString();
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    s.truncate(n);
+    return s;
+}
+
+} // namespace
+
+EmployeeExport::EmployeeExport(const ReportSelection& sel, EmployeeExportFormat format, const QString& path,
+                               core::Prompter& prompter)
+    : m_sel(sel), m_format(format), m_path(path), m_prompter(prompter)
+{
+}
+
+QString EmployeeExport::cardText(const QString& id)
+{
+    bool ok = false;
+    const qint64 n = id.trimmed().toLongLong(&ok);
+    return ok ? QString::number(n) : id;
+}
+
+QString EmployeeExport::formatLine(EmployeeExportFormat format, const EmployeeExportRow& row)
+{
+    const QString card = cardText(row.id);
+    const QStringList values{row.id2, row.name, row.pat, row.mat, row.add[0], row.add[1],
+                             row.add[2], row.add[3], row.add[4]};
+    switch (format) {
+    case EmployeeExportFormat::Dimep: {
+        QString line = card.rightJustified(20, QLatin1Char('0')) + QLatin1Char(';');
+        if (!row.full.isEmpty())
+            line += row.full.left(30).leftJustified(30, QLatin1Char(' '));
+        line += QStringLiteral(";0;000;1;00;000000");
+        return line;
+    }
+    case EmployeeExportFormat::Semicolon:
+    case EmployeeExportFormat::Tab: {
+        const QChar sep = format == EmployeeExportFormat::Tab ? QLatin1Char('\t') : QLatin1Char(';');
+        QString line = card;
+        for (const QString& v : values)
+            line += sep + v;
+        return line;
+    }
+    case EmployeeExportFormat::Fixed: {
+        QString line = card.rightJustified(15, QLatin1Char('0'));
+        for (const QString& v : values)
+            line += v.rightJustified(30, QLatin1Char(' ')); // a longer value is written whole
+        return line;
+    }
+    }
+    return QString();
+}
+
+bool EmployeeExport::load()
+{
+    m_rows.clear();
+    const storage::Dialect d = storage::Database::dialect();
+    QString sql = QStringLiteral("SELECT ID, Emp, DepID, ID2, Name, Pat, Mat, Emplea.%1, Add01, Add02, Add03, Add04, "
+                                 "Add05 FROM Emplea WHERE")
+                      .arg(d.id(QStringLiteral("Full")));
+    QVariantList values;
+    if (m_sel.department == QLatin1String("-1")) {
+        sql += QStringLiteral(" Emplea.DepID IS NULL AND");
+    } else if (!m_sel.department.isEmpty()) {
+        sql += QStringLiteral(" Emplea.DepID = ? AND");
+        values << m_sel.department.toInt();
+    }
+    if (m_sel.hasCards()) {
+        sql += QStringLiteral(" Emplea.ID BETWEEN ? AND ? AND");
+        values << m_sel.firstCard << m_sel.lastCard;
+    }
+    sql += QStringLiteral(" Emplea.Emp = ? ORDER BY Emplea.ID ASC");
+    values << m_sel.division;
+    QSqlQuery q;
+    if (!storage::DbAccess::OpenQuery(m_prompter, q, sql, values))
+        return false;
+    while (q.next()) {
+        EmployeeExportRow r;
+        r.id = text(q.value(0));
+        r.id2 = text(q.value(3));
+        r.name = text(q.value(4));
+        r.pat = text(q.value(5));
+        r.mat = text(q.value(6));
+        r.full = text(q.value(7));
+        for (int i = 0; i < 5; ++i)
+            r.add[size_t(i)] = text(q.value(8 + i));
+        m_rows.append(r);
+    }
+    m_loaded = true;
+    return true;
+}
+
+ExportOutcome EmployeeExport::run(core::JobContext& job)
+{
+    m_count = 0;
+    if (!m_loaded && !load())
+        return ExportOutcome::Failed;
+    if (m_rows.isEmpty()) {
+        m_prompter.info(QStringLiteral("Información: En el rango de datos especificado no hay datos que exportar."));
+        return ExportOutcome::Empty;
+    }
+    ExportFile file(m_path);
+    QString error;
+    if (!file.create(error)) {
+        m_prompter.error(QStringLiteral("Error: ") + error);
+        return ExportOutcome::Failed;
+    }
+    const int total = int(m_rows.size());
+    job.progress(0, total, QStringLiteral("Registros Exportados: 0"));
+    for (const EmployeeExportRow& row : std::as_const(m_rows)) {
+        if (job.cancelRequested()) {
+            if (job.confirmCancel(cancelQuestion())) {
+                file.discard();
+                return ExportOutcome::Cancelled;
+            }
+            job.clearCancel();
+        }
+        if (!file.writeLine(formatLine(m_format, row), error)) {
+            m_prompter.error(QStringLiteral("Error: ") + error);
+            file.discard();
+            return ExportOutcome::Failed;
+        }
+        ++m_count;
+        job.progress(m_count, total, QStringLiteral("Registros Exportados: ") + QString::number(m_count));
+    }
+    if (!file.close(error)) {
+        m_prompter.error(QStringLiteral("Error: ") + error);
+        file.discard();
+        return ExportOutcome::Failed;
+    }
+    m_prompter.info(QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n") +
+                    QString::number(m_count) + QStringLiteral(" registros han sido escritos al archivo: \r\n") + m_path);
+    return ExportOutcome::Completed;
+}
+
+} // namespace marcora::reports

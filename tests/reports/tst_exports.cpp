@@ -1,0 +1,235 @@
+#include "core/sessionstate.h"
+#include "reports/employeeexport.h"
+#include "storage/database.h"
+#include "storage/dialect.h"
+#include "support/scriptedprompter.h"
+#include "support/tempinstallation.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace marcora;
+using namespace marcora::reports;
+using storage::Dialect;
+using test::TempInstallation;
+
+Q_DECLARE_METATYPE(TempInstallation::Engine)
+Q_DECLARE_METATYPE(marcora::reports::EmployeeExportFormat)
+
+namespace {
+
+QByteArray fixture(const QString& name)
+{
+    QFile f(QStringLiteral(MARCORA_TEST_DATA "/exports/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("missing fixture ") + name.toUtf8();
+    return f.readAll();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Asks to cancel at a given progress count, with a scripted answer.
+class CancelAt : public core::JobContext
+{
+public:
+    CancelAt(qint64 at) : m_at(at) {}
+    void progress(qint64 done, qint64, const QString&) override
+    {
+        if (done == m_at)
+            requestCancel();
+    }
+    bool confirmCancel(const QString& q) override
+    {
+        questions << q;
+        return confirm;
+    }
+    bool confirm = true;
+    QStringList questions;
+
+private:
+    qint64 m_at;
+};
+
+// Three employees of division 1 (one without department, name or additional fields; one with
+// accents and values longer than the fixed columns) and one of division 2.
+void addEmployees(TempInstallation& inst)
+{
+    const Dialect d = storage::Database::dialect();
+    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Dep (Emp, Name) VALUES (1, 'Taller')")));
+    const QString ins = QStringLiteral("INSERT INTO Emplea (ID, Emp, DepID, ID2, Name, Pat, Mat, %1, Add01, Add02, "
+                                       "Add03, Add04, Add05) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                            .arg(d.id("Full"));
+    const QVariant null;
+    QVERIFY(inst.exec(ins, {Dialect::cardKey(123), 1, 1, "00077", "Ana", "Ruiz", "Sol", "Ana Ruiz Sol", "Turno A",
+                            null, null, null, null}));
+    QVERIFY(inst.exec(ins, {Dialect::cardKey(124), 1, null, "A12", null, null, null, null, null, null, null, null,
+                            null}));
+    QVERIFY(inst.exec(ins, {Dialect::cardKey(125), 1, 1, "9", QString::fromUtf8("María José"),
+                            QString::fromUtf8("de la Concepción"), QString::fromUtf8("Hernández"),
+                            QString::fromUtf8("María José de la Concepción Hernández"), null,
+                            "Una nota larga que pasa de treinta letras", null, null, "x"}));
+    QVERIFY(inst.exec(ins, {Dialect::cardKey(126), 2, null, "1", "Otro", "De", "Fuera", "Otro De Fuera", null, null,
+                            null, null, null}));
+}
+
+ReportSelection division1()
+{
+    ReportSelection sel;
+    sel.division = 1;
+    sel.firstDate = QDate(2024, 3, 1);
+    sel.lastDate = QDate(2024, 3, 31);
+    return sel;
+}
+
+} // namespace
+
+class TestExports : public QObject
+{
+    Q_OBJECT
+private slots:
+    void employeeLines_data();
+    void employeeLines();
+    void employeeFile_data();
+    void employeeFile();
+    void employeeSelectionAndCancel();
+};
+
+// The layouts' edge cases, line by line.
+void TestExports::employeeLines_data()
+{
+    QTest::addColumn<EmployeeExportFormat>("format");
+    QTest::addColumn<QString>("full");
+    QTest::addColumn<QString>("add1");
+    QTest::addColumn<QString>("expected");
+    const QString long31 = QStringLiteral("1234567890123456789012345678901");
+    QTest::newRow("dimep pads card to 20") << EmployeeExportFormat::Dimep << "Ana" << ""
+                                           << "00000000000000000123;Ana                           ;0;000;1;00;000000";
+    QTest::newRow("dimep empty name") << EmployeeExportFormat::Dimep << "" << ""
+                                      << "00000000000000000123;;0;000;1;00;000000";
+    QTest::newRow("dimep cuts at 30") << EmployeeExportFormat::Dimep << long31 << ""
+                                      << "00000000000000000123;123456789012345678901234567890;0;000;1;00;000000";
+    QTest::newRow("semicolon") << EmployeeExportFormat::Semicolon << "Ana" << "A" << "123;7;N;P;M;A;;;;";
+    QTest::newRow("tab") << EmployeeExportFormat::Tab << "Ana" << "" << "123\t7\tN\tP\tM\t\t\t\t\t";
+    QTest::newRow("fixed long value whole")
+        << EmployeeExportFormat::Fixed << "" << long31
+        << QStringLiteral("000000000000123") + QString(29, ' ') + "7" + QString(29, ' ') + "N" + QString(29, ' ') +
+               "P" + QString(29, ' ') + "M" + long31 + QString(120, ' ');
+}
+
+void TestExports::employeeLines()
+{
+    QFETCH(EmployeeExportFormat, format);
+    QFETCH(QString, full);
+    QFETCH(QString, add1);
+    QFETCH(QString, expected);
+    EmployeeExportRow r;
+    r.id = QStringLiteral("000000000000123");
+    r.id2 = QStringLiteral("7");
+    r.name = QStringLiteral("N");
+    r.pat = QStringLiteral("P");
+    r.mat = QStringLiteral("M");
+    r.full = full;
+    r.add[0] = add1;
+    QCOMPARE(EmployeeExport::formatLine(format, r), expected);
+}
+
+// Whole files, byte for byte, on every engine: CR LF, ISO-8859-1, nulls as empty, only the
+// division's employees in card order.
+void TestExports::employeeFile_data()
+{
+    QTest::addColumn<TempInstallation::Engine>("engine");
+    QTest::addColumn<EmployeeExportFormat>("format");
+    QTest::addColumn<QString>("expected");
+    for (auto e : TempInstallation::engines()) {
+        const QString n = TempInstallation::engineName(e);
+        QTest::newRow(qPrintable(n + " dimep")) << e << EmployeeExportFormat::Dimep << "empleados_dimep.txt";
+        QTest::newRow(qPrintable(n + " coma")) << e << EmployeeExportFormat::Semicolon << "empleados_coma.txt";
+        QTest::newRow(qPrintable(n + " tab")) << e << EmployeeExportFormat::Tab << "empleados_tab.txt";
+        QTest::newRow(qPrintable(n + " fijo")) << e << EmployeeExportFormat::Fixed << "empleados_fijo.txt";
+    }
+}
+
+void TestExports::employeeFile()
+{
+    QFETCH(TempInstallation::Engine, engine);
+    QFETCH(EmployeeExportFormat, format);
+    QFETCH(QString, expected);
+    TempInstallation inst(engine);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    addEmployees(inst);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("emp.txt"));
+    test::ScriptedPrompter prompter;
+    EmployeeExport exp(division1(), format, path, prompter);
+    core::NullJobContext job;
+    QCOMPARE(exp.run(job), ExportOutcome::Completed);
+    QCOMPARE(fileBytes(path), fixture(expected));
+    QCOMPARE(prompter.texts(),
+             QStringList{QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n3 registros han sido "
+                                        "escritos al archivo: \r\n") +
+                         path});
+}
+
+// A department, a card range, an empty selection, and cancelling with and without confirmation.
+void TestExports::employeeSelectionAndCancel()
+{
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    addEmployees(inst);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("emp.txt"));
+    core::NullJobContext none;
+    test::ScriptedPrompter prompter;
+
+    ReportSelection sel = division1();
+    sel.department = QStringLiteral("-1");
+    EmployeeExport noDep(sel, EmployeeExportFormat::Semicolon, path, prompter);
+    QCOMPARE(noDep.run(none), ExportOutcome::Completed);
+    QCOMPARE(fileBytes(path), QByteArray("124;A12;;;;;;;;\r\n"));
+
+    sel = division1();
+    sel.department = QStringLiteral("1");
+    sel.firstCard = Dialect::cardKey(124);
+    sel.lastCard = Dialect::cardKey(200);
+    EmployeeExport depRange(sel, EmployeeExportFormat::Semicolon, path, prompter);
+    QCOMPARE(depRange.run(none), ExportOutcome::Completed);
+    QVERIFY(fileBytes(path).startsWith("125;9;"));
+    QCOMPARE(fileBytes(path).count("\r\n"), 1);
+
+    prompter.clear();
+    sel.firstCard = Dialect::cardKey(900);
+    sel.lastCard = Dialect::cardKey(901);
+    QFile::remove(path);
+    EmployeeExport empty(sel, EmployeeExportFormat::Dimep, path, prompter);
+    QCOMPARE(empty.run(none), ExportOutcome::Empty);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(prompter.texts(),
+             QStringList{QStringLiteral("Información: En el rango de datos especificado no hay datos que exportar.")});
+
+    // Declined: the run goes on to the end. Confirmed: no file is left.
+    prompter.clear();
+    CancelAt declined(1);
+    declined.confirm = false;
+    EmployeeExport a(division1(), EmployeeExportFormat::Dimep, path, prompter);
+    QCOMPARE(a.run(declined), ExportOutcome::Completed);
+    QCOMPARE(declined.questions, QStringList{EmployeeExport::cancelQuestion()});
+    QCOMPARE(a.count(), 3);
+    QCOMPARE(fileBytes(path), fixture(QStringLiteral("empleados_dimep.txt")));
+
+    prompter.clear();
+    CancelAt confirmed(2);
+    EmployeeExport b(division1(), EmployeeExportFormat::Dimep, path, prompter);
+    QCOMPARE(b.run(confirmed), ExportOutcome::Cancelled);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(prompter.entries.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestExports)
+#include "tst_exports.moc"
