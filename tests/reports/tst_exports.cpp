@@ -1,5 +1,6 @@
 #include "core/sessionstate.h"
 #include "reports/employeeexport.h"
+#include "reports/payrollexport.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "support/scriptedprompter.h"
@@ -16,6 +17,7 @@ using test::TempInstallation;
 
 Q_DECLARE_METATYPE(TempInstallation::Engine)
 Q_DECLARE_METATYPE(marcora::reports::EmployeeExportFormat)
+Q_DECLARE_METATYPE(marcora::reports::PayrollFormat)
 
 namespace {
 
@@ -77,6 +79,28 @@ void addEmployees(TempInstallation& inst)
                             null, null, null}));
 }
 
+// Day results of March 2003: an unpaid absence, a worked sick day, unpaid leave (Perm 3), paid
+// leave (Perm 4), sick leave of a payroll number longer than IDNDigits, a rest day, and an
+// employee without payroll number.
+void addDays(TempInstallation& inst)
+{
+    const Dialect d = storage::Database::dialect();
+    const QString emp = QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, ?, 'N', "
+                                       "'P', 'M', 'N P M')")
+                            .arg(d.id("Full"));
+    QVERIFY(inst.exec(emp, {Dialect::cardKey(1), "123"}));
+    QVERIFY(inst.exec(emp, {Dialect::cardKey(2), "A12"}));
+    QVERIFY(inst.exec(emp, {Dialect::cardKey(3), "1234567"}));
+    QVERIFY(inst.exec(emp, {Dialect::cardKey(4), QVariant()}));
+    const QString day = QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES (?, ?, ?, ?, ?)");
+    struct R { int card; int day; int type; bool worked; int perm; };
+    const R rows[] = {{1, 7, 1, false, 0}, {1, 8, 1, true, 5}, {2, 7, 1, false, 3}, {2, 10, 1, false, 4},
+                      {3, 9, 1, false, 5}, {3, 11, 2, false, 0}, {4, 7, 1, false, 0}};
+    for (const R& r : rows)
+        QVERIFY(inst.exec(day, {Dialect::cardKey(r.card), Dialect::date(QDate(2003, 3, r.day)), r.type, r.worked,
+                                r.perm}));
+}
+
 ReportSelection division1()
 {
     ReportSelection sel;
@@ -97,6 +121,11 @@ private slots:
     void employeeFile_data();
     void employeeFile();
     void employeeSelectionAndCancel();
+    void payrollLines_data();
+    void payrollLines();
+    void payrollFile_data();
+    void payrollFile();
+    void payrollEmptyCancelAndNomipaq();
 };
 
 // The layouts' edge cases, line by line.
@@ -229,6 +258,142 @@ void TestExports::employeeSelectionAndCancel()
     QCOMPARE(b.run(confirmed), ExportOutcome::Cancelled);
     QVERIFY(!QFile::exists(path));
     QVERIFY(prompter.entries.isEmpty());
+}
+
+void TestExports::payrollLines_data()
+{
+    QTest::addColumn<PayrollFormat>("format");
+    QTest::addColumn<bool>("numeric");
+    QTest::addColumn<QString>("id2");
+    QTest::addColumn<bool>("sick");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("noi absence 46 chars") << PayrollFormat::Noi << true << "123" << false
+                                          << "  123f0004070303070303200000000000000000000001";
+    QTest::newRow("noi drops leading zeros") << PayrollFormat::Noi << true << "00123" << true
+                                             << "  123f0004070303070303100000000000000000000001";
+    QTest::newRow("noi alphanumeric setting keeps zeros")
+        << PayrollFormat::Noi << false << "00123" << false << "00123f0004070303070303200000000000000000000001";
+    QTest::newRow("noi35 alphanumeric left-aligned")
+        << PayrollFormat::Noi35 << false << "A12" << false
+        << QStringLiteral("A12  f00040703030703032") + QString(22, ' ') + "1" + QString(29, ' ');
+    QTest::newRow("noi35 longer number whole")
+        << PayrollFormat::Noi35 << true << "1234567" << true
+        << QStringLiteral("1234567f00040703030703031") + QString(22, ' ') + "1" + QString(29, ' ');
+    QTest::newRow("nomipaq") << PayrollFormat::NomiPaq << true << "007" << true << "007|Semanal|10|2003|INC|07/03/2003|1.00";
+    QTest::newRow("semicolon as stored") << PayrollFormat::Semicolon << true << "007" << true << "007;07;03;2003";
+    QTest::newRow("fixed") << PayrollFormat::Fixed << true << "007" << true << "            00707032003";
+}
+
+void TestExports::payrollLines()
+{
+    QFETCH(PayrollFormat, format);
+    QFETCH(bool, numeric);
+    QFETCH(QString, id2);
+    QFETCH(bool, sick);
+    QFETCH(QString, expected);
+    core::Settings st;
+    st.IDNDigits = 5;
+    st.IDNNumeric = numeric;
+    PayrollRow r{Dialect::cardKey(1), id2, QDate(2003, 3, 7)};
+    PayrollPeriod p{QStringLiteral("Semanal"), 10, 2003};
+    QCOMPARE(PayrollExport::formatLine(format, r, sick, st, p, QStringLiteral("INC")), expected);
+}
+
+// Whole files for both exports and every layout, byte for byte: which days each export takes
+// and their order by day and card.
+void TestExports::payrollFile_data()
+{
+    QTest::addColumn<TempInstallation::Engine>("engine");
+    QTest::addColumn<PayrollFormat>("format");
+    QTest::addColumn<bool>("numeric");
+    QTest::addColumn<QString>("name");
+    const struct { PayrollFormat f; bool numeric; const char* name; } formats[] = {
+        {PayrollFormat::Noi, true, "noi"},         {PayrollFormat::Noi35, true, "noi35"},
+        {PayrollFormat::Noi35, false, "noi35alfa"}, {PayrollFormat::Semicolon, true, "coma"},
+        {PayrollFormat::Tab, true, "tab"},          {PayrollFormat::Fixed, true, "fijo"}};
+    for (auto e : TempInstallation::engines())
+        for (const auto& f : formats)
+            QTest::newRow(qPrintable(TempInstallation::engineName(e) + " " + f.name))
+                << e << f.f << f.numeric << QString::fromLatin1(f.name);
+}
+
+void TestExports::payrollFile()
+{
+    QFETCH(TempInstallation::Engine, engine);
+    QFETCH(PayrollFormat, format);
+    QFETCH(bool, numeric);
+    QFETCH(QString, name);
+    TempInstallation inst(engine);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    addDays(inst);
+    core::Settings st;
+    st.IDNDigits = 5;
+    st.IDNNumeric = numeric;
+    ReportSelection sel = division1();
+    sel.firstDate = QDate(2003, 3, 1);
+    sel.lastDate = QDate(2003, 3, 31);
+    QTemporaryDir dir;
+    for (const bool sick : {true, false}) {
+        const QString kind = sick ? QStringLiteral("incapacidades") : QStringLiteral("faltas");
+        const QString path = dir.filePath(kind + QStringLiteral(".txt"));
+        test::ScriptedPrompter prompter;
+        PayrollExport exp(sel, format, sick, path, st, prompter);
+        core::NullJobContext job;
+        QCOMPARE(exp.run(job), ExportOutcome::Completed);
+        QCOMPARE(fileBytes(path), fixture(QStringLiteral("nomina_%1_%2.txt").arg(name, kind)));
+        QVERIFY(!QFile::exists(PayrollExport::logPath(path)));
+        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("El proceso de exportación ha concluído exitosamente."
+                                                              "\r\n\r\n2 registros han sido escritos al archivo: ") +
+                                               path});
+    }
+}
+
+// No rows leaves no file; a confirmed cancel removes the partial file; a card range; the
+// NomiPaq layout refuses without writing anything while its tables cannot be read.
+void TestExports::payrollEmptyCancelAndNomipaq()
+{
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    addDays(inst);
+    core::Settings st;
+    ReportSelection sel = division1();
+    sel.firstDate = QDate(2003, 3, 1);
+    sel.lastDate = QDate(2003, 3, 31);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("n.txt"));
+    test::ScriptedPrompter prompter;
+
+    ReportSelection none = sel;
+    none.lastDate = QDate(2003, 3, 6);
+    PayrollExport empty(none, PayrollFormat::Noi, false, path, st, prompter);
+    core::NullJobContext job;
+    QCOMPARE(empty.run(job), ExportOutcome::Empty);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral(
+                                   "Información: En el rango de datos especificado no hay información que exportar.")});
+
+    ReportSelection one = sel;
+    one.firstCard = Dialect::cardKey(2);
+    one.lastCard = Dialect::cardKey(2);
+    PayrollExport ranged(one, PayrollFormat::Semicolon, false, path, st, prompter);
+    QCOMPARE(ranged.run(job), ExportOutcome::Completed);
+    QCOMPARE(fileBytes(path), QByteArray("A12;07;03;2003\r\n"));
+
+    CancelAt cancel(1);
+    PayrollExport cancelled(sel, PayrollFormat::Noi, false, path, st, prompter);
+    QCOMPARE(cancelled.run(cancel), ExportOutcome::Cancelled);
+    QVERIFY(!QFile::exists(path));
+
+    prompter.clear();
+    PayrollExport nomipaq(sel, PayrollFormat::NomiPaq, true, path, st, prompter);
+    nomipaq.setNomipaq(dir.path(), QStringLiteral("INC"), QStringLiteral("FAL"));
+    QCOMPARE(nomipaq.run(job), ExportOutcome::Failed);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!QFile::exists(PayrollExport::logPath(path)));
+    QCOMPARE(prompter.entries.size(), 1);
+    QVERIFY(prompter.entries.first().text.startsWith(QStringLiteral("Error: ")));
 }
 
 QTEST_GUILESS_MAIN(TestExports)

@@ -1,0 +1,80 @@
+#include "cmd_exportarcomun.h"
+
+#include "reports/payrollexport.h"
+
+using namespace marcora;
+
+namespace {
+
+// exportar-nomina ARCHIVO --tipo incapacidades|faltas --desde DD/MM/AAAA --hasta DD/MM/AAAA
+//                 [--formato noi|noi35|nomipaq|coma|tab|fijo] [--tarjetas INICIAL-FINAL | --departamento ID]
+// Exports the sick-leave days or the unpaid absences of the stored day results for the payroll.
+// "noi" means NomiPaq when the NomiPaq integration is on, as the wizard's first option does.
+// Exit 0 with the file written; 1 when there is nothing to export or it failed; 2 for wrong arguments.
+int run(cli::CliContext& ctx, const QStringList& args)
+{
+    QStringList rest = args;
+    QString kind;
+    const qsizetype at = rest.indexOf(QStringLiteral("--tipo"));
+    if (at >= 0) {
+        if (at + 1 >= rest.size()) {
+            ctx.err << "Falta el valor de una opción." << Qt::endl;
+            return cli::ExitUsage;
+        }
+        kind = rest.at(at + 1).toLower();
+        rest.remove(at, 2);
+    }
+    cli::ExportArgs a;
+    if (const int rc = cli::parseExportArgs(ctx, rest, true, a); rc != cli::ExitOk)
+        return rc;
+    if (kind != QLatin1String("incapacidades") && kind != QLatin1String("faltas")) {
+        ctx.err << "Indique --tipo incapacidades o --tipo faltas." << Qt::endl;
+        return cli::ExitUsage;
+    }
+    reports::ReportSelection sel;
+    sel.firstDate = QDate::fromString(a.from, QStringLiteral("dd/MM/yyyy"));
+    sel.lastDate = QDate::fromString(a.to, QStringLiteral("dd/MM/yyyy"));
+    if (!sel.firstDate.isValid() || !sel.lastDate.isValid() || sel.lastDate < sel.firstDate) {
+        ctx.err << "Indique --desde y --hasta como DD/MM/AAAA, la inicial no posterior a la final." << Qt::endl;
+        return cli::ExitUsage;
+    }
+    static const QMap<QString, int> formats{{QStringLiteral("noi"), 1},  {QStringLiteral("nomipaq"), 1},
+                                            {QStringLiteral("coma"), 2}, {QStringLiteral("tab"), 3},
+                                            {QStringLiteral("fijo"), 4}, {QStringLiteral("noi35"), 5}};
+    const QString f = a.format.isEmpty() ? QStringLiteral("noi") : a.format.toLower();
+    if (!formats.contains(f)) {
+        ctx.err << "Formato desconocido: " << a.format << " (noi, noi35, nomipaq, coma, tab o fijo)." << Qt::endl;
+        return cli::ExitUsage;
+    }
+    if (!ctx.start() || !ctx.requireDivision())
+        return cli::ExitFailed;
+    const core::ConfigOptions& cfg = ctx.session.config;
+    if (f == QLatin1String("nomipaq") && !cfg.UseNomipaq) {
+        ctx.prompter.error(QStringLiteral("Error: La integración con NomiPaq no está habilitada."));
+        return cli::ExitFailed;
+    }
+    if (const int rc = cli::fillExportSelection(ctx, a, sel); rc != cli::ExitOk)
+        return rc;
+    if (!cli::prepareTarget(ctx, a.file) || !cli::prepareTarget(ctx, reports::PayrollExport::logPath(a.file)))
+        return cli::ExitFailed;
+
+    const reports::PayrollFormat format = reports::PayrollExport::formatFor(formats.value(f), cfg.UseNomipaq);
+    reports::PayrollExport exp(sel, format, kind == QLatin1String("incapacidades"), a.file, ctx.session.settings,
+                               ctx.prompter);
+    exp.setNomipaq(ctx.session.settings.NomipaqPath, cfg.NomiInc, cfg.NomiFal);
+    cli::ProgressLine bar(ctx.err);
+    core::CallbackJobContext job;
+    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
+    const reports::ExportOutcome outcome = exp.run(job);
+    bar.finish();
+    return outcome == reports::ExportOutcome::Completed ? cli::ExitOk : cli::ExitFailed;
+}
+
+const cli::CommandRegistration reg(QStringLiteral("exportar-nomina"),
+                                   QStringLiteral("exportar-nomina ARCHIVO --tipo incapacidades|faltas --desde "
+                                                  "DD/MM/AAAA --hasta DD/MM/AAAA [--formato "
+                                                  "noi|noi35|nomipaq|coma|tab|fijo] [--tarjetas INICIAL-FINAL | "
+                                                  "--departamento ID]"),
+                                   run);
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "payrollexport.h"
+
+#include "nomipaqperiods.h"
+
+#include "storage/database.h"
+#include "storage/dbaccess.h"
+#include "storage/dialect.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace marcora::reports {
+
+using storage::Dialect;
+
+PayrollExport::PayrollExport(const ReportSelection& sel, PayrollFormat format, bool sickLeave, const QString& path,
+                             const core::Settings& settings, core::Prompter& prompter)
+    : m_sel(sel), m_format(format), m_sick(sickLeave), m_path(path), m_settings(settings), m_prompter(prompter)
+{
+}
+
+PayrollFormat PayrollExport::formatFor(int stored, bool nomipaqOn)
+{
+    switch (stored) {
+    case 2:
+        return PayrollFormat::Semicolon;
+    case 3:
+        return PayrollFormat::Tab;
+    case 4:
+        return PayrollFormat::Fixed;
+    case 5:
+        return PayrollFormat::Noi35;
+    default:
+        return nomipaqOn ? PayrollFormat::NomiPaq : PayrollFormat::Noi;
+    }
+}
+
+QString PayrollExport::logPath(const QString& exportPath)
+{
+    const QFileInfo fi(exportPath);
+    const QString base = fi.suffix().isEmpty() ? fi.fileName() : fi.completeBaseName();
+    return fi.dir().filePath(base + QStringLiteral(".log"));
+}
+
+void PayrollExport::setNomipaq(const QString& folder, const QString& sickCode, const QString& absenceCode)
+{
+    m_nomipaqFolder = folder;
+    m_sickCode = sickCode;
+    m_absenceCode = absenceCode;
+}
+
+QString PayrollExport::formatLine(PayrollFormat format, const PayrollRow& row, bool sickLeave,
+                                  const core::Settings& settings, const PayrollPeriod& period, const QString& code)
+{
+    const QString ddmmyy = row.day.toString(QStringLiteral("ddMMyy"));
+    QString noiNumber = row.id2;
+    if (settings.IDNNumeric) {
+        bool ok = false;
+        const qint64 n = row.id2.trimmed().toLongLong(&ok);
+        if (ok)
+            noiNumber = QString::number(n);
+    }
+    const int pad = qMax(0, int(settings.IDNDigits - noiNumber.size()));
+    switch (format) {
+    case PayrollFormat::Noi:
+        return QString(pad, QLatin1Char(' ')) + noiNumber + QStringLiteral("f0004") + ddmmyy + ddmmyy +
+               (sickLeave ? QStringLiteral("100000000000000000000001") : QStringLiteral("200000000000000000000001"));
+    case PayrollFormat::Noi35: {
+        const QString blanks(pad, QLatin1Char(' '));
+        const QString number = settings.IDNNumeric ? blanks + noiNumber : noiNumber + blanks;
+        return number + QStringLiteral("f") + QStringLiteral("000") + QStringLiteral("4") + ddmmyy + ddmmyy +
+               (sickLeave ? QStringLiteral("1") : QStringLiteral("2")) + QString(11, QLatin1Char(' ')) +
+               QString(11, QLatin1Char(' ')) + QStringLiteral("1") + QString(29, QLatin1Char(' '));
+    }
+    case PayrollFormat::NomiPaq:
+        return QStringList{row.id2,
+                           period.typeName,
+                           QString::number(period.number),
+                           QString::number(period.year),
+                           code,
+                           row.day.toString(QStringLiteral("dd/MM/yyyy")),
+                           QStringLiteral("1.00")}
+            .join(QLatin1Char('|'));
+    case PayrollFormat::Semicolon:
+    case PayrollFormat::Tab: {
+        const QChar sep = format == PayrollFormat::Tab ? QLatin1Char('\t') : QLatin1Char(';');
+        return row.id2 + sep + row.day.toString(QStringLiteral("dd")) + sep + row.day.toString(QStringLiteral("MM")) +
+               sep + row.day.toString(QStringLiteral("yyyy"));
+    }
+    case PayrollFormat::Fixed:
+        return row.id2.rightJustified(15, QLatin1Char(' ')) + row.day.toString(QStringLiteral("ddMMyyyy"));
+    }
+    return QString();
+}
+
+bool PayrollExport::load()
+{
+    m_rows.clear();
+    QString sql = QStringLiteral("SELECT Proceso.ID, Proceso.ProcDay, Proceso.DayType, Proceso.EWorked, Emplea.ID2, "
+                                 "Proceso.Perm, Emplea.DepID FROM Emplea INNER JOIN Proceso ON Emplea.ID = Proceso.ID "
+                                 "WHERE");
+    QVariantList values;
+    if (m_sel.department == QLatin1String("-1")) {
+        sql += QStringLiteral(" Emplea.DepID IS NULL AND");
+    } else if (!m_sel.department.isEmpty()) {
+        sql += QStringLiteral(" Emplea.DepID = ? AND");
+        values << m_sel.department.toInt();
+    }
+    if (!m_sel.firstCard.isEmpty() || !m_sel.lastCard.isEmpty()) {
+        sql += QStringLiteral(" Proceso.ID BETWEEN ? AND ? AND");
+        values << m_sel.firstCard << m_sel.lastCard;
+    }
+    sql += QStringLiteral(" Proceso.ProcDay BETWEEN ? AND ? AND Proceso.DayType = 1 ");
+    values << Dialect::date(m_sel.firstDate) << Dialect::date(m_sel.lastDate);
+    if (m_sick) {
+        sql += QStringLiteral(" AND Proceso.Perm = 5");
+    } else {
+        sql += QStringLiteral(" AND Proceso.EWorked = ? AND Proceso.Perm <> 4 AND Proceso.Perm <> 5");
+        values << Dialect::boolean(false);
+    }
+    sql += QStringLiteral(" AND Emplea.ID2 IS NOT NULL ORDER BY Proceso.ProcDay ASC, Proceso.ID ASC");
+    QSqlQuery q;
+    if (!storage::DbAccess::OpenQuery(m_prompter, q, sql, values))
+        return false;
+    while (q.next()) {
+        PayrollRow r;
+        r.card = q.value(0).toString().trimmed();
+        r.day = Dialect::toDate(q.value(1));
+        QString id2 = q.value(4).toString();
+        while (id2.endsWith(QLatin1Char(' ')))
+            id2.chop(1); // fixed-length columns come back blank-padded from some engines
+        r.id2 = id2;
+        m_rows.append(r);
+    }
+    m_loaded = true;
+    return true;
+}
+
+ExportOutcome PayrollExport::run(core::JobContext& job)
+{
+    m_count = 0;
+    m_logged = false;
+    if (!m_loaded && !load())
+        return ExportOutcome::Failed;
+    if (m_rows.isEmpty()) {
+        m_prompter.info(QStringLiteral("Información: En el rango de datos especificado no hay información que exportar."));
+        return ExportOutcome::Empty;
+    }
+    const bool nomipaq = m_format == PayrollFormat::NomiPaq;
+    QString error;
+    NomipaqPeriods periods;
+    if (nomipaq && !periods.open(m_nomipaqFolder, error)) {
+        m_prompter.error(QStringLiteral("Error: ") + error);
+        return ExportOutcome::Failed;
+    }
+    ExportFile file(m_path);
+    ExportFile log(logPath(m_path));
+    auto fail = [&](const QString& text) {
+        m_prompter.error(QStringLiteral("Error: ") + text);
+        file.discard();
+        log.discard();
+        return ExportOutcome::Failed;
+    };
+    if (!file.create(error))
+        return fail(error);
+    if (nomipaq && !log.create(error))
+        return fail(error);
+
+    const int total = int(m_rows.size());
+    const QString code = m_sick ? m_sickCode : m_absenceCode;
+    job.progress(0, total, QStringLiteral("Registros Exportados: 0"));
+    for (const PayrollRow& row : std::as_const(m_rows)) {
+        if (job.cancelRequested()) {
+            if (job.confirmCancel(cancelQuestion())) {
+                file.discard();
+                log.discard();
+                return ExportOutcome::Cancelled;
+            }
+            job.clearCancel();
+        }
+        PayrollPeriod period;
+        bool write = true;
+        if (nomipaq) {
+            const std::optional<PayrollPeriod> found = periods.find(row.id2, row.day);
+            if (found) {
+                period = *found;
+            } else {
+                write = false;
+                m_logged = true;
+                if (!log.writeLine(QStringLiteral("No hay datos en Nomipaq para el num de nómina: ") + row.id2 +
+                                       QStringLiteral(" En la fecha: ") +
+                                       row.day.toString(QStringLiteral("dd/MM/yyyy")) +
+                                       QStringLiteral(". Probablemente el período no esté creado aún o el número "
+                                                      "de nómina no corresponde en NomiPaq."),
+                                   error))
+                    return fail(error);
+            }
+        }
+        if (write && !file.writeLine(formatLine(m_format, row, m_sick, m_settings, period, code), error))
+            return fail(error);
+        ++m_count;
+        job.progress(m_count, total, QStringLiteral("Registros Exportados: ") + QString::number(m_count));
+    }
+    if (!file.close(error))
+        return fail(error);
+    if (nomipaq) {
+        if (!log.close(error))
+            return fail(error);
+        if (log.isEmpty())
+            log.discard();
+    }
+    QString text = QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n");
+    if (!m_logged)
+        text += QStringLiteral("\r\n") + QString::number(m_count) +
+                QStringLiteral(" registros han sido escritos al archivo: ") + m_path;
+    else
+        text += QString::number(m_count) + QStringLiteral(" registros han sido escritos al archivo: \r\n") + m_path +
+                QStringLiteral("\r\n\r\nAdicionalmente se han encontrado errores que se detallan en el archivo:\r\n") +
+                logPath(m_path);
+    m_prompter.info(text);
+    return ExportOutcome::Completed;
+}
+
+} // namespace marcora::reports
