@@ -1,10 +1,12 @@
 #include "reportwizard.h"
 
 #include "previewwindow.h"
+#include "reportoptionpages.h"
 
 #include "catalogs/departments.h"
 #include "core/prompter.h"
 #include "core/sessionstate.h"
+#include "core/settingsstore.h"
 #include "core/timehelpers.h"
 #include "reports/reportcatalog.h"
 #include "reports/reportdata.h"
@@ -45,6 +47,12 @@ QString pageHeading(const QString& key)
         {QStringLiteral("02"), QStringLiteral("Seleccione la parte de la estructura de la que se desea hacer el reporte:")},
         {QStringLiteral("03"), QStringLiteral("Seleccione el alcance en tiempo del reporte.")},
         {QStringLiteral("06"), QStringLiteral("Reanálisis de datos.")},
+        {QStringLiteral("07"),
+         QStringLiteral("Seleccione la información a incluír en el reporte de deslice de tarjeta")},
+        {QStringLiteral("08"), QStringLiteral("Seleccione la información y orden en el que desea presentar el "
+                                              "reporte simple de asistencia")},
+        {QStringLiteral("09"),
+         QStringLiteral("Suministre el rango de empleados a incluír en el reporte de puntualidad.")},
         {QStringLiteral("99"), QStringLiteral("Confirme la generación del reporte")},
     };
     return h.value(key);
@@ -84,7 +92,7 @@ ReportWizard::ReportWizard(core::Prompter& prompter, QWidget* parent)
 
     pg_Pages = new QStackedWidget(this);
     pg_Pages->setObjectName(QStringLiteral("pg_Pages"));
-    for (const char* key : {"01", "02", "03", "06", "99"}) {
+    for (const char* key : {"01", "02", "03", "06", "07", "08", "09", "99"}) {
         m_pageIndex.insert(QLatin1String(key), pg_Pages->count());
         pg_Pages->addWidget(buildPage(QLatin1String(key)));
     }
@@ -133,6 +141,12 @@ ReportWizard::ReportWizard(core::Prompter& prompter, QWidget* parent)
 
 QWidget* ReportWizard::buildPage(const QString& key)
 {
+    if (key == QLatin1String("07"))
+        return pg_Swipe = new SwipeOptionPage(this);
+    if (key == QLatin1String("08"))
+        return pg_Attendance = new AttendanceOptionPage(this);
+    if (key == QLatin1String("09"))
+        return pg_Punctuality = new PunctualityPage(m_prompter, this);
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("pg_") + key);
     auto* lay = new QVBoxLayout(page);
@@ -311,6 +325,10 @@ void ReportWizard::Initialize()
     lbl_LastTo->setText(known && m_stored.dateTo.isValid() ? shortLongDay(m_stored.dateTo)
                                                            : QStringLiteral("No hay fecha de finalización"));
 
+    pg_Punctuality->setFilters(
+        reports::PunctualityFilters::read(core::SettingsStore(s.settingsFile), s.CurrentDivisionId));
+    pg_Attendance->resetOrder();
+
     // The stored report, when it can be chosen.
     const reports::CatalogEntry e = reports::ReportCatalog::at(m_stored.report);
     lst_Report->setCurrentRow(e.available ? e.position : -1);
@@ -402,6 +420,8 @@ bool ReportWizard::Validate(const QString& page)
         if (na > nb)
             return fail(txt_From, QStringLiteral("En valor de inicio es superior al valor final."));
     }
+    if (page == QLatin1String("09") && !pg_Punctuality->Validate())
+        return false;
     if (page == QLatin1String("03")) {
         const QDate a = cal_From->selectedDate();
         const QDate b = cal_To->selectedDate();
@@ -490,6 +510,13 @@ void ReportWizard::Finish()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const reports::WizardRequest r = request();
     reports::storeWizardChoices(s.CurrentDivisionId, r, m_stored.completed, QDate::currentDate(), m_prompter);
+    reports::ReportOptions opt;
+    opt.swipeOption = pg_Swipe->option();
+    opt.attendanceFilter = pg_Attendance->filter();
+    opt.attendanceOrder = pg_Attendance->order();
+    opt.punctuality = pg_Punctuality->filters();
+    if (m_code == 4000 || m_code == 4010)
+        opt.punctuality.write(core::SettingsStore(s.settingsFile), s.CurrentDivisionId, &m_prompter);
     hide();
 
     reports::ReportSelection sel;
@@ -525,7 +552,7 @@ void ReportWizard::Finish()
     m_selection = sel;
     ShowWaitWindow(parentWidget());
     reports::ReportGenerator gen(s, m_prompter);
-    const std::optional<reports::ReportDocument> doc = gen.generate(m_code, sel);
+    const std::optional<reports::ReportDocument> doc = gen.generate(m_code, sel, opt);
     if (!doc) {
         CloseWaitWindow();
         QApplication::restoreOverrideCursor();

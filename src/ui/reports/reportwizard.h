@@ -21,6 +21,10 @@ class Prompter;
 
 namespace marcora::ui {
 
+class AttendanceOptionPage;
+class PunctualityPage;
+class SwipeOptionPage;
+
 // frm_Report: the report wizard. Created once; the main window hides it rather than closing it
 // and calls Initialize() each time the menu entry is chosen again.
 class ReportWizard : public QWidget
@@ -87,6 +91,9 @@ private:
     QLabel* lbl_LastFrom;
     QLabel* lbl_LastTo;
     QLabel* lbl_Recommend;
+    SwipeOptionPage* pg_Swipe;
+    AttendanceOptionPage* pg_Attendance;
+    PunctualityPage* pg_Punctuality;
     QPushButton* btn_Prior;
     QPushButton* btn_Next;
     QPushButton* btn_Cancel;
