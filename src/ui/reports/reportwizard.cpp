@@ -1,5 +1,6 @@
 #include "reportwizard.h"
 
+#include "exportpages.h"
 #include "previewwindow.h"
 #include "reportoptionpages.h"
 
@@ -55,7 +56,7 @@ QString pageHeading(const QString& key)
          QStringLiteral("Suministre el rango de empleados a incluír en el reporte de puntualidad.")},
         {QStringLiteral("99"), QStringLiteral("Confirme la generación del reporte")},
     };
-    return h.value(key);
+    return h.contains(key) ? h.value(key) : ExportPages::heading(key);
 }
 
 QString longDay(const QDate& d)
@@ -71,7 +72,7 @@ QString shortLongDay(const QDate& d)
 } // namespace
 
 ReportWizard::ReportWizard(core::Prompter& prompter, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_prompter(prompter)
+    : QWidget(parent, Qt::Window), m_prompter(prompter), m_exportPages(new ExportPages(prompter, this))
 {
     setObjectName(QStringLiteral("frm_Report"));
     setWindowTitle(QStringLiteral("Marcora"));
@@ -95,6 +96,10 @@ ReportWizard::ReportWizard(core::Prompter& prompter, QWidget* parent)
     for (const char* key : {"01", "02", "03", "06", "07", "08", "09", "99"}) {
         m_pageIndex.insert(QLatin1String(key), pg_Pages->count());
         pg_Pages->addWidget(buildPage(QLatin1String(key)));
+    }
+    for (const char* key : {"04", "05", "10"}) {
+        m_pageIndex.insert(QLatin1String(key), pg_Pages->count());
+        pg_Pages->addWidget(m_exportPages->build(QLatin1String(key), this));
     }
 
     btn_Prior = new QPushButton(QStringLiteral("<< &Anterior"), this);
@@ -279,6 +284,7 @@ void ReportWizard::Initialize()
     txt_To->setMaxLength(s.settings.IDDigits);
 
     m_stored = reports::WizardChoices::read(s.CurrentDivisionId, m_prompter);
+    m_exportPages->initialize(m_stored);
 
     // Departments of the division.
     cbo_Dep->clear();
@@ -394,6 +400,8 @@ void ReportWizard::updateStructure()
 
 bool ReportWizard::Validate(const QString& page)
 {
+    if (!m_exportPages->validate(page))
+        return false;
     if (page == QLatin1String("02") && opt_Range->isChecked()) {
         const QString a = txt_From->text().trimmed();
         const QString b = txt_To->text().trimmed();
@@ -459,6 +467,7 @@ reports::WizardRequest ReportWizard::request() const
     r.idRep = m_stored.idRep;
     r.valDigit = m_stored.valDigit;
     r.version = m_stored.version;
+    m_exportPages->fill(r);
     return r;
 }
 
@@ -551,6 +560,11 @@ void ReportWizard::Finish()
     data.loadDivision(sel);
     m_selection = sel;
     ShowWaitWindow(parentWidget());
+    if (ExportPages::handles(m_code)) {
+        m_exportPages->dispatch(m_code, sel, parentWidget());
+        QApplication::restoreOverrideCursor();
+        return;
+    }
     reports::ReportGenerator gen(s, m_prompter);
     const std::optional<reports::ReportDocument> doc = gen.generate(m_code, sel, opt);
     if (!doc) {

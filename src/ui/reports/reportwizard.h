@@ -21,6 +21,8 @@ class Prompter;
 
 namespace marcora::ui {
 
+class ExportPages;
+
 class AttendanceOptionPage;
 class PunctualityPage;
 class SwipeOptionPage;
@@ -60,6 +62,7 @@ private:
     reports::WizardRequest request() const;
 
     core::Prompter& m_prompter;
+    ExportPages* m_exportPages;
     reports::WizardChoices m_stored;
     reports::ReportSelection m_selection;
     int m_position = -1;
