@@ -45,7 +45,8 @@ void TestReportWizard::catalogue()
     QCOMPARE(e[11].steps, QStringLiteral("010203090699"));
     QCOMPARE(e[24].code, 1000);
     QVERIFY(ReportCatalog::isAvailable(3011));
-    QVERIFY(!ReportCatalog::isAvailable(5000));
+    QVERIFY(ReportCatalog::isAvailable(5000));
+    QVERIFY(ReportCatalog::isAvailable(7000));
     QCOMPARE(ReportCatalog::at(25).label, QStringLiteral("Ninguno"));
 }
 
