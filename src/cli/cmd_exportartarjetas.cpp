@@ -1,0 +1,96 @@
+#include "cmd_exportarcomun.h"
+
+#include "reports/cardsheet.h"
+#include "reports/reportpainter.h"
+
+#include <QFile>
+#include <QGuiApplication>
+
+using namespace marcora;
+
+namespace {
+
+// exportar-tarjetas --pdf ARCHIVO [--planilla] [--digito] [--version N]
+//                   [--tarjetas INICIAL-FINAL | --departamento ID]
+// Draws the identification cards (template R1000.rtm of the database folder) or, with --planilla,
+// the barcode label sheet (R1001.rtm) of the current division's employees into a PDF file.
+int run(cli::CliContext& ctx, const QStringList& args)
+{
+    QStringList rest = args;
+    const bool sheet = rest.removeAll(QStringLiteral("--planilla")) > 0;
+    const bool digit = rest.removeAll(QStringLiteral("--digito")) > 0;
+    int version = 0;
+    QString pdf;
+    for (const QString& opt : {QStringLiteral("--version"), QStringLiteral("--pdf")}) {
+        const qsizetype at = rest.indexOf(opt);
+        if (at < 0)
+            continue;
+        if (at + 1 >= rest.size()) {
+            ctx.err << "Falta el valor de una opción." << Qt::endl;
+            return cli::ExitUsage;
+        }
+        if (opt == QLatin1String("--pdf"))
+            pdf = rest.at(at + 1);
+        if (opt == QLatin1String("--version")) {
+            bool ok = false;
+            version = rest.at(at + 1).toInt(&ok);
+            if (!ok || version < 1 || version > 99) {
+                ctx.err << "Indique --version como un número de 1 a 99." << Qt::endl;
+                return cli::ExitUsage;
+            }
+        }
+        rest.remove(at, 2);
+    }
+    if (pdf.isEmpty()) {
+        ctx.err << "Indique el archivo de salida con --pdf ARCHIVO." << Qt::endl;
+        return cli::ExitUsage;
+    }
+    rest << pdf; // the shared parser wants one positional
+    cli::ExportArgs a;
+    if (const int rc = cli::parseExportArgs(ctx, rest, false, a); rc != cli::ExitOk)
+        return rc;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        ctx.err << "Error: Esta instalación de marcora-cli no puede dibujar reportes." << Qt::endl;
+        return cli::ExitFailed;
+    }
+    if (!ctx.start() || !ctx.requireDivision())
+        return cli::ExitFailed;
+    reports::ReportSelection sel;
+    if (const int rc = cli::fillExportSelection(ctx, a, sel); rc != cli::ExitOk)
+        return rc;
+    reports::CardSheet cards(ctx.session, ctx.prompter);
+    QList<reports::CardSheet::Row> rows;
+    if (!cards.load(sel, digit, version, rows))
+        return cli::ExitFailed;
+    if (rows.isEmpty()) {
+        ctx.prompter.info(QStringLiteral("Información: En el rango de datos especificado no hay información que "
+                                         "reportar.\r\nNo se generará reporte."));
+        return cli::ExitFailed;
+    }
+    const QString tpl = reports::CardSheet::templatePath(ctx.session.settings.DBPath, !sheet);
+    QByteArray json;
+    QFile f(tpl);
+    if (f.open(QIODevice::ReadOnly))
+        json = f.readAll();
+    else
+        ctx.prompter.warning(QStringLiteral("No se ha encontrado el archivo con el reporte:\r\n") + tpl +
+                             QStringLiteral("\r\nEl reporte aparecerá vacío, será necesario editar un nuevo reporte."));
+    QString error;
+    const reports::ReportDocument doc = reports::CardSheet::build(json, rows, reports::CardSheet::title(!sheet), &error);
+    if (!error.isEmpty())
+        ctx.prompter.warning(QStringLiteral("Error: ") + tpl + QStringLiteral(": ") + error);
+    if (!reports::ReportPainter::writePdf(doc, pdf, &error)) {
+        ctx.prompter.error(QStringLiteral("Error: ") + error);
+        return cli::ExitFailed;
+    }
+    ctx.out << doc.title << ": " << doc.pageCount() << (doc.pageCount() == 1 ? " página" : " páginas") << " en "
+            << pdf << Qt::endl;
+    return cli::ExitOk;
+}
+
+const cli::CommandRegistration reg(QStringLiteral("exportar-tarjetas"),
+                                   QStringLiteral("exportar-tarjetas --pdf ARCHIVO [--planilla] [--digito] "
+                                                  "[--version N] [--tarjetas INICIAL-FINAL | --departamento ID]"),
+                                   run, true);
+
+} // namespace
