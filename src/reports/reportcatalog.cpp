@@ -51,7 +51,8 @@ const QList<CatalogEntry>& ReportCatalog::entries()
             e.label = r.label ? QString::fromUtf8(r.label) : e.entry;
             e.code = r.code;
             e.steps = QString::fromLatin1(r.steps);
-            e.available = ReportGenerator::canGenerate(r.code) || r.code == 5000 || r.code == 5010 || r.code == 7000;
+            e.available = ReportGenerator::canGenerate(r.code) || r.code == 5000 || r.code == 5010 || r.code == 7000 ||
+                          r.code == 1000;
             out.append(e);
         }
         return out;

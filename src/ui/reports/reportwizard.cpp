@@ -1,5 +1,6 @@
 #include "reportwizard.h"
 
+#include "cardviewer.h"
 #include "exportpages.h"
 #include "previewwindow.h"
 #include "reportoptionpages.h"
@@ -560,6 +561,14 @@ void ReportWizard::Finish()
     data.loadDivision(sel);
     m_selection = sel;
     ShowWaitWindow(parentWidget());
+    if (m_code == 1000) {
+        CardViewer* viewer =
+            CardViewer::open(s, sel, r.idRep != 2, r.valDigit, r.version, m_prompter, parentWidget());
+        QApplication::restoreOverrideCursor();
+        if (viewer)
+            emit previewOpened(viewer);
+        return;
+    }
     if (ExportPages::handles(m_code)) {
         m_exportPages->dispatch(m_code, sel, parentWidget());
         QApplication::restoreOverrideCursor();
