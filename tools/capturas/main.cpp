@@ -41,7 +41,12 @@
 #include "ui/main/waitwindow.h"
 #include "ui/options/configwindow.h"
 #include "ui/options/nomipaqfolderdialog.h"
+#include "ui/reports/cardviewer.h"
+#include "ui/reports/exportprocesswindow.h"
 #include "ui/reports/previewwindow.h"
+#include "reports/cardsheet.h"
+#include "reports/exportfile.h"
+#include "core/job.h"
 #include "ui/reports/reportwizard.h"
 #include "reports/reportgenerator.h"
 #include "ui/users/userdetailwindow.h"
@@ -57,6 +62,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 #include <QToolBox>
@@ -446,6 +452,55 @@ int main(int argc, char** argv)
                 preview->resize(1000, 700);
                 shot(preview, QStringLiteral("rep_Preview"));
                 delete preview;
+            }
+            // The export and card pages: payroll export (21), employee export (23), cards (24).
+            for (const auto& [row, page] : {std::pair{21, "04"}, std::pair{23, "10"}, std::pair{24, "05"}}) {
+                auto* pages = new ui::ReportWizard(quiet, &main);
+                pages->findChild<QListWidget*>(QStringLiteral("lst_Report"))->setCurrentRow(row);
+                for (int i = 0; i < 5 && pages->currentPage() != QLatin1String(page); ++i)
+                    pages->btn_NextClick();
+                shot(pages, QStringLiteral("frm_Report_%1").arg(QLatin1String(page)));
+                delete pages;
+            }
+            // The export process windows while running: the work holds at 37 of 100 until cancelled.
+            for (const QString& name : {QStringLiteral("frm_ExpProcess"), QStringLiteral("frm_EmpExpProcess")}) {
+                ui::ExportProcessWindow proc(
+                    name, QStringLiteral("/home/nomina/exportaciones/incapacidades_marzo_2024.txt"),
+                    [](core::Prompter&, core::JobContext& job) {
+                        job.progress(37, 100, QStringLiteral("Registros Exportados: 37"));
+                        while (!job.cancelRequested())
+                            QThread::msleep(10);
+                        return int(reports::ExportOutcome::Cancelled);
+                    },
+                    quiet, &main);
+                proc.show();
+                for (int i = 0; i < 20; ++i) {
+                    settle();
+                    QThread::msleep(10);
+                }
+                shot(&proc, name);
+                proc.findChild<QPushButton*>(QStringLiteral("btn_Cancel"))->click();
+                for (int i = 0; i < 500 && !proc.isFinished(); ++i) {
+                    settle();
+                    QThread::msleep(10);
+                }
+            }
+            // The card viewer over the sample sheet template of the administrator's guide.
+            {
+                QFile tpl(QStringLiteral(MARCORA_SOURCE_HELP_DIR "/../admin/R1001.rtm"));
+                QByteArray json;
+                if (tpl.open(QIODevice::ReadOnly))
+                    json = tpl.readAll();
+                reports::CardSheet cards(s, quiet);
+                QList<reports::CardSheet::Row> rows;
+                if (cards.load(sel, true, 0, rows) && !rows.isEmpty()) {
+                    auto* viewer =
+                        new ui::CardViewer(reports::CardSheet::build(json, rows, reports::CardSheet::title(false)),
+                                           quiet, &main);
+                    viewer->resize(1000, 700);
+                    shot(viewer, QStringLiteral("frm_R1KRB"));
+                    delete viewer;
+                }
             }
         }
         {
