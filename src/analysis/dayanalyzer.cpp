@@ -552,6 +552,10 @@ bool DayAnalyzer::fixedAnalize(bool extended)
         r.MEnt = ev[2];
         r.MMade = *r.MEnt - *r.MSal;
         r.Worked -= r.MMade;
+    } else {
+        // Break times left by distributing the punches do not belong to a day computed otherwise.
+        r.MSal.reset();
+        r.MEnt.reset();
     }
 
     int tolDelay = 0;

@@ -521,6 +521,10 @@ private slots:
             << "MissES=4 MissEX=1"
             << "Ent=22:00 MSal=+2:00 Sal=+6:00 DayTypeExt=F"
             << "Hay 3 eventos, se esperan 4 o 2, se asume falta.";
+        QTest::newRow("distribute three punches, then first and last")
+            << x << TUE << "22:00 +02:00 +06:00"
+            << "MissES=4"
+            << "Ent=22:00 MSal=- MEnt=- Sal=+6:00 TTotalEv=2 HoursAut=7:30 DayTypeExt=A" << ANY;
         QTest::newRow("attendance privilege keeps times shown")
             << x << TUE << "22:00"
             << "PrivCheck"
