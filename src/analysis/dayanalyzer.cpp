@@ -272,11 +272,11 @@ void DayAnalyzer::notCalculated(const QString& text)
     m_rec.setMessage(2, text);
 }
 
-void DayAnalyzer::fullDay(bool extended, const QString& text)
+void DayAnalyzer::fullDay(bool keepTimes, const QString& text)
 {
     m_rec.EWorked = true;
     m_rec.DayTypeExt = QStringLiteral("A");
-    if (!extended)
+    if (!keepTimes)
         m_rec.ShowTimes = false;
     m_rec.HoursAut = m_rec.ToWork;
     m_rec.setMessage(1, text);
@@ -408,8 +408,7 @@ bool DayAnalyzer::fixedAnalize(bool extended)
             case 3:
                 r.EWorked = true;
                 r.DayTypeExt = QStringLiteral("A");
-                if (!extended)
-                    r.ShowTimes = false;
+                r.ShowTimes = false;
                 r.HoursAut = r.ToWork;
                 r.pending.text += QStringLiteral("Se asume laboró jornada completa.");
                 break;
@@ -446,7 +445,7 @@ bool DayAnalyzer::fixedAnalize(bool extended)
                 return true;
             }
             if (missES == 3) {
-                fullDay(extended,
+                fullDay(false,
                         countText(n, minEvents, fullEvents,
                                   QStringLiteral(", se asume trabajó la jornada completa para el día.")));
                 return true;
@@ -486,7 +485,7 @@ bool DayAnalyzer::fixedAnalize(bool extended)
                 notCalculated(countText(n, minEvents, fullEvents, QStringLiteral(", no se hace cálculo.")));
                 return true;
             case 3:
-                fullDay(extended,
+                fullDay(false,
                         countText(n, minEvents, fullEvents,
                                   QStringLiteral(", se asume trabajó la jornada completa para el día.")));
                 return true;

@@ -55,7 +55,8 @@ private:
     QString countText(int n, int minEvents, int fullEvents, const QString& suffix) const;
     void absence(int level, const QString& text);
     void notCalculated(const QString& text);
-    void fullDay(bool extended, const QString& text);
+    // keepTimes: the extended schedule keeps the times shown for the attendance privilege.
+    void fullDay(bool keepTimes, const QString& text);
     void rest();
 
     const AnalysisSettings& m_settings;

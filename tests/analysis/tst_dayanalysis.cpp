@@ -529,6 +529,20 @@ private slots:
             << x << TUE << "22:00"
             << "PrivCheck"
             << "DayTypeExt=A ShowTimes=1 HoursAut=7:30" << ANY;
+        QTest::newRow("too few, worked in full hides times")
+            << x << TUE << "22:00"
+            << "MissES=3"
+            << "DayTypeExt=A EWorked=1 ShowTimes=0 HoursAut=7:30" << ANY;
+        QTest::newRow("too many, worked in full hides times") << x << TUE << "22:00 +02:00 +06:00"
+                                                              << "MissEX=3"
+                                                              << "DayTypeExt=A ShowTimes=0 HoursAut=7:30"
+                                                              << ANY;
+        QTest::newRow("temporary absence odd, worked in full hides times")
+            << x << TUE << "22:00 +02:00 +06:00"
+            << "Perm=6 MissES=3"
+            << "DayTypeExt=A ShowTimes=0 HoursAut=7:30"
+            << QStringLiteral("Hay permiso de salida temporal de labores que no puede aplicarse porque hay 3 "
+                              "eventos, \r\nse esperan pares, Se asume laboró jornada completa.");
         QTest::newRow("paid leave keeps times shown") << x << TUE << ""
                                                       << "Perm=4"
                                                       << "DayTypeExt=P ShowTimes=1"
