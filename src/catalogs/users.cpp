@@ -73,7 +73,9 @@ bool Users::find(const QString& name, UserRecord& out, bool& found)
 bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
 {
     focus = Field::None;
-    const QString name = in.name.trimmed().toLower();
+    // A new name is kept in lower case as the field types it; a changed user keeps the name it
+    // is stored under, whatever its case, so that its own row is the one updated.
+    const QString name = in.mode == Mode::Modify ? in.name.trimmed() : in.name.trimmed().toLower();
     const QString fullName = in.fullName.trimmed();
     // In modify mode, leaving both password fields empty keeps the stored password.
     const bool keepPassword = in.mode == Mode::Modify && in.password.isEmpty() && in.confirmation.isEmpty();

@@ -243,6 +243,20 @@ private slots:
         QCOMPARE(users.checkLogin("ana", "Secreta", s), catalogs::Users::Login::Refused);
         QCOMPARE(users.checkLogin("ana", "Nueva", s), catalogs::Users::Login::Accepted);
         QVERIFY(p.entries.isEmpty());
+        // A user stored under a name with capitals is changed in its own row, not added again.
+        QVERIFY(m_inst->exec("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES ('Luis', 'x', 'Luis', 1)"));
+        {
+            ui::UserDetailWindow w(p, "Luis", false);
+            w.show();
+            QCOMPARE(w.findChild<QLineEdit*>("txt_Name")->text(), QString("Luis"));
+            w.findChild<QRadioButton*>("opt_Level3")->setChecked(true);
+            QTest::mouseClick(w.findChild<QPushButton*>("btn_Ok"), Qt::LeftButton);
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+        }
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("SELECT COUNT(*), MAX(ULevel) FROM Users WHERE UName IN ('Luis', 'luis')") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toInt(), 3);
     }
 
     void administratorCannotDeleteOrDemoteHimself()
