@@ -203,6 +203,10 @@ private slots:
             setText(w, "txt_Label1", " Puesto ");
             setText(w, "txt_Label2", "puesto"); // differs only in letter case: allowed
             child<QCheckBox>(w, "chk_ShowRegName")->setChecked(false);
+            // "Cuadrar Tiempos" keeps its own value while decimal printing is off.
+            child<QCheckBox>(w, "chk_Decimal")->setChecked(true);
+            child<QCheckBox>(w, "chk_Fit")->setChecked(true);
+            child<QCheckBox>(w, "chk_Decimal")->setChecked(false);
             child<QComboBox>(w, "cbo_Rounding")->setCurrentIndex(3);
             setText(w, "txt_Proxim", "00:02");
             fixedPositions(w);
@@ -227,6 +231,8 @@ private slots:
         QCOMPARE(s.settings.ImportFuncLen, 2);
         QCOMPARE(s.settings.ImportYearLen, 2);
         QVERIFY(!s.config.ShowRegName);
+        QVERIFY(!s.settings.PrintDecimalHour);
+        QVERIFY(s.settings.FitDecimalTimes);
         QCOMPARE(s.config.EmpFldName[0], QString("Puesto"));
         QCOMPARE(s.config.EmpFldName[1], QString("puesto"));
         QCOMPARE(count("SELECT COUNT(*) FROM Config WHERE " + storage::Database::dialect().id("Key") +

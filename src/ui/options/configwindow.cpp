@@ -498,7 +498,8 @@ OptionsForm ConfigWindow::form() const
     f.Print12Hour = m_12h->isChecked();
     f.PrintDecimalHour = m_decimal->isChecked();
     f.precisionIndex = m_precision->currentIndex();
-    f.FitDecimalTimes = m_decimal->isChecked() && m_fit->isChecked();
+    // Kept as checked even while decimal printing is off; it only acts on decimal times.
+    f.FitDecimalTimes = m_fit->isChecked();
     f.ShowRegName = m_showRegName->isChecked();
     f.IDDigits = m_idDigits->text();
     f.IDFormat = m_idFormat->isChecked();
