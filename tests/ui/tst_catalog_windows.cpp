@@ -205,6 +205,27 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE DepID = 2"), 1); // the other division's
     }
 
+    void cancelledReloadKeepsTheGrid_data() { sqliteOnly(); }
+    void cancelledReloadKeepsTheGrid()
+    {
+        open();
+        core::session().CurrentDivisionId = 1;
+        ScriptedPrompter p;
+        ui::DivisionsWindow divisions(p);
+        ui::DepartmentsWindow deps(p);
+        QVERIFY(m_inst->exec("ALTER TABLE Empresa RENAME TO EmpresaX"));
+        QVERIFY(m_inst->exec("ALTER TABLE Dep RENAME TO DepX"));
+        divisions.reload(); // Cancel (no answer queued)
+        deps.reload();
+        QCOMPARE(p.entries.size(), 2);
+        QCOMPARE(p.entries[0].kind, QString("retry"));
+        QVERIFY(p.entries[1].text.startsWith("Error: "));
+        QCOMPARE(divisions.findChild<QTableWidget*>("grd_Empresa")->rowCount(), 2);
+        QVERIFY(divisions.findChild<QPushButton*>("btn_Modify")->isEnabled());
+        QCOMPARE(deps.findChild<QTableWidget*>("grd_Dep")->rowCount(), 1);
+        QCOMPARE(deps.findChild<QTableWidget*>("grd_Dep")->item(0, 0)->text(), QString("Ventas"));
+    }
+
     void readOnlyLevelsSeeNoChangeButtons_data() { sqliteOnly(); }
     void readOnlyLevelsSeeNoChangeButtons()
     {

@@ -70,7 +70,11 @@ DepartmentsWindow::DepartmentsWindow(core::Prompter& prompter, QWidget* parent) 
 void DepartmentsWindow::reload(int selectId)
 {
     catalogs::Departments deps(m_prompter, core::session().CurrentDivisionId);
-    deps.list(m_rows);
+    // On Cancel the grid keeps what it showed.
+    QList<catalogs::Department> rows;
+    if (!deps.list(rows))
+        return;
+    m_rows = rows;
     m_grid->setRowCount(int(m_rows.size()));
     int select = m_rows.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_rows.size(); ++i) {

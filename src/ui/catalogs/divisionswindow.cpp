@@ -74,7 +74,11 @@ DivisionsWindow::DivisionsWindow(core::Prompter& prompter, QWidget* parent) : QW
 void DivisionsWindow::reload(int selectId)
 {
     catalogs::Divisions divisions(m_prompter);
-    divisions.list(m_rows);
+    // On Cancel the grid keeps what it showed.
+    QList<catalogs::Division> rows;
+    if (!divisions.list(rows))
+        return;
+    m_rows = rows;
     m_grid->setRowCount(int(m_rows.size()));
     int select = m_rows.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_rows.size(); ++i) {
