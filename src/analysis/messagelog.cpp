@@ -47,7 +47,8 @@ QString MessageLog::caption(int level) const
     if (level < 1 || level > 3)
         return {};
     QString suffix = QString::fromUtf8(names[level - 1]);
-    if (m_display.detail && !shows(level))
+    // The caption takes its suffix when the level is first counted; until then it reads "0 Mensajes".
+    if (m_counts[level - 1] > 0 && m_display.detail && !shows(level))
         suffix += QStringLiteral(" (no mostrados)");
     return QString::number(m_counts[level - 1]) + suffix;
 }

@@ -42,7 +42,7 @@ public:
     // Lines the log shows (levels whose display is on), 0 while the detail log is off.
     int shownLines() const;
 
-    // The captions of the window: "12 Mensajes", "0 Advertencias (no mostrados)", "4 Líneas".
+    // The captions of the window: "12 Mensajes", "3 Advertencias (no mostrados)", "4 Líneas".
     QString caption(int level) const;
     QString linesCaption() const { return QString::number(shownLines()) + QStringLiteral(" Líneas"); }
 

@@ -321,6 +321,7 @@ private slots:
         QVERIFY(f.inst.exec(QStringLiteral("UPDATE Emplea SET Normal = 9999 WHERE ID = ?"), {card(1003)}));
         core::Settings settings;
         settings.AnalisisMsg = false;
+        settings.AnalisisWrn = false;
         test::ScriptedPrompter prompter;
         AnalysisRun run(settings, prompter);
         QVERIFY(run.prepare(f.selection(1002, 1003, MON, MON)));
@@ -331,6 +332,7 @@ private slots:
         QCOMPARE(lines, QStringList{QStringLiteral("E001 000000000001003 04/03/2024 Horarios:")});
         QCOMPARE(run.log().caption(1), QStringLiteral("1 Mensajes (no mostrados)"));
         QCOMPARE(run.log().caption(3), QStringLiteral("1 Errores"));
+        QCOMPARE(run.log().caption(2), QStringLiteral("0 Advertencias")); // never counted: no suffix
         QCOMPARE(procesoValue(1002, MON, QStringLiteral("Message")).toString(),
                  QStringLiteral("Hay 1 eventos, se esperan 4 o 2, se asume falta."));
         QCOMPARE(procesoValue(1002, MON, QStringLiteral("MsgStat")).toInt(), 1);
