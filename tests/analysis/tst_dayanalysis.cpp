@@ -533,10 +533,10 @@ private slots:
             << x << TUE << "22:00"
             << "MissES=3"
             << "DayTypeExt=A EWorked=1 ShowTimes=0 HoursAut=7:30" << ANY;
-        QTest::newRow("too many, worked in full hides times") << x << TUE << "22:00 +02:00 +06:00"
-                                                              << "MissEX=3"
-                                                              << "DayTypeExt=A ShowTimes=0 HoursAut=7:30"
-                                                              << ANY;
+        QTest::newRow("too many, worked in full hides times")
+            << x << TUE << "22:00 +02:00 +06:00"
+            << "MissEX=3"
+            << "DayTypeExt=A ShowTimes=0 HoursAut=7:30" << ANY;
         QTest::newRow("temporary absence odd, worked in full hides times")
             << x << TUE << "22:00 +02:00 +06:00"
             << "Perm=6 MissES=3"
