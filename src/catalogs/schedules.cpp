@@ -74,10 +74,17 @@ Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
 {
     rec.Name = rec.Name.trimmed();
     rec.Emp = division;
+    // The overtime editor reports a failed save as a warning; the working-schedule editors as an error.
+    const auto failed = [&](const QString& text) {
+        if (rec.Type == 4)
+            m_prompter.warning(QStringLiteral("Error: ") + text);
+        else
+            m_prompter.error(QStringLiteral("Error: ") + text);
+    };
     QString error;
     QSqlDatabase db = Database::connection(&error);
     if (!db.isOpen()) {
-        m_prompter.error(QStringLiteral("Error: ") + error);
+        failed(error);
         return SaveResult::Failed;
     }
     // The name is bound, never joined into the statement; the a-to-z folding is done here so that
@@ -86,7 +93,7 @@ Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
         QSqlQuery check(db);
         if (!DbAccess::exec(check, QStringLiteral("Select ID, Name FROM Horario WHERE Emp = ?"), {division},
                             error)) {
-            m_prompter.error(QStringLiteral("Error: ") + error);
+            failed(error);
             return SaveResult::Failed;
         }
         const QString key = upperAZ(rec.Name);
@@ -152,7 +159,7 @@ Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
         }
     }
     if (!ok) {
-        m_prompter.error(QStringLiteral("Error: ") + error);
+        failed(error);
         return SaveResult::Failed;
     }
     rec.ID = newId;

@@ -791,6 +791,20 @@ private slots:
         QCOMPARE(rows[0].Type, 4);
         QVERIFY(schedules.list(2, Schedules::Listing::Overtime, rows));
         QCOMPARE(rows.size(), 1);
+
+        // A database failure: the overtime editor shows it as a warning, the others as an error.
+        QVERIFY(m_inst->exec("ALTER TABLE Horario RENAME TO HorarioOff"));
+        prompter.clear();
+        ScheduleRecord lost;
+        lost.Name = QStringLiteral("Perdido");
+        lost.Type = 4;
+        QCOMPARE(schedules.save(lost, 1), Schedules::SaveResult::Failed);
+        lost.Type = 1;
+        QCOMPARE(schedules.save(lost, 1), Schedules::SaveResult::Failed);
+        QCOMPARE(prompter.entries.size(), 2);
+        QCOMPARE(prompter.entries[0].kind, QStringLiteral("warning"));
+        QCOMPARE(prompter.entries[1].kind, QStringLiteral("error"));
+        QVERIFY(prompter.entries[0].text.startsWith(QStringLiteral("Error: ")));
     }
 
     void remove_data() { engines(); }
