@@ -359,8 +359,6 @@ ScheduleProblem ExtendedScheduleForm::validateRanges() const
             return {schedule::timeMessage(), Field::RangeBegin, i, Page::Ranges};
         if (!core::IsValidTime(d.rangeEnd))
             return {schedule::timeMessage(), Field::RangeEnd, i, Page::Ranges};
-        if (!core::IsValidTime(n.rangeBegin))
-            return {schedule::timeMessage(), Field::RangeBegin, next(i), Page::Ranges};
         const QString day = schedule::dayName(i);
         const QString nextDay = schedule::dayName(next(i));
         const int rb = timeOf(d.rangeBegin);
@@ -380,6 +378,9 @@ ScheduleProblem ExtendedScheduleForm::validateRanges() const
                                 QStringLiteral(" es superior o igual al rango final."),
                             i);
         }
+        // The following day's begin is checked only once this day's own checks have passed.
+        if (!core::IsValidTime(n.rangeBegin))
+            return {schedule::timeMessage(), Field::RangeBegin, next(i), Page::Ranges};
         const int b = timeOf(n.rangeBegin);
         const int after = tod(re + kMinute);
         if (b == re)

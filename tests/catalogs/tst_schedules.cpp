@@ -577,27 +577,36 @@ private slots:
     {
         QTest::addColumn<QString>("tuesdayBegin");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("mondayBegin"); // empty: as determined
         const QString gap = QStringLiteral("Error: Entre el fin del día Lunes y el inicio del día Martes hay "
                                            "un espacio en tiempo que no ha sido "
                                            "cubierto.\r\n\r\nNo debe haber espacios vacíos entre rangos de "
                                            "días, la diferencia debe ser de un minuto.");
-        QTest::newRow("gap") << "14:05" << gap;
+        QTest::newRow("gap") << "14:05" << gap << QString();
         QTest::newRow("overlap") << "13:50"
                                  << QStringLiteral(
                                         "Error: Se traslapan los rangos en el fin del día Lunes y el inicio "
                                         "del día Martes.\r\n\r\nNo deben traslaparse los rangos de días, la "
-                                        "diferencia debe ser de un minuto.");
+                                        "diferencia debe ser de un minuto.")
+                                 << QString();
         QTest::newRow("same minute") << "14:00"
                                      << QStringLiteral(
                                             "Error: El fin del día Lunes y el inicio del día Martes es a la "
                                             "misma hora.\r\n\r\nNo deben igualarse las horas de finalización "
-                                            "e inicio de rangos, la diferencia debe ser de un minuto.");
-        QTest::newRow("one minute apart") << "14:01" << QString();
+                                            "e inicio de rangos, la diferencia debe ser de un minuto.")
+                                     << QString();
+        QTest::newRow("one minute apart") << "14:01" << QString() << QString();
+        // Monday's own checks come before the look at Tuesday's begin.
+        QTest::newRow("Monday begin after its entry, Tuesday begin unreadable")
+            << "14:xx"
+            << QStringLiteral("Error: El rango inicial para el día Lunes está fuera de la hora de entrada.")
+            << "23:00";
     }
     void manualRanges()
     {
         QFETCH(QString, tuesdayBegin);
         QFETCH(QString, message);
+        QFETCH(QString, mondayBegin);
         ExtendedScheduleForm f = shifts({{0, "22:00", "06:00", true},
                                          {1, "22:00", "06:00", true},
                                          {2, "22:00", "06:00", true},
@@ -606,6 +615,8 @@ private slots:
         QVERIFY(f.determineRanges());
         f.autoRanges = false;
         f.days[1].rangeBegin = tuesdayBegin;
+        if (!mondayBegin.isEmpty())
+            f.days[0].rangeBegin = mondayBegin;
         const ScheduleProblem p = f.checkForSave();
         QCOMPARE(p.message, message);
         if (!p.ok()) {
