@@ -252,6 +252,16 @@ void TestReportWizard::wizardToPreview()
     QCOMPARE(w->step(), 1);
     QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("txt_From"))->text(), QStringLiteral("00015"));
     QCOMPARE(list->currentRow(), 1);
+
+    // An analysis that did not complete: no analysis is known, but the frame still shows what was stored.
+    ConfigTable::ConfigWrite(QStringLiteral("Rep1Completed"), QStringLiteral("0"), p);
+    ConfigTable::ConfigWrite(QStringLiteral("Rep1LastMade"), QStringLiteral("02/04/2024"), p);
+    w->Initialize();
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_LastDate"))->text(),
+             QStringLiteral("martes 2 de abril de 2024"));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_LastEmp"))->text(), QStringLiteral("Empleado 00015 al 00015"));
+    QVERIFY(w->findChild<QLabel*>(QStringLiteral("lbl_LastFrom"))->text().endsWith(QStringLiteral(" de 2024")));
+    QVERIFY(w->findChild<QLabel*>(QStringLiteral("lbl_LastTo"))->text().startsWith(QStringLiteral("31 de ")));
     preview->close();
 }
 

@@ -312,25 +312,25 @@ void ReportWizard::Initialize()
     cal_From->setSelectedDate(m_stored.dateFrom.isValid() ? m_stored.dateFrom : QDate::currentDate());
     cal_To->setSelectedDate(m_stored.dateTo.isValid() ? m_stored.dateTo : QDate::currentDate());
 
-    // The last analysis.
-    const bool known = m_stored.completed;
-    lbl_LastDate->setText(known && m_stored.lastMade.isValid() ? longDay(m_stored.lastMade)
-                                                               : QStringLiteral("No hay registro"));
+    // The last analysis, as stored: a run that did not complete still shows what it was asked for
+    // (an inconsistent record has already been forgotten by the read).
+    lbl_LastDate->setText(m_stored.lastMade.isValid() ? longDay(m_stored.lastMade)
+                                                      : QStringLiteral("No hay registro"));
     QString emp = QStringLiteral("No hay registro de empleados analizados");
-    if (known && m_stored.struType == 1) {
+    if (m_stored.struType == 1) {
         emp = QStringLiteral("Todos los empleados");
-    } else if (known && m_stored.struType == 2) {
+    } else if (m_stored.struType == 2) {
         emp = QStringLiteral("Empleado ") + core::FormatCardNumber(m_stored.empFrom, s.settings) +
               QStringLiteral(" al ") + core::FormatCardNumber(m_stored.empTo, s.settings);
-    } else if (known && m_stored.struType == 3) {
+    } else if (m_stored.struType == 3) {
         const int i = cbo_Dep->findData(m_stored.empDep.toInt());
         emp = QStringLiteral("Departamento: ") + (i >= 0 ? cbo_Dep->itemText(i) : QString());
     }
     lbl_LastEmp->setText(emp);
-    lbl_LastFrom->setText(known && m_stored.dateFrom.isValid() ? shortLongDay(m_stored.dateFrom)
-                                                               : QStringLiteral("No hay fecha de inicio"));
-    lbl_LastTo->setText(known && m_stored.dateTo.isValid() ? shortLongDay(m_stored.dateTo)
-                                                           : QStringLiteral("No hay fecha de finalización"));
+    lbl_LastFrom->setText(m_stored.dateFrom.isValid() ? shortLongDay(m_stored.dateFrom)
+                                                      : QStringLiteral("No hay fecha de inicio"));
+    lbl_LastTo->setText(m_stored.dateTo.isValid() ? shortLongDay(m_stored.dateTo)
+                                                  : QStringLiteral("No hay fecha de finalización"));
 
     pg_Punctuality->setFilters(
         reports::PunctualityFilters::read(core::SettingsStore(s.settingsFile), s.CurrentDivisionId));
