@@ -203,6 +203,15 @@ void TestReportWizard::wizardToPreview()
     next->click();
     QCOMPARE(p.texts(), QStringList{QStringLiteral("Error: En valor de inicio es superior al valor final.")});
     QCOMPARE(w->currentPage(), QStringLiteral("02"));
+    // Cards of up to 15 digits (IDDigits 15) are numbers too, beyond the 32-bit range.
+    p.clear();
+    for (const char* name : {"txt_From", "txt_To"})
+        w->findChild<QLineEdit*>(QLatin1String(name))->setMaxLength(15);
+    w->findChild<QLineEdit*>(QStringLiteral("txt_From"))->setText(QStringLiteral("3000000001"));
+    w->findChild<QLineEdit*>(QStringLiteral("txt_To"))->setText(QStringLiteral("3000000000"));
+    next->click();
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("Error: En valor de inicio es superior al valor final.")});
+    QCOMPARE(w->currentPage(), QStringLiteral("02"));
     w->findChild<QLineEdit*>(QStringLiteral("txt_From"))->setText(QStringLiteral("15"));
     w->findChild<QLineEdit*>(QStringLiteral("txt_To"))->setText(QStringLiteral("15"));
     next->click();

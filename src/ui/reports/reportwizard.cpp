@@ -418,11 +418,11 @@ bool ReportWizard::Validate(const QString& page)
         bool okA = false, okB = false;
         const qint64 na = a.toLongLong(&okA);
         const qint64 nb = b.toLongLong(&okB);
-        if (!okA || !core::IsValidInteger(a))
+        if (!okA)
             return fail(txt_From, QStringLiteral("Suministre un valor numérico para el rango superior."));
         if (na <= 0)
             return fail(txt_From, QStringLiteral("Suministre un valor válido para el rango superior."));
-        if (!okB || !core::IsValidInteger(b))
+        if (!okB)
             return fail(txt_To, QStringLiteral("Suministre un valor numérico para el rango inferior."));
         if (nb <= 0)
             return fail(txt_To, QStringLiteral("Suministre un valor válido para el rango inferior."));
