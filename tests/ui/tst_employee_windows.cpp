@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace marcora;
 using test::ScriptedPrompter;
@@ -234,6 +235,33 @@ private slots:
                                         "de 2024 de las 7:58 am?"});
         QCOMPARE(events->rowCount(), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 1);
+
+        // Reopening shows everything, yet keeps both filters: the filter window offers their ranges
+        // and the card filter's flag still enables adding for an empty employee list.
+        ui::EventsWindow::cardFilter() = {true, 90, 95};
+        {
+            ui::EventsWindow again(p);
+            again.show();
+            QCOMPARE(again.findChild<QLabel*>("lbl_Employees")->text(), QString("Todos los empleados:"));
+            QCOMPARE(again.findChild<QLabel*>("lbl_Events")->text(), QString("Todos los Eventos:"));
+            QVERIFY(!again.findChild<QToolButton*>("btn_CardFilter")->isChecked());
+            QVERIFY(!again.findChild<QToolButton*>("btn_DateFilter")->isChecked());
+            QCOMPARE(again.findChild<QTableWidget*>("grd_Employees")->rowCount(), 2);
+            QCOMPARE(again.findChild<QTableWidget*>("grd_Events")->rowCount(), 1);
+            ui::EventFilterWindow cards(p, ui::EventsWindow::cardFilter());
+            QCOMPARE(cards.findChild<QLineEdit*>("txt_From")->text(), QString("90"));
+            ui::EventFilterWindow dates(p, ui::EventsWindow::dateFilter());
+            QCOMPARE(dates.findChild<QDateEdit*>("dte_From")->date(), QDate(2024, 3, 4));
+        }
+        QVERIFY(m_inst->exec("DELETE FROM Emplea"));
+        {
+            ui::EventsWindow empty(p);
+            empty.show();
+            QCOMPARE(empty.findChild<QTableWidget*>("grd_Employees")->rowCount(), 0);
+            QVERIFY(empty.findChild<QPushButton*>("btn_Add")->isEnabled());
+        }
+        ui::EventsWindow::cardFilter().active = false;
+        ui::EventsWindow::dateFilter().active = false;
     }
 
     void filterWindowRefusesThenActivates()

@@ -35,9 +35,8 @@ EventsWindow::EventsWindow(core::Prompter& prompter, QWidget* parent) : QWidget(
 {
     setObjectName(QStringLiteral("frm_Event"));
     setWindowTitle(QStringLiteral("Marcora"));
-    // Each opening starts unfiltered; the last ranges stay for the filter window.
-    cardFilter().active = false;
-    dateFilter().active = false;
+    // Each opening starts unfiltered, but the kept filters (flag and ranges) stay as they are: the
+    // filter window opens with their ranges and the card filter's flag still enables adding.
 
     lbl_Employees = new QLabel(this);
     lbl_Employees->setObjectName(QStringLiteral("lbl_Employees"));
@@ -162,13 +161,14 @@ void EventsWindow::reloadEmployees()
     core::SessionState& s = core::session();
     catalogs::Employees svc(m_prompter, s.CurrentDivisionId, s.settings, s.config);
     const catalogs::CardFilter& f = cardFilter();
+    const bool on = m_cardApplied && f.active;
     QSignalBlocker block(grd_Employees);
-    if (f.active)
+    if (on)
         svc.list(m_employees, f.fromKey(), f.toKey());
     else
         svc.list(m_employees);
-    lbl_Employees->setText(f.label());
-    btn_CardFilter->setChecked(f.active);
+    lbl_Employees->setText(on ? f.label() : catalogs::CardFilter{}.label());
+    btn_CardFilter->setChecked(on);
     EmployeesWindow::fillGrid(grd_Employees, svc, m_employees);
     if (!m_employees.isEmpty())
         grd_Employees->setCurrentCell(0, 0);
@@ -178,7 +178,7 @@ void EventsWindow::reloadEmployees()
 void EventsWindow::reloadEvents(const catalogs::ClockEvent* select)
 {
     const int e = currentEmployee();
-    const catalogs::DateFilter& f = dateFilter();
+    const catalogs::DateFilter& f = m_dateApplied ? dateFilter() : catalogs::DateFilter{};
     lbl_Events->setText(f.label());
     btn_DateFilter->setChecked(f.active);
     catalogs::ClockEvents svc(m_prompter);
@@ -224,9 +224,11 @@ void EventsWindow::btn_CardFilterClick()
         w.exec();
         changed = w.outcome() != EventFilterWindow::Outcome::Cancelled;
     }
-    if (changed)
+    if (changed) {
+        m_cardApplied = true;
         reloadEmployees();
-    btn_CardFilter->setChecked(f.active);
+    }
+    btn_CardFilter->setChecked(m_cardApplied && f.active);
 }
 
 void EventsWindow::btn_DateFilterClick()
@@ -240,9 +242,11 @@ void EventsWindow::btn_DateFilterClick()
         w.exec();
         changed = w.outcome() != EventFilterWindow::Outcome::Cancelled;
     }
-    if (changed)
+    if (changed) {
+        m_dateApplied = true;
         reloadEvents();
-    btn_DateFilter->setChecked(f.active);
+    }
+    btn_DateFilter->setChecked(m_dateApplied && f.active);
 }
 
 void EventsWindow::btn_AddClick()

@@ -22,7 +22,8 @@ class EventsWindow : public QWidget
 public:
     explicit EventsWindow(core::Prompter& prompter, QWidget* parent = nullptr);
 
-    // The filters are kept while the program runs; the window opens with both switched off.
+    // The filters are kept while the program runs; the window opens showing everything until a
+    // filter is set again through its button.
     static catalogs::CardFilter& cardFilter();
     static catalogs::DateFilter& dateFilter();
 
@@ -56,6 +57,9 @@ private:
     QPushButton* m_add;
     QPushButton* m_modify;
     QPushButton* m_delete;
+    // Whether the grids show the kept filters: not before the filter's button is used in this window.
+    bool m_cardApplied = false;
+    bool m_dateApplied = false;
 };
 
 } // namespace marcora::ui
