@@ -53,12 +53,8 @@ QString DateFilter::label() const
 {
     if (!active)
         return QStringLiteral("Todos los Eventos:");
-    // One day reads with two blanks between "de" and the month ("4 de  marzo de 2024"), as its
-    // date format writes it.
     if (from == to)
-        return QStringLiteral("Eventos del ") + QString::number(from.day()) + QStringLiteral(" de  ") +
-               ClockEvents::monthName(from.month()) + QStringLiteral(" de ") + QString::number(from.year()) +
-               QStringLiteral(":");
+        return QStringLiteral("Eventos del ") + ClockEvents::longDateText(from) + QStringLiteral(":");
     return QStringLiteral("Eventos entre el ") + ClockEvents::dateText(from) + QStringLiteral(" y el ") +
            ClockEvents::dateText(to) + QStringLiteral(":");
 }

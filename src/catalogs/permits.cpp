@@ -131,13 +131,8 @@ QString Permits::permitsLabel(const std::optional<DateRange>& dates)
 {
     if (!dates)
         return QStringLiteral("Todos los Permisos:");
-    // One day reads with two blanks between "de" and the month ("5 de  marzo de 2025"), as its
-    // date format writes it.
     if (dates->from == dates->to)
-        return QStringLiteral("Permisos activos el día %1 de  %2 de %3:")
-            .arg(dates->from.day())
-            .arg(QString::fromLatin1(kMonths[dates->from.month() - 1]))
-            .arg(dates->from.year());
+        return QStringLiteral("Permisos activos el día ") + dayDate(dates->from) + QStringLiteral(":");
     return QStringLiteral("Permisos activos entre el ") + shortDate(dates->from) + QStringLiteral(" y el ") +
            shortDate(dates->to) + QStringLiteral(":");
 }

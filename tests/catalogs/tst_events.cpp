@@ -133,7 +133,7 @@ private slots:
         QVERIFY(!f.active);
         QCOMPARE(f.label(), QString("Todos los Eventos:"));
         QVERIFY(svc.checkDateFilter(QDate(2024, 3, 4), QDate(2024, 3, 4), f, focus));
-        QCOMPARE(f.label(), QString("Eventos del 4 de  marzo de 2024:"));
+        QCOMPARE(f.label(), QString("Eventos del 4 de marzo de 2024:"));
         QVERIFY(svc.checkDateFilter(QDate(2024, 3, 4), QDate(2024, 3, 6), f, focus));
         QCOMPARE(f.label(), QString("Eventos entre el 4/mar/2024 y el 6/mar/2024:"));
     }

@@ -264,7 +264,7 @@ private slots:
                  QString("Empleados con números de tarjeta entre 00001 y 00042:"));
         QCOMPARE(Permits::permitsLabel(std::nullopt), QString("Todos los Permisos:"));
         QCOMPARE(Permits::permitsLabel(catalogs::DateRange{mar(5), mar(5)}),
-                 QString("Permisos activos el día 5 de  marzo de 2025:"));
+                 QString("Permisos activos el día 5 de marzo de 2025:"));
         QCOMPARE(Permits::permitsLabel(catalogs::DateRange{mar(5), QDate(2025, 12, 1)}),
                  QString("Permisos activos entre el 5/mar/2025 y el 1/dic/2025:"));
         QCOMPARE(Permits::typeText(0), QString("Desconocido"));

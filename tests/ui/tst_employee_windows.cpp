@@ -225,7 +225,7 @@ private slots:
             return true;
         };
         QTest::mouseClick(w.findChild<QWidget*>("btn_DateFilter"), Qt::LeftButton);
-        QCOMPARE(w.findChild<QLabel*>("lbl_Events")->text(), QString("Eventos del 4 de  marzo de 2024:"));
+        QCOMPARE(w.findChild<QLabel*>("lbl_Events")->text(), QString("Eventos del 4 de marzo de 2024:"));
         QCOMPARE(events->rowCount(), 1);
 
         events->setCurrentCell(0, 0);

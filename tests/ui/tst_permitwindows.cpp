@@ -230,7 +230,7 @@ private slots:
             QStringList{"Error: La fecha de finalización del período es superior a la fecha de inicio."});
         QVERIFY(dateFilter->isChecked());
         QCOMPARE(w.findChild<QLabel*>("lbl_Permits")->text(),
-                 QString("Permisos activos el día 11 de  marzo de 2025:"));
+                 QString("Permisos activos el día 11 de marzo de 2025:"));
         QCOMPARE(permits->rowCount(), 1);
         QCOMPARE(permits->item(0, 0)->text(), QString("Vacaciones"));
 
