@@ -1,27 +1,20 @@
 #pragma once
 
-#include <QDialog>
-#include <functional>
+#include "ui/widgets/processwindow.h"
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QTimer;
+#include <functional>
 
 namespace marcora::core {
 class JobContext;
-class Prompter;
 } // namespace marcora::core
 
 namespace marcora::ui {
-
-class ImportJobRunner;
 
 // The export process windows (frm_ExpProcess for the payroll, frm_EmpExpProcess for employees):
 // the path, "Registros Exportados: " + count, a running mark, the progress bar and "Cancelar".
 // The export runs on a worker thread; the window refuses to close until it has finished, and
 // closing it while running counts as "Cancelar".
-class ExportProcessWindow : public QDialog
+class ExportProcessWindow : public ProcessWindow
 {
     Q_OBJECT
 public:
@@ -30,32 +23,14 @@ public:
 
     ExportProcessWindow(const QString& objectName, const QString& path, Work work, core::Prompter& prompter,
                         QWidget* parent = nullptr);
-    ~ExportProcessWindow() override;
-
-    int exec() override;
-    bool isFinished() const { return m_finished; }
-    int outcome() const { return m_outcome; }
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void startRun() override;
+    bool succeeded(int result) const override;
+    int percent(qint64 done, qint64 total) const override;
 
 private:
-    void Initialize();
-
     Work m_work;
-    ImportJobRunner* m_runner;
-    QLabel* lbl_Path;
-    QLabel* lbl_Count;
-    QLabel* ani_Process;
-    QProgressBar* pg_Progress;
-    QPushButton* btn_Cancel;
-    QTimer* tmr_Animation;
-    bool m_started = false;
-    bool m_finished = false;
-    int m_outcome = -1;
-    int m_frame = 0;
 };
 
 } // namespace marcora::ui

@@ -1,0 +1,150 @@
+#include "processwindow.h"
+
+#include "import/importcounters.h"
+#include "ui/import/importjobrunner.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace marcora::ui {
+
+ProcessWindow::ProcessWindow(const QString& objectName, const QString& path, const QString& countersName,
+                             const QString& countersText, core::Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_runner(new ImportJobRunner(prompter, this))
+{
+    setObjectName(objectName);
+    setWindowTitle(QStringLiteral("Marcora"));
+    setModal(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    lbl_Path = new QLabel(path, this);
+    lbl_Path->setObjectName(QStringLiteral("lbl_Path"));
+    lbl_Path->setWordWrap(true);
+    lbl_Counters = new QLabel(countersText, this);
+    lbl_Counters->setObjectName(countersName);
+    ani_Process = new QLabel(this);
+    ani_Process->setObjectName(QStringLiteral("ani_Process"));
+    ani_Process->setMinimumWidth(40);
+    pg_Progress = new QProgressBar(this);
+    pg_Progress->setObjectName(QStringLiteral("pg_Progress"));
+    pg_Progress->setRange(0, 100);
+    pg_Progress->setValue(0);
+    btn_Cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    tmr_Animation = new QTimer(this);
+    tmr_Animation->setInterval(150);
+
+    connect(btn_Cancel, &QPushButton::clicked, m_runner, &ImportJobRunner::requestCancel);
+    connect(tmr_Animation, &QTimer::timeout, this, [this]() {
+        static const char* frames[] = {"|", "/", "-", "\\"};
+        ani_Process->setText(QString::fromLatin1(frames[m_frame++ % 4]));
+    });
+    connect(m_runner, &ImportJobRunner::progress, this,
+            [this](qint64 done, qint64 total, const QString& text) {
+                lbl_Counters->setText(text);
+                pg_Progress->setValue(percent(done, total));
+            });
+    m_runner->beforeQuestion = [this]() { tmr_Animation->stop(); };
+    m_runner->afterQuestion = [this]() { tmr_Animation->start(); };
+    // The closing summary is shown with this window already hidden.
+    m_runner->beforeMessage = [this]() {
+        tmr_Animation->stop();
+        hide();
+    };
+    connect(m_runner, &ImportJobRunner::finished, this, [this](int result) {
+        tmr_Animation->stop();
+        m_outcome = result;
+        m_finished = true;
+        done(succeeded(result) ? Accepted : Rejected);
+    });
+}
+
+ProcessWindow::~ProcessWindow() = default;
+
+void ProcessWindow::layOut(int width, QWidget* beside)
+{
+    auto* top = new QHBoxLayout;
+    top->addWidget(ani_Process);
+    top->addWidget(lbl_Path, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btn_Cancel);
+    auto* l = new QVBoxLayout(this);
+    if (beside) {
+        auto* text = new QVBoxLayout;
+        text->addLayout(top);
+        text->addWidget(lbl_Counters);
+        text->addStretch();
+        auto* middle = new QHBoxLayout;
+        middle->addLayout(text, 1);
+        middle->addWidget(beside);
+        l->addLayout(middle);
+    } else {
+        l->addLayout(top);
+        l->addWidget(lbl_Counters);
+    }
+    l->addWidget(pg_Progress);
+    l->addLayout(buttons);
+    resize(width, sizeHint().height());
+}
+
+int ProcessWindow::percent(qint64 done, qint64 total) const
+{
+    import::ImportCounters c;
+    c.bytesRead = done;
+    c.fileSize = total;
+    return c.percent();
+}
+
+int ProcessWindow::exec()
+{
+    QDialog::exec();
+    if (!m_finished) {
+        QEventLoop loop;
+        connect(m_runner, &ImportJobRunner::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        loop.exec();
+    }
+    return result();
+}
+
+void ProcessWindow::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_started) {
+        m_started = true;
+        QTimer::singleShot(0, this, &ProcessWindow::Initialize);
+    }
+}
+
+void ProcessWindow::Initialize()
+{
+    tmr_Animation->start();
+    startRun();
+}
+
+void ProcessWindow::closeEvent(QCloseEvent* e)
+{
+    if (m_finished) {
+        e->accept();
+        return;
+    }
+    m_runner->requestCancel();
+    e->ignore();
+}
+
+void ProcessWindow::reject()
+{
+    // Escape and the close box ask the run to cancel; the window closes when the run ends.
+    if (m_finished)
+        QDialog::reject();
+    else
+        m_runner->requestCancel();
+}
+
+} // namespace marcora::ui
