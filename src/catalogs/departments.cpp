@@ -1,5 +1,7 @@
 #include "departments.h"
 
+#include "catalognames.h"
+
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 
@@ -10,17 +12,6 @@ namespace marcora::catalogs {
 
 using storage::Database;
 using storage::DbAccess;
-
-namespace {
-QString upperAZ(const QString& s)
-{
-    QString out = s;
-    for (QChar& c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    return out;
-}
-} // namespace
 
 bool Departments::list(QList<Department>& out)
 {
@@ -55,14 +46,16 @@ bool Departments::save(Department& d, bool& nameRefused)
         return false;
     }
     QSqlQuery check(db);
-    if (!DbAccess::exec(check, QStringLiteral("Select ID, Name FROM Dep WHERE Emp = ?"), {m_division}, error)) {
+    if (!DbAccess::exec(check, QStringLiteral("Select ID, Name FROM Dep WHERE Emp = ?"), {m_division},
+                        error)) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
         return false;
     }
     const QString key = upperAZ(d.Name);
     while (check.next()) {
         if (upperAZ(check.value(1).toString()) == key && (d.ID == 0 || check.value(0).toInt() != d.ID)) {
-            m_prompter.warning(QStringLiteral("Error: Ya existe una departamento con el nombre suministrado."));
+            m_prompter.warning(
+                QStringLiteral("Error: Ya existe una departamento con el nombre suministrado."));
             nameRefused = true;
             return false;
         }
@@ -110,8 +103,8 @@ bool Departments::remove(const Department& d)
                             {d.ID, m_division}, error))
             return false;
         QSqlQuery del(db);
-        return DbAccess::exec(del, QStringLiteral("DELETE FROM Dep WHERE ID = ? AND Emp = ?"), {d.ID, m_division},
-                              error);
+        return DbAccess::exec(del, QStringLiteral("DELETE FROM Dep WHERE ID = ? AND Emp = ?"),
+                              {d.ID, m_division}, error);
     });
 }
 

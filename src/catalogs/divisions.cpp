@@ -1,5 +1,7 @@
 #include "divisions.h"
 
+#include "catalognames.h"
+
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 
@@ -17,15 +19,6 @@ QVariant nullWhenEmpty(const QString& s)
     return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
 }
 
-// Only the letters a to z are folded, as the uniqueness rule says.
-QString upperAZ(const QString& s)
-{
-    QString out = s;
-    for (QChar& c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    return out;
-}
 } // namespace
 
 bool Divisions::list(QList<Division>& out)
@@ -43,7 +36,8 @@ bool Divisions::list(QList<Division>& out)
                             {}, error))
             return false;
         while (q.next())
-            out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+            out.append(
+                {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
         return true;
     });
 }
@@ -74,7 +68,8 @@ bool Divisions::save(Division& d, core::SessionState& session, bool& nameRefused
     const QString key = upperAZ(d.Name);
     while (check.next()) {
         if (upperAZ(check.value(1).toString()) == key && (d.ID == 0 || check.value(0).toInt() != d.ID)) {
-            m_prompter.warning(QStringLiteral("Error: Ya existe una división con el nombre corto seleccionado."));
+            m_prompter.warning(
+                QStringLiteral("Error: Ya existe una división con el nombre corto seleccionado."));
             nameRefused = true;
             return false;
         }
@@ -90,10 +85,11 @@ bool Divisions::save(Division& d, core::SessionState& session, bool& nameRefused
         if (!tx.ok()) {
             error = tx.error();
         } else if (d.ID != 0) {
-            ok = DbAccess::exec(q,
-                                QStringLiteral("UPDATE Empresa SET Name = ?, FullName = ?, %1 = ? WHERE ID = ?")
-                                    .arg(dl.id(QStringLiteral("Desc"))),
-                                {d.Name, nullWhenEmpty(d.FullName), nullWhenEmpty(d.Desc), d.ID}, error);
+            ok = DbAccess::exec(
+                q,
+                QStringLiteral("UPDATE Empresa SET Name = ?, FullName = ?, %1 = ? WHERE ID = ?")
+                    .arg(dl.id(QStringLiteral("Desc"))),
+                {d.Name, nullWhenEmpty(d.FullName), nullWhenEmpty(d.Desc), d.ID}, error);
         } else {
             const QString sql = QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES (?, ?, ?)")
                                     .arg(dl.id(QStringLiteral("Desc"))) +
@@ -121,10 +117,11 @@ bool Divisions::save(Division& d, core::SessionState& session, bool& nameRefused
 
 Divisions::Removal Divisions::remove(const Division& d, core::SessionState& session)
 {
-    if (!m_prompter.askYesNo(QStringLiteral("Al eliminar la división serán eliminados los horarios y días inhábiles "
-                                            "bajo esta, con la excepción de los empleados.\r\n\r\n¿Está usted "
-                                            "seguro en eliminar la división ") +
-                             d.Name + QStringLiteral("?")))
+    if (!m_prompter.askYesNo(
+            QStringLiteral("Al eliminar la división serán eliminados los horarios y días inhábiles "
+                           "bajo esta, con la excepción de los empleados.\r\n\r\n¿Está usted "
+                           "seguro en eliminar la división ") +
+            d.Name + QStringLiteral("?")))
         return Removal::Declined;
     int employees = 0;
     const bool ok = DbAccess::withRetry(m_prompter, [&](QString& error) {

@@ -1,5 +1,7 @@
 #include "schedules.h"
 
+#include "catalognames.h"
+
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 
@@ -11,20 +13,6 @@ namespace marcora::catalogs {
 
 using storage::Database;
 using storage::DbAccess;
-
-namespace {
-
-// Names are compared with only the letters a to z upper-cased; accented letters stay as typed.
-QString upperAZ(const QString& s)
-{
-    QString out = s;
-    for (QChar& c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    return out;
-}
-
-} // namespace
 
 bool Schedules::list(int division, Listing listing, QList<ScheduleListRow>& out)
 {
