@@ -3,6 +3,7 @@
 #include "core/sessionstate.h"
 #include "reports/labourreport.h"
 #include "reports/labourtexts.h"
+#include "reports/reportexport.h"
 #include "reports/reportgenerator.h"
 #include "reports/reportpainter.h"
 #include "storage/database.h"
@@ -53,6 +54,9 @@ private slots:
     void reportOnDatabase_data();
     void reportOnDatabase();
     void demoReports();
+    void permitKinds_data();
+    void permitKinds();
+    void vacationAndTextExport();
 };
 
 // Times as the report lines print them, in every combination of the three print settings.
@@ -351,6 +355,81 @@ void TestLabourReport::demoReports()
                      int(bytes.count("/Type /Page\r")),
                  doc->pageCount());
     }
+}
+
+void TestLabourReport::permitKinds_data()
+{
+    QTest::addColumn<int>("perm");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("brief");
+    QTest::newRow("1") << 1 << "Entrada después de la hora entrada" << "Ent. desp.";
+    QTest::newRow("2") << 2 << "Salida antes de la hora de salida" << "Sal. ant.";
+    QTest::newRow("3") << 3 << "Permiso sin goce de sueldo" << "Per. sin sueldo";
+    QTest::newRow("4") << 4 << "Permiso con goce de sueldo" << "Per. con sueldo";
+    QTest::newRow("5") << 5 << "Incapacidad" << "Incap.";
+    QTest::newRow("6") << 6 << "Permiso Temporal de Labores" << "Per. temp. lab.";
+    QTest::newRow("7") << 7 << "Vacaciones" << "Vacac.";
+    QTest::newRow("unknown") << 8 << "Desconocido" << "";
+}
+
+// Every permit kind has its name in the detailed reports and its short name in the brief ones.
+void TestLabourReport::permitKinds()
+{
+    QFETCH(int, perm);
+    QTEST(labour::permitKindText(perm), "name");
+    QTEST(labour::briefPermitText(perm), "brief");
+}
+
+// A vacation day names its permit in both layouts, and the text export keeps every cell in its
+// column, empty or not.
+void TestLabourReport::vacationAndTextExport()
+{
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    const Dialect d = storage::Database::dialect();
+    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES ('Norte', 'Planta Norte', 'X')")
+                          .arg(d.id("Desc"))));
+    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES "
+                                     "(?, 1, '77', 'Ana', 'Ruiz', 'Sol', 'Ana Ruiz Sol')")
+                          .arg(d.id("Full")),
+                      {Dialect::cardKey(15)}));
+    const QString ins = QStringLiteral(
+        "INSERT INTO Proceso (ID, ProcDay, DayType, HorType, EWorked, Extra, ToWork, Worked, HoursAut, ExtraMade, "
+        "ExtraAut, Delayed, Earlier, Perm, NamePerm, MsgStat, CTotalEv, TTotalEv, ShowTimes, DayTypeExt) "
+        "VALUES (?, ?, 1, 1, ?, ?, '08:00:00', '00:00:00', '08:00:00', '00:00:00', '00:00:00', ?, ?, 7, "
+        "'Verano', 0, 0, 0, ?, 'V')");
+    QVERIFY(inst.exec(ins, {Dialect::cardKey(15), Dialect::date({2024, 3, 4}), true, false, false, false, false}));
+    core::SessionState s = core::session();
+    s.settings.Print12Hour = false;
+    test::ScriptedPrompter prompter;
+    ReportGenerator gen(s, prompter);
+    ReportSelection sel;
+    sel.division = 1;
+    sel.firstDate = QDate(2024, 3, 4);
+    sel.lastDate = QDate(2024, 3, 8);
+    std::optional<ReportDocument> doc = gen.generate(3000, sel);
+    QVERIFY(doc);
+    QVERIFY(doc->allTexts().contains(QStringLiteral("Vacaciones")));
+    QVERIFY(!doc->allTexts().contains(QStringLiteral("Desconocido")));
+    doc = gen.generate(3010, sel);
+    QVERIFY(doc);
+    QVERIFY(doc->allTexts().contains(QStringLiteral("Vacac.")));
+
+    const QStringList lines = ReportExport::text(*doc).split(QLatin1Char('\n'));
+    QString heading, day;
+    for (const QString& l : lines) {
+        if (l.startsWith(QStringLiteral("Fecha\t")))
+            heading = l;
+        if (l.startsWith(QStringLiteral("04/03/2024")))
+            day = l;
+    }
+    QCOMPARE(heading.split(QLatin1Char('\t')).size(), 11);
+    const QStringList cells = day.split(QLatin1Char('\t'));
+    QCOMPARE(cells.size(), 11);
+    QCOMPARE(cells.value(2), QString()); // no entry or exit
+    QCOMPARE(cells.value(4), QStringLiteral("00:00 / 08:00"));
+    QCOMPARE(cells.value(10), QStringLiteral("Vacac."));
 }
 
 QTEST_MAIN(TestLabourReport)

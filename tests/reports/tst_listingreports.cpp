@@ -26,7 +26,7 @@ const QString kInsertDay = QStringLiteral(
     "INSERT INTO Proceso (ID, ProcDay, DayType, HorType, EWorked, Extra, Ent, Sal, ToWork, Worked, HoursAut, "
     "HoursAutAdj, ExtraMade, ExtraAut, ExtraAutAdj, Delayed, TDelay, ADelay, IDelay, Earlier, TEarly, AEarly, IEarly, "
     "Perm, NamePerm, MsgStat, CTotalEv, TTotalEv, ShowTimes, DayTypeExt) VALUES (?, ?, ?, 1, ?, ?, ?, ?, '08:00:00', "
-    "?, ?, 0, ?, ?, 0, ?, ?, ?, 0, ?, ?, ?, 0, ?, '', 0, 2, 2, ?, ?)");
+    "?, ?, 0, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', 0, 2, 2, ?, ?)");
 
 struct Day
 {
@@ -43,6 +43,10 @@ struct Day
     QString tEarly = QStringLiteral("00:00:00");
     int perm = 0;
     QString ext = QStringLiteral("A");
+    bool aDelay = false;
+    int iDelay = 0;
+    bool aEarly = false;
+    int iEarly = 0;
 };
 
 void insertDay(TempInstallation& inst, const Day& d)
@@ -51,8 +55,8 @@ void insertDay(TempInstallation& inst, const Day& d)
     QVERIFY(inst.exec(kInsertDay,
                       {Dialect::cardKey(d.card), Dialect::date({2024, 3, d.day}), d.dayType, d.worked, d.extra,
                        times ? QVariant("08:00:00") : QVariant(), times ? QVariant("16:00:00") : QVariant(),
-                       d.workedTime, d.workedTime, d.extraAut, d.extraAut, d.delayed, d.tDelay, false, d.earlier,
-                       d.tEarly, false, d.perm, true, d.ext}));
+                       d.workedTime, d.workedTime, d.extraAut, d.extraAut, d.delayed, d.tDelay, d.aDelay, d.iDelay,
+                       d.earlier, d.tEarly, d.aEarly, d.iEarly, d.perm, true, d.ext}));
 }
 
 // Three employees of division 1 with a schedule, and their days of 4 to 8 March 2024:
@@ -135,6 +139,11 @@ private slots:
     void swipeLines_data();
     void swipeLines();
     void listsAndPdf();
+    void lateDaysNotCovered();
+    void absenteeismGridByDate();
+    void punctualityOneCondition_data();
+    void punctualityOneCondition();
+    void rangeWithoutDepartment();
 };
 
 void TestListingReports::summaryValues_data()
@@ -443,6 +452,162 @@ void TestListingReports::listsAndPdf()
     const std::optional<ReportDocument> none = gen.generate(2070, day, opt);
     QVERIFY(none);
     QVERIFY(none->allTexts().contains(QStringLiteral("0 Empleados")));
+}
+
+ReportSelection week(int from, int to)
+{
+    ReportSelection sel = march();
+    sel.firstDate = QDate(2024, 3, from);
+    sel.lastDate = QDate(2024, 3, to);
+    return sel;
+}
+
+// A day is listed for a delay or an early exit that nothing covers; a permit or the entry
+// privilege covers it, and the covered half of a listed day reads "Sí.".
+void TestListingReports::lateDaysNotCovered()
+{
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    fillDivision(inst);
+    Day permitted{15, 11};
+    permitted.earlier = true, permitted.tEarly = "00:55:00", permitted.aEarly = true, permitted.iEarly = 1;
+    insertDay(inst, permitted);
+    Day privileged{15, 12};
+    privileged.delayed = true, privileged.tDelay = "00:07:00", privileged.iDelay = 2;
+    insertDay(inst, privileged);
+    Day mixed{15, 13};
+    mixed.delayed = true, mixed.tDelay = "00:10:00", mixed.earlier = true, mixed.tEarly = "00:20:00";
+    mixed.aEarly = true, mixed.iEarly = 1;
+    insertDay(inst, mixed);
+    Day covered{16, 11};
+    covered.earlier = true, covered.tEarly = "00:30:00", covered.aEarly = true, covered.iEarly = 1;
+    insertDay(inst, covered);
+    core::SessionState s = core::session();
+    s.settings.Print12Hour = false;
+    test::ScriptedPrompter prompter;
+    ReportGenerator gen(s, prompter);
+    const std::optional<ReportDocument> doc = gen.generate(3020, week(11, 15));
+    QVERIFY(doc);
+    const QStringList t = doc->allTexts();
+    QVERIFY(t.contains(QStringLiteral("13/03/2024")));
+    QVERIFY(!t.contains(QStringLiteral("11/03/2024")));
+    QVERIFY(!t.contains(QStringLiteral("12/03/2024")));
+    QVERIFY(t.contains(QStringLiteral("00:10 / No.")));
+    QVERIFY(t.contains(QStringLiteral("00:20 / Sí.")));
+    QVERIFY(!t.contains(QStringLiteral("Luis Paz Mar")));
+    QVERIFY(t.contains(QStringLiteral("1 días con retardos/salidas antes no justificadas")));
+
+    // Only covered days in the range: nothing to report.
+    QVERIFY(!gen.generate(3020, week(11, 12)));
+    QCOMPARE(prompter.texts(), QStringList{ReportGenerator::noDataText()});
+}
+
+// Each code stands under its own date; a date never analysed shows the mark the legend explains.
+void TestListingReports::absenteeismGridByDate()
+{
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    fillDivision(inst);
+    insertDay(inst, Day{15, 11});
+    Day blank{15, 13};
+    blank.ext = QString();
+    insertDay(inst, blank);
+    Day absent{15, 15};
+    absent.worked = false, absent.workedTime = "00:00:00", absent.ext = "F";
+    insertDay(inst, absent);
+    test::ScriptedPrompter prompter;
+    ReportGenerator gen(core::session(), prompter);
+    ReportSelection sel = week(11, 15);
+    sel.firstCard = sel.lastCard = Dialect::cardKey(15);
+    const std::optional<ReportDocument> doc = gen.generate(6000, sel);
+    QVERIFY(doc);
+    const QStringList t = doc->allTexts();
+    QVERIFY(t.contains(QStringLiteral("11 12 13 14 15 ")));
+    QVERIFY2(t.contains(QStringLiteral(" A  -     -  F ")), qPrintable(t.join('|')));
+    QVERIFY(t.contains(QStringLiteral("1")));
+    QVERIFY(t.join('|').contains(QStringLiteral("[-] Sin analizar")));
+    QVERIFY(t.contains(QStringLiteral("Parte del período no ha sido analizada.")));
+
+    // Fully analysed: no mark, no note.
+    const std::optional<ReportDocument> full = gen.generate(6000, march());
+    QVERIFY(full);
+    QVERIFY(!full->allTexts().contains(QStringLiteral("Parte del período no ha sido analizada.")));
+}
+
+void TestListingReports::punctualityOneCondition_data()
+{
+    QTest::addColumn<bool>("ignorePermits");
+    QTest::addColumn<int>("absences");
+    QTest::addColumn<int>("delays");
+    QTest::addColumn<QString>("caption");
+    // 15: absent on the 4th, absent under paid leave on the 5th, late under a late-entry permit on the 18th.
+    QTest::newRow("permits ignored") << true << 2 << 1 << "Sin Salidas Antes. Se cuentan también los días con permiso.";
+    QTest::newRow("permits respected") << false << 1 << 0 << "Sin Salidas Antes. No se cuentan los días con permiso.";
+}
+
+// The detailed punctuality report lists exactly the days its counts count, and its caption says
+// whether days under permits are among them.
+void TestListingReports::punctualityOneCondition()
+{
+    QFETCH(bool, ignorePermits);
+    QFETCH(int, absences);
+    QFETCH(int, delays);
+    QFETCH(QString, caption);
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    fillDivision(inst);
+    Day late{15, 18};
+    late.delayed = true, late.tDelay = "00:12:00", late.perm = 1, late.aDelay = true, late.iDelay = 1;
+    insertDay(inst, late);
+    core::SessionState s = core::session();
+    s.SessionNumber = 4;
+    test::ScriptedPrompter prompter;
+    ReportGenerator gen(s, prompter);
+    ReportOptions opt;
+    opt.punctuality.absences = category(2, 1);
+    opt.punctuality.delays = category(2, 0, 0, 1, 0);
+    opt.punctuality.early = category(0, 0);
+    opt.punctuality.ignorePermits = ignorePermits;
+    ReportSelection sel = week(4, 18);
+    sel.firstCard = sel.lastCard = Dialect::cardKey(15);
+    const std::optional<ReportDocument> doc = gen.generate(4000, sel, opt);
+    QVERIFY2(doc, qPrintable(prompter.texts().join('|')));
+    const QStringList t = doc->allTexts();
+    QCOMPARE(int(t.count(QStringLiteral("Sí"))), absences);
+    QCOMPARE(int(t.count(QStringLiteral("00:12"))), delays);
+    const int footer = int(t.indexOf(QStringLiteral("Eventos que no cumplen la Puntualidad:")));
+    QVERIFY(footer >= 0);
+    QCOMPARE(t.value(footer + 1), QString::number(absences));
+    QVERIFY2(t.contains(caption), qPrintable(t.join('|')));
+}
+
+// Employees without a department are named as such, not with a bare "Departamento".
+void TestListingReports::rangeWithoutDepartment()
+{
+    ReportSelection sel = march();
+    sel.department = QStringLiteral("-1");
+    QCOMPARE(sel.rangeCaption(core::Settings()), QStringLiteral("Sin departamento"));
+    sel.department = QStringLiteral("3");
+    sel.departmentName = QStringLiteral("Taller");
+    QCOMPARE(sel.rangeCaption(core::Settings()), QStringLiteral("Departamento Taller"));
+
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    fillDivision(inst);
+    test::ScriptedPrompter prompter;
+    ReportGenerator gen(core::session(), prompter);
+    sel.department = QStringLiteral("-1");
+    sel.departmentName.clear();
+    for (int code : {2080, 3010}) {
+        const std::optional<ReportDocument> doc = gen.generate(code, sel);
+        QVERIFY(doc);
+        QVERIFY(doc->allTexts().contains(QStringLiteral("Sin departamento")));
+        QVERIFY(!doc->allTexts().contains(QStringLiteral("Departamento ")));
+    }
 }
 
 QTEST_MAIN(TestListingReports)

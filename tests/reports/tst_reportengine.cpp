@@ -1,6 +1,8 @@
 #include "reports/reportbuilder.h"
 #include "reports/reportpainter.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +16,7 @@ private slots:
     void pagination();
     void preparedFileRoundTrip();
     void pdfPages();
+    void pdfTextWithoutLigatures();
 };
 
 namespace {
@@ -134,6 +137,29 @@ void TestReportEngine::pdfPages()
     QCOMPARE(img.width(), 408);
     QCOMPARE(img.height(), 528);
     QVERIFY(!ReportPainter::writePdf(d, dir.filePath(QStringLiteral("no/such/dir/r.pdf")), &error));
+}
+
+// Words with "fi", "ff" or "fl" come out of the PDF as typed, so copying and searching find them.
+void TestReportEngine::pdfTextWithoutLigatures()
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        QSKIP("pdftotext is not installed");
+    ReportBuilder b(QStringLiteral("x"), false);
+    Band line(14);
+    line.text(0, 0, 300, 12, QStringLiteral("3 Faltas Justificadas, oficina, diferencia, flujo"));
+    line.text(300, 0, 200, 12, QStringLiteral("Justificadas"), Band::kLeft, 8, true);
+    b.add(line);
+    const ReportDocument d = b.finish();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("l.pdf"));
+    QVERIFY(ReportPainter::writePdf(d, pdf));
+    QProcess p;
+    p.start(tool, {pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("3 Faltas Justificadas, oficina, diferencia, flujo")), qPrintable(text));
+    QCOMPARE(int(text.count(QStringLiteral("Justificadas"))), 2);
 }
 
 QTEST_MAIN(TestReportEngine)

@@ -1,6 +1,7 @@
 #include "previewwindow.h"
 
 #include "core/prompter.h"
+#include "reports/reportexport.h"
 #include "reports/reportpainter.h"
 #include "ui/main/waitwindow.h"
 
@@ -250,22 +251,6 @@ void PreviewWindow::btn_PrintClick()
     close();
 }
 
-QString PreviewWindow::exportText(const reports::ReportDocument& doc)
-{
-    QString out;
-    for (int p = 0; p < doc.pageCount(); ++p) {
-        // Texts that share a line, left to right, separated by tabs.
-        QMap<int, QMap<qreal, QString>> rows;
-        for (const reports::ReportItem& it : doc.pages[p].items)
-            if (it.kind == reports::ReportItem::Kind::Text && !it.text.isEmpty())
-                rows[qRound(it.rect.center().y())][it.rect.x()] = it.text;
-        for (auto r = rows.cbegin(); r != rows.cend(); ++r)
-            out += QStringList(r.value().values()).join(QLatin1Char('\t')) + QLatin1Char('\n');
-        out += QLatin1Char('\f');
-    }
-    return out;
-}
-
 bool PreviewWindow::saveFile(const QString& fileName, int filter)
 {
     QString name = fileName;
@@ -279,7 +264,7 @@ bool PreviewWindow::saveFile(const QString& fileName, int filter)
         ok = reports::ReportPainter::writePdf(m_doc, name, &error);
     } else {
         QSaveFile f(name);
-        ok = f.open(QIODevice::WriteOnly) && f.write(exportText(m_doc).toUtf8()) >= 0 && f.commit();
+        ok = f.open(QIODevice::WriteOnly) && f.write(reports::ReportExport::text(m_doc).toUtf8()) >= 0 && f.commit();
         if (!ok)
             error = f.errorString();
     }

@@ -34,7 +34,6 @@ public:
     bool loadFile(const QString& fileName);
     // Saves by the chosen filter: 0 prepared report (".qrp" added to a name without "."), 1 PDF, 2 text.
     bool saveFile(const QString& fileName, int filter);
-    static QString exportText(const reports::ReportDocument& doc);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -1,0 +1,73 @@
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kCli = QStringLiteral(MARCORA_BIN_DIR "/marcora-cli");
+
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList& args, const QString& workDir)
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(kCli, args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+// `reporte` on the console over a small analysed demo division.
+class TestCliReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString d = m_dir.path();
+        QCOMPARE(runCli({"--settings", "m.conf", "instalar", "--carpeta", "db"}, d).code, 0);
+        const Run demo = runCli({"--settings", "m.conf", "demo", "--empleados", "4", "--dias", "31", "--desde",
+                                 "01/03/2024"},
+                                d);
+        QVERIFY2(demo.code == 0, qPrintable(demo.err));
+        const Run an = runCli({"--settings", "m.conf", "analizar", "--desde", "01/03/2024", "--hasta", "31/03/2024"}, d);
+        QVERIFY2(an.code == 0, qPrintable(an.err));
+    }
+
+    // The absenteeism grid covers at most 31 days, on the console as in the wizard.
+    void absenteeismSpan()
+    {
+        const QString d = m_dir.path();
+        Run r = runCli({"--settings", "m.conf", "reporte", "6000", "--desde", "01/03/2024", "--hasta", "01/04/2024",
+                        "--pdf", "a.pdf"},
+                       d);
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("Ha seleccionado 32 días.")), qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("El reporte seleccionado no puede abarcar más de 31 días.")));
+        QVERIFY(!QFile::exists(m_dir.filePath("a.pdf")));
+        r = runCli({"--settings", "m.conf", "reporte", "6000", "--desde", "01/03/2024", "--hasta", "31/03/2024",
+                    "--pdf", "a.pdf"},
+                   d);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(QFile::exists(m_dir.filePath("a.pdf")));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestCliReports)
+#include "tst_cli_reports.moc"
