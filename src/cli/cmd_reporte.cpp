@@ -64,6 +64,14 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.err << "La fecha final es anterior a la inicial." << Qt::endl;
         return cli::ExitUsage;
     }
+    // The absenteeism grid has one column per day, 31 at most, as the wizard allows.
+    if (code == 6000) {
+        const qint64 days = sel.firstDate.daysTo(sel.lastDate) + 1;
+        if (days > 31) {
+            ctx.err << reports::ReportCatalog::spanRefusedText(days) << Qt::endl;
+            return cli::ExitUsage;
+        }
+    }
     if (!cards.isEmpty() && !department.isEmpty()) {
         ctx.err << "Use --tarjetas o --departamento, no ambos." << Qt::endl;
         return cli::ExitUsage;

@@ -181,14 +181,16 @@ void LabourReport::detailedEmployee(const EmployeeRow& e, const QList<DayRow>& d
     m_builder.newPage();
     m_builder.setRepeatHeader(h);
 
+    // The footer never starts a page alone: the last day keeps room for it.
+    constexpr qreal kFooterHeight = 40;
     labour::LabourTotals t;
-    for (const DayRow& d : days) {
-        m_builder.add(detailedDay(d));
-        t.add(d, m_ctx.settings);
+    for (int i = 0; i < days.size(); ++i) {
+        m_builder.add(detailedDay(days[i]), i + 1 == days.size() ? kFooterHeight : 0);
+        t.add(days[i], m_ctx.settings);
     }
     m_total.add(t);
 
-    Band f(40);
+    Band f(kFooterHeight);
     f.frame(0, 4, w, 32);
     const qreal c = w / 3;
     f.text(6, 7, c - 6, 12, QStringLiteral("Días Trabajados: %1").arg(t.daysWorked), Band::kLeft, 8, true);
@@ -249,8 +251,8 @@ Band LabourReport::briefDay(const DayRow& d) const
                             mealText,
                             both(duration(d.worked, s), duration(d.hoursAut, s, d.hoursAutAdj)),
                             both(duration(d.extraMade, s), duration(d.extraAut, s, d.extraAutAdj)),
-                            briefLateText(d.delayed, d.tDelay, d.aDelay, s),
-                            briefLateText(d.earlier, d.tEarly, d.aEarly, s),
+                            briefLateText(d.delayed, d.tDelay, delayCovered(d), s),
+                            briefLateText(d.earlier, d.tEarly, earlyCovered(d), s),
                             yesNo(d.eWorked),
                             yesNo(d.dayType == 1 && !d.eWorked),
                             briefPermitText(d.perm)};
@@ -285,17 +287,20 @@ void LabourReport::briefEmployee(const EmployeeRow& e, const QList<DayRow>& days
         m_builder.newPage();
     m_builder.add(h, cols.height + 11);
     m_builder.add(cols);
-    m_builder.setRepeatHeader(cols);
+    Band repeat = continuationBand(e.iid, e.full, w);
+    repeat.below(cols);
+    m_builder.setRepeatHeader(repeat);
 
+    const qreal footerHeight = a ? 30 : 26;
     labour::LabourTotals t;
-    for (const DayRow& d : days) {
-        m_builder.add(briefDay(d));
-        t.add(d, s);
+    for (int i = 0; i < days.size(); ++i) {
+        m_builder.add(briefDay(days[i]), i + 1 == days.size() ? footerHeight : 0);
+        t.add(days[i], s);
     }
     m_total.add(t);
     m_builder.setRepeatHeader(std::nullopt);
 
-    Band f(a ? 30 : 26);
+    Band f(footerHeight);
     f.line(0, 2, w, 2);
     f.text(0, 4, m_cols[3], 10,
            QStringLiteral("%1 Días Trabajados de  %2").arg(t.daysWorked).arg(t.daysToWork), Band::kLeft, 7, true);

@@ -3,6 +3,7 @@
 #include "core/timehelpers.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace marcora::reports::labour {
 
@@ -100,44 +101,41 @@ QString earlyText(const DayRow& d, const core::Settings& s)
     }
 }
 
+namespace {
+
+// The seven permit kinds as the detailed and the brief layouts name them.
+struct PermitKind
+{
+    const char* name;
+    const char* brief;
+};
+constexpr PermitKind kPermitKinds[] = {
+    {"Entrada después de la hora entrada", "Ent. desp."},
+    {"Salida antes de la hora de salida", "Sal. ant."},
+    {"Permiso sin goce de sueldo", "Per. sin sueldo"},
+    {"Permiso con goce de sueldo", "Per. con sueldo"},
+    {"Incapacidad", "Incap."},
+    {"Permiso Temporal de Labores", "Per. temp. lab."},
+    {"Vacaciones", "Vacac."},
+};
+
+const PermitKind* permitKind(int perm)
+{
+    return perm >= 1 && perm <= int(std::size(kPermitKinds)) ? &kPermitKinds[perm - 1] : nullptr;
+}
+
+} // namespace
+
 QString permitKindText(int perm)
 {
-    switch (perm) {
-    case 1:
-        return QStringLiteral("Entrada después de la hora entrada");
-    case 2:
-        return QStringLiteral("Salida antes de la hora de salida");
-    case 3:
-        return QStringLiteral("Permiso sin goce de sueldo");
-    case 4:
-        return QStringLiteral("Permiso con goce de sueldo");
-    case 5:
-        return QStringLiteral("Incapacidad");
-    case 6:
-        return QStringLiteral("Permiso Temporal de Labores");
-    default:
-        return QStringLiteral("Desconocido");
-    }
+    const PermitKind* k = permitKind(perm);
+    return k ? QString::fromUtf8(k->name) : QStringLiteral("Desconocido");
 }
 
 QString briefPermitText(int perm)
 {
-    switch (perm) {
-    case 1:
-        return QStringLiteral("Ent. desp.");
-    case 2:
-        return QStringLiteral("Sal. ant.");
-    case 3:
-        return QStringLiteral("Per. sin sueldo");
-    case 4:
-        return QStringLiteral("Per. con sueldo");
-    case 5:
-        return QStringLiteral("Incap.");
-    case 6:
-        return QStringLiteral("Per. temp. lab.");
-    default:
-        return QString();
-    }
+    const PermitKind* k = permitKind(perm);
+    return k ? QString::fromUtf8(k->brief) : QString();
 }
 
 QString messageKindText(int msgStat)
@@ -159,6 +157,16 @@ QString briefLateText(bool flag, std::optional<int> t, bool authorised, const co
     if (!flag)
         return QString();
     return duration(t, s) + (authorised ? QStringLiteral(" / Sí.") : QStringLiteral(" / No."));
+}
+
+bool delayCovered(const DayRow& d)
+{
+    return d.aDelay || d.iDelay != 0;
+}
+
+bool earlyCovered(const DayRow& d)
+{
+    return d.aEarly || d.iEarly != 0;
 }
 
 QString yesNo(bool b)

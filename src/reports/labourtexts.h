@@ -31,6 +31,9 @@ QString messageKindText(int msgStat);
 // "00:15 / Sí." or "00:15 / No."; empty when the flag is off.
 QString briefLateText(bool flag, std::optional<int> t, bool authorised, const core::Settings& s);
 QString yesNo(bool b); // "Sí" / "No"
+// A delay or early exit is covered when a permit or the employee's privilege forgave it.
+bool delayCovered(const DayRow& d);
+bool earlyCovered(const DayRow& d);
 bool mealEmpty(const DayRow& d);
 bool isAbsence(const DayRow& d);          // working day not worked and without overtime
 bool isJustifiedAbsence(const DayRow& d); // ... with Perm 3, 4 or 5

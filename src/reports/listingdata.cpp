@@ -213,23 +213,8 @@ bool ListingData::countCategory(const ReportSelection& sel, const PunctualityFil
                                  "INNER JOIN Proceso ON (Emplea.ID = Proceso.ID) WHERE") +
                   employeeConditions(sel, values);
     values << Dialect::date(sel.firstDate) << Dialect::date(sel.lastDate);
-    sql += QStringLiteral(" AND Proceso.ProcDay BETWEEN ? AND ? AND Proceso.DayType = 1");
-    if (kind == 0) {
-        sql += QStringLiteral(" AND Proceso.EWorked = ?");
-        values << Dialect::boolean(false);
-        if (!f.ignorePermits)
-            sql += QStringLiteral(" AND Proceso.Perm NOT IN (3, 4)");
-    } else {
-        const bool delay = kind == 1;
-        sql += QStringLiteral(" AND Proceso.EWorked = ?");
-        values << Dialect::boolean(true);
-        sql += delay ? QStringLiteral(" AND Proceso.Delayed = ?") : QStringLiteral(" AND Proceso.Earlier = ?");
-        values << Dialect::boolean(true);
-        if (!f.ignorePermits)
-            sql += delay ? QStringLiteral(" AND Proceso.Perm NOT IN (1)") : QStringLiteral(" AND Proceso.Perm NOT IN (2)");
-        sql += timeFilter(delay ? f.delays : f.early,
-                          delay ? QStringLiteral("Proceso.TDelay") : QStringLiteral("Proceso.TEarly"), values);
-    }
+    sql += QStringLiteral(" AND Proceso.ProcDay BETWEEN ? AND ? AND ") +
+           categoryCondition(f, kind, QStringLiteral("Proceso."), values);
     sql += QStringLiteral(" GROUP BY Emplea.ID");
     QSqlQuery q;
     if (!DbAccess::OpenQuery(m_prompter, q, sql, values)) {
@@ -338,23 +323,51 @@ bool ListingData::punctualEmployees(const PunctualityFilters& f, int sessionNumb
     return true;
 }
 
+QString ListingData::categoryCondition(const PunctualityFilters& f, int kind, const QString& table,
+                                       QVariantList& values)
+{
+    const QString t = table;
+    if (kind == 0) {
+        values << Dialect::boolean(false);
+        QString sql = QStringLiteral("(%1DayType = 1 AND %1EWorked = ?").arg(t);
+        if (!f.ignorePermits)
+            sql += QStringLiteral(" AND %1Perm NOT IN (3, 4)").arg(t);
+        return sql + QLatin1Char(')');
+    }
+    const bool delay = kind == 1;
+    values << Dialect::boolean(true) << Dialect::boolean(true);
+    QString sql = QStringLiteral("(%1DayType = 1 AND %1EWorked = ? AND ").arg(t) +
+                  (delay ? QStringLiteral("%1Delayed = ?") : QStringLiteral("%1Earlier = ?")).arg(t);
+    if (!f.ignorePermits)
+        sql += (delay ? QStringLiteral(" AND %1Perm <> 1") : QStringLiteral(" AND %1Perm <> 2")).arg(t);
+    sql += timeFilter(delay ? f.delays : f.early, t + (delay ? QStringLiteral("TDelay") : QStringLiteral("TEarly")),
+                      values);
+    return sql + QLatin1Char(')');
+}
+
+bool ListingData::dayMeets(const PunctualityFilters& f, int kind, const DayRow& d)
+{
+    if (d.dayType != 1)
+        return false;
+    if (kind == 0)
+        return !d.eWorked && (f.ignorePermits || (d.perm != 3 && d.perm != 4));
+    const bool delay = kind == 1;
+    const PunctualityCategory& c = delay ? f.delays : f.early;
+    const std::optional<int>& t = delay ? d.tDelay : d.tEarly;
+    if (!d.eWorked || !(delay ? d.delayed : d.earlier))
+        return false;
+    if (!f.ignorePermits && d.perm == (delay ? 1 : 2))
+        return false;
+    return !c.timeFiltered() || (t && c.timeMatches(*t));
+}
+
 QString ListingData::punctualDayCondition(const PunctualityFilters& f, QVariantList& values)
 {
     QStringList groups;
-    if (f.absences.checked) {
-        groups << QStringLiteral("(EWorked = ? AND Perm <> 3 AND Perm <> 4)");
-        values << Dialect::boolean(false);
-    }
-    if (f.delays.checked) {
-        values << Dialect::boolean(true) << Dialect::boolean(true);
-        groups << QStringLiteral("(EWorked = ? AND Delayed = ?") + timeFilter(f.delays, QStringLiteral("TDelay"), values) +
-                      QLatin1Char(')');
-    }
-    if (f.early.checked) {
-        values << Dialect::boolean(true) << Dialect::boolean(true);
-        groups << QStringLiteral("(EWorked = ? AND Earlier = ?") + timeFilter(f.early, QStringLiteral("TEarly"), values) +
-                      QLatin1Char(')');
-    }
+    const PunctualityCategory* cats[3] = {&f.absences, &f.delays, &f.early};
+    for (int kind = 0; kind < 3; ++kind)
+        if (cats[kind]->checked)
+            groups << categoryCondition(f, kind, QString(), values);
     if (groups.isEmpty())
         return QStringLiteral("DayType = 1");
     return QStringLiteral("DayType = 1 AND (") + groups.join(QStringLiteral(" OR ")) + QLatin1Char(')');

@@ -72,6 +72,11 @@ public:
 
     // The day condition of the detailed punctuality report with its values.
     static QString punctualDayCondition(const PunctualityFilters& f, QVariantList& values);
+    // The one condition a day meets to count in a category (0 absences, 1 delays, 2 early exits),
+    // as SQL on Proceso's columns (prefixed by `table`) and, for a day already read, in code.
+    static QString categoryCondition(const PunctualityFilters& f, int kind, const QString& table,
+                                     QVariantList& values);
+    static bool dayMeets(const PunctualityFilters& f, int kind, const DayRow& d);
 
 private:
     // Employee conditions of the selection on the table aliased Emplea.

@@ -49,6 +49,8 @@ Band columnHeader(const QList<qreal>& x, const QStringList& caps, qreal size = 7
 // The range as the summary and permit reports word it.
 QString listRange(const ReportSelection& sel, const core::Settings& s)
 {
+    if (sel.department == QLatin1String("-1"))
+        return QStringLiteral("Sin departamento");
     if (!sel.department.isEmpty())
         return QStringLiteral("Departamento ") + sel.departmentName;
     if (!sel.hasCards())
@@ -359,8 +361,11 @@ std::optional<ReportDocument> ListingReports::qualifying(int code, const ReportS
     QList<qreal> x;
     QStringList caps;
     if (code == 3020) {
-        condition = QStringLiteral("(Delayed = ? OR Earlier = ?) AND (ADelay = ? OR AEarly = ?)");
-        values = {Dialect::boolean(true), Dialect::boolean(true), Dialect::boolean(false), Dialect::boolean(false)};
+        // A delay or early exit that neither a permit nor the employee's privilege forgave.
+        condition = QStringLiteral("(Delayed = ? AND COALESCE(ADelay, ?) = ? AND COALESCE(IDelay, 0) = 0) OR "
+                                   "(Earlier = ? AND COALESCE(AEarly, ?) = ? AND COALESCE(IEarly, 0) = 0)");
+        const QVariant t = Dialect::boolean(true), f = Dialect::boolean(false);
+        values = {t, f, f, t, f, f};
         x = edges({54, 36, 96, 78, 74, 101, 101});
         caps = {QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("Ent. / Sal."),
                 QStringLiteral("Comida: Sal./Reg."), QStringLiteral("Horas: Lab./Aut."),
@@ -417,17 +422,21 @@ std::optional<ReportDocument> ListingReports::qualifying(int code, const ReportS
     for (const auto& [e, list] : std::as_const(rows)) {
         builder.add(employeeHeading(e, w), head.height + 12);
         builder.add(head);
-        builder.setRepeatHeader(head);
+        Band repeat = continuationBand(e.iid, e.full, w);
+        repeat.below(head);
+        builder.setRepeatHeader(repeat);
         HourTotal hours, extra;
         int counted = 0;
-        for (const DayRow& d : list) {
+        constexpr qreal kFooterHeight = 20;
+        for (int i = 0; i < list.size(); ++i) {
+            const DayRow& d = list[i];
             QStringList cells;
             if (code == 3020) {
                 cells = {d.procDay.toString(QStringLiteral("dd/MM/yyyy")), typeText(d.dayType),
                          both(clockTime(d.ent, s), clockTime(d.sal, s)), meal(d),
                          both(duration(d.worked, s), duration(d.hoursAut, s, d.hoursAutAdj)),
-                         briefLateText(d.delayed, d.tDelay, d.aDelay, s),
-                         briefLateText(d.earlier, d.tEarly, d.aEarly, s)};
+                         briefLateText(d.delayed, d.tDelay, delayCovered(d), s),
+                         briefLateText(d.earlier, d.tEarly, earlyCovered(d), s)};
                 counted += (d.eWorked || d.extra) ? 1 : 0;
             } else if (code == 3030) {
                 cells = {d.procDay.toString(QStringLiteral("dd/MM/yyyy")), typeText(d.dayType), yesNo(d.eWorked),
@@ -444,10 +453,10 @@ std::optional<ReportDocument> ListingReports::qualifying(int code, const ReportS
                     cells[1] = QStringLiteral("Desconocido");
                 counted += (isAbsence(d) && !isJustifiedAbsence(d)) ? 1 : 0;
             }
-            builder.add(row(x, cells, 11, 7));
+            builder.add(row(x, cells, 11, 7), i + 1 == list.size() ? kFooterHeight : 0);
         }
         builder.setRepeatHeader(std::nullopt);
-        Band f(20);
+        Band f(kFooterHeight);
         f.line(0, 2, w, 2);
         if (code == 3020) {
             f.text(0, 4, w, 12, QStringLiteral("%1 días con retardos/salidas antes no justificadas").arg(counted),
@@ -505,18 +514,30 @@ std::optional<ReportDocument> ListingReports::absenteeism6000(const ReportSelect
     builder.add(head);
     builder.setRepeatHeader(head);
     QList<DayRow> days;
+    const int span = int(sel.firstDate.daysTo(sel.lastDate)) + 1;
+    bool missing = false;
     for (const EmployeeRow& e : std::as_const(emps)) {
         if (!data.days(sel, e.id, days))
             return std::nullopt;
+        // Each code under its own date: "-" for a date never analysed, a blank for a row without code.
         QString codes;
         int absences = 0;
-        for (const DayRow& d : std::as_const(days)) {
-            codes += QLatin1Char(' ') + d.dayTypeExt.left(1) + QLatin1Char(' ');
-            if (d.dayTypeExt.toUpper() == QLatin1String("F"))
-                ++absences;
+        int next = 0;
+        for (int i = 0; i < span; ++i) {
+            const QDate date = sel.firstDate.addDays(i);
+            while (next < days.size() && days[next].procDay < date)
+                ++next;
+            QChar code = QLatin1Char('-');
+            if (next < days.size() && days[next].procDay == date) {
+                const QString ext = days[next].dayTypeExt;
+                code = ext.isEmpty() ? QLatin1Char(' ') : ext.at(0);
+                if (ext.toUpper() == QLatin1String("F"))
+                    ++absences;
+            } else {
+                missing = true;
+            }
+            codes += QLatin1Char(' ') + QString(code) + QLatin1Char(' ');
         }
-        if (days.isEmpty())
-            codes = QStringLiteral("   ");
         Band b(12);
         b.text(x[0], 0, x[1] - x[0] - 2, 12, e.iid, Band::kLeft, 7);
         b.text(x[1], 0, x[2] - x[1] - 2, 12, e.iid2, Band::kLeft, 7);
@@ -526,13 +547,15 @@ std::optional<ReportDocument> ListingReports::absenteeism6000(const ReportSelect
         builder.add(b);
     }
     builder.setRepeatHeader(std::nullopt);
-    Band sum(36);
+    Band sum(missing ? 48 : 36);
     sum.line(0, 3, w, 3);
     sum.text(0, 6, 200, 12, QStringLiteral("%1 Empleados").arg(emps.size()), Band::kLeft, 8, true);
     sum.text(0, 20, w, 12,
              QStringLiteral("[A] Asistencia  [F] Falta  [D] Descanso  [P] Permiso con goce de sueldo  [S] Permiso sin "
-                            "goce de sueldo  [I] Incapacidad  [V] Vacaciones"),
+                            "goce de sueldo  [I] Incapacidad  [V] Vacaciones  [-] Sin analizar"),
              Band::kLeft, 7.5);
+    if (missing)
+        sum.text(0, 33, w, 12, QStringLiteral("Parte del período no ha sido analizada."), Band::kLeft, 8, true);
     builder.add(sum);
     return builder.finish();
 }
@@ -588,10 +611,10 @@ std::optional<ReportDocument> ListingReports::punctuality(int code, const Report
         default: return QStringLiteral("Desconocido");
         }
     };
-    auto lateText = [&](const PunctualityCategory& c, bool flag, const std::optional<int>& t, const DayRow& d) {
-        if (!c.checked || d.dayType != 1 || !flag || !t)
-            return QString();
-        if (c.timeFiltered() && !c.timeMatches(*t))
+    // The cells follow the same condition that counted the day.
+    auto lateText = [&](int kind, const std::optional<int>& t, const DayRow& d) {
+        const PunctualityCategory& c = kind == 1 ? f.delays : f.early;
+        if (!c.checked || !t || !ListingData::dayMeets(f, kind, d))
             return QString();
         return PunctualityFilters::timeText(*t);
     };
@@ -599,19 +622,25 @@ std::optional<ReportDocument> ListingReports::punctuality(int code, const Report
     for (const PunctualEmployee& p : std::as_const(emps)) {
         if (!m_data.days(sel, p.employee.id, condition, values, days))
             return std::nullopt;
-        builder.add(employeeHeading(p.employee, w), days.isEmpty() ? 24 : head.height + 12);
+        constexpr qreal kFooterHeight = 18;
+        builder.add(employeeHeading(p.employee, w), days.isEmpty() ? kFooterHeight : head.height + 12);
         if (!days.isEmpty()) {
             builder.add(head);
-            builder.setRepeatHeader(head);
+            Band repeat = continuationBand(p.employee.iid, p.employee.full, w);
+            repeat.below(head);
+            builder.setRepeatHeader(repeat);
         }
-        for (const DayRow& d : std::as_const(days))
+        for (int i = 0; i < days.size(); ++i) {
+            const DayRow& d = days[i];
             builder.add(row(x,
                             {spanish().toString(d.procDay, QStringLiteral("dddd, dd/MM/yyyy")), typeText(d.dayType),
-                             d.dayType == 1 && !d.eWorked ? QStringLiteral("Sí") : QString(),
-                             lateText(f.delays, d.delayed, d.tDelay, d), lateText(f.early, d.earlier, d.tEarly, d)},
-                            11, 7));
+                             f.absences.checked && ListingData::dayMeets(f, 0, d) ? QStringLiteral("Sí") : QString(),
+                             lateText(1, d.tDelay, d), lateText(2, d.tEarly, d)},
+                            11, 7),
+                        i + 1 == days.size() ? kFooterHeight : 0);
+        }
         builder.setRepeatHeader(std::nullopt);
-        Band foot(18);
+        Band foot(kFooterHeight);
         foot.line(0, 2, w, 2);
         foot.text(0, 4, x[2], 12, QStringLiteral("Eventos que no cumplen la Puntualidad:"), Band::kLeft, 7.5, true);
         foot.text(x[2], 4, x[3] - x[2], 12, countText(p.counts.fal), Band::kLeft, 7.5, true);
@@ -706,16 +735,21 @@ std::optional<ReportDocument> ListingReports::swipe2000(const ReportSelection& s
         h.text(0, y, 200, 12, QStringLiteral("Fecha/Eventos:"), Band::kLeft, 8, true);
         y += 14;
         h.height = y;
+        builder.setRepeatHeader(std::nullopt);
         builder.newPage();
         builder.add(h);
+        // A statement that runs over pages names its employee on each, and the declaration and
+        // signature stay with the last events.
+        builder.setRepeatHeader(continuationBand(e.iid, e.full, w));
+        constexpr qreal kFooterHeight = 118;
         const QStringList lines = events.isEmpty() ? QStringList{QStringLiteral("(No hay eventos en el período)")}
                                                    : swipeLines(events, option, functions, s);
-        for (const QString& l : lines) {
+        for (int i = 0; i < lines.size(); ++i) {
             Band b(mono * 1.5);
-            b.mono(0, 0, w, mono * 1.5, l, mono);
-            builder.add(b);
+            b.mono(0, 0, w, mono * 1.5, lines[i], mono);
+            builder.add(b, i + 1 == lines.size() ? kFooterHeight : 0);
         }
-        Band f(118);
+        Band f(kFooterHeight);
         f.text(0, 6, w, 12, QStringLiteral("%1 Eventos Totales.").arg(events.size()), Band::kLeft, 8, true);
         f.text(0, 26, w, 12,
                QStringLiteral("Acredito que los eventos enlistados anteriormente han sido realizados por el firmante,"),
@@ -731,6 +765,7 @@ std::optional<ReportDocument> ListingReports::swipe2000(const ReportSelection& s
                Band::kCenter, 8);
         builder.add(f);
     }
+    builder.setRepeatHeader(std::nullopt);
     return builder.finish();
 }
 
@@ -764,14 +799,17 @@ std::optional<ReportDocument> ListingReports::functions2060(const ReportSelectio
         h.text(238, 6, 40, 12, QStringLiteral("Nombre:"), Band::kLeft, 8);
         h.text(278, 6, 170, 12, e.full, Band::kLeft, 8, true);
         h.text(448, 6, w - 448, 12, e.depName, Band::kRight, 8, true);
+        constexpr qreal kFooterHeight = 16;
         builder.add(h, 24);
+        builder.setRepeatHeader(continuationBand(e.iid, e.full, w));
         QDate prev;
         if (events.isEmpty()) {
             Band b(12);
             b.mono(0, 0, w, 12, QStringLiteral("(No hay eventos con funciones en el período)"), mono);
-            builder.add(b);
+            builder.add(b, kFooterHeight);
         }
-        for (const EventRow& ev : std::as_const(events)) {
+        for (int i = 0; i < events.size(); ++i) {
+            const EventRow& ev = events[i];
             QString line = ev.date != prev ? spanish().toString(ev.date, QStringLiteral("dd/MMM/yyyy")) + QLatin1Char(':')
                                            : kContinuation;
             prev = ev.date;
@@ -780,9 +818,10 @@ std::optional<ReportDocument> ListingReports::functions2060(const ReportSelectio
                     functions.value(ev.function, QStringLiteral("(Desconocida)")) + QLatin1Char(']');
             Band b(11);
             b.mono(0, 0, w, 11, line, mono);
-            builder.add(b);
+            builder.add(b, i + 1 == events.size() ? kFooterHeight : 0);
         }
-        Band f(16);
+        builder.setRepeatHeader(std::nullopt);
+        Band f(kFooterHeight);
         f.text(0, 2, w, 12, QStringLiteral("%1 Eventos Totales con Función.").arg(events.size()), Band::kLeft, 8,
                true);
         builder.add(f);

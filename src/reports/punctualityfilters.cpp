@@ -188,8 +188,9 @@ QStringList PunctualityFilters::captions() const
                         QStringLiteral("Salida Antes: Hasta "), QStringLiteral("Salida Antes: A partir de "),
                         QStringLiteral("Salida Antes: Entre ")) +
                timeCaption(early) +
-               (ignorePermits ? QStringLiteral(". Se excluyen empleados con permisos.")
-                              : QStringLiteral(". Se ignoran empleados con permisos."));
+               // Says what the counts and the listed days do with days under permits.
+               (ignorePermits ? QStringLiteral(". Se cuentan también los días con permiso.")
+                              : QStringLiteral(". No se cuentan los días con permiso."));
     return out;
 }
 

@@ -40,6 +40,16 @@ Band& Band::frame(qreal x, qreal y, qreal w, qreal h)
     return *this;
 }
 
+Band& Band::below(const Band& other)
+{
+    for (ReportItem it : other.items) {
+        it.rect.translate(0, height);
+        items.append(it);
+    }
+    height += other.height;
+    return *this;
+}
+
 ReportBuilder::ReportBuilder(const QString& title, bool landscape)
 {
     m_doc.title = title;

@@ -23,6 +23,8 @@ public:
     Band& mono(qreal x, qreal y, qreal w, qreal h, const QString& s, qreal size = 8);
     Band& line(qreal x1, qreal y1, qreal x2, qreal y2);
     Band& frame(qreal x, qreal y, qreal w, qreal h);
+    // Puts `other` under what this band holds.
+    Band& below(const Band& other);
 
     qreal height;
     QList<ReportItem> items;

@@ -26,6 +26,12 @@ public:
     static bool isAvailable(int code);
     // What the wizard and the command line say for an entry this version cannot produce yet.
     static QString notAvailableText(const CatalogEntry& e);
+    // The refusal of a span the absenteeism grid cannot hold (more than 31 days).
+    static QString spanRefusedText(qint64 days)
+    {
+        return QStringLiteral("Ha seleccionado ") + QString::number(days) +
+               QStringLiteral(" días.\r\nEl reporte seleccionado no puede abarcar más de 31 días.");
+    }
 };
 
 } // namespace marcora::reports

@@ -46,6 +46,14 @@ Band pageHeader(const QString& heading, const ReportSelection& sel, qreal width)
     return b;
 }
 
+Band continuationBand(const QString& card, const QString& name, qreal width)
+{
+    Band b(14);
+    b.text(0, 1, width, 11, QStringLiteral("Tarjeta ") + card + QStringLiteral(" - ") + name + QStringLiteral(" (continúa)"),
+           Band::kLeft, 7.5, true);
+    return b;
+}
+
 Band employeeCountBand(int count, qreal width)
 {
     Band b(24);

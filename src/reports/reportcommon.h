@@ -25,6 +25,8 @@ Band titleBand(const QString& heading, const ReportSelection& sel, const ReportC
                const QString& range = QString());
 // The header of the following pages: heading and division in one line.
 Band pageHeader(const QString& heading, const ReportSelection& sel, qreal width);
+// The line that names the employee at the top of each page his lines continue on.
+Band continuationBand(const QString& card, const QString& name, qreal width);
 // "Número de empleados procesados:" and the count.
 Band employeeCountBand(int count, qreal width);
 

@@ -52,7 +52,8 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
             QFont f(fontFamily(it.mono));
             f.setPixelSize(qMax(1, qRound(it.size * kUnit)));
             f.setBold(it.bold);
-            f.setStyleStrategy(QFont::PreferOutline);
+            // No shaping: ligatures would turn "fi" into one glyph that PDF readers cannot search.
+            f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
             f.setHintingPreference(QFont::PreferNoHinting);
             painter.setFont(f);
             const int flags = (it.align & Qt::TextWordWrap) ? it.align : (it.align | Qt::TextSingleLine);

@@ -18,6 +18,8 @@ QString ReportSelection::periodCaption() const
 
 QString ReportSelection::rangeCaption(const core::Settings& settings) const
 {
+    if (department == QLatin1String("-1"))
+        return QStringLiteral("Sin departamento");
     if (!department.isEmpty())
         return QStringLiteral("Departamento ") + departmentName;
     if (!hasCards())

@@ -12,6 +12,7 @@
 #include "support/tempinstallation.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace marcora;
@@ -354,6 +355,34 @@ void TestLabourReport::demoReports()
         QCOMPARE(int(bytes.count("/Type /Page\n")) + int(bytes.count("/Type /Page ")) +
                      int(bytes.count("/Type /Page\r")),
                  doc->pageCount());
+    }
+
+    // Pages that continue an employee name him, and a footer never opens a page on its own.
+    const QRegularExpression date(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"));
+    auto names = [](const QStringList& t) {
+        for (const QString& x : t)
+            if (x.endsWith(QStringLiteral("(continúa)")) || x == QStringLiteral("Número de Tarjeta:"))
+                return true;
+        return false;
+    };
+    for (int code : {3010, 3000, 2000}) {
+        const std::optional<ReportDocument> doc = gen.generate(code, sel);
+        QVERIFY(doc.has_value());
+        QVERIFY(doc->pageCount() >= 6);
+        for (int p = 0; p < doc->pageCount(); ++p) {
+            const QStringList t = doc->texts(p);
+            QVERIFY2(names(t), qPrintable(QStringLiteral("%1 page %2").arg(code).arg(p + 1)));
+            for (int i = 0; i < t.size(); ++i) {
+                if (!t[i].contains(QStringLiteral("Días Trabajados")) && !t[i].contains(QStringLiteral("Eventos Totales.")))
+                    continue;
+                // Something of the employee's own lines stands above his footer on that page.
+                bool above = false;
+                for (int j = 0; j < i && !above; ++j)
+                    above = date.match(t[j]).hasMatch() || t[j].contains(QStringLiteral("/mar/2024")) ||
+                            t[j].startsWith(QStringLiteral("   ")) || t[j].contains(QStringLiteral("(No hay"));
+                QVERIFY2(above, qPrintable(QStringLiteral("%1 page %2").arg(code).arg(p + 1)));
+            }
+        }
     }
 }
 

@@ -339,7 +339,7 @@ void TestListingReports::filtersRemembered()
     QVERIFY(r.early.checked);
     QVERIFY(!r.ignorePermits);
     QCOMPARE(r.captions(), (QStringList{"No se contarán Faltas", "Retardos: Entre 1 y 4, entre 00:05min. y 00:15min.",
-                                        "Sin Salidas Antes. Se ignoran empleados con permisos."}));
+                                        "Sin Salidas Antes. No se cuentan los días con permiso."}));
     store.writeSetting(QStringLiteral("Rep2PuntRetTFrom"), QString());
     QVERIFY(!PunctualityFilters::read(store, 2).delays.checked);
     // Nothing stored for another division: permits ignored, nothing checked.

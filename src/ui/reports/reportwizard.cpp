@@ -440,8 +440,7 @@ bool ReportWizard::Validate(const QString& page)
         }
         const qint64 days = a.daysTo(b) + 1;
         if (m_code == 6000 && days > 31) {
-            m_prompter.info(QStringLiteral("Ha seleccionado ") + QString::number(days) +
-                            QStringLiteral(" días.\r\nEl reporte seleccionado no puede abarcar más de 31 días."));
+            m_prompter.info(reports::ReportCatalog::spanRefusedText(days));
             return false;
         }
     }
