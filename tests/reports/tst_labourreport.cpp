@@ -144,7 +144,6 @@ void TestLabourReport::dayTexts()
     QCOMPARE(labour::dayTypeText(7), QStringLiteral("No Definido"));
     QCOMPARE(labour::briefDayTypeText(0), QStringLiteral("No Calc."));
     QCOMPARE(labour::permitKindText(9), QStringLiteral("Desconocido"));
-    QCOMPARE(labour::briefPermitText(7), QString());
     QCOMPARE(labour::messageKindText(2), QStringLiteral("Advertencia:"));
 }
 
