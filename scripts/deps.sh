@@ -9,7 +9,9 @@ PACKAGES=(
   fonts-dejavu-core sqlite3
 )
 if [ "${1:-}" = "--test" ]; then
-  PACKAGES+=(postgresql postgresql-client xvfb xauth poppler-utils)
+  # dpkg-dev, file, desktop-file-utils and bash-completion: the package test (cpack, its
+  # dependency scan, the desktop entry check and the completion script).
+  PACKAGES+=(postgresql postgresql-client xvfb xauth poppler-utils dpkg-dev file desktop-file-utils bash-completion)
 fi
 
 missing=()

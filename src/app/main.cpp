@@ -2,6 +2,7 @@
 // start-up chain has finished.
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
+#include "core/version.h"
 #include "storage/startup.h"
 #include "ui/main/loginwindow.h"
 #include "ui/main/logowindow.h"
@@ -11,14 +12,30 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 using namespace marcora;
 
 int main(int argc, char** argv)
 {
+    // Answered before any window system is needed, so they work on a plain console.
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--version") == 0) {
+            std::printf("marcora %s\n", qPrintable(core::programVersion()));
+            return 0;
+        }
+        if (std::strcmp(argv[a], "--help") == 0 || std::strcmp(argv[a], "--ayuda") == 0) {
+            std::printf("Uso: marcora [--settings ARCHIVO]\n     marcora --version | --ayuda\n");
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marcora"));
     QApplication::setOrganizationName(QStringLiteral("Ortivex"));
     QApplication::setApplicationDisplayName(QStringLiteral("Marcora"));
+    QApplication::setApplicationVersion(core::programVersion());
+    QGuiApplication::setDesktopFileName(QStringLiteral("marcora"));
     QApplication::setWindowIcon(ui::Icons::application());
 
     QString settingsArg;

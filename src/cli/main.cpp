@@ -3,6 +3,7 @@
 
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
+#include "core/version.h"
 #include "storage/database.h"
 #include "storage/startup.h"
 
@@ -17,7 +18,8 @@ namespace {
 
 void usage(QTextStream& err)
 {
-    err << "Uso: marcora-cli [--settings ARCHIVO] [--division ID] [--si] COMANDO [argumentos]\n\nComandos:\n";
+    err << "Uso: marcora-cli [--settings ARCHIVO] [--division ID] [--si] COMANDO [argumentos]\n"
+           "     marcora-cli --version | --ayuda\n\nComandos:\n";
     QList<cli::Command> cmds = cli::commandTable();
     std::sort(cmds.begin(), cmds.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     for (const auto& c : cmds)
@@ -87,6 +89,9 @@ int main(int argc, char** argv)
                     return cli::ExitUsage;
                 }
             }
+        } else if (opt == QLatin1String("--version")) {
+            out << "marcora-cli " << core::programVersion() << Qt::endl;
+            return cli::ExitOk;
         } else if (opt == QLatin1String("--help") || opt == QLatin1String("--ayuda")) {
             usage(out);
             return cli::ExitOk;

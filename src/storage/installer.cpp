@@ -1,6 +1,7 @@
 #include "installer.h"
 
 #include "database.h"
+#include "defaulttemplates.h"
 #include "schema.h"
 
 #include <QDir>
@@ -259,6 +260,12 @@ bool Installer::install(const QString& settingsPath, const Options& options, Res
                                              : Database::sqliteFile(alias);
     result.lines << (created ? QStringLiteral("Base de datos creada: %1").arg(where)
                              : QStringLiteral("Base de datos existente (no se modificó): %1").arg(where));
+    QString copyError;
+    const QString likeFile = alias.isPostgres() ? QString() : Database::sqliteFile(alias);
+    for (const QString& t : DefaultTemplates::copyInto(alias.path, likeFile, &copyError))
+        result.lines << QStringLiteral("Plantilla de credenciales copiada: %1").arg(t);
+    if (!copyError.isEmpty())
+        result.lines << QStringLiteral("Aviso: %1").arg(copyError);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "aboutwindow.h"
 
 #include "core/sessionstate.h"
+#include "core/version.h"
 #include "ui/widgets/icons.h"
 
 #include <QDesktopServices>
@@ -34,7 +35,7 @@ AboutWindow::AboutWindow(core::Prompter& prompter, QWidget* parent) : QDialog(pa
     f.setBold(true);
     product->setFont(f);
     head->addWidget(product);
-    auto* version = new QLabel(QStringLiteral("Versión: 3.4.13.0"), this);
+    auto* version = new QLabel(QStringLiteral("Versión: ") + core::programVersion(), this);
     version->setObjectName(QStringLiteral("lbl_Version"));
     head->addWidget(version);
     top->addLayout(head, 1);

@@ -1,5 +1,7 @@
 #include "logowindow.h"
 
+#include "core/version.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
@@ -25,7 +27,7 @@ LogoWindow::LogoWindow(const QString& regUser, const QString& regCompany, QWidge
     f.setBold(true);
     product->setFont(f);
     auto* subtitle = new QLabel(QStringLiteral("Control de asistencia"), this);
-    auto* version = new QLabel(QStringLiteral("Versión 3.4.13.0"), this);
+    auto* version = new QLabel(QStringLiteral("Versión ") + core::programVersion(), this);
     version->setObjectName(QStringLiteral("lbl_Version"));
     auto* user = new QLabel(regUser, this);
     user->setObjectName(QStringLiteral("lbl_RegUser"));

@@ -1,0 +1,197 @@
+// Builds the Debian package from this build tree, unpacks it into a temporary root and runs what
+// it installed there.
+#include "core/version.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace marcora;
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QString& program, const QStringList& args, const QString& workDir = {}, int timeoutMs = 60000,
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return {-1, {}, QStringLiteral("no arranca: ") + program};
+    p.waitForFinished(timeoutMs);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+class TestPackage : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_work;
+    QString m_deb;
+    QString m_root;
+
+    QString rooted(const QString& path) const { return m_root + QLatin1Char('/') + path; }
+
+    // Completes `line` (words separated by blanks; the last one is being typed) with the
+    // installed completion script and returns the offered words.
+    QStringList complete(const QStringList& words)
+    {
+        const QString script = QStringLiteral(
+            "source /usr/share/bash-completion/bash_completion; source \"$1\"; shift; "
+            "COMP_WORDS=(\"$@\"); COMP_CWORD=$(( $# - 1 )); COMP_LINE=\"$*\"; COMP_POINT=${#COMP_LINE}; "
+            "_marcora_cli; printf '%s\\n' \"${COMPREPLY[@]}\"");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), rooted(QStringLiteral("usr/bin:")) + env.value(QStringLiteral("PATH")));
+        const Run r = run(QStringLiteral("bash"),
+                          QStringList{QStringLiteral("-c"), script, QStringLiteral("bash"),
+                                      rooted(QStringLiteral("usr/share/bash-completion/completions/marcora-cli"))} +
+                              words,
+                          m_work.path(), 30000, env);
+        QStringList offered = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        offered.sort();
+        return offered;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 no está instalado").arg(QLatin1String(tool))));
+        QVERIFY(m_work.isValid());
+        const QString buildDir = QDir(QStringLiteral(MARCORA_BIN_DIR "/..")).absolutePath();
+        const QString out = m_work.filePath(QStringLiteral("paquete"));
+        const Run r = run(QStringLiteral("cpack"),
+                          {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), out,
+                           QStringLiteral("--config"), buildDir + QStringLiteral("/CPackConfig.cmake")},
+                          m_work.path(), 540000);
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+        const Run arch = run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")});
+        m_deb = out + QStringLiteral("/marcora_%1_%2.deb").arg(core::programVersion(), arch.out.trimmed());
+        QVERIFY2(QFile::exists(m_deb), qPrintable(QDir(out).entryList().join(QLatin1Char(' '))));
+        m_root = m_work.filePath(QStringLiteral("raiz"));
+        const Run x = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_deb, m_root});
+        QVERIFY2(x.code == 0, qPrintable(x.err));
+    }
+
+    void containsTheProgramAndItsFiles()
+    {
+        for (const char* f :
+             {"usr/bin/marcora", "usr/bin/marcora-cli", "usr/share/applications/marcora.desktop",
+              "usr/share/icons/hicolor/48x48/apps/marcora.png", "usr/share/icons/hicolor/128x128/apps/marcora.png",
+              "usr/share/icons/hicolor/256x256/apps/marcora.png", "usr/share/icons/hicolor/scalable/apps/marcora.svg",
+              "usr/share/man/man1/marcora-cli.1.gz", "usr/share/man/man1/marcora.1.gz",
+              "usr/share/bash-completion/completions/marcora-cli", "usr/share/marcora/help/index.html",
+              "usr/share/marcora/plantillas/R1000.rtm", "usr/share/marcora/plantillas/R1001.rtm"})
+            QVERIFY2(QFileInfo(rooted(QString::fromLatin1(f))).isFile(), f);
+        // Nothing from the build or the tests comes along.
+        const Run c = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), m_deb});
+        QVERIFY(!c.out.contains(QLatin1String("/tst_")));
+        QVERIFY(!c.out.contains(QLatin1String("capturas")));
+        QVERIFY(!c.out.contains(QLatin1String("usr/local")));
+
+        // Libraries from the binaries, Qt's plugins by hand.
+        const QString depends = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Depends")}).out;
+        for (const char* d : {"libqt6core6", "libqt6widgets6", "libqt6sql6 (", "libsodium", "pxlib1", "libzint",
+                              "libqt6sql6-sqlite", "qt6-qpa-plugins"})
+            QVERIFY2(depends.contains(QLatin1String(d)), qPrintable(depends));
+        QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Version")}).out.trimmed(),
+                 core::programVersion());
+    }
+
+    void unpackedProgramsRun()
+    {
+        const QString cli = rooted(QStringLiteral("usr/bin/marcora-cli"));
+        Run r = run(cli, {QStringLiteral("--version")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("marcora-cli %1\n").arg(core::programVersion()));
+        // The desktop program answers without a display.
+        QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+        bare.remove(QStringLiteral("DISPLAY"));
+        bare.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        r = run(rooted(QStringLiteral("usr/bin/marcora")), {QStringLiteral("--version")}, {}, 60000, bare);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("marcora %1\n").arg(core::programVersion()));
+
+        // A first installation made by the unpacked program gets the shipped card templates.
+        r = run(cli, {QStringLiteral("--settings"), QStringLiteral("m.conf"), QStringLiteral("instalar"),
+                      QStringLiteral("--carpeta"), QStringLiteral("datos")},
+                m_work.path());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(QLatin1String("Base de datos creada")));
+        QVERIFY(QFile::exists(m_work.filePath(QStringLiteral("datos/marcora.sqlite"))));
+        for (const char* t : {"R1000.rtm", "R1001.rtm"}) {
+            QFile copied(m_work.filePath(QStringLiteral("datos/") + QLatin1String(t)));
+            QFile shipped(rooted(QStringLiteral("usr/share/marcora/plantillas/") + QLatin1String(t)));
+            QVERIFY2(copied.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly), t);
+            QCOMPARE(copied.readAll(), shipped.readAll());
+            // As private or as shared as the database itself.
+            QCOMPARE(copied.permissions(), QFileInfo(m_work.filePath(QStringLiteral("datos/marcora.sqlite"))).permissions());
+        }
+        r = run(cli, {QStringLiteral("--settings"), QStringLiteral("m.conf"), QStringLiteral("info")}, m_work.path());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(QLatin1String("Esquema: actual")));
+    }
+
+    void manPageListsTheCommands()
+    {
+        const Run r = run(QStringLiteral("zcat"), {rooted(QStringLiteral("usr/share/man/man1/marcora-cli.1.gz"))});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral(".TH MARCORA-CLI 1 \"\" \"Marcora %1\"").arg(core::programVersion())));
+        for (const char* s : {".B instalar\n", ".B importar\\-reloj\n", "\\-\\-carpeta", "share/marcora/plantillas"})
+            QVERIFY2(r.out.contains(QLatin1String(s)), s);
+        QVERIFY(!r.out.contains(QLatin1Char('@')));
+    }
+
+    void desktopEntryValidates()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
+            QSKIP("desktop-file-validate no está instalado");
+        const Run r = run(QStringLiteral("desktop-file-validate"), {rooted(QStringLiteral("usr/share/applications/marcora.desktop"))});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out + r.err, QString());
+    }
+
+    void completion_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("command") << QStringList{"marcora-cli", "ins"} << QStringList{"instalar"};
+        QTest::newRow("after global options")
+            << QStringList{"marcora-cli", "--settings", "m.conf", "--si", "importar-r"} << QStringList{"importar-reloj"};
+        QTest::newRow("global option") << QStringList{"marcora-cli", "--ve"} << QStringList{"--version"};
+        QTest::newRow("command options")
+            << QStringList{"marcora-cli", "instalar", "--"} << QStringList{"--alias", "--carpeta", "--postgresql"};
+        QTest::newRow("subcommand") << QStringList{"marcora-cli", "usuarios", ""}
+                                    << QStringList{"agregar", "contrasena", "listar"};
+        QTest::newRow("choices") << QStringList{"marcora-cli", "exportar-empleados", "e.txt", "--formato", ""}
+                                 << QStringList{"coma", "dimep", "fijo", "tab"};
+        QTest::newRow("placeholder value") << QStringList{"marcora-cli", "instalar", "--alias", ""} << QStringList{};
+    }
+    void completion()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/share/bash-completion/bash_completion")))
+            QSKIP("bash-completion no está instalado");
+        QFETCH(QStringList, words);
+        QFETCH(QStringList, offered);
+        QCOMPARE(complete(words), offered);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPackage)
+#include "tst_package.moc"
