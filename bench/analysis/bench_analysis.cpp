@@ -1,27 +1,31 @@
 // Analysis throughput: the demo division (default 10,000 employees over 31 days, about 310,000
 // employee-days and well over a million punches) analysed on SQLite, the whole run (load,
 // analyse, write), against a bare baseline in the same process that upserts the same number of
-// Proceso rows through the SQLite C API with one prepared statement in batched transactions.
-// Each is run several times on an emptied Proceso table; the medians are printed, with the peak
-// memory of the measuring process (the database is built by a child process first, so its
-// generation does not count).
+// Proceso rows through the SQLite C API with one prepared statement in batched transactions
+// into a table of Proceso's shape and key (WITHOUT ROWID). Each is run several times on an
+// emptied Proceso table; every run, the medians and the ratio are printed, with the peak memory
+// of the analysis (the database is built by a child process first, so its generation does not
+// count, and the high-water mark is reset before each analysis).
+// When MARCORA_TEST_PGHOST/PGPORT/PGUSER name a PostgreSQL server (as for the tests), the same
+// division is also analysed there and its employee-days per second printed.
 //
-//   bench_analysis [EMPLOYEES] [DAYS] [--veces N]
+//   bench_analysis [EMPLOYEES] [DAYS] [--veces N] [--sin-postgresql]
 
 #include "analysis/analysisrun.h"
 #include "analysis/demodata.h"
 #include "storage/database.h"
 #include "storage/installer.h"
 #include "storage/schema.h"
+#include "support/tempinstallation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,11 +37,23 @@ namespace {
 
 const QDate kFrom(2024, 3, 1);
 
+// VmHWM of this process in KiB; resetPeak() starts it again from the current size.
 long peakRssKb()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 core::DatabaseAlias aliasAt(const QString& folder)
@@ -77,7 +93,8 @@ void clearProceso()
 {
     QSqlQuery q(storage::Database::connection());
     q.exec(QStringLiteral("DELETE FROM Proceso"));
-    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    if (!storage::Database::alias().isPostgres())
+        q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 double analyse(int division, int days, qint64& rows)
@@ -209,7 +226,10 @@ int main(int argc, char** argv)
 
     int employees = 10000;
     int days = 31;
-    int times = 5;
+    int times = 3;
+    bool pg = test::TempInstallation::postgresAvailable();
+    if (args.removeAll(QStringLiteral("--sin-postgresql")) > 0)
+        pg = false;
     const int v = int(args.indexOf(QStringLiteral("--veces")));
     if (v >= 0) {
         times = std::max(1, args.value(v + 1).toInt());
@@ -248,12 +268,14 @@ int main(int argc, char** argv)
         }
     }
     const QString file = storage::Database::sqliteFile(alias);
-    const long rssStart = peakRssKb();
     std::vector<double> runs, bases, ratios;
+    long peak = 0;
     qint64 rows = 0;
     for (int i = 0; i < times; ++i) {
         clearProceso();
+        resetPeak();
         const double a = analyse(division, days, rows);
+        peak = std::max(peak, peakRssKb());
         if (a < 0) {
             std::fprintf(stderr, "analysis failed\n");
             return 1;
@@ -264,7 +286,7 @@ int main(int argc, char** argv)
         runs.push_back(a);
         bases.push_back(b);
         ratios.push_back(a / b);
-        std::printf("vez %d: análisis %.2f s, directa %.2f s\n", i + 1, a, b);
+        std::printf("vez %d: análisis %.2f s, directa WITHOUT ROWID %.2f s, proporción %.2fx\n", i + 1, a, b, a / b);
         std::fflush(stdout);
     }
     const double a = median(runs);
@@ -275,7 +297,40 @@ int main(int argc, char** argv)
     std::printf(
         "proporción análisis/directa: %.2fx del tiempo (mediana de las proporciones de cada vez: %.2fx)\n",
         a / b, median(ratios));
-    std::printf("memoria máxima del proceso: %.1f MiB (%.1f MiB al empezar)\n", peakRssKb() / 1024.0,
-                rssStart / 1024.0);
+    std::printf("memoria máxima del análisis: %.1f MiB\n", peak / 1024.0);
+    std::fflush(stdout);
+
+    if (!pg)
+        return 0;
+    test::TempInstallation inst(test::TempInstallation::Engine::PostgreSQL);
+    QString error;
+    QSqlDatabase db = storage::Database::connection(&error);
+    analysis::DemoData demo({employees, days, kFrom, 11});
+    QElapsedTimer t;
+    t.start();
+    qint64 punches = 0;
+    if (!inst.ok() || !db.isOpen() || !demo.createCatalogs(db, error) || !demo.insertPunches(db, error, &punches)) {
+        std::fprintf(stderr, "PostgreSQL: %s %s\n", qPrintable(inst.error()), qPrintable(error));
+        return 1;
+    }
+    std::printf("PostgreSQL: datos %lld eventos (%.1f s)\n", static_cast<long long>(punches), t.nsecsElapsed() / 1e9);
+    std::vector<double> pgRuns;
+    peak = 0;
+    for (int i = 0; i < times; ++i) {
+        clearProceso();
+        resetPeak();
+        const double p = analyse(demo.divisionId(), days, rows);
+        peak = std::max(peak, peakRssKb());
+        if (p < 0) {
+            std::fprintf(stderr, "PostgreSQL analysis failed\n");
+            return 1;
+        }
+        pgRuns.push_back(p);
+        std::printf("vez %d PostgreSQL: análisis %.2f s, %.0f empleado-días/s\n", i + 1, p, rows / p);
+        std::fflush(stdout);
+    }
+    const double p = median(pgRuns);
+    std::printf("PostgreSQL (mediana de %d): %.2f s, %.0f empleado-días/s; memoria máxima %.1f MiB\n", times, p,
+                rows / p, peak / 1024.0);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "demodata.h"
 
 #include "storage/database.h"
+#include "storage/pgcopy.h"
 #include "storage/dialect.h"
 
 #include <QSqlError>
@@ -690,6 +691,60 @@ bool DemoData::insertPunches(QSqlDatabase& db, QString& error, qint64* inserted)
         if (inserted)
             *inserted = count;
         return ok;
+    }
+
+    if (storage::Database::postgresHandle(db)) {
+        // Streamed by COPY and moved with one statement: a demo of a large division loads in
+        // seconds instead of minutes.
+        storage::PgCopy pg(db);
+        if (!db.transaction()) {
+            error = db.lastError().text();
+            return false;
+        }
+        bool ok = pg.exec("CREATE TEMPORARY TABLE marcora_demo_in (ID varchar(15), EvDate date, EvTime time, "
+                          "EvFunction integer) ON COMMIT DROP",
+                          error) &&
+                  pg.begin("COPY marcora_demo_in FROM STDIN", error);
+        char buf[32];
+        for (const DemoEmployee& e : m_employees) {
+            if (!ok)
+                break;
+            const QByteArray card = cardKey(e.card).toLatin1();
+            for (const DemoPunch& p : punchesOf(e.index)) {
+                QByteArray& b = pg.buffer();
+                b.append(card).append('\t');
+                b.append(buf, std::snprintf(buf, sizeof buf, "%04d-%02d-%02d\t%02d:%02d:%02d\t", p.date.year(),
+                                            p.date.month(), p.date.day(), p.time / 3600, (p.time / 60) % 60,
+                                            p.time % 60));
+                if (p.function > 1)
+                    b.append(QByteArray::number(p.function));
+                else
+                    storage::PgCopy::appendNull(b);
+                b.append('\n');
+                ++count;
+                if (!pg.sendIfFull(error)) {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        ok = ok && pg.end(error) &&
+             pg.exec("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) SELECT ID, EvDate, EvTime, 1, "
+                     "EvFunction FROM marcora_demo_in ORDER BY ID, EvDate, EvTime ON CONFLICT DO NOTHING",
+                     error);
+        if (!ok) {
+            pg.abandon();
+            db.rollback();
+            return false;
+        }
+        if (!db.commit()) {
+            error = db.lastError().text();
+            db.rollback();
+            return false;
+        }
+        if (inserted)
+            *inserted = count;
+        return true;
     }
 
     QSqlQuery q(db);

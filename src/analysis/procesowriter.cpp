@@ -2,6 +2,7 @@
 
 #include "storage/database.h"
 #include "storage/dialect.h"
+#include "storage/pgcopy.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -82,6 +83,7 @@ QString ProcesoWriter::upsertSql()
 ProcesoWriter::ProcesoWriter(QSqlDatabase db, bool allowNative) : m_db(std::move(db))
 {
     m_native = allowNative && storage::Database::sqliteHandle(m_db) != nullptr;
+    m_copy = allowNative && storage::Database::postgresHandle(m_db) != nullptr;
 }
 
 ProcesoWriter::~ProcesoWriter()
@@ -94,7 +96,9 @@ bool ProcesoWriter::write(const std::vector<DayRecord>& batch, QString& error)
 {
     if (batch.empty())
         return true;
-    return m_native ? writeNative(batch, error) : writeQt(batch, error);
+    if (m_native)
+        return writeNative(batch, error);
+    return m_copy ? writeCopy(batch, error) : writeQt(batch, error);
 }
 
 bool ProcesoWriter::writeNative(const std::vector<DayRecord>& batch, QString& error)
@@ -214,6 +218,134 @@ bool ProcesoWriter::writeNative(const std::vector<DayRecord>& batch, QString& er
     }
     if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail();
+    return true;
+}
+
+bool ProcesoWriter::writeCopy(const std::vector<DayRecord>& batch, QString& error)
+{
+    static const QByteArray columns = [] {
+        QByteArray c;
+        for (const char* name : kColumns)
+            c += (c.isEmpty() ? "" : ", ") + QByteArray(name);
+        return c;
+    }();
+    static const QByteArray move = [] {
+        QString sql = upsertSql();
+        // The same upsert, its rows taken from the staging table instead of one set of values.
+        const qsizetype values = sql.indexOf(QStringLiteral(" VALUES ("));
+        const qsizetype conflict = sql.indexOf(QStringLiteral(" ON CONFLICT"));
+        sql.replace(values, conflict - values,
+                    QStringLiteral(" SELECT %1 FROM marcora_proceso_in").arg(QString::fromLatin1(columns)));
+        return sql.toUtf8();
+    }();
+    storage::PgCopy pg(m_db);
+    if (!m_db.transaction()) {
+        error = m_db.lastError().text();
+        return false;
+    }
+    const auto fail = [&]() {
+        pg.abandon();
+        m_db.rollback();
+        return false;
+    };
+    // The staging table lives as long as the connection and empties itself at every commit.
+    if (!pg.exec("SET LOCAL client_min_messages = warning; CREATE TEMPORARY TABLE IF NOT EXISTS "
+                 "marcora_proceso_in (LIKE Proceso) ON COMMIT DELETE ROWS",
+                 error) ||
+        !pg.begin("COPY marcora_proceso_in (" + columns + ") FROM STDIN", error))
+        return fail();
+    QByteArray& b = pg.buffer();
+    char buf[16];
+    QString lastId;
+    QByteArray id;
+    for (const DayRecord& r : batch) {
+        const auto sep = [&]() { b.append('\t'); };
+        const auto text = [&](const QString& t) {
+            // A null text is stored as null, as when the values are bound one by one.
+            if (t.isNull())
+                storage::PgCopy::appendNull(b);
+            else
+                storage::PgCopy::appendText(b, t);
+            sep();
+        };
+        const auto integer = [&](qint64 v) {
+            b.append(QByteArray::number(v));
+            sep();
+        };
+        const auto boolean = [&](bool v) {
+            b.append(v ? 't' : 'f');
+            sep();
+        };
+        const auto real = [&](double v) {
+            b.append(QByteArray::number(v, 'g', 17));
+            sep();
+        };
+        const auto time = [&](std::optional<int> t) {
+            if (t)
+                b.append(buf, timeText(*t, buf));
+            else
+                storage::PgCopy::appendNull(b);
+            sep();
+        };
+        if (r.ID != lastId || lastId.isNull()) {
+            lastId = r.ID;
+            id.clear();
+            storage::PgCopy::appendText(id, r.ID);
+        }
+        if (r.ID.isNull())
+            storage::PgCopy::appendNull(b);
+        else
+            b.append(id);
+        sep();
+        if (r.ProcDay.isValid())
+            b.append(buf, dateText(r.ProcDay, buf));
+        else
+            storage::PgCopy::appendNull(b);
+        sep();
+        integer(r.DayType);
+        text(r.DayName);
+        integer(r.HorType);
+        integer(r.CTotalEv);
+        integer(r.TTotalEv);
+        boolean(r.EWorked);
+        time(r.Ent);
+        time(r.Sal);
+        time(r.MSal);
+        time(r.MEnt);
+        time(r.MMade);
+        time(r.ToWork);
+        time(r.Worked);
+        boolean(r.ShowTimes);
+        time(r.HoursAut);
+        real(r.HoursAutAdj);
+        time(r.ExtraMade);
+        time(r.ExtraAut);
+        real(r.ExtraAutAdj);
+        boolean(r.Extra);
+        boolean(r.Delayed);
+        time(r.TDelay);
+        boolean(r.ADelay);
+        real(double(r.IDelay));
+        boolean(r.Earlier);
+        time(r.TEarly);
+        boolean(r.AEarly);
+        real(double(r.IEarly));
+        integer(r.Perm);
+        text(r.NamePerm);
+        integer(r.MsgStat);
+        text(r.Message);
+        text(r.DayTypeExt);
+        b.back() = '\n';
+        if (!pg.sendIfFull(error))
+            return fail();
+    }
+    if (!pg.end(error) || !pg.exec(move, error))
+        return fail();
+    if (!m_db.commit()) {
+        error = m_db.lastError().text();
+        m_db.rollback();
+        return false;
+    }
     return true;
 }
 

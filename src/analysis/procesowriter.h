@@ -14,7 +14,8 @@ namespace marcora::analysis {
 
 // Writes day records as Proceso rows: one prepared insert-or-overwrite on the key (ID, ProcDay),
 // a batch per transaction. A failed batch is rolled back whole, so the caller can offer to try
-// it again. On SQLite the rows go through the engine's own interface.
+// it again. On SQLite the rows go through the engine's own interface; on PostgreSQL a batch is
+// streamed by COPY into a temporary table and upserted from there with one statement.
 class ProcesoWriter
 {
 public:
@@ -29,9 +30,11 @@ public:
 private:
     bool writeNative(const std::vector<DayRecord>& batch, QString& error);
     bool writeQt(const std::vector<DayRecord>& batch, QString& error);
+    bool writeCopy(const std::vector<DayRecord>& batch, QString& error);
 
     QSqlDatabase m_db;
     bool m_native = false;
+    bool m_copy = false;
     sqlite3_stmt* m_stmt = nullptr;
     std::unique_ptr<QSqlQuery> m_query;
 };

@@ -11,6 +11,9 @@
 #include "ui/widgets/icons.h"
 
 #include <QApplication>
+#include <QProgressDialog>
+
+#include <memory>
 
 #include <cstdio>
 #include <cstring>
@@ -68,6 +71,22 @@ int main(int argc, char** argv)
         main.show();
         main.SetOutlookSpeed(session.settings.OutlookSpeed);
         main.RefreshAll();
+    };
+    std::unique_ptr<QProgressDialog> upgradeBar;
+    hooks.upgradeProgress = [&](qint64 done, qint64 total, const QString& text) {
+        if (!upgradeBar) {
+            upgradeBar = std::make_unique<QProgressDialog>();
+            upgradeBar->setWindowTitle(QStringLiteral("Marcora"));
+            upgradeBar->setCancelButton(nullptr);
+            upgradeBar->setWindowModality(Qt::ApplicationModal);
+            upgradeBar->setMinimumDuration(0);
+            upgradeBar->setRange(0, 1000);
+        }
+        upgradeBar->setLabelText(text);
+        upgradeBar->setValue(total > 0 ? int(done * 1000 / total) : 0);
+        QApplication::processEvents();
+        if (done >= total)
+            upgradeBar.reset();
     };
     if (!startup.StartApplication(session.settingsFile, hooks))
         return 0;

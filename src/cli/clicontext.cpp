@@ -68,6 +68,12 @@ bool CliContext::start()
         s.CurrentUserLevel = 5;
         return true;
     };
+    ProgressLine bar(err);
+    hooks.upgradeProgress = [&bar](qint64 done, qint64 total, const QString& text) {
+        bar.update(done, total, text);
+        if (done >= total)
+            bar.finish();
+    };
     if (!startup.StartApplication(settingsPath, hooks, false))
         return false;
     if (division >= 0 && division != session.CurrentDivisionId) {

@@ -70,7 +70,7 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
     QSqlDatabase db = storage::Database::connection(&error);
     if (!db.isOpen())
         return fail(error);
-    const std::unique_ptr<EventInserter> events = EventInserter::create(db);
+    const std::unique_ptr<EventInserter> events = EventInserter::create(db, m_counters.fileSize);
     while (!events->begin(error)) {
         if (!m_prompter.askRetry(QStringLiteral("Error: ") + error, core::Prompter::Icon::Warning))
             return Outcome::Failed;
@@ -87,10 +87,12 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
     const ClockLineParser parser(m_rec, m_currentYear);
     qint64 badLines = 0;
     int sinceReport = 0;
+    // Rows still waiting in the inserter count as processed; they are accepted or refused once
+    // written.
     auto refresh = [&]() {
         m_counters.accepted = events->accepted();
         m_counters.rejected = badLines + events->duplicates();
-        m_counters.processed = m_counters.accepted + m_counters.rejected;
+        m_counters.processed = m_counters.accepted + m_counters.rejected + events->pending();
         m_counters.bytesRead = reader.bytesConsumed();
         job.progress(m_counters.bytesRead, m_counters.fileSize, m_counters.countersLine());
     };
@@ -114,10 +116,6 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
         }
         if (++sinceReport >= kReportEvery) {
             sinceReport = 0;
-            if (!events->flush(error)) {
-                abandon(error);
-                return Outcome::Failed;
-            }
             refresh();
         }
         st = nextLine();

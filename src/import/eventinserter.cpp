@@ -1,14 +1,17 @@
 #include "eventinserter.h"
 
 #include "storage/database.h"
-#include "storage/dialect.h"
+#include "storage/pagecache.h"
+#include "storage/pgcopy.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTime>
-#include <QVariant>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace marcora::import {
 
@@ -23,40 +26,54 @@ void putDigits(char* out, qint64 v, int width)
     }
 }
 
-struct RowText
-{
-    char card[16];
-    char date[11];
-    char time[9];
+constexpr int kCardLen = 15;
+constexpr int kDateLen = 10;
+constexpr int kTimeLen = 8;
+constexpr int kKeyLen = kCardLen + kDateLen + kTimeLen;
 
-    explicit RowText(const ClockPunch& p)
+// The key of a punch as stored, card, date and time side by side: comparing these bytes
+// compares the keys in the table's own order.
+struct KeyedRow
+{
+    char key[kKeyLen];
+    int function; // < 0: stored as null
+
+    explicit KeyedRow(const ClockPunch& p)
     {
-        putDigits(card, p.card, 15);
-        card[15] = 0;
-        putDigits(date, p.date.year(), 4);
+        putDigits(key, p.card, kCardLen);
+        char* date = key + kCardLen;
+        int y = 0, m = 0, d = 0;
+        p.date.getDate(&y, &m, &d); // one calendar conversion instead of three
+        putDigits(date, y, 4);
         date[4] = '-';
-        putDigits(date + 5, p.date.month(), 2);
+        putDigits(date + 5, m, 2);
         date[7] = '-';
-        putDigits(date + 8, p.date.day(), 2);
-        date[10] = 0;
+        putDigits(date + 8, d, 2);
+        char* time = date + kDateLen;
         const int s = p.time % 86400;
         putDigits(time, s / 3600, 2);
         time[2] = ':';
         putDigits(time + 3, (s / 60) % 60, 2);
         time[5] = ':';
         putDigits(time + 6, s % 60, 2);
-        time[8] = 0;
+        function = p.storesFunction() ? p.function : -1;
     }
+    const char* card() const { return key; }
+    const char* date() const { return key + kCardLen; }
+    const char* time() const { return key + kCardLen + kDateLen; }
+    bool operator<(const KeyedRow& o) const { return std::memcmp(key, o.key, kKeyLen) < 0; }
 };
 
 class SqliteInserter : public EventInserter
 {
 public:
-    explicit SqliteInserter(sqlite3* h) : m_h(h) {}
+    SqliteInserter(QSqlDatabase db, sqlite3* h, qint64 expectedBytes)
+        : m_db(std::move(db)), m_h(h), m_expectedBytes(expectedBytes)
+    {
+    }
     ~SqliteInserter() override
     {
-        if (m_stmt)
-            sqlite3_finalize(m_stmt);
+        finalize();
     }
 
     bool begin(QString& error) override
@@ -72,54 +89,76 @@ public:
             rollback();
             return false;
         }
+        // The table as it is plus about twice the file's bytes for the new rows and their pages.
+        m_cache = std::make_unique<storage::PageCacheScope>(
+            m_db, storage::PageCacheScope::databaseBytes(m_db) + 2 * m_expectedBytes);
+        m_rows.reserve(kBlock);
         return true;
     }
 
     bool add(const ClockPunch& p, QString& error) override
     {
-        const RowText t(p);
-        sqlite3_bind_text(m_stmt, 1, t.card, 15, SQLITE_STATIC);
-        sqlite3_bind_text(m_stmt, 2, t.date, 10, SQLITE_STATIC);
-        sqlite3_bind_text(m_stmt, 3, t.time, 8, SQLITE_STATIC);
-        if (p.storesFunction())
-            sqlite3_bind_int(m_stmt, 4, p.function);
-        else
-            sqlite3_bind_null(m_stmt, 4);
-        const int rc = sqlite3_step(m_stmt);
-        sqlite3_reset(m_stmt);
-        if (rc != SQLITE_DONE) {
-            error = engineError();
-            return false;
+        m_rows.emplace_back(p);
+        return m_rows.size() < kBlock || flush(error);
+    }
+
+    bool flush(QString& error) override
+    {
+        std::stable_sort(m_rows.begin(), m_rows.end());
+        for (const KeyedRow& r : m_rows) {
+            sqlite3_bind_text(m_stmt, 1, r.card(), kCardLen, SQLITE_STATIC);
+            sqlite3_bind_text(m_stmt, 2, r.date(), kDateLen, SQLITE_STATIC);
+            sqlite3_bind_text(m_stmt, 3, r.time(), kTimeLen, SQLITE_STATIC);
+            if (r.function >= 0)
+                sqlite3_bind_int(m_stmt, 4, r.function);
+            else
+                sqlite3_bind_null(m_stmt, 4);
+            const int rc = sqlite3_step(m_stmt);
+            sqlite3_reset(m_stmt);
+            if (rc != SQLITE_DONE) {
+                error = engineError();
+                return false;
+            }
+            if (sqlite3_changes(m_h) > 0)
+                ++m_accepted;
+            else
+                ++m_duplicates;
         }
-        if (sqlite3_changes(m_h) > 0)
-            ++m_accepted;
-        else
-            ++m_duplicates;
+        m_rows.clear();
         return true;
     }
 
-    bool flush(QString&) override { return true; }
+    qint64 pending() const override { return qint64(m_rows.size()); }
 
     bool commit(QString& error) override
     {
+        if (!flush(error))
+            return false;
         finalize();
         if (!exec("COMMIT", error))
             return false;
         m_open = false;
+        m_cache.reset();
         return true;
     }
 
     void rollback() override
     {
+        m_rows.clear();
         finalize();
         if (m_open && !sqlite3_get_autocommit(m_h)) {
             QString ignored;
             exec("ROLLBACK", ignored);
         }
         m_open = false;
+        m_cache.reset();
     }
 
 private:
+    // Rows sorted and written together; enough for each card to get several rows per sweep
+    // while memory stays small and flat.
+    static constexpr size_t kBlock = 1 << 16;
+
     void finalize()
     {
         if (m_stmt)
@@ -137,16 +176,21 @@ private:
         return false;
     }
 
+    QSqlDatabase m_db;
     sqlite3* m_h;
+    qint64 m_expectedBytes;
     sqlite3_stmt* m_stmt = nullptr;
     bool m_open = false;
+    std::vector<KeyedRow> m_rows;
+    std::unique_ptr<storage::PageCacheScope> m_cache;
 };
 
-// Any other engine (PostgreSQL): batches of multi-row statements through Qt.
-class BatchInserter : public EventInserter
+// PostgreSQL: COPY into a temporary table, then the database does the duplicate check while it
+// moves the rows into Event.
+class CopyInserter : public EventInserter
 {
 public:
-    explicit BatchInserter(QSqlDatabase db) : m_db(std::move(db)), m_full(m_db), m_tail(m_db) {}
+    explicit CopyInserter(QSqlDatabase db) : m_db(std::move(db)), m_pg(m_db) {}
 
     bool begin(QString& error) override
     {
@@ -155,59 +199,64 @@ public:
             return false;
         }
         m_open = true;
-        QSqlQuery q(m_db);
         // A lock held elsewhere fails after a while instead of hanging the run, so the user
-        // can retry or give up.
-        if (!q.exec(QStringLiteral("SET LOCAL lock_timeout = '15s'")) ||
-            !q.exec(QStringLiteral("LOCK TABLE Event IN EXCLUSIVE MODE")) ||
-            !m_full.prepare(statement(kBatch))) {
-            error = (q.lastError().isValid() ? q.lastError() : m_full.lastError()).text();
+        // can retry or give up. The key-order sort of a step stays in memory.
+        if (!m_pg.exec("SET LOCAL lock_timeout = '15s'", error) ||
+            !m_pg.exec("SET LOCAL work_mem = '64MB'", error) ||
+            !m_pg.exec("LOCK TABLE Event IN EXCLUSIVE MODE", error) ||
+            !m_pg.exec("CREATE TEMPORARY TABLE marcora_event_in (ID varchar(15), EvDate date, EvTime time, "
+                       "EvFunction integer, Seq bigint) ON COMMIT DROP",
+                       error) ||
+            !startCopy(error)) {
             rollback();
             return false;
         }
-        m_rows.reserve(kBatch);
         return true;
     }
 
     bool add(const ClockPunch& p, QString& error) override
     {
-        m_rows.append(p);
-        return m_rows.size() < kBatch || flush(error);
+        const KeyedRow r(p);
+        QByteArray& b = m_pg.buffer();
+        b.append(r.card(), kCardLen).append('\t');
+        b.append(r.date(), kDateLen).append('\t');
+        b.append(r.time(), kTimeLen).append('\t');
+        if (r.function >= 0)
+            b.append(QByteArray::number(r.function));
+        else
+            storage::PgCopy::appendNull(b);
+        b.append('\t').append(QByteArray::number(m_seq++)).append('\n');
+        ++m_staged;
+        if (!m_pg.sendIfFull(error))
+            return false;
+        return m_staged < kStep || flush(error);
     }
 
+    // Ends the COPY and moves the staged rows; the first of two equal punches (lowest Seq) is
+    // inserted first, so it is the one kept.
     bool flush(QString& error) override
     {
-        if (m_rows.isEmpty())
+        if (m_staged == 0)
             return true;
-        QSqlQuery* q = &m_full;
-        if (m_rows.size() != kBatch) {
-            if (!m_tail.prepare(statement(int(m_rows.size())))) {
-                error = m_tail.lastError().text();
-                return false;
-            }
-            q = &m_tail;
-        }
-        int i = 0;
-        for (const ClockPunch& p : m_rows) {
-            q->bindValue(i++, storage::Dialect::cardKey(p.card));
-            q->bindValue(i++, p.date);
-            q->bindValue(i++, QTime::fromMSecsSinceStartOfDay((p.time % 86400) * 1000));
-            q->bindValue(i++, p.storesFunction() ? QVariant(p.function) : QVariant(QMetaType::fromType<int>()));
-        }
-        if (!q->exec()) {
-            error = q->lastError().text();
+        qint64 moved = 0;
+        if (!m_pg.end(error) ||
+            !m_pg.exec("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) SELECT ID, EvDate, EvTime, "
+                       "1, EvFunction FROM marcora_event_in ORDER BY ID, EvDate, EvTime, Seq "
+                       "ON CONFLICT DO NOTHING",
+                       error, &moved) ||
+            !m_pg.exec("TRUNCATE marcora_event_in", error) || !startCopy(error))
             return false;
-        }
-        const qint64 added = q->numRowsAffected();
-        m_accepted += added;
-        m_duplicates += m_rows.size() - added;
-        m_rows.clear();
+        m_accepted += moved;
+        m_duplicates += m_staged - moved;
+        m_staged = 0;
         return true;
     }
 
+    qint64 pending() const override { return m_staged; }
+
     bool commit(QString& error) override
     {
-        if (!flush(error))
+        if (!flush(error) || !m_pg.end(error))
             return false;
         if (!m_db.commit()) {
             error = m_db.lastError().text();
@@ -219,39 +268,35 @@ public:
 
     void rollback() override
     {
-        m_rows.clear();
-        m_full.finish();
-        m_tail.finish();
+        m_pg.abandon();
+        m_staged = 0;
         if (m_open)
             m_db.rollback();
         m_open = false;
     }
 
 private:
-    static constexpr int kBatch = 500;
+    static constexpr qint64 kStep = 200000;
 
-    static QString statement(int rows)
+    bool startCopy(QString& error)
     {
-        QString sql = QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES ");
-        for (int r = 0; r < rows; ++r)
-            sql += r ? QStringLiteral(",(?,?,?,1,?)") : QStringLiteral("(?,?,?,1,?)");
-        return sql + QStringLiteral(" ON CONFLICT DO NOTHING");
+        return m_pg.begin("COPY marcora_event_in (ID, EvDate, EvTime, EvFunction, Seq) FROM STDIN", error);
     }
 
     QSqlDatabase m_db;
-    QSqlQuery m_full;
-    QSqlQuery m_tail;
-    QList<ClockPunch> m_rows;
+    storage::PgCopy m_pg;
+    qint64 m_staged = 0;
+    qint64 m_seq = 0;
     bool m_open = false;
 };
 
 } // namespace
 
-std::unique_ptr<EventInserter> EventInserter::create(QSqlDatabase db)
+std::unique_ptr<EventInserter> EventInserter::create(QSqlDatabase db, qint64 expectedBytes)
 {
     if (sqlite3* h = storage::Database::sqliteHandle(db))
-        return std::make_unique<SqliteInserter>(h);
-    return std::make_unique<BatchInserter>(std::move(db));
+        return std::make_unique<SqliteInserter>(db, h, expectedBytes);
+    return std::make_unique<CopyInserter>(std::move(db));
 }
 
 } // namespace marcora::import

@@ -10,10 +10,14 @@ namespace marcora::import {
 
 // Writes imported punches into Event inside one transaction that holds the table against other
 // writers, by the fastest path the engine has:
-//  - SQLite: BEGIN IMMEDIATE (takes the write lock at once; readers go on under WAL), then one
-//    prepared INSERT OR IGNORE on the native handle per row; changes() tells a duplicate.
-//  - PostgreSQL: BEGIN, LOCK TABLE Event IN EXCLUSIVE MODE (reads allowed), then multi-row
-//    INSERT ... ON CONFLICT DO NOTHING in batches; the rows affected tell how many were new.
+//  - SQLite: BEGIN IMMEDIATE (takes the write lock at once; readers go on under WAL), a page
+//    cache sized to the file, then rows gathered in blocks, each sorted by the key (stable, so
+//    the first of two equal punches still wins) and written with one prepared INSERT OR IGNORE
+//    on the native handle: the key B-tree is then filled in sweeps instead of at random.
+//    changes() tells a duplicate.
+//  - PostgreSQL: BEGIN, LOCK TABLE Event IN EXCLUSIVE MODE (reads allowed), rows streamed by
+//    COPY into a temporary table and moved in large steps with one INSERT ... SELECT ... ON
+//    CONFLICT DO NOTHING in key order; the rows it inserted tell how many were new.
 // A duplicate (already in the table, or earlier in the same run) is not an error: it is counted
 // as rejected. Any other engine error is returned as one, and the caller rolls back.
 class EventInserter
@@ -21,13 +25,16 @@ class EventInserter
 public:
     virtual ~EventInserter() = default;
 
-    static std::unique_ptr<EventInserter> create(QSqlDatabase db);
+    // `expectedBytes`: the size of the file being imported, to size the engine's cache.
+    static std::unique_ptr<EventInserter> create(QSqlDatabase db, qint64 expectedBytes = 0);
 
     // Starts the transaction and locks the table. On failure nothing is left open.
     virtual bool begin(QString& error) = 0;
     virtual bool add(const ClockPunch& punch, QString& error) = 0;
-    // Sends rows still waiting in a batch; the counters then cover every row added.
+    // Writes every row still waiting; the counters then cover every row added.
     virtual bool flush(QString& error) = 0;
+    // Rows added but not yet written (neither accepted nor refused so far).
+    virtual qint64 pending() const = 0;
     virtual bool commit(QString& error) = 0;
     virtual void rollback() = 0;
 

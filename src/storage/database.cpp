@@ -164,7 +164,8 @@ sqlite3* Database::sqliteHandle(const QSqlDatabase& db)
 pg_conn* Database::postgresHandle(const QSqlDatabase& db)
 {
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (v.isValid() && qstrcmp(v.typeName(), "PGconn*") == 0)
+    // The name Qt registers depends on its version: the typedef or the struct it stands for.
+    if (v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0))
         return *static_cast<pg_conn* const*>(v.data());
     return nullptr;
 }

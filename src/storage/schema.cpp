@@ -189,7 +189,10 @@ QStringList Schema::createStatements(const Dialect& d)
                 k << d.id(c);
             parts << QStringLiteral("PRIMARY KEY (%1)").arg(k.join(QStringLiteral(", ")));
         }
-        out << QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, parts.join(QStringLiteral(", ")));
+        // A table keyed by what it holds is stored as one B-tree in that key on SQLite: no
+        // hidden row number, no second tree for the key, half the writes per row.
+        const QString form = storedByKey(t) && !d.isPostgres() ? QStringLiteral(" WITHOUT ROWID") : QString();
+        out << QStringLiteral("CREATE TABLE %1 (%2)%3").arg(t.name, parts.join(QStringLiteral(", ")), form);
         int n = 0;
         for (const QStringList& idx : t.indexes) {
             QStringList k;

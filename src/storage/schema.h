@@ -30,6 +30,9 @@ public:
     static const QList<TableDef>& tables();
     static const TableDef& table(const QString& name); // case-insensitive
     static QStringList createStatements(const Dialect& dialect);
+    // Tables whose key is their natural identity; on SQLite they are stored in key order
+    // (WITHOUT ROWID).
+    static bool storedByKey(const TableDef& table) { return !table.primaryKey.isEmpty(); }
     // Creates every table, index and the view vw_emplea in one transaction.
     static bool create(QSqlDatabase& db, QString* error);
     // True when the database already holds Marcora tables.

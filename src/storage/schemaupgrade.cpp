@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "dbaccess.h"
+#include "keyedtables.h"
 #include "passwordhash.h"
 #include "schema.h"
 
@@ -88,6 +89,30 @@ bool SchemaUpgrade::UpgradeProceso()
 bool SchemaUpgrade::UpgradeEvent()
 {
     return upgradeTable(QStringLiteral("Event"), 5, true, false);
+}
+
+bool SchemaUpgrade::UpgradeTableForms()
+{
+    for (;;) {
+        QString error;
+        QSqlDatabase db = Database::connection(&error);
+        QStringList tables;
+        if (db.isOpen() && KeyedTables::pending(db, tables, error)) {
+            if (tables.isEmpty())
+                return true;
+            if (!m_session.DatabaseUpgraded && !m_prompter.askYesNo(questionText(true)))
+                return false;
+            m_session.DatabaseUpgraded = true;
+            const auto progress = [this](qint64 done, qint64 total, const QString& table) {
+                if (onProgress)
+                    onProgress(done, total, QStringLiteral("Actualizando la tabla %1...").arg(table));
+            };
+            if (KeyedTables::convert(db, tables, progress, error))
+                return true;
+        }
+        if (!m_prompter.askRetry(QStringLiteral("Error: ") + error, core::Prompter::Icon::Warning))
+            return false;
+    }
 }
 
 bool SchemaUpgrade::FixDepartmentAssignments()
@@ -190,7 +215,13 @@ bool SchemaUpgrade::needsUpgrade(QString* error)
         if (c.exact ? n != c.count : n < c.count)
             return true;
     }
-    return false;
+    QStringList tables;
+    if (!KeyedTables::pending(db, tables, err)) {
+        if (error)
+            *error = err;
+        return false;
+    }
+    return !tables.isEmpty();
 }
 
 } // namespace marcora::storage

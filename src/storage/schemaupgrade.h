@@ -4,6 +4,7 @@
 #include "core/sessionstate.h"
 
 #include <QString>
+#include <functional>
 
 namespace marcora::storage {
 
@@ -22,6 +23,9 @@ public:
     bool UpgradeHorario();
     bool UpgradeProceso();
     bool UpgradeEvent();
+    // Moves the tables keyed by their natural identity to the one-B-tree form on SQLite, all in
+    // one transaction, asking first like the column upgrades.
+    bool UpgradeTableForms();
     bool FixDepartmentAssignments();
     // Replaces passwords kept in clear by older versions with their hashes, silently.
     bool MigratePasswords();
@@ -30,6 +34,9 @@ public:
     static bool needsUpgrade(QString* error = nullptr);
 
     static QString questionText(bool finalPeriod);
+
+    // Rows done of all rows, and the table being moved, while UpgradeTableForms works.
+    std::function<void(qint64 done, qint64 total, const QString& text)> onProgress;
 
 private:
     bool upgradeTable(const QString& table, int expected, bool exactCount, bool alwaysAsk);

@@ -60,6 +60,7 @@ bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, 
                 "requiera reinstalar la aplicación.")};
         m_session.DatabaseUpgraded = false;
         SchemaUpgrade upgrade(m_session, m_prompter);
+        upgrade.onProgress = hooks.upgradeProgress;
         if (!upgrade.UpgradeEmplea())
             throw StartStop{QStringLiteral("No ha sido posible la actualización de los nuevos campos en la "
                                            "base de datos de Empleados.")};
@@ -72,6 +73,9 @@ bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, 
         if (!upgrade.UpgradeEvent())
             throw StartStop{QStringLiteral(
                 "No ha sido posible la actualización de los nuevos campos en la base de datos de Eventos.")};
+        if (!upgrade.UpgradeTableForms())
+            throw StartStop{QStringLiteral("No ha sido posible la actualización del formato de las tablas de la "
+                                           "base de datos.")};
         if (!upgrade.FixDepartmentAssignments())
             throw StartStop{QStringLiteral("No ha sido posible la actualización de los departamentos "
                                            "erróneamente asignados a empleados.")};

@@ -19,6 +19,8 @@ public:
         std::function<void()> showSplash;                     // when the setting Logo is on
         std::function<bool(core::SessionState&)> loginWindow; // when users exist; returns LoginAccepted
         std::function<void()> showMainWindow;                 // make visible and refresh
+        // Progress of a long upgrade (tables rebuilt row by row): done of total, and what is done.
+        std::function<void(qint64, qint64, const QString&)> upgradeProgress;
     };
 
     Startup(core::SessionState& session, core::Prompter& prompter) : m_session(session), m_prompter(prompter)

@@ -294,6 +294,44 @@ private slots:
     }
 
     // While a run holds Event, another session can read it but not write to it.
+    // Rows are written sorted by key in blocks (and on PostgreSQL moved from a staging table),
+    // yet the first of two equal punches in the file is still the one kept, however far apart
+    // they are, and the counters stay exact.
+    void firstOfEqualPunchesIsKept_data() { engines(); }
+    void firstOfEqualPunchesIsKept()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        TempInstallation inst(engine);
+        QVERIFY(inst.ok());
+        const QDate d(2026, 1, 5);
+        QList<ClockPunch> punches;
+        punches.append({42, d, 8 * H, 5});
+        for (int i = 0; i < 70000; ++i) // more than one block of sorted rows
+            punches.append({100 + i % 7000, d.addDays(1 + i / 7000), 7 * H + (i % 60) * 60, 0});
+        punches.append({41, d, 8 * H, 3});
+        punches.append({41, d, 8 * H, 4});
+        punches.append({42, d, 8 * H, 9});
+        const QString path = m_files.filePath(QStringLiteral("MicropointS.txt"));
+        QVERIFY(ClockFileWriter::writeFile(path, ClockFormat::Dimep8226S, punches));
+
+        test::ScriptedPrompter prompter;
+        core::NullJobContext job;
+        ImportCounters c;
+        QCOMPARE(import(path, prompter, job, &c), ClockImportRun::Outcome::Completed);
+        QCOMPARE(c.processed, 70004);
+        QCOMPARE(c.accepted, 70002);
+        QCOMPARE(c.rejected, 2);
+        QCOMPARE(eventCount(), 70002);
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("SELECT ID, EvFunction FROM Event WHERE ID < '000000000000100' ORDER BY ID"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("000000000000041"));
+        QCOMPARE(q.value(1).toInt(), 3);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toInt(), 5);
+        QVERIFY(!q.next());
+    }
+
     void otherSessionsCannotWrite_data() { engines(); }
     void otherSessionsCannotWrite()
     {
