@@ -10,8 +10,9 @@ PACKAGES=(
 )
 if [ "${1:-}" = "--test" ]; then
   # dpkg-dev, file, desktop-file-utils and bash-completion: the package test (cpack, its
-  # dependency scan, the desktop entry check and the completion script).
-  PACKAGES+=(postgresql postgresql-client xvfb xauth poppler-utils dpkg-dev file desktop-file-utils bash-completion)
+  # dependency scan, the desktop entry check and the completion script); zbar-tools: reading
+  # printed barcodes back in the card tests.
+  PACKAGES+=(postgresql postgresql-client xvfb xauth poppler-utils dpkg-dev file desktop-file-utils bash-completion zbar-tools)
 fi
 
 missing=()

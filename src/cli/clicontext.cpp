@@ -16,8 +16,14 @@ QTextStream& errStream()
     static QTextStream s(stderr);
     return s;
 }
+// The progress line still open on stderr, ended before any message so that a message never
+// lands after the bar on the same line.
+ProgressLine* g_openLine = nullptr;
+
 QString plain(QString t)
 {
+    if (g_openLine)
+        g_openLine->finish();
     return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 } // namespace
@@ -145,6 +151,7 @@ void ProgressLine::update(qint64 done, qint64 total, const QString& text)
           << "] " << pct << "% " << text.left(60) << "\x1b[K";
     m_err.flush();
     m_drawn = true;
+    g_openLine = this;
 }
 
 void ProgressLine::finish()
@@ -152,6 +159,14 @@ void ProgressLine::finish()
     if (m_drawn)
         m_err << Qt::endl;
     m_drawn = false;
+    if (g_openLine == this)
+        g_openLine = nullptr;
+}
+
+ProgressLine::~ProgressLine()
+{
+    if (g_openLine == this)
+        g_openLine = nullptr;
 }
 
 } // namespace marcora::cli

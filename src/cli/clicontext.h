@@ -84,6 +84,9 @@ class ProgressLine
 {
 public:
     explicit ProgressLine(QTextStream& err) : m_err(err) {}
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
     void update(qint64 done, qint64 total, const QString& text);
     void finish();
 

@@ -12,7 +12,8 @@ int parseExportArgs(CliContext& ctx, const QStringList& args, bool withDates, Ex
     ArgParser p(args);
     bool ok = p.take(QStringLiteral("--tarjetas"), out.cards) &&
               p.take(QStringLiteral("--departamento"), out.department) &&
-              p.take(QStringLiteral("--formato"), out.format);
+              p.take(QStringLiteral("--formato"), out.format) &&
+              p.take(QStringLiteral("--codificacion"), out.encoding);
     if (withDates)
         ok = ok && p.take(QStringLiteral("--desde"), out.from) && p.take(QStringLiteral("--hasta"), out.to);
     if (!ok) {
@@ -26,6 +27,12 @@ int parseExportArgs(CliContext& ctx, const QStringList& args, bool withDates, Ex
         return ExitUsage;
     }
     out.file = rest.first();
+    out.encoding = out.encoding.toLower();
+    if (!out.encoding.isEmpty() && out.encoding != QLatin1String("windows-1252") &&
+        out.encoding != QLatin1String("utf-8")) {
+        ctx.err << "Indique --codificacion windows-1252 o utf-8." << Qt::endl;
+        return ExitUsage;
+    }
     if (!out.cards.isEmpty() && !out.department.isEmpty()) {
         ctx.err << "Use --tarjetas o --departamento, no ambos." << Qt::endl;
         return ExitUsage;
@@ -66,16 +73,20 @@ bool prepareTarget(CliContext& ctx, const QString& file)
     QFileInfo fi(file);
     if (!fi.exists())
         return true;
+    if (fi.isDir()) {
+        ctx.err << "Error: " << file << " es una carpeta." << Qt::endl;
+        return false;
+    }
     if (!ctx.yes) {
         ctx.err << "El archivo " << file << " ya existe; use --si para sustituirlo." << Qt::endl;
         return false;
     }
-    if (!QFile::remove(file)) {
-        ctx.prompter.warning(QStringLiteral("Error: No es posible sustituír el archivo ") + file +
-                             QStringLiteral(", se encuentra protegido o inaccesible."));
-        return false;
-    }
     return true;
+}
+
+reports::ExportEncoding exportEncoding(const ExportArgs& a)
+{
+    return a.encoding == QLatin1String("utf-8") ? reports::ExportEncoding::Utf8 : reports::ExportEncoding::Windows1252;
 }
 
 } // namespace marcora::cli

@@ -2,6 +2,7 @@
 
 #include "clicontext.h"
 
+#include "reports/exportfile.h"
 #include "reports/reportselection.h"
 
 namespace marcora::cli {
@@ -16,14 +17,18 @@ struct ExportArgs
     QString format;
     QString from;
     QString to;
+    QString encoding; // "windows-1252" (default) or "utf-8"
 };
 
-// Takes --tarjetas, --departamento, --formato (and --desde/--hasta when `withDates`) and one
-// positional file. Returns ExitOk or the exit code after printing the message.
+// Takes --tarjetas, --departamento, --formato, --codificacion (and --desde/--hasta when
+// `withDates`) and one positional file. Returns ExitOk or the exit code after printing the message.
 int parseExportArgs(CliContext& ctx, const QStringList& args, bool withDates, ExportArgs& out);
 // Fills cards and department of the selection (after start()); exit code as above.
 int fillExportSelection(CliContext& ctx, const ExportArgs& a, reports::ReportSelection& sel);
-// An existing target is removed only with --si; false (message printed) otherwise.
+// An existing target may only be replaced with --si; false (message printed) otherwise. The file
+// itself is replaced when the export completes, so a failed run keeps it.
 bool prepareTarget(CliContext& ctx, const QString& file);
+// The file encoding chosen with --codificacion.
+reports::ExportEncoding exportEncoding(const ExportArgs& a);
 
 } // namespace marcora::cli

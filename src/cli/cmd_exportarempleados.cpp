@@ -6,7 +6,8 @@ using namespace marcora;
 
 namespace {
 
-// exportar-empleados ARCHIVO [--formato dimep|coma|tab|fijo] [--tarjetas INICIAL-FINAL | --departamento ID]
+// exportar-empleados ARCHIVO [--formato dimep|coma|tab|fijo] [--codificacion windows-1252|utf-8]
+//                    [--tarjetas INICIAL-FINAL | --departamento ID]
 // Writes the employees of the current division to ARCHIVO in one of the employee export layouts
 // (default: the DIMEP clock software). Exit 0 with the file written; 1 when there is nothing to
 // export or it failed; 2 for wrong arguments.
@@ -35,6 +36,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         return cli::ExitFailed;
 
     reports::EmployeeExport exp(sel, formats.value(f), a.file, ctx.prompter);
+    exp.setEncoding(cli::exportEncoding(a));
     cli::ProgressLine bar(ctx.err);
     core::CallbackJobContext job;
     job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
@@ -45,7 +47,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
 
 const cli::CommandRegistration reg(QStringLiteral("exportar-empleados"),
                                    QStringLiteral("exportar-empleados ARCHIVO [--formato dimep|coma|tab|fijo] "
-                                                  "[--tarjetas INICIAL-FINAL | --departamento ID]"),
+                                                  "[--codificacion windows-1252|utf-8] [--tarjetas INICIAL-FINAL | --departamento ID]"),
                                    run);
 
 } // namespace

@@ -7,9 +7,11 @@ using namespace marcora;
 namespace {
 
 // exportar-nomina ARCHIVO --tipo incapacidades|faltas --desde DD/MM/AAAA --hasta DD/MM/AAAA
-//                 [--formato noi|noi35|nomipaq|coma|tab|fijo] [--tarjetas INICIAL-FINAL | --departamento ID]
+//                 [--formato noi|noi35|nomipaq|coma|tab|fijo] [--codificacion windows-1252|utf-8]
+//                 [--tarjetas INICIAL-FINAL | --departamento ID]
 // Exports the sick-leave days or the unpaid absences of the stored day results for the payroll.
-// "noi" means NomiPaq when the NomiPaq integration is on, as the wizard's first option does.
+// Each format name means that layout; without --formato the wizard's first option is used
+// (NomiPaq when the integration is on, NOI otherwise).
 // Exit 0 with the file written; 1 when there is nothing to export or it failed; 2 for wrong arguments.
 int run(cli::CliContext& ctx, const QStringList& args)
 {
@@ -41,8 +43,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     static const QMap<QString, int> formats{{QStringLiteral("noi"), 1},  {QStringLiteral("nomipaq"), 1},
                                             {QStringLiteral("coma"), 2}, {QStringLiteral("tab"), 3},
                                             {QStringLiteral("fijo"), 4}, {QStringLiteral("noi35"), 5}};
-    const QString f = a.format.isEmpty() ? QStringLiteral("noi") : a.format.toLower();
-    if (!formats.contains(f)) {
+    const QString f = a.format.isEmpty() ? QStringLiteral("primera") : a.format.toLower();
+    if (f != QLatin1String("primera") && !formats.contains(f)) {
         ctx.err << "Formato desconocido: " << a.format << " (noi, noi35, nomipaq, coma, tab o fijo)." << Qt::endl;
         return cli::ExitUsage;
     }
@@ -55,13 +57,18 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }
     if (const int rc = cli::fillExportSelection(ctx, a, sel); rc != cli::ExitOk)
         return rc;
-    if (!cli::prepareTarget(ctx, a.file) || !cli::prepareTarget(ctx, reports::PayrollExport::logPath(a.file)))
+    if (!cli::prepareTarget(ctx, a.file))
         return cli::ExitFailed;
 
-    const reports::PayrollFormat format = reports::PayrollExport::formatFor(formats.value(f), cfg.UseNomipaq);
+    const reports::PayrollFormat format = f == QLatin1String("primera") ? reports::PayrollExport::formatFor(1, cfg.UseNomipaq)
+                                          : f == QLatin1String("noi")    ? reports::PayrollFormat::Noi
+                                          : f == QLatin1String("nomipaq")
+                                              ? reports::PayrollFormat::NomiPaq
+                                              : reports::PayrollExport::formatFor(formats.value(f), false);
     reports::PayrollExport exp(sel, format, kind == QLatin1String("incapacidades"), a.file, ctx.session.settings,
                                ctx.prompter);
     exp.setNomipaq(ctx.session.settings.NomipaqPath, cfg.NomiInc, cfg.NomiFal);
+    exp.setEncoding(cli::exportEncoding(a));
     cli::ProgressLine bar(ctx.err);
     core::CallbackJobContext job;
     job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
@@ -73,8 +80,11 @@ int run(cli::CliContext& ctx, const QStringList& args)
 const cli::CommandRegistration reg(QStringLiteral("exportar-nomina"),
                                    QStringLiteral("exportar-nomina ARCHIVO --tipo incapacidades|faltas --desde "
                                                   "DD/MM/AAAA --hasta DD/MM/AAAA [--formato "
-                                                  "noi|noi35|nomipaq|coma|tab|fijo] [--tarjetas INICIAL-FINAL | "
-                                                  "--departamento ID]"),
+                                                  "noi|noi35|nomipaq|coma|tab|fijo] [--codificacion "
+                                                  "windows-1252|utf-8] [--tarjetas INICIAL-FINAL | "
+                                                  "--departamento ID]\n"
+                                                  "  Sin --formato: NomiPaq si la integración está activa, si no NOI.\n"
+                                                  "  --formato noi escribe NOI aunque la integración esté activa."),
                                    run);
 
 } // namespace

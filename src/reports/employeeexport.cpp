@@ -45,24 +45,27 @@ QString EmployeeExport::formatLine(EmployeeExportFormat format, const EmployeeEx
                              row.add[2], row.add[3], row.add[4]};
     switch (format) {
     case EmployeeExportFormat::Dimep: {
-        QString line = card.rightJustified(20, QLatin1Char('0')) + QLatin1Char(';');
+        // The clock software's reader knows no quoting: separators, quotes and line breaks in a
+        // name become blanks.
+        QString line = ExportFile::blanked(card, QStringLiteral(";\"")).rightJustified(20, QLatin1Char('0')) +
+                       QLatin1Char(';');
         if (!row.full.isEmpty())
-            line += row.full.left(30).leftJustified(30, QLatin1Char(' '));
+            line += ExportFile::blanked(row.full, QStringLiteral(";\"")).left(30).leftJustified(30, QLatin1Char(' '));
         line += QStringLiteral(";0;000;1;00;000000");
         return line;
     }
     case EmployeeExportFormat::Semicolon:
     case EmployeeExportFormat::Tab: {
         const QChar sep = format == EmployeeExportFormat::Tab ? QLatin1Char('\t') : QLatin1Char(';');
-        QString line = card;
+        QString line = ExportFile::quoted(card, sep);
         for (const QString& v : values)
-            line += sep + v;
+            line += sep + ExportFile::quoted(v, sep);
         return line;
     }
     case EmployeeExportFormat::Fixed: {
-        QString line = card.rightJustified(15, QLatin1Char('0'));
+        QString line = ExportFile::blanked(card).rightJustified(15, QLatin1Char('0'));
         for (const QString& v : values)
-            line += v.rightJustified(30, QLatin1Char(' ')); // a longer value is written whole
+            line += ExportFile::blanked(v).rightJustified(30, QLatin1Char(' ')); // a longer value is written whole
         return line;
     }
     }
@@ -117,12 +120,15 @@ ExportOutcome EmployeeExport::run(core::JobContext& job)
         m_prompter.info(QStringLiteral("Información: En el rango de datos especificado no hay datos que exportar."));
         return ExportOutcome::Empty;
     }
-    ExportFile file(m_path);
+    ExportFile file(m_path, m_encoding);
     QString error;
-    if (!file.create(error)) {
+    auto fail = [&] {
+        file.discard();
         m_prompter.error(QStringLiteral("Error: ") + error);
         return ExportOutcome::Failed;
-    }
+    };
+    if (!file.create(error))
+        return fail();
     const int total = int(m_rows.size());
     job.progress(0, total, QStringLiteral("Registros Exportados: 0"));
     for (const EmployeeExportRow& row : std::as_const(m_rows)) {
@@ -133,19 +139,13 @@ ExportOutcome EmployeeExport::run(core::JobContext& job)
             }
             job.clearCancel();
         }
-        if (!file.writeLine(formatLine(m_format, row), error)) {
-            m_prompter.error(QStringLiteral("Error: ") + error);
-            file.discard();
-            return ExportOutcome::Failed;
-        }
+        if (!file.writeLine(formatLine(m_format, row), error))
+            return fail();
         ++m_count;
         job.progress(m_count, total, QStringLiteral("Registros Exportados: ") + QString::number(m_count));
     }
-    if (!file.close(error)) {
-        m_prompter.error(QStringLiteral("Error: ") + error);
-        file.discard();
-        return ExportOutcome::Failed;
-    }
+    if (!file.commit(error))
+        return fail();
     m_prompter.info(QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n") +
                     QString::number(m_count) + QStringLiteral(" registros han sido escritos al archivo: \r\n") + m_path);
     return ExportOutcome::Completed;

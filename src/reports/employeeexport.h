@@ -43,6 +43,8 @@ public:
         return QStringLiteral("¿Está usted seguro en detener el proceso de exportación?");
     }
 
+    void setEncoding(ExportEncoding encoding) { m_encoding = encoding; }
+
     // Reads the employees; false when reading failed (the error was shown).
     bool load();
     int rows() const { return int(m_rows.size()); }
@@ -56,6 +58,7 @@ private:
     EmployeeExportFormat m_format;
     QString m_path;
     core::Prompter& m_prompter;
+    ExportEncoding m_encoding = ExportEncoding::Windows1252;
     QList<EmployeeExportRow> m_rows;
     bool m_loaded = false;
     int m_count = 0;

@@ -1,59 +1,160 @@
 #include "exportfile.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+
 namespace marcora::reports {
+
+namespace {
+
+QString reason(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("la carpeta no existe");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("no se tiene permiso de escritura");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("no queda espacio en el disco");
+    case EROFS:
+        return QStringLiteral("la unidad es de sólo lectura");
+    case EISDIR:
+        return QStringLiteral("es una carpeta");
+    case ENAMETOOLONG:
+        return QStringLiteral("el nombre es demasiado largo");
+    case EIO:
+        return QStringLiteral("error de lectura o escritura en el disco");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("hay demasiados archivos abiertos");
+    default:
+        return err ? QStringLiteral("error del sistema %1").arg(err) : QStringLiteral("error desconocido");
+    }
+}
+
+// Windows-1252 bytes 0x80 to 0x9F; 0 where the code page has no character.
+constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+} // namespace
 
 ExportFile::~ExportFile()
 {
-    if (m_file.isOpen())
-        m_file.close();
+    discard();
+}
+
+QString ExportFile::fileError(const QString& action, const QString& path, const QFileDevice& file, int savedErrno)
+{
+    int err = savedErrno;
+    if (!err && file.error() == QFileDevice::OpenError && !QFileInfo(path).absoluteDir().exists())
+        err = ENOENT;
+    if (!err && !QFileInfo(path).absoluteDir().exists())
+        err = ENOENT;
+    return QStringLiteral("No es posible ") + action + QStringLiteral(" el archivo ") + path + QStringLiteral(": ") +
+           reason(err) + QStringLiteral(".");
 }
 
 bool ExportFile::create(QString& error)
 {
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = m_file.errorString();
+    errno = 0;
+    if (QFileInfo(m_path).isDir()) {
+        error = fileError(QStringLiteral("crear"), m_path, m_file, EISDIR);
+        return false;
+    }
+    if (!m_file.open(QIODevice::WriteOnly)) {
+        error = fileError(QStringLiteral("crear"), m_path, m_file, errno);
         return false;
     }
     return true;
 }
 
-QByteArray ExportFile::encode(const QString& line)
+QByteArray ExportFile::toWindows1252(const QString& text)
 {
-    return line.toLatin1() + QByteArrayLiteral("\r\n");
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.append(char(c));
+            continue;
+        }
+        char b = '?';
+        for (int k = 0; k < 32; ++k)
+            if (kHigh[k] && kHigh[k] == c) {
+                b = char(0x80 + k);
+                break;
+            }
+        // A character outside the basic plane is one "?", not two.
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        out.append(b);
+    }
+    return out;
+}
+
+QByteArray ExportFile::encode(const QString& line, ExportEncoding encoding)
+{
+    return (encoding == ExportEncoding::Utf8 ? line.toUtf8() : toWindows1252(line)) + QByteArrayLiteral("\r\n");
+}
+
+QString ExportFile::quoted(const QString& value, QChar separator)
+{
+    if (!value.contains(separator) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\r')) &&
+        !value.contains(QLatin1Char('\n')))
+        return value;
+    QString v = value;
+    v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + v + QLatin1Char('"');
+}
+
+QString ExportFile::blanked(const QString& value, const QString& chars)
+{
+    QString v = value;
+    for (QChar& c : v)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t') || chars.contains(c))
+            c = QLatin1Char(' ');
+    return v;
 }
 
 bool ExportFile::writeLine(const QString& line, QString& error)
 {
     if (line.trimmed().isEmpty())
         return true;
-    const QByteArray bytes = encode(line);
+    const QByteArray bytes = encode(line, m_encoding);
+    errno = 0;
     if (m_file.write(bytes) != bytes.size()) {
-        error = m_file.errorString();
+        error = fileError(QStringLiteral("escribir"), m_path, m_file, errno);
         return false;
     }
     ++m_lines;
     return true;
 }
 
-bool ExportFile::close(QString& error)
+bool ExportFile::commit(QString& error)
 {
     if (!m_file.isOpen())
         return true;
-    if (!m_file.flush()) {
-        error = m_file.errorString();
-        m_file.close();
+    errno = 0;
+    if (!m_file.commit()) {
+        error = fileError(QStringLiteral("escribir"), m_path, m_file, errno);
         return false;
     }
-    m_file.close();
     return true;
 }
 
 void ExportFile::discard()
 {
-    if (m_file.isOpen())
-        m_file.close();
-    if (m_file.exists())
-        m_file.remove();
+    if (!m_file.isOpen())
+        return;
+    m_file.cancelWriting();
+    m_file.commit(); // closes the cancelled file and removes the temporary copy
 }
 
 } // namespace marcora::reports

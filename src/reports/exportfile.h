@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFile>
+#include <QSaveFile>
 #include <QString>
 
 namespace marcora::reports {
@@ -8,29 +8,50 @@ namespace marcora::reports {
 // How an export run ended.
 enum class ExportOutcome { Completed, Empty, Cancelled, Failed };
 
-// A text file written by an export: one line per record ended by CR LF, in the 8-bit code page
-// the payroll and clock programs read (ISO-8859-1; a character it lacks is written as "?").
-// A line that is blank after trimming is not written. `discard()` closes and deletes the file,
-// so that a cancelled or failed export leaves nothing behind.
+// The character set of an export file. The payroll and clock programs on the other side read the
+// Windows code page; UTF-8 is for systems that read it.
+enum class ExportEncoding { Windows1252, Utf8 };
+
+// A text file written by an export: one line per record ended by CR LF. A line that is blank after
+// trimming is not written. The lines go to a temporary file in the same folder that replaces the
+// target only at commit(), so a cancelled or failed export leaves the folder as it was (an older
+// file of that name included). Every error text is Spanish and names the file.
 class ExportFile
 {
 public:
-    explicit ExportFile(const QString& path) : m_file(path) {}
+    explicit ExportFile(const QString& path, ExportEncoding encoding = ExportEncoding::Windows1252)
+        : m_file(path), m_path(path), m_encoding(encoding)
+    {
+    }
     ~ExportFile();
 
     bool create(QString& error);
     // False with the error text when the line could not be written.
     bool writeLine(const QString& line, QString& error);
-    bool close(QString& error);
+    // Puts the finished file in place of the target.
+    bool commit(QString& error);
+    // Drops what was written; the target is left untouched.
     void discard();
+    bool isOpen() const { return m_file.isOpen(); }
     bool isEmpty() const { return m_lines == 0; }
     int lines() const { return m_lines; }
-    QString path() const { return m_file.fileName(); }
+    QString path() const { return m_path; }
 
-    static QByteArray encode(const QString& line);
+    static QByteArray encode(const QString& line, ExportEncoding encoding = ExportEncoding::Windows1252);
+    // A character that Windows-1252 lacks is written as "?".
+    static QByteArray toWindows1252(const QString& text);
+    // A delimited value that holds the separator, a quote or a line break, quoted (RFC 4180).
+    static QString quoted(const QString& value, QChar separator);
+    // A value with each of `chars` and every line break replaced by a blank, for layouts whose
+    // readers know no quoting.
+    static QString blanked(const QString& value, const QString& chars = QString());
+    // "No es posible <action> el archivo <path>: <reason>" for a failed file operation.
+    static QString fileError(const QString& action, const QString& path, const QFileDevice& file, int savedErrno);
 
 private:
-    QFile m_file;
+    QSaveFile m_file;
+    QString m_path;
+    ExportEncoding m_encoding;
     int m_lines = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "payrollexport.h"
 
 #include <QList>
+#include <functional>
 #include <optional>
 
 namespace marcora::reports {
@@ -12,15 +13,24 @@ namespace marcora::reports {
 // NumeroPeriodo, Ejercicio, FechaInicio, FechaFin) and nom10023 (period types: IDTipoPeriodo,
 // NombreTipoPeriodo). The three tables are read into memory once; a lookup is then the period of
 // the employee's period type that contains the day.
+//
+// The tables are another program's live files and may be damaged or half-written: each header is
+// checked against its file first, and the tables are read by a child process that a time limit
+// or the user's cancel can stop, so a bad table never hangs or takes down the program.
 class NomipaqPeriods
 {
 public:
-    // Table file names inside the company folder.
+    // Table file names inside the company folder (found without regard to case).
     static QString employeesFile() { return QStringLiteral("nom10001.db"); }
     static QString periodsFile() { return QStringLiteral("nom10002.db"); }
     static QString typesFile() { return QStringLiteral("nom10023.db"); }
+    static constexpr int kDefaultTimeLimitMs = 60000;
 
-    bool open(const QString& folder, QString& error);
+    // Reads the three tables. `stop` is polled while they are read; when it says true the read
+    // is abandoned, open() returns false with an empty error and stopped() is true.
+    bool open(const QString& folder, QString& error, const std::function<bool()>& stop = {},
+              int timeLimitMs = kDefaultTimeLimitMs);
+    bool stopped() const { return m_stopped; }
     // The first period found for the payroll number (compared without regard to case) and day.
     std::optional<PayrollPeriod> find(const QString& payrollNumber, const QDate& day) const;
 
@@ -47,6 +57,9 @@ private:
     QList<Employee> m_employees;
     QList<Period> m_periods;
     QList<Type> m_types;
+    bool m_stopped = false;
+
+    friend class NomipaqReader;
 };
 
 } // namespace marcora::reports

@@ -10,9 +10,26 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <sys/stat.h>
+
 namespace marcora::reports {
 
 using storage::Dialect;
+
+namespace {
+
+// Same path, or two names of one file (a link): same device and inode.
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.absoluteFilePath() == fb.absoluteFilePath())
+        return true;
+    struct stat sa{}, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
 
 PayrollExport::PayrollExport(const ReportSelection& sel, PayrollFormat format, bool sickLeave, const QString& path,
                              const core::Settings& settings, core::Prompter& prompter)
@@ -40,7 +57,12 @@ QString PayrollExport::logPath(const QString& exportPath)
 {
     const QFileInfo fi(exportPath);
     const QString base = fi.suffix().isEmpty() ? fi.fileName() : fi.completeBaseName();
-    return fi.dir().filePath(base + QStringLiteral(".log"));
+    const QString log = fi.dir().filePath(base + QStringLiteral(".log"));
+    // An export named "*.log" (or a log name that leads to the export itself) would have its
+    // records overwritten by the log; the log then takes a name of its own.
+    if (sameFile(log, exportPath))
+        return fi.dir().filePath(base + QStringLiteral(".errores.log"));
+    return log;
 }
 
 void PayrollExport::setNomipaq(const QString& folder, const QString& sickCode, const QString& absenceCode)
@@ -54,7 +76,9 @@ QString PayrollExport::formatLine(PayrollFormat format, const PayrollRow& row, b
                                   const core::Settings& settings, const PayrollPeriod& period, const QString& code)
 {
     const QString ddmmyy = row.day.toString(QStringLiteral("ddMMyy"));
-    QString noiNumber = row.id2;
+    // No value may shift a column or break a line: the fixed and bar layouts know no quoting.
+    const QString plain = ExportFile::blanked(row.id2);
+    QString noiNumber = plain;
     if (settings.IDNNumeric) {
         bool ok = false;
         const qint64 n = row.id2.trimmed().toLongLong(&ok);
@@ -74,22 +98,22 @@ QString PayrollExport::formatLine(PayrollFormat format, const PayrollRow& row, b
                QString(11, QLatin1Char(' ')) + QStringLiteral("1") + QString(29, QLatin1Char(' '));
     }
     case PayrollFormat::NomiPaq:
-        return QStringList{row.id2,
-                           period.typeName,
+        return QStringList{ExportFile::blanked(row.id2, QStringLiteral("|")),
+                           ExportFile::blanked(period.typeName, QStringLiteral("|")),
                            QString::number(period.number),
                            QString::number(period.year),
-                           code,
+                           ExportFile::blanked(code, QStringLiteral("|")),
                            row.day.toString(QStringLiteral("dd/MM/yyyy")),
                            QStringLiteral("1.00")}
             .join(QLatin1Char('|'));
     case PayrollFormat::Semicolon:
     case PayrollFormat::Tab: {
         const QChar sep = format == PayrollFormat::Tab ? QLatin1Char('\t') : QLatin1Char(';');
-        return row.id2 + sep + row.day.toString(QStringLiteral("dd")) + sep + row.day.toString(QStringLiteral("MM")) +
+        return ExportFile::quoted(row.id2, sep) + sep + row.day.toString(QStringLiteral("dd")) + sep + row.day.toString(QStringLiteral("MM")) +
                sep + row.day.toString(QStringLiteral("yyyy"));
     }
     case PayrollFormat::Fixed:
-        return row.id2.rightJustified(15, QLatin1Char(' ')) + row.day.toString(QStringLiteral("ddMMyyyy"));
+        return plain.rightJustified(15, QLatin1Char(' ')) + row.day.toString(QStringLiteral("ddMMyyyy"));
     }
     return QString();
 }
@@ -148,33 +172,43 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
         return ExportOutcome::Empty;
     }
     const bool nomipaq = m_format == PayrollFormat::NomiPaq;
+    const QString log = logPath(m_path);
     QString error;
     NomipaqPeriods periods;
-    if (nomipaq && !periods.open(m_nomipaqFolder, error)) {
+    // The company tables are read before anything is written: a damaged table leaves no file.
+    auto stop = [&job] {
+        if (!job.cancelRequested())
+            return false;
+        if (job.confirmCancel(cancelQuestion()))
+            return true;
+        job.clearCancel();
+        return false;
+    };
+    if (nomipaq && !periods.open(m_nomipaqFolder, error, stop, m_timeLimitMs)) {
+        if (periods.stopped())
+            return ExportOutcome::Cancelled;
         m_prompter.error(QStringLiteral("Error: ") + error);
         return ExportOutcome::Failed;
     }
-    ExportFile file(m_path);
-    ExportFile log(logPath(m_path));
+    ExportFile file(m_path, m_encoding);
     auto fail = [&](const QString& text) {
-        m_prompter.error(QStringLiteral("Error: ") + text);
         file.discard();
-        log.discard();
+        m_prompter.error(QStringLiteral("Error: ") + text);
         return ExportOutcome::Failed;
     };
     if (!file.create(error))
         return fail(error);
-    if (nomipaq && !log.create(error))
-        return fail(error);
 
     const int total = int(m_rows.size());
     const QString code = m_sick ? m_sickCode : m_absenceCode;
+    // Log lines are kept until the end: the log file is only written, and an older file of its
+    // name only replaced, when the run completes with days that had no period.
+    QStringList logLines;
     job.progress(0, total, QStringLiteral("Registros Exportados: 0"));
     for (const PayrollRow& row : std::as_const(m_rows)) {
         if (job.cancelRequested()) {
             if (job.confirmCancel(cancelQuestion())) {
                 file.discard();
-                log.discard();
                 return ExportOutcome::Cancelled;
             }
             job.clearCancel();
@@ -188,13 +222,10 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
             } else {
                 write = false;
                 m_logged = true;
-                if (!log.writeLine(QStringLiteral("No hay datos en Nomipaq para el num de nómina: ") + row.id2 +
-                                       QStringLiteral(" En la fecha: ") +
-                                       row.day.toString(QStringLiteral("dd/MM/yyyy")) +
-                                       QStringLiteral(". Probablemente el período no esté creado aún o el número "
-                                                      "de nómina no corresponde en NomiPaq."),
-                                   error))
-                    return fail(error);
+                logLines << QStringLiteral("No hay datos en Nomipaq para el num de nómina: ") + row.id2 +
+                                QStringLiteral(" En la fecha: ") + row.day.toString(QStringLiteral("dd/MM/yyyy")) +
+                                QStringLiteral(". Probablemente el período no esté creado aún o el número de nómina "
+                                               "no corresponde en NomiPaq.");
             }
         }
         if (write && !file.writeLine(formatLine(m_format, row, m_sick, m_settings, period, code), error))
@@ -202,13 +233,23 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
         ++m_count;
         job.progress(m_count, total, QStringLiteral("Registros Exportados: ") + QString::number(m_count));
     }
-    if (!file.close(error))
-        return fail(error);
-    if (nomipaq) {
-        if (!log.close(error))
+    ExportFile logFile(log, m_encoding);
+    if (!logLines.isEmpty()) {
+        if (!logFile.create(error))
             return fail(error);
-        if (log.isEmpty())
-            log.discard();
+        for (const QString& line : std::as_const(logLines))
+            if (!logFile.writeLine(line, error)) {
+                logFile.discard();
+                return fail(error);
+            }
+    }
+    if (!file.commit(error)) {
+        logFile.discard();
+        return fail(error);
+    }
+    if (!logLines.isEmpty() && !logFile.commit(error)) {
+        m_prompter.error(QStringLiteral("Error: ") + error);
+        return ExportOutcome::Failed;
     }
     QString text = QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n");
     if (!m_logged)
@@ -217,7 +258,7 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
     else
         text += QString::number(m_count) + QStringLiteral(" registros han sido escritos al archivo: \r\n") + m_path +
                 QStringLiteral("\r\n\r\nAdicionalmente se han encontrado errores que se detallan en el archivo:\r\n") +
-                logPath(m_path);
+                log;
     m_prompter.info(text);
     return ExportOutcome::Completed;
 }

@@ -46,6 +46,7 @@ public:
     static QString formatLine(PayrollFormat format, const PayrollRow& row, bool sickLeave,
                               const core::Settings& settings, const PayrollPeriod& period = {},
                               const QString& code = QString());
+    // The export path with its extension changed to ".log"; never the export file itself.
     static QString logPath(const QString& exportPath);
     static QString cancelQuestion()
     {
@@ -54,6 +55,10 @@ public:
 
     // NomiPaq codes for sick leave and unpaid absence, and the company folder.
     void setNomipaq(const QString& folder, const QString& sickCode, const QString& absenceCode);
+
+    void setEncoding(ExportEncoding encoding) { m_encoding = encoding; }
+    // How long the NomiPaq tables may take to read before the export gives up.
+    void setTimeLimit(int ms) { m_timeLimitMs = ms; }
 
     bool load();
     int rows() const { return int(m_rows.size()); }
@@ -71,6 +76,8 @@ private:
     QString m_nomipaqFolder;
     QString m_sickCode;
     QString m_absenceCode;
+    ExportEncoding m_encoding = ExportEncoding::Windows1252;
+    int m_timeLimitMs = 60000;
     QList<PayrollRow> m_rows;
     bool m_loaded = false;
     int m_count = 0;

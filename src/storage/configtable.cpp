@@ -1,5 +1,7 @@
 #include "configtable.h"
 
+#include "paradoxheader.h"
+
 #include "database.h"
 #include "dbaccess.h"
 
@@ -199,10 +201,10 @@ bool CheckNomipaqDirectory(const QString& folder, core::Prompter& prompter)
     const QDir dir(folder);
     if (dir.exists()) {
         const QStringList any = dir.entryList({QStringLiteral("nom100*.db")}, QDir::Files);
-        const bool ok = !any.isEmpty() && dir.exists(QStringLiteral("nom10023.db")) &&
-                        dir.exists(QStringLiteral("nom10001.db")) &&
-                        dir.exists(QStringLiteral("nom10002.db")) &&
-                        dir.exists(QStringLiteral("nom10022.db"));
+        // Tables copied from Windows keep whatever case they had there.
+        auto has = [&dir](const char* name) { return !ParadoxHeader::locate(dir, QLatin1String(name)).isEmpty(); };
+        const bool ok = !any.isEmpty() && has("nom10023.db") && has("nom10001.db") && has("nom10002.db") &&
+                        has("nom10022.db");
         if (!ok) {
             prompter.warning(QStringLiteral("El directorio:\r\n") + folder + QStringLiteral("\r\n") +
                              QStringLiteral("No contiene ningún archivo de la base de datos de NomiPaq."));

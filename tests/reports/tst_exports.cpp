@@ -6,7 +6,9 @@
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -126,6 +128,9 @@ private slots:
     void payrollFile_data();
     void payrollFile();
     void payrollEmptyCancelAndNomipaq();
+    void encoding_data();
+    void encoding();
+    void writeFailures();
 };
 
 // The layouts' edge cases, line by line.
@@ -144,6 +149,19 @@ void TestExports::employeeLines_data()
                                       << "00000000000000000123;123456789012345678901234567890;0;000;1;00;000000";
     QTest::newRow("semicolon") << EmployeeExportFormat::Semicolon << "Ana" << "A" << "123;7;N;P;M;A;;;;";
     QTest::newRow("tab") << EmployeeExportFormat::Tab << "Ana" << "" << "123\t7\tN\tP\tM\t\t\t\t\t";
+    QTest::newRow("semicolon quotes a separator") << EmployeeExportFormat::Semicolon << "" << "Ana; Luisa"
+                                                  << "123;7;N;P;M;\"Ana; Luisa\";;;;";
+    QTest::newRow("semicolon quotes quotes and line breaks")
+        << EmployeeExportFormat::Semicolon << "" << "dijo \"sí\"\r\nya" << "123;7;N;P;M;\"dijo \"\"sí\"\"\r\nya\";;;;";
+    QTest::newRow("tab quotes a tab") << EmployeeExportFormat::Tab << "" << "a\tb" << "123\t7\tN\tP\tM\t\"a\tb\"\t\t\t\t";
+    QTest::newRow("tab leaves a semicolon") << EmployeeExportFormat::Tab << "" << "a;b" << "123\t7\tN\tP\tM\ta;b\t\t\t\t";
+    QTest::newRow("dimep blanks separators")
+        << EmployeeExportFormat::Dimep << "Ana; \"Luisa\"\nRuiz" << ""
+        << "00000000000000000123;Ana   Luisa  Ruiz             ;0;000;1;00;000000";
+    QTest::newRow("fixed blanks line breaks")
+        << EmployeeExportFormat::Fixed << "" << "a\r\nb"
+        << QStringLiteral("000000000000123") + QString(29, ' ') + "7" + QString(29, ' ') + "N" + QString(29, ' ') +
+               "P" + QString(29, ' ') + "M" + QString(26, ' ') + "a  b" + QString(120, ' ');
     QTest::newRow("fixed long value whole")
         << EmployeeExportFormat::Fixed << "" << long31
         << QStringLiteral("000000000000123") + QString(29, ' ') + "7" + QString(29, ' ') + "N" + QString(29, ' ') +
@@ -242,7 +260,8 @@ void TestExports::employeeSelectionAndCancel()
     QCOMPARE(prompter.texts(),
              QStringList{QStringLiteral("Información: En el rango de datos especificado no hay datos que exportar.")});
 
-    // Declined: the run goes on to the end. Confirmed: no file is left.
+    // Declined: the run goes on to the end. Confirmed: nothing of the run is left, and the file
+    // written before keeps its content.
     prompter.clear();
     CancelAt declined(1);
     declined.confirm = false;
@@ -256,8 +275,14 @@ void TestExports::employeeSelectionAndCancel()
     CancelAt confirmed(2);
     EmployeeExport b(division1(), EmployeeExportFormat::Dimep, path, prompter);
     QCOMPARE(b.run(confirmed), ExportOutcome::Cancelled);
-    QVERIFY(!QFile::exists(path));
+    QCOMPARE(fileBytes(path), fixture(QStringLiteral("empleados_dimep.txt")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("emp.txt")});
     QVERIFY(prompter.entries.isEmpty());
+    QFile::remove(path);
+    EmployeeExport c(division1(), EmployeeExportFormat::Dimep, path, prompter);
+    CancelAt again(2);
+    QCOMPARE(c.run(again), ExportOutcome::Cancelled);
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestExports::payrollLines_data()
@@ -282,6 +307,75 @@ void TestExports::payrollLines_data()
     QTest::newRow("nomipaq") << PayrollFormat::NomiPaq << true << "007" << true << "007|Semanal|10|2003|INC|07/03/2003|1.00";
     QTest::newRow("semicolon as stored") << PayrollFormat::Semicolon << true << "007" << true << "007;07;03;2003";
     QTest::newRow("fixed") << PayrollFormat::Fixed << true << "007" << true << "            00707032003";
+    QTest::newRow("semicolon quotes a separator") << PayrollFormat::Semicolon << false << "A;7" << true
+                                                  << "\"A;7\";07;03;2003";
+    QTest::newRow("tab quotes a line break") << PayrollFormat::Tab << false << "A\n7" << true
+                                             << "\"A\n7\"\t07\t03\t2003";
+    QTest::newRow("nomipaq blanks a bar") << PayrollFormat::NomiPaq << false << "A|7" << true
+                                          << "A 7|Semanal|10|2003|INC|07/03/2003|1.00";
+    QTest::newRow("noi blanks a line break") << PayrollFormat::Noi << false << "A\r7" << false
+                                             << "  A 7f0004070303070303200000000000000000000001";
+}
+
+void TestExports::encoding_data()
+{
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("1252 curly apostrophe") << false << QStringLiteral("O’Brien") << QByteArray("O\x92" "Brien\r\n");
+    QTest::newRow("1252 euro") << false << QStringLiteral("€ 5") << QByteArray("\x80 5\r\n");
+    QTest::newRow("1252 latin letters") << false << QStringLiteral("Núñez") << QByteArray("N\xfa\xf1" "ez\r\n");
+    QTest::newRow("1252 dashes and quotes") << false << QStringLiteral("–“”Š") << QByteArray("\x96\x93\x94\x8a\r\n");
+    QTest::newRow("1252 lacks it") << false << QStringLiteral("a日😀b") << QByteArray("a??b\r\n");
+    QTest::newRow("utf-8") << true << QStringLiteral("O’Brien €") << QByteArray("O\xe2\x80\x99" "Brien \xe2\x82\xac\r\n");
+}
+
+// The Windows code page the payroll and clock programs read, or UTF-8 when chosen.
+void TestExports::encoding()
+{
+    QFETCH(bool, utf8);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.txt"));
+    ExportFile f(path, utf8 ? ExportEncoding::Utf8 : ExportEncoding::Windows1252);
+    QString error;
+    QVERIFY(f.create(error));
+    QVERIFY(f.writeLine(text, error));
+    QVERIFY(f.commit(error));
+    QCOMPARE(fileBytes(path), bytes);
+}
+
+// A file that cannot be written: the message is Spanish, names the file and says what failed;
+// nothing is left behind.
+void TestExports::writeFailures()
+{
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    addEmployees(inst);
+    QTemporaryDir dir;
+    test::ScriptedPrompter prompter;
+    core::NullJobContext job;
+    const QString missing = dir.filePath(QStringLiteral("no/existe/emp.txt"));
+    EmployeeExport a(division1(), EmployeeExportFormat::Dimep, missing, prompter);
+    QCOMPARE(a.run(job), ExportOutcome::Failed);
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Error: No es posible crear el archivo ") + missing +
+                                           QStringLiteral(": la carpeta no existe.")});
+
+    prompter.clear();
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ro")));
+    const QString ro = dir.filePath(QStringLiteral("ro"));
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(ro).isWritable())
+        QSKIP("running with rights that ignore folder permissions");
+    const QString denied = dir.filePath(QStringLiteral("ro/emp.txt"));
+    EmployeeExport b(division1(), EmployeeExportFormat::Dimep, denied, prompter);
+    QCOMPARE(b.run(job), ExportOutcome::Failed);
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Error: No es posible crear el archivo ") + denied +
+                                           QStringLiteral(": no se tiene permiso de escritura.")});
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(QDir(ro).isEmpty());
 }
 
 void TestExports::payrollLines()
@@ -381,10 +475,25 @@ void TestExports::payrollEmptyCancelAndNomipaq()
     QCOMPARE(ranged.run(job), ExportOutcome::Completed);
     QCOMPARE(fileBytes(path), QByteArray("A12;07;03;2003\r\n"));
 
+    // A confirmed cancel leaves the file as it was before the run (the wizard has removed it
+    // when its page was left), and never touches a ".log" of the same name.
+    const QString log = dir.filePath(QStringLiteral("n.log"));
+    QFile notes(log);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("mis notas\n");
+    notes.close();
     CancelAt cancel(1);
     PayrollExport cancelled(sel, PayrollFormat::Noi, false, path, st, prompter);
     QCOMPARE(cancelled.run(cancel), ExportOutcome::Cancelled);
+    QCOMPARE(fileBytes(path), QByteArray("A12;07;03;2003\r\n"));
+    QCOMPARE(fileBytes(log), QByteArray("mis notas\n"));
+    QVERIFY(QFile::remove(path));
+    CancelAt cancel2(1);
+    PayrollExport cancelled2(sel, PayrollFormat::Semicolon, false, path, st, prompter);
+    QCOMPARE(cancelled2.run(cancel2), ExportOutcome::Cancelled);
     QVERIFY(!QFile::exists(path));
+    QCOMPARE(fileBytes(log), QByteArray("mis notas\n"));
+    QVERIFY(QFile::remove(log));
 
     prompter.clear();
     PayrollExport nomipaq(sel, PayrollFormat::NomiPaq, true, path, st, prompter);

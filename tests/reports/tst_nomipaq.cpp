@@ -1,5 +1,7 @@
 #include "core/job.h"
 #include "reports/nomipaqperiods.h"
+#include "storage/configtable.h"
+#include "storage/paradoxheader.h"
 #include "reports/payrollexport.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -8,6 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,6 +131,35 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
 }
 
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Two employees with sick-leave days in March 2024: A12 (with a period) and 777 (without).
+void addSickDays(TempInstallation& inst)
+{
+    const Dialect d = storage::Database::dialect();
+    const QString emp = QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, ?, 'N', "
+                                       "'P', 'M', 'N P M')")
+                            .arg(d.id("Full"));
+    QVERIFY(inst.exec(emp, {Dialect::cardKey(1), "A12"}));
+    QVERIFY(inst.exec(emp, {Dialect::cardKey(3), "777"}));
+    const QString day = QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES (?, ?, 1, ?, 5)");
+    QVERIFY(inst.exec(day, {Dialect::cardKey(1), Dialect::date(QDate(2024, 3, 7)), false}));
+    QVERIFY(inst.exec(day, {Dialect::cardKey(3), Dialect::date(QDate(2024, 3, 6)), false}));
+}
+
+ReportSelection march()
+{
+    ReportSelection sel;
+    sel.division = 1;
+    sel.firstDate = QDate(2024, 3, 1);
+    sel.lastDate = QDate(2024, 3, 31);
+    return sel;
+}
+
 } // namespace
 
 class TestNomipaq : public QObject
@@ -134,7 +169,14 @@ private slots:
     void lookup_data();
     void lookup();
     void unreadableCompany();
+    void damagedHeader_data();
+    void damagedHeader();
+    void headerFuzz();
+    void upperCaseNames();
+    void cancelWhileReading();
     void exportEndToEnd();
+    void logNeverTheExport();
+    void consoleExport();
 };
 
 void TestNomipaq::lookup_data()
@@ -207,6 +249,146 @@ void TestNomipaq::unreadableCompany()
     QVERIFY2(error.contains(QStringLiteral("NombreTipoPeriodo")), qPrintable(error));
 }
 
+void TestNomipaq::damagedHeader_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("value"); // the new byte; -1 cuts the file there
+    QTest::addColumn<QString>("reason");
+
+    // Either encryption word set: the reader would look for the password forever.
+    QTest::newRow("encrypted (old word)") << "nom10002.db" << 38 << 0x12 << "protegida con contraseña";
+    QTest::newRow("encrypted (new word)") << "nom10002.db" << 95 << 0x01 << "protegida con contraseña";
+    QTest::newRow("header size beyond file") << "nom10001.db" << 3 << 0x7F << "encabezado";
+    QTest::newRow("unknown block size") << "nom10023.db" << 5 << 7 << "bloque";
+    QTest::newRow("more blocks than file") << "nom10002.db" << 0x0C << 9 << "no caben";
+    QTest::newRow("no fields") << "nom10001.db" << 0x21 << 0 << "campos";
+    QTest::newRow("unknown field type") << "nom10001.db" << 0x78 << 0x42 << "tipo";
+    QTest::newRow("records beyond blocks") << "nom10002.db" << 0x09 << 0x40 << "registros";
+    QTest::newRow("cut short") << "nom10023.db" << 0x30 << -1 << "corto";
+}
+
+// A damaged company table is refused before it is read, with a message that names the file and
+// what is wrong; nothing of the table is changed.
+void TestNomipaq::damagedHeader()
+{
+    QFETCH(QString, table);
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(writeCompany(dir.path()));
+    const QString path = QDir(dir.path()).filePath(table);
+    QByteArray bytes = fileBytes(path);
+    if (value < 0)
+        bytes.truncate(offset);
+    else
+        bytes[offset] = char(value);
+    QVERIFY(writeBytes(path, bytes));
+
+    NomipaqPeriods periods;
+    QString error;
+    QVERIFY(!periods.open(dir.path(), error, {}, 20000));
+    QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
+    QCOMPARE(fileBytes(path), bytes);
+}
+
+// Every header byte of each table changed in turn: the read ends (refused or read) in every case,
+// and a refusal names the table.
+void TestNomipaq::headerFuzz()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeCompany(dir.path()));
+    int refused = 0, read = 0;
+    for (const char* name : {"nom10001.db", "nom10002.db", "nom10023.db"}) {
+        const QString path = QDir(dir.path()).filePath(QLatin1String(name));
+        const QByteArray original = fileBytes(path);
+        storage::ParadoxHeader header;
+        QString error;
+        QVERIFY2(storage::ParadoxHeader::read(path, header, error), qPrintable(error));
+        const int end = 0x78 + 2 * int(header.fields.size());
+        for (int offset = 0; offset < end; ++offset)
+            for (int flip : {0x01, 0x40, 0xFF}) {
+                QByteArray bytes = original;
+                bytes[offset] = char(bytes.at(offset) ^ flip);
+                QVERIFY(writeBytes(path, bytes));
+                NomipaqPeriods periods;
+                error.clear();
+                if (periods.open(dir.path(), error, {}, 20000)) {
+                    ++read;
+                } else {
+                    ++refused;
+                    QVERIFY2(error.contains(path), qPrintable(QStringLiteral("%1 @%2 ^%3: %4")
+                                                                 .arg(QLatin1String(name))
+                                                                 .arg(offset)
+                                                                 .arg(flip)
+                                                                 .arg(error)));
+                }
+            }
+        QVERIFY(writeBytes(path, original));
+    }
+    QVERIFY(refused > 0 && read > 0);
+}
+
+// Tables copied from Windows with upper-case names: the folder check and the reader find them.
+void TestNomipaq::upperCaseNames()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeCompany(dir.path()));
+    const QDir d(dir.path());
+    for (const char* name : {"nom10001.db", "nom10002.db", "nom10022.db", "nom10023.db"})
+        QVERIFY(QFile::rename(d.filePath(QLatin1String(name)), d.filePath(QString::fromLatin1(name).toUpper())));
+    test::ScriptedPrompter prompter;
+    QVERIFY2(storage::CheckNomipaqDirectory(dir.path(), prompter), qPrintable(prompter.texts().join('|')));
+    QVERIFY(prompter.texts().isEmpty());
+    NomipaqPeriods periods;
+    QString error;
+    QVERIFY2(periods.open(dir.path(), error), qPrintable(error));
+    const std::optional<PayrollPeriod> p = periods.find(QStringLiteral("A12"), QDate(2024, 3, 7));
+    QVERIFY(p);
+    QCOMPARE(p->number, 10);
+}
+
+// "Cancelar" while the tables are read: the read stops at once, and the export ends cancelled
+// without a file; answering No carries on.
+void TestNomipaq::cancelWhileReading()
+{
+    QTemporaryDir company;
+    QVERIFY(writeCompany(company.path()));
+    NomipaqPeriods periods;
+    QString error;
+    QVERIFY(!periods.open(company.path(), error, [] { return true; }));
+    QVERIFY(periods.stopped());
+    QVERIFY(error.isEmpty());
+
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    addSickDays(inst);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("nomi.txt"));
+    test::ScriptedPrompter prompter;
+    core::CallbackJobContext job;
+    QStringList asked;
+    bool answer = true;
+    job.onConfirmCancel = [&](const QString& q) {
+        asked << q;
+        return answer;
+    };
+    job.requestCancel();
+    PayrollExport exp(march(), PayrollFormat::NomiPaq, true, path, core::Settings(), prompter);
+    exp.setNomipaq(company.path(), QStringLiteral("INC"), QStringLiteral("FAL"));
+    QCOMPARE(exp.run(job), ExportOutcome::Cancelled);
+    QCOMPARE(asked, QStringList{PayrollExport::cancelQuestion()});
+    QVERIFY(prompter.texts().isEmpty());
+    QVERIFY(QDir(out.path()).isEmpty());
+
+    answer = false;
+    job.requestCancel();
+    QCOMPARE(exp.run(job), ExportOutcome::Completed);
+    QCOMPARE(fileBytes(path), QByteArray("A12|Semanal|10|2024|INC|07/03/2024|1.00\r\n"));
+}
+
 // Sick-leave export in the NomiPaq layout against the company folder: days with a period give
 // a pipe-separated line, days without one go to the ".log" file, and the final message names it.
 void TestNomipaq::exportEndToEnd()
@@ -264,6 +446,7 @@ void TestNomipaq::exportEndToEnd()
     // Unpaid absence with every day found: the code for absences, and no log left behind.
     prompter.clear();
     QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::remove(log));
     PayrollExport absent(sel, PayrollFormat::NomiPaq, false, path, st, prompter);
     absent.setNomipaq(company.path(), QStringLiteral("INC"), QStringLiteral("FAL"));
     QCOMPARE(absent.run(job), ExportOutcome::Completed);
@@ -272,6 +455,107 @@ void TestNomipaq::exportEndToEnd()
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n\r\n"
                                                           "1 registros han sido escritos al archivo: ") +
                                            path});
+}
+
+// An export named "*.log" keeps its records: the log takes another name. An unrelated ".log"
+// beside an export is left alone unless the run has days to log.
+void TestNomipaq::logNeverTheExport()
+{
+    QCOMPARE(PayrollExport::logPath(QStringLiteral("/a/nomi.txt")), QStringLiteral("/a/nomi.log"));
+    QCOMPARE(PayrollExport::logPath(QStringLiteral("/a/nomi.log")), QStringLiteral("/a/nomi.errores.log"));
+
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    addSickDays(inst);
+    QTemporaryDir company;
+    QVERIFY(writeCompany(company.path()));
+    QTemporaryDir out;
+    test::ScriptedPrompter prompter;
+    core::NullJobContext job;
+
+    const QString path = out.filePath(QStringLiteral("nomi.log"));
+    PayrollExport exp(march(), PayrollFormat::NomiPaq, true, path, core::Settings(), prompter);
+    exp.setNomipaq(company.path(), QStringLiteral("INC"), QStringLiteral("FAL"));
+    QCOMPARE(exp.run(job), ExportOutcome::Completed);
+    QCOMPARE(fileBytes(path), QByteArray("A12|Semanal|10|2024|INC|07/03/2024|1.00\r\n"));
+    QVERIFY(fileBytes(out.filePath(QStringLiteral("nomi.errores.log"))).startsWith("No hay datos en Nomipaq"));
+    QVERIFY(prompter.texts().value(0).endsWith(out.filePath(QStringLiteral("nomi.errores.log"))));
+
+    // A run with nothing to log leaves a file named like its log untouched.
+    const QString other = out.filePath(QStringLiteral("solo.txt"));
+    const QString mine = out.filePath(QStringLiteral("solo.log"));
+    QVERIFY(writeBytes(mine, "mis notas\n"));
+    QVERIFY(inst.exec(QStringLiteral("DELETE FROM Proceso WHERE ID = ?"), {Dialect::cardKey(3)}));
+    PayrollExport clean(march(), PayrollFormat::NomiPaq, true, other, core::Settings(), prompter);
+    clean.setNomipaq(company.path(), QStringLiteral("INC"), QStringLiteral("FAL"));
+    QCOMPARE(clean.run(job), ExportOutcome::Completed);
+    QCOMPARE(fileBytes(mine), QByteArray("mis notas\n"));
+}
+
+// The console: --formato noi writes NOI even with the integration on, a damaged table is an
+// error that leaves no file, an unrelated ".log" survives --si, and the closing message stands on
+// its own line after the progress line.
+void TestNomipaq::consoleExport()
+{
+    const QString cli = QStringLiteral(MARCORA_BIN_DIR "/marcora-cli");
+    QTemporaryDir dir;
+    auto run = [&](const QStringList& args, QString* err = nullptr) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(cli, QStringList{"--settings", "m.conf"} + args);
+        p.waitForFinished(120000);
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QCOMPARE(run({"instalar", "--carpeta", "db"}), 0);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("nomipaq")));
+    QVERIFY(writeCompany(dir.filePath(QStringLiteral("nomipaq"))));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("db/marcora.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const char* sql :
+             {"INSERT INTO Empresa (Name) VALUES ('Central')",
+              "INSERT INTO Emplea (ID, Emp, ID2, Name) VALUES ('000000000000001', 1, 'A12', 'Ana')",
+              "INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES ('000000000000001', '2024-03-07', 1, 0, 5)",
+              "INSERT INTO Config (Key, Value) VALUES ('UseNomipaq', '1')",
+              "INSERT INTO Config (Key, Value) VALUES ('NomiInc', 'INC')",
+              "INSERT INTO Config (Key, Value) VALUES ('NomiFal', 'FAL')"})
+            QVERIFY2(q.exec(QLatin1String(sql)), sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    QSettings(dir.filePath(QStringLiteral("m.conf")), QSettings::IniFormat)
+        .setValue(QStringLiteral("NomipaqPath"), dir.filePath(QStringLiteral("nomipaq")));
+    const QStringList base{"--division", "1", "exportar-nomina", "--tipo", "incapacidades", "--desde", "01/03/2024", "--hasta",
+                           "31/03/2024"};
+    QString err;
+    QVERIFY2(run(base + QStringList{"noi.txt", "--formato", "noi"}, &err) == 0, qPrintable(err));
+    const QByteArray noi = QByteArray("  A12f0004070324070324") + '1' + QByteArray(22, '0') + "1\r\n";
+    QCOMPARE(fileBytes(dir.filePath("noi.txt")), noi);
+    for (const QString& line : err.split('\n'))
+        if (line.contains(QStringLiteral("El proceso de exportación")))
+            QVERIFY2(line.startsWith(QStringLiteral("El proceso de exportación")), qPrintable(err));
+
+    QCOMPARE(run(base + QStringList{"nomi.txt"}, &err), 0);
+    QCOMPARE(fileBytes(dir.filePath("nomi.txt")), QByteArray("A12|Semanal|10|2024|INC|07/03/2024|1.00\r\n"));
+
+    // An unrelated log beside a NOI export, replaced with --si.
+    QVERIFY(writeBytes(dir.filePath("noi.log"), "mis notas\n"));
+    QCOMPARE(run(QStringList{"--si"} + base + QStringList{"noi.txt", "--formato", "noi"}, &err), 0);
+    QCOMPARE(fileBytes(dir.filePath("noi.log")), QByteArray("mis notas\n"));
+
+    // A damaged period table: an error naming it, and the old export kept.
+    const QString periods = dir.filePath(QStringLiteral("nomipaq/nom10002.db"));
+    QByteArray bytes = fileBytes(periods);
+    bytes[95] = char(0x33);
+    QVERIFY(writeBytes(periods, bytes));
+    QCOMPARE(run(QStringList{"--si"} + base + QStringList{"nomi.txt"}, &err), 1);
+    QVERIFY2(err.contains(QStringLiteral("Error: La tabla ") + periods), qPrintable(err));
+    QCOMPARE(fileBytes(dir.filePath("nomi.txt")), QByteArray("A12|Semanal|10|2024|INC|07/03/2024|1.00\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestNomipaq)

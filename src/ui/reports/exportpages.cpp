@@ -1,16 +1,19 @@
 #include "exportpages.h"
 
+#include "carddesigner.h"
 #include "exportprocesswindow.h"
 
 #include "core/prompter.h"
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
+#include "reports/cardsheet.h"
 #include "reports/employeeexport.h"
 #include "reports/payrollexport.h"
 #include "ui/main/waitwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -102,6 +106,7 @@ QWidget* ExportPages::build(const QString& key, QWidget* parent)
         for (QRadioButton* o : {opt_Noi2, opt_Noi3, opt_Coma, opt_Tab, opt_Fijo})
             lay->addWidget(o);
         lay->addWidget(fileRow(page, lbl_Name, lbl_Path, btn_Browse, ""));
+        cmb_Encoding = encodingBox(page, "cmb_Encoding");
         connect(btn_Browse, &QPushButton::clicked, this, [this] { chooseFile(true); });
     } else if (key == QLatin1String("05")) {
         opt_ID01 = new QRadioButton(QStringLiteral("Identificación c&ompleta"), page);
@@ -116,9 +121,27 @@ QWidget* ExportPages::build(const QString& key, QWidget* parent)
         txt_Version->setObjectName(QStringLiteral("txt_Version"));
         lbl_Topdata = new QLabel(QStringLiteral("(Valores requeridos para relojes Topdata)"), page);
         lbl_Topdata->setObjectName(QStringLiteral("lbl_Topdata"));
-        lay->addWidget(opt_ID01);
-        lay->addWidget(opt_ID02);
+        img_Layout = new QLabel(page);
+        img_Layout->setObjectName(QStringLiteral("img_Layout"));
+        img_Layout->setFrameShape(QFrame::StyledPanel);
+        img_Layout->setAlignment(Qt::AlignCenter);
+        img_Layout->setMinimumSize(180, 232);
+        btn_EditCard = new QPushButton(QStringLiteral("E&ditar reporte..."), page);
+        btn_EditCard->setObjectName(QStringLiteral("btn_EditCard"));
+        btn_EditCard->setEnabled(S().CurrentUserLevel >= 4);
+        auto* choice = new QVBoxLayout;
+        choice->addWidget(opt_ID01);
+        choice->addWidget(opt_ID02);
+        choice->addSpacing(12);
+        choice->addWidget(btn_EditCard, 0, Qt::AlignLeft);
+        choice->addStretch(1);
+        auto* top = new QHBoxLayout;
+        top->addLayout(choice, 1);
+        top->addWidget(img_Layout);
+        lay->addLayout(top);
         lay->addSpacing(12);
+        connect(opt_ID01, &QRadioButton::toggled, this, &ExportPages::updateCardPicture);
+        connect(btn_EditCard, &QPushButton::clicked, this, &ExportPages::editCardTemplate);
         lay->addWidget(chk_Validate);
         auto* row = new QHBoxLayout;
         row->addWidget(chk_Version);
@@ -139,6 +162,7 @@ QWidget* ExportPages::build(const QString& key, QWidget* parent)
         for (QRadioButton* o : {opt_ExEmpDimep, opt_ExEmpComa, opt_ExEmpTab, opt_ExEmpFijo})
             lay->addWidget(o);
         lay->addWidget(fileRow(page, lbl_EmpName, lbl_EmpPath, btn_EmpBrowse, "Emp"));
+        cmb_EmpEncoding = encodingBox(page, "cmb_EmpEncoding");
         connect(btn_EmpBrowse, &QPushButton::clicked, this, [this] { chooseFile(false); });
     } else {
         delete page;
@@ -148,10 +172,41 @@ QWidget* ExportPages::build(const QString& key, QWidget* parent)
     return page;
 }
 
+// The character set of the export file: the Windows code page that the payroll and clock
+// programs read, or UTF-8. The choice is remembered for both exports.
+QComboBox* ExportPages::encodingBox(QWidget* page, const char* name)
+{
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("&Codificación:"), page);
+    auto* box = new QComboBox(page);
+    box->setObjectName(QLatin1String(name));
+    box->addItem(QStringLiteral("Windows (1252), para NOI, NomiPaq y relojes"));
+    box->addItem(QStringLiteral("UTF-8"));
+    label->setBuddy(box);
+    row->addWidget(label);
+    row->addWidget(box, 1);
+    static_cast<QVBoxLayout*>(page->layout())->addLayout(row);
+    connect(box, &QComboBox::activated, this, &ExportPages::storeEncoding);
+    return box;
+}
+
+void ExportPages::storeEncoding(int index)
+{
+    const core::SettingsStore store(S().settingsFile);
+    store.writeSetting(QStringLiteral("ExportEncoding"), index == 1 ? QStringLiteral("UTF-8")
+                                                                     : QStringLiteral("Windows-1252"),
+                       &m_prompter);
+}
+
 void ExportPages::initialize(const reports::WizardChoices& stored)
 {
     const core::SessionState& s = S();
     const core::SettingsStore store(s.settingsFile);
+    const int encoding = store.value(QStringLiteral("ExportEncoding")).compare(QLatin1String("UTF-8"),
+                                                                              Qt::CaseInsensitive) == 0;
+    for (QComboBox* box : {cmb_Encoding, cmb_EmpEncoding})
+        if (box)
+            box->setCurrentIndex(encoding);
     setPayrollFile(store.value(QStringLiteral("ExportedNomina")));
     setEmployeeFile(store.value(QStringLiteral("ExportedEmployees")));
     if (opt_Noi2) {
@@ -182,7 +237,47 @@ void ExportPages::initialize(const reports::WizardChoices& stored)
             chk_Version->setChecked(topdata);
         }
         updateCardOptions();
+        updateCardPicture();
     }
+}
+
+QString ExportPages::cardTemplatePath() const
+{
+    return reports::CardSheet::templatePath(S().settings.DBPath, !opt_ID02 || !opt_ID02->isChecked());
+}
+
+void ExportPages::updateCardPicture()
+{
+    if (!img_Layout)
+        return;
+    const bool complete = !opt_ID02->isChecked();
+    reports::CardDocument doc;
+    if (!reports::CardTemplate::load(cardTemplatePath(), doc.layout))
+        doc.layout = complete ? reports::CardTemplate::defaultCard() : reports::CardTemplate::defaultLabels();
+    reports::CardRow sample;
+    sample.values = {{QStringLiteral("Nombre Completo"), QStringLiteral("Nombre Apellido")},
+                     {QStringLiteral("Empresa Nombre"), S().CurrentDivisionName.isEmpty() ? QStringLiteral("Empresa")
+                                                                                           : S().CurrentDivisionName},
+                     {QStringLiteral("Departamento"), QStringLiteral("Departamento")},
+                     {QStringLiteral("Numero Tarjeta con Formato"), QStringLiteral("00042")},
+                     {QStringLiteral("Numero Nomina con Formato"), QStringLiteral("00042")},
+                     {QStringLiteral("Numero Codigo de Barras"), QStringLiteral("000042")}};
+    for (int i = 0; i < doc.layout.perPage(); ++i)
+        doc.rows.append(sample);
+    const qreal scale = 230.0 / qMax(doc.layout.pageSize.width(), doc.layout.pageSize.height());
+    img_Layout->setPixmap(QPixmap::fromImage(doc.renderPage(0, scale)));
+    img_Layout->setToolTip(cardTemplatePath());
+}
+
+void ExportPages::editCardTemplate()
+{
+    const QString path = cardTemplatePath();
+    reports::CardTemplate layout;
+    if (!reports::CardTemplate::load(path, layout))
+        layout = !opt_ID02->isChecked() ? reports::CardTemplate::defaultCard() : reports::CardTemplate::defaultLabels();
+    CardDesigner designer(path, layout, {}, reports::CardSheet::fieldNames(S()), m_prompter, m_owner);
+    designer.exec();
+    updateCardPicture();
 }
 
 void ExportPages::updateCardOptions()
@@ -274,6 +369,8 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
     if (code == 7000) {
         const auto format = reports::EmployeeExportFormat(r.formatEmployees);
         const QString path = m_employeeFile;
+        const auto encoding = cmb_EmpEncoding && cmb_EmpEncoding->currentIndex() == 1 ? reports::ExportEncoding::Utf8
+                                                                                       : reports::ExportEncoding::Windows1252;
         // Counted here first so that an empty selection closes without showing the window.
         reports::EmployeeExport probe(sel, format, path, m_prompter);
         if (!probe.load()) {
@@ -287,8 +384,9 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
         }
         ExportProcessWindow w(
             QStringLiteral("frm_EmpExpProcess"), path,
-            [sel, format, path](core::Prompter& p, core::JobContext& job) {
+            [sel, format, path, encoding](core::Prompter& p, core::JobContext& job) {
                 reports::EmployeeExport exp(sel, format, path, p);
+                exp.setEncoding(encoding);
                 return int(exp.run(job));
             },
             m_prompter, parent);
@@ -304,6 +402,8 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
         const QString folder = s.settings.NomipaqPath;
         const QString inc = s.config.NomiInc;
         const QString fal = s.config.NomiFal;
+        const auto encoding = cmb_Encoding && cmb_Encoding->currentIndex() == 1 ? reports::ExportEncoding::Utf8
+                                                                                 : reports::ExportEncoding::Windows1252;
         reports::PayrollExport probe(sel, format, sick, path, settings, m_prompter);
         if (!probe.load()) {
             CloseWaitWindow();
@@ -320,6 +420,7 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
             [=](core::Prompter& p, core::JobContext& job) {
                 reports::PayrollExport exp(sel, format, sick, path, settings, p);
                 exp.setNomipaq(folder, inc, fal);
+                exp.setEncoding(encoding);
                 return int(exp.run(job));
             },
             m_prompter, parent);

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -47,7 +48,13 @@ public:
 
 private:
     void chooseFile(bool payroll);
+    QComboBox* encodingBox(QWidget* page, const char* name);
+    void storeEncoding(int index);
     void updateCardOptions();
+    // The chosen layout as a picture: the template of the database folder, or the default one.
+    void updateCardPicture();
+    void editCardTemplate();
+    QString cardTemplatePath() const;
 
     core::Prompter& m_prompter;
     QWidget* m_owner;
@@ -62,6 +69,7 @@ private:
     QLabel* lbl_Name = nullptr;
     QLabel* lbl_Path = nullptr;
     QPushButton* btn_Browse = nullptr;
+    QComboBox* cmb_Encoding = nullptr;
 
     QRadioButton* opt_ID01 = nullptr;
     QRadioButton* opt_ID02 = nullptr;
@@ -69,6 +77,8 @@ private:
     QCheckBox* chk_Version = nullptr;
     QSpinBox* txt_Version = nullptr;
     QLabel* lbl_Topdata = nullptr;
+    QLabel* img_Layout = nullptr;
+    QPushButton* btn_EditCard = nullptr;
 
     QRadioButton* opt_ExEmpDimep = nullptr;
     QRadioButton* opt_ExEmpComa = nullptr;
@@ -77,6 +87,7 @@ private:
     QLabel* lbl_EmpName = nullptr;
     QLabel* lbl_EmpPath = nullptr;
     QPushButton* btn_EmpBrowse = nullptr;
+    QComboBox* cmb_EmpEncoding = nullptr;
 };
 
 } // namespace marcora::ui
