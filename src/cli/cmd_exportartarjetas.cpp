@@ -1,7 +1,6 @@
 #include "cmd_exportarcomun.h"
 
 #include "reports/cardsheet.h"
-#include "reports/reportpainter.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -55,6 +54,18 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }
     if (!ctx.start() || !ctx.requireDivision())
         return cli::ExitFailed;
+    // The checks of the wizard's card page: Topdata clocks read a company number of up to two
+    // digits and need the check digit; other clocks take a one-digit version.
+    if (ctx.session.settings.topdataClocks()) {
+        if (!digit || version == 0) {
+            ctx.prompter.error(QStringLiteral(
+                "Error: Para los relojes TopData deben incluírse el dígito de validación y número de empresa."));
+            return cli::ExitUsage;
+        }
+    } else if (version > 9) {
+        ctx.err << "Indique --version como un número de 1 a 9 (de 1 a 99 sólo para relojes Topdata)." << Qt::endl;
+        return cli::ExitUsage;
+    }
     reports::ReportSelection sel;
     if (const int rc = cli::fillExportSelection(ctx, a, sel); rc != cli::ExitOk)
         return rc;
@@ -76,10 +87,10 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.prompter.warning(QStringLiteral("No se ha encontrado el archivo con el reporte:\r\n") + tpl +
                              QStringLiteral("\r\nEl reporte aparecerá vacío, será necesario editar un nuevo reporte."));
     QString error;
-    const reports::ReportDocument doc = reports::CardSheet::build(json, rows, reports::CardSheet::title(!sheet), &error);
+    const reports::CardDocument doc = reports::CardSheet::build(json, rows, reports::CardSheet::title(!sheet), &error);
     if (!error.isEmpty())
         ctx.prompter.warning(QStringLiteral("Error: ") + tpl + QStringLiteral(": ") + error);
-    if (!reports::ReportPainter::writePdf(doc, pdf, &error)) {
+    if (!doc.writePdf(pdf, &error)) {
         ctx.prompter.error(QStringLiteral("Error: ") + error);
         return cli::ExitFailed;
     }

@@ -1,5 +1,6 @@
 #include "clicontext.h"
 
+#include "reports/cardtemplate.h"
 #include "storage/installer.h"
 
 using namespace marcora;
@@ -30,6 +31,15 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }
     for (const QString& line : r.lines)
         ctx.out << line << Qt::endl;
+    // A fresh installation prints usable cards: the two layouts go where the cards look for them,
+    // unless the folder already has its own.
+    QStringList written;
+    if (!reports::CardTemplate::installDefaults(r.alias.path, &written, &error)) {
+        ctx.err << "Error: " << error << Qt::endl;
+        return cli::ExitFailed;
+    }
+    for (const QString& path : written)
+        ctx.out << "Plantilla de credenciales creada: " << path << Qt::endl;
     return cli::ExitOk;
 }
 

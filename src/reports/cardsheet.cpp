@@ -8,9 +8,7 @@
 #include "storage/dialect.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QImage>
 #include <QSqlQuery>
 
 namespace marcora::reports {
@@ -38,7 +36,8 @@ bool CardSheet::load(const ReportSelection& sel, bool checkDigit, int version, Q
     const storage::Dialect d = storage::Database::dialect();
     QString sql = QStringLiteral("SELECT Emplea.ID, Emplea.ID2, Emplea.Name, Emplea.Pat, Emplea.Mat, Emplea.%1, "
                                  "Emplea.Add01, Emplea.Add02, Emplea.Add03, Emplea.Add04, Emplea.Add05, "
-                                 "Horario.Name, Empresa.Name, Empresa.FullName, Empresa.%2, Dep.Name FROM Emplea "
+                                 "Horario.Name, Empresa.Name, Empresa.FullName, Empresa.%2, Dep.Name, "
+                                 "Emplea.Picture FROM Emplea "
                                  "LEFT OUTER JOIN Dep ON (Emplea.DepID = Dep.ID) "
                                  "INNER JOIN Empresa ON (Emplea.Emp = Empresa.ID) "
                                  "INNER JOIN Horario ON (Emplea.Normal = Horario.ID) WHERE Emplea.Emp = ?")
@@ -61,7 +60,8 @@ bool CardSheet::load(const ReportSelection& sel, bool checkDigit, int version, Q
     const core::Settings& st = m_session.settings;
     while (q.next()) {
         auto v = [&q](int i) { return q.value(i).toString().trimmed(); };
-        Row r;
+        Row row;
+        QMap<QString, QString>& r = row.values;
         r.insert(QStringLiteral("Numero de Tarjeta"), v(0));
         r.insert(QStringLiteral("Numero de Nomina"), v(1));
         r.insert(QStringLiteral("Nombre"), v(2));
@@ -82,116 +82,44 @@ bool CardSheet::load(const ReportSelection& sel, bool checkDigit, int version, Q
         r.insert(QStringLiteral("Numero Nomina con Formato"), core::FormatPayrollNumber(v(1), st));
         r.insert(QStringLiteral("Numero Codigo de Barras"),
                  q.value(0).isNull() ? QStringLiteral("00") : core::BuildBarcodeNumber(v(0), checkDigit, version, st));
-        out.append(r);
+        const QByteArray picture = q.value(16).toByteArray();
+        if (!picture.isEmpty())
+            row.photo = QImage::fromData(picture);
+        out.append(row);
     }
     return true;
 }
 
-namespace {
-
-// The engine draws lines 0.6 point wide: a bar is filled with vertical lines 0.6 point apart, so
-// module widths are kept to whole multiples of that.
-constexpr qreal kStroke = 0.6;
-
-void addBarcode(ReportPage& page, const QRectF& box, const QString& digits)
+CardDocument CardSheet::build(const QByteArray& templateJson, const QList<Row>& rows, const QString& title,
+                              QString* error)
 {
-    int modules = 0;
-    const QList<QPair<int, int>> bars = Barcode::interleaved2of5(digits, &modules);
-    if (modules == 0)
-        return;
-    const int strokes = qMax(1, int(box.width() / (modules * kStroke)));
-    const qreal module = strokes * kStroke;
-    const qreal left = box.left() + (box.width() - modules * module) / 2;
-    const qreal top = box.top() + kStroke / 2, bottom = box.bottom() - kStroke / 2;
-    for (const auto& bar : bars) {
-        for (int s = 0; s < bar.second * strokes; ++s) {
-            const qreal x = left + bar.first * module + (s + 0.5) * kStroke;
-            ReportItem it;
-            it.kind = ReportItem::Kind::Line;
-            it.rect = QRectF(QPointF(x, top), QPointF(x, bottom));
-            page.items.append(it);
-        }
-    }
-}
-
-int alignOf(const QString& a)
-{
-    if (a == QLatin1String("right"))
-        return Qt::AlignRight | Qt::AlignVCenter;
-    if (a == QLatin1String("center"))
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-} // namespace
-
-ReportDocument CardSheet::build(const QByteArray& templateJson, const QList<Row>& rows, const QString& title,
-                                QString* error)
-{
-    ReportDocument doc;
+    CardDocument doc;
     doc.title = title;
-    QJsonParseError pe{};
-    const QJsonObject t = QJsonDocument::fromJson(templateJson, &pe).object();
-    if (pe.error != QJsonParseError::NoError && error && !templateJson.isEmpty())
-        *error = pe.errorString();
-    const QJsonObject page = t.value(QStringLiteral("page")).toObject();
-    doc.pageSize = QSizeF(page.value(QStringLiteral("width")).toDouble(612),
-                          page.value(QStringLiteral("height")).toDouble(792));
-    const qreal mx = page.value(QStringLiteral("marginX")).toDouble(36);
-    const qreal my = page.value(QStringLiteral("marginY")).toDouble(36);
-    const QJsonObject card = t.value(QStringLiteral("card")).toObject();
-    const qreal cw = card.value(QStringLiteral("width")).toDouble(243);
-    const qreal ch = card.value(QStringLiteral("height")).toDouble(153);
-    const int cols = qMax(1, card.value(QStringLiteral("columns")).toInt(2));
-    const int lines = qMax(1, card.value(QStringLiteral("rows")).toInt(4));
-    const qreal gx = card.value(QStringLiteral("gapX")).toDouble(12);
-    const qreal gy = card.value(QStringLiteral("gapY")).toDouble(12);
-    const bool frame = card.value(QStringLiteral("frame")).toBool(true);
-    const QJsonArray items = t.value(QStringLiteral("items")).toArray();
-
-    const int perPage = cols * lines;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (i % perPage == 0)
-            doc.pages.append(ReportPage());
-        ReportPage& p = doc.pages.last();
-        const int slot = i % perPage;
-        const QPointF origin(mx + (slot % cols) * (cw + gx), my + (slot / cols) * (ch + gy));
-        if (frame) {
-            ReportItem f;
-            f.kind = ReportItem::Kind::Frame;
-            f.rect = QRectF(origin, QSizeF(cw, ch));
-            p.items.append(f);
-        }
-        const Row& row = rows[i];
-        for (const QJsonValue& v : items) {
-            const QJsonObject o = v.toObject();
-            const QRectF r(origin + QPointF(o.value(QStringLiteral("x")).toDouble(), o.value(QStringLiteral("y")).toDouble()),
-                           QSizeF(o.value(QStringLiteral("w")).toDouble(), o.value(QStringLiteral("h")).toDouble()));
-            const QString type = o.value(QStringLiteral("type")).toString();
-            const QString field = o.value(QStringLiteral("field")).toString();
-            const QString value = field.isEmpty() ? o.value(QStringLiteral("text")).toString() : row.value(field);
-            if (type == QLatin1String("barcode")) {
-                addBarcode(p, r, value);
-            } else if (type == QLatin1String("line") || type == QLatin1String("frame")) {
-                ReportItem it;
-                it.kind = type == QLatin1String("line") ? ReportItem::Kind::Line : ReportItem::Kind::Frame;
-                it.rect = r;
-                p.items.append(it);
-            } else {
-                ReportItem it;
-                it.kind = ReportItem::Kind::Text;
-                it.rect = r;
-                it.text = o.value(QStringLiteral("prefix")).toString() + value;
-                it.size = o.value(QStringLiteral("size")).toDouble(8);
-                it.bold = o.value(QStringLiteral("bold")).toBool(false);
-                it.align = alignOf(o.value(QStringLiteral("align")).toString());
-                p.items.append(it);
-            }
-        }
+    doc.rows = rows;
+    CardTemplate t;
+    if (!templateJson.isEmpty() && !CardTemplate::fromJson(templateJson, t, error)) {
+        t = CardTemplate();
+    } else if (templateJson.isEmpty()) {
+        t.items.clear();
     }
-    if (doc.pages.isEmpty())
-        doc.pages.append(ReportPage());
+    doc.layout = t;
     return doc;
+}
+
+QStringList CardSheet::fieldNames(const core::SessionState& session)
+{
+    QStringList out{QStringLiteral("Numero de Tarjeta"), QStringLiteral("Numero de Nomina"), QStringLiteral("Nombre"),
+                    QStringLiteral("Apellido Paterno"),  QStringLiteral("Apellido Materno"), QStringLiteral("Nombre Completo")};
+    for (int i = 0; i < 5; ++i) {
+        const QString label = session.config.EmpFldName[size_t(i)].trimmed();
+        if (!label.isEmpty() && !out.contains(label))
+            out << label;
+    }
+    out << QStringLiteral("Nombre de Horario") << QStringLiteral("Empresa Corto") << QStringLiteral("Empresa Nombre")
+        << QStringLiteral("Empresa Descripcion") << QStringLiteral("Departamento")
+        << QStringLiteral("Numero Tarjeta con Formato") << QStringLiteral("Numero Nomina con Formato")
+        << QStringLiteral("Numero Codigo de Barras");
+    return out;
 }
 
 } // namespace marcora::reports

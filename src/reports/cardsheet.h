@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reportdocument.h"
+#include "carddocument.h"
 #include "reportselection.h"
 
 #include "core/prompter.h"
@@ -18,18 +18,22 @@ namespace marcora::reports {
 class CardSheet
 {
 public:
-    using Row = QMap<QString, QString>;
+    using Row = CardRow;
 
     CardSheet(const core::SessionState& session, core::Prompter& prompter);
 
     static QString templatePath(const QString& folder, bool completeCard);
     static QString title(bool completeCard);
+    // The data fields a template may name: the fixed ones and the configured additional fields.
+    static QStringList fieldNames(const core::SessionState& session);
+    static QString photoField() { return QStringLiteral("Fotografía"); }
 
     // The employees of the selection as card rows; false when reading failed.
     bool load(const ReportSelection& sel, bool checkDigit, int version, QList<Row>& out);
-    // Lays the rows out with the template text; an empty or unreadable template gives blank pages.
-    static ReportDocument build(const QByteArray& templateJson, const QList<Row>& rows, const QString& title,
-                                QString* error = nullptr);
+    // Lays the rows out with the template text; an empty or unreadable template gives an empty
+    // layout (and the reason in `error`).
+    static CardDocument build(const QByteArray& templateJson, const QList<Row>& rows, const QString& title,
+                              QString* error = nullptr);
 
 private:
     const core::SessionState& m_session;

@@ -1,6 +1,10 @@
 #include "reports/barcode.h"
 #include "reports/cardsheet.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace marcora::reports;
@@ -11,7 +15,22 @@ class TestCardSheet : public QObject
 private slots:
     void interleaved();
     void layout();
+    void templateRoundTrip();
+    void drawing();
+    void defaults();
 };
+
+namespace {
+
+CardRow row(const QString& name, const QImage& photo = QImage())
+{
+    CardRow r;
+    r.values = {{QStringLiteral("Nombre Completo"), name}, {QStringLiteral("Numero Codigo de Barras"), "000042"}};
+    r.photo = photo;
+    return r;
+}
+
+} // namespace
 
 // Start pattern narrow bar/space pairs, stop pattern wide bar then narrow bar; odd digit counts refused.
 void TestCardSheet::interleaved()
@@ -24,39 +43,147 @@ void TestCardSheet::interleaved()
     QCOMPARE(bars.last().first + bars.last().second, modules);
 }
 
-// Cards fill a page in rows and columns and go on to the next page; fields, prefixes and
-// barcodes come from the template; a template that is not JSON gives empty cards and its error.
+// Cards fill a page in rows and columns and go on to the next page; fields and prefixes come
+// from the template; a template that is not JSON gives an empty layout and its error.
 void TestCardSheet::layout()
 {
     const QByteArray tpl = R"({"page": {"width": 612, "height": 792, "marginX": 10, "marginY": 10},
         "card": {"width": 100, "height": 50, "columns": 2, "rows": 2, "gapX": 0, "gapY": 0, "frame": true},
         "items": [{"type": "text", "field": "Nombre Completo", "prefix": "Sr. ", "x": 0, "y": 0, "w": 100, "h": 10},
                   {"type": "barcode", "field": "Numero Codigo de Barras", "x": 0, "y": 10, "w": 100, "h": 30}]})";
-    QList<CardSheet::Row> rows;
+    QList<CardRow> rows;
     for (int i = 0; i < 5; ++i)
-        rows.append({{QStringLiteral("Nombre Completo"), QStringLiteral("E%1").arg(i)},
-                     {QStringLiteral("Numero Codigo de Barras"), QStringLiteral("000042")}});
+        rows.append(row(QStringLiteral("E%1").arg(i)));
     QString error;
-    const ReportDocument doc = CardSheet::build(tpl, rows, CardSheet::title(true), &error);
+    const CardDocument doc = CardSheet::build(tpl, rows, CardSheet::title(true), &error);
     QVERIFY(error.isEmpty());
     QCOMPARE(doc.pageCount(), 2);
     QCOMPARE(doc.texts(0), (QStringList{"Sr. E0", "Sr. E1", "Sr. E2", "Sr. E3"}));
     QCOMPARE(doc.texts(1), QStringList{"Sr. E4"});
-    const auto& items = doc.pages[0].items;
-    QCOMPARE(items[0].kind, ReportItem::Kind::Frame);
-    QCOMPARE(items[0].rect, QRectF(10, 10, 100, 50));
-    int lines = 0;
-    for (const ReportItem& it : items)
-        if (it.kind == ReportItem::Kind::Line) {
-            ++lines;
-            QVERIFY(it.rect.left() >= 10 && it.rect.left() <= 210);
-        }
-    QVERIFY(lines > 4 * 10);
+    QCOMPARE(doc.layout.cardOrigin(3), QPointF(110, 60));
 
-    const ReportDocument bad = CardSheet::build("not json", rows, CardSheet::title(false), &error);
+    const CardDocument bad = CardSheet::build("not json", rows, CardSheet::title(false), &error);
     QVERIFY(!error.isEmpty());
+    QVERIFY(bad.layout.items.isEmpty());
     QCOMPARE(bad.title, QStringLiteral("Marcora : Etiquetas con código de barras"));
 }
 
-QTEST_GUILESS_MAIN(TestCardSheet)
+// A template saved and read back is the same layout, images included; unknown data fields are
+// listed, fixed texts and pictures are not fields.
+void TestCardSheet::templateRoundTrip()
+{
+    CardTemplate t = CardTemplate::defaultCard();
+    CardElement logo;
+    logo.type = CardElement::Type::Image;
+    logo.rect = QRectF(200, 4, 30, 20);
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        img.save(&b, "PNG");
+    }
+    logo.image = png;
+    t.items.append(logo);
+    CardElement fixed;
+    fixed.text = QStringLiteral("Credencial");
+    fixed.rect = QRectF(0, 0, 50, 10);
+    fixed.align = Qt::AlignRight;
+    t.items.append(fixed);
+    CardElement unknown;
+    unknown.field = QStringLiteral("Sueldo");
+    t.items.append(unknown);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("R1000.rtm"));
+    QString error;
+    QVERIFY2(t.save(path, &error), qPrintable(error));
+    CardTemplate back;
+    QVERIFY2(CardTemplate::load(path, back, &error), qPrintable(error));
+    QCOMPARE(back.items.size(), t.items.size());
+    QVERIFY(back == t);
+    QCOMPARE(t.unknownFields({QStringLiteral("Nombre Completo"), QStringLiteral("Empresa Nombre"),
+                              QStringLiteral("Departamento"), QStringLiteral("Numero Tarjeta con Formato"),
+                              QStringLiteral("Numero Nomina con Formato"), QStringLiteral("Numero Codigo de Barras")}),
+             QStringList{QStringLiteral("Sueldo")});
+    QVERIFY(!CardTemplate::load(dir.filePath(QStringLiteral("no.rtm")), back, &error));
+    QVERIFY(error.contains(QStringLiteral("no.rtm")));
+}
+
+// Bars are solid black rectangles; the photograph fills its frame with its aspect kept (centred),
+// and a card without one leaves the frame white.
+void TestCardSheet::drawing()
+{
+    CardTemplate t;
+    t.pageSize = QSizeF(200, 100);
+    t.marginX = t.marginY = 0;
+    t.cardSize = QSizeF(200, 100);
+    t.columns = t.rows = 1;
+    t.frame = false;
+    CardElement bars;
+    bars.type = CardElement::Type::Barcode;
+    bars.field = QStringLiteral("Numero Codigo de Barras");
+    bars.rect = QRectF(0, 0, 100, 40);
+    CardElement photo;
+    photo.type = CardElement::Type::Photo;
+    photo.rect = QRectF(120, 0, 80, 80); // a square frame for a 2:1 picture
+    t.items = {bars, photo};
+    QImage pic(40, 20, QImage::Format_RGB32);
+    pic.fill(QColor(0, 200, 0));
+
+    CardDocument doc;
+    doc.layout = t;
+    doc.rows = {row(QStringLiteral("A"), pic)};
+    const QImage page = doc.renderPage(0, 2.0); // 2 px per point
+    // The first bar of the start pattern is solid from top to bottom.
+    int modules = 0;
+    Barcode::interleaved2of5(QStringLiteral("000042"), &modules);
+    const int x = int(200.0 / modules / 2); // middle of the first module
+    for (int y : {2, 40, 78})
+        QCOMPARE(page.pixelColor(x, y), QColor(Qt::black));
+    // 80 x 40 points of picture, centred vertically in the 80-point frame: rows 20 to 60.
+    QCOMPARE(page.pixelColor(2 * 160, 2 * 40), QColor(0, 200, 0));
+    QCOMPARE(page.pixelColor(2 * 125, 2 * 25), QColor(0, 200, 0));
+    QCOMPARE(page.pixelColor(2 * 160, 2 * 10), QColor(Qt::white));
+    QCOMPARE(page.pixelColor(2 * 160, 2 * 70), QColor(Qt::white));
+
+    doc.rows = {row(QStringLiteral("B"))};
+    const QImage empty = doc.renderPage(0, 2.0);
+    for (int y = 0; y < 160; y += 10)
+        QCOMPARE(empty.pixelColor(2 * 160, y), QColor(Qt::white));
+}
+
+// The two layouts of a new installation are written once and never over the user's own.
+void TestCardSheet::defaults()
+{
+    QTemporaryDir dir;
+    QStringList written;
+    QString error;
+    QVERIFY(CardTemplate::installDefaults(dir.path(), &written, &error));
+    QCOMPARE(written, (QStringList{dir.filePath("R1000.rtm"), dir.filePath("R1001.rtm")}));
+    CardTemplate card, labels;
+    QVERIFY(CardTemplate::load(dir.filePath("R1000.rtm"), card));
+    QVERIFY(CardTemplate::load(dir.filePath("R1001.rtm"), labels));
+    QVERIFY(card == CardTemplate::defaultCard());
+    QVERIFY(labels.perPage() == 30);
+    bool hasPhoto = false, hasBarcode = false;
+    for (const CardElement& e : card.items) {
+        hasPhoto |= e.type == CardElement::Type::Photo;
+        hasBarcode |= e.type == CardElement::Type::Barcode;
+    }
+    QVERIFY(hasPhoto && hasBarcode);
+
+    QFile mine(dir.filePath("R1000.rtm"));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("{}");
+    mine.close();
+    written.clear();
+    QVERIFY(CardTemplate::installDefaults(dir.path(), &written, &error));
+    QVERIFY(written.isEmpty());
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("{}"));
+}
+
+QTEST_MAIN(TestCardSheet)
 #include "tst_cardsheet.moc"

@@ -105,7 +105,7 @@ void TestCardViewer::wizardToCards()
     QVERIFY(!w->isVisible());
     QCOMPARE(viewer->objectName(), QStringLiteral("frm_R1KRB"));
     QVERIFY(viewer->isVisible());
-    const reports::ReportDocument& doc = viewer->document();
+    const reports::CardDocument& doc = viewer->document();
     QCOMPARE(doc.pageCount(), 2);
     // 00042 with the modulus-11 check digit 6 (weights 2, 3 from the right: 4, 12 → 16, r 5, 11 - 5).
     QCOMPARE(doc.texts(0), (QStringList{QStringLiteral("E42 Ruiz"), QStringLiteral("000426")}));
@@ -113,10 +113,15 @@ void TestCardViewer::wizardToCards()
     viewer->findChild<QToolButton*>(QStringLiteral("btn_Next"))->click();
     QCOMPARE(viewer->currentPage(), 2);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Marcora : Etiquetas con código de barras - Página 2"));
+    // Zoom from 10 to 200 %.
+    viewer->setZoom(500);
+    QCOMPARE(viewer->zoom(), 200);
+    viewer->setZoom(1);
+    QCOMPARE(viewer->zoom(), 10);
 
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("tarjetas.pdf"));
-    QVERIFY(viewer->saveFile(pdf, 1));
+    QVERIFY(viewer->saveFile(pdf));
     QFile f(pdf);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.read(5) == "%PDF-");

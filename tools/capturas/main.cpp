@@ -41,6 +41,8 @@
 #include "ui/main/waitwindow.h"
 #include "ui/options/configwindow.h"
 #include "ui/options/nomipaqfolderdialog.h"
+#include "ui/reports/cardcanvas.h"
+#include "ui/reports/carddesigner.h"
 #include "ui/reports/cardviewer.h"
 #include "ui/reports/exportprocesswindow.h"
 #include "ui/reports/previewwindow.h"
@@ -485,21 +487,26 @@ int main(int argc, char** argv)
                     QThread::msleep(10);
                 }
             }
-            // The card viewer over the sample sheet template of the administrator's guide.
+            // The card viewer over the two default layouts, and the card designer.
             {
-                QFile tpl(QStringLiteral(MARCORA_SOURCE_HELP_DIR "/../admin/R1001.rtm"));
-                QByteArray json;
-                if (tpl.open(QIODevice::ReadOnly))
-                    json = tpl.readAll();
                 reports::CardSheet cards(s, quiet);
                 QList<reports::CardSheet::Row> rows;
                 if (cards.load(sel, true, 0, rows) && !rows.isEmpty()) {
-                    auto* viewer =
-                        new ui::CardViewer(reports::CardSheet::build(json, rows, reports::CardSheet::title(false)),
-                                           quiet, &main);
-                    viewer->resize(1000, 700);
-                    shot(viewer, QStringLiteral("frm_R1KRB"));
-                    delete viewer;
+                    for (const bool complete : {true, false}) {
+                        reports::CardDocument doc;
+                        doc.title = reports::CardSheet::title(complete);
+                        doc.layout = complete ? reports::CardTemplate::defaultCard()
+                                              : reports::CardTemplate::defaultLabels();
+                        doc.rows = rows;
+                        auto* viewer = new ui::CardViewer(doc, QString(), quiet, &main);
+                        viewer->resize(1000, 700);
+                        shot(viewer, complete ? QStringLiteral("frm_R1KRB") : QStringLiteral("frm_R1KRB_planilla"));
+                        delete viewer;
+                    }
+                    ui::CardDesigner designer(QString(), reports::CardTemplate::defaultCard(), rows,
+                                              reports::CardSheet::fieldNames(s), quiet, &main);
+                    designer.canvas()->setSelection({3});
+                    shot(&designer, QStringLiteral("frm_ReportDesigner"));
                 }
             }
         }

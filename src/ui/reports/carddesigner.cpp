@@ -1,0 +1,618 @@
+#include "carddesigner.h"
+
+#include "cardcanvas.h"
+
+#include "core/prompter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace marcora::ui {
+
+using reports::CardElement;
+using reports::CardTemplate;
+
+// One change of the layout, kept as the layout before and after it.
+class LayoutCommand : public QUndoCommand
+{
+public:
+    LayoutCommand(CardDesigner* d, const CardTemplate& before, const CardTemplate& after, const QString& what)
+        : QUndoCommand(what), m_d(d), m_before(before), m_after(after)
+    {
+    }
+    void undo() override { m_d->setLayoutState(m_before); }
+    void redo() override
+    {
+        // The change is already made when the command is pushed.
+        if (m_first) {
+            m_first = false;
+            return;
+        }
+        m_d->setLayoutState(m_after);
+    }
+
+private:
+    CardDesigner* m_d;
+    CardTemplate m_before;
+    CardTemplate m_after;
+    bool m_first = true;
+};
+
+namespace {
+
+struct PageSize
+{
+    const char* name;
+    qreal w;
+    qreal h;
+};
+const PageSize kPages[] = {{"Carta", 612, 792}, {"A4", 595.28, 841.89}, {"Oficio", 612, 1008}};
+
+QDoubleSpinBox* points(QWidget* parent, const char* name, qreal min, qreal max)
+{
+    auto* s = new QDoubleSpinBox(parent);
+    s->setObjectName(QLatin1String(name));
+    s->setRange(min, max);
+    s->setDecimals(1);
+    s->setSingleStep(1);
+    s->setSuffix(QStringLiteral(" pt"));
+    s->setKeyboardTracking(false);
+    return s;
+}
+
+QToolButton* tool(QWidget* parent, const char* name, const QString& text, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+} // namespace
+
+CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layout,
+                           const QList<reports::CardRow>& rows, const QStringList& fields, core::Prompter& prompter,
+                           QWidget* parent)
+    : QDialog(parent), m_path(templatePath), m_layout(layout), m_saved(layout), m_rows(rows), m_fields(fields),
+      m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("frm_ReportDesigner"));
+    setWindowTitle(QStringLiteral("Edición de Reporte"));
+    setModal(true);
+    setSizeGripEnabled(true);
+    m_undo = new QUndoStack(this);
+
+    // Tool bar: elements, editing, alignment, file.
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(2);
+    const struct
+    {
+        const char* name;
+        const char* text;
+        CardElement::Type type;
+    } adds[] = {{"btn_AddText", "Texto", CardElement::Type::Text},
+                {"btn_AddBarcode", "Código de barras", CardElement::Type::Barcode},
+                {"btn_AddPhoto", "Fotografía", CardElement::Type::Photo},
+                {"btn_AddImage", "Imagen", CardElement::Type::Image},
+                {"btn_AddLine", "Línea", CardElement::Type::Line},
+                {"btn_AddFrame", "Marco", CardElement::Type::Frame}};
+    bar->addWidget(new QLabel(QStringLiteral("Agregar:"), this));
+    for (const auto& a : adds) {
+        auto* b = tool(this, a.name, QString::fromUtf8(a.text), QStringLiteral("Agregar ") + QString::fromUtf8(a.text));
+        const CardElement::Type type = a.type;
+        connect(b, &QToolButton::clicked, this, [this, type] { addElement(type); });
+        bar->addWidget(b);
+    }
+    bar->addSpacing(10);
+    auto* del = tool(this, "btn_Delete", QStringLiteral("Eliminar"), QStringLiteral("Eliminar lo seleccionado (Supr)"));
+    auto* undo = tool(this, "btn_Undo", QStringLiteral("Deshacer"), QStringLiteral("Deshacer (Ctrl+Z)"));
+    auto* redo = tool(this, "btn_Redo", QStringLiteral("Rehacer"), QStringLiteral("Rehacer (Ctrl+Y)"));
+    bar->addWidget(del);
+    bar->addWidget(undo);
+    bar->addWidget(redo);
+    bar->addSpacing(10);
+    bar->addWidget(new QLabel(QStringLiteral("Alinear:"), this));
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* tip;
+    } aligns[] = {{"btn_AlignLeft", "Izq.", "Alinear a la izquierda del primero seleccionado"},
+                  {"btn_AlignRight", "Der.", "Alinear a la derecha del primero seleccionado"},
+                  {"btn_AlignTop", "Arriba", "Alinear arriba del primero seleccionado"},
+                  {"btn_AlignBottom", "Abajo", "Alinear abajo del primero seleccionado"},
+                  {"btn_CenterH", "Centrar", "Centrar en el ancho de la credencial"}};
+    for (int i = 0; i < 5; ++i) {
+        auto* b = tool(this, aligns[i].name, QString::fromUtf8(aligns[i].text), QString::fromUtf8(aligns[i].tip));
+        connect(b, &QToolButton::clicked, this, [this, i] { alignSelected(i); });
+        bar->addWidget(b);
+    }
+    bar->addStretch(1);
+    bar->addWidget(new QLabel(QStringLiteral("&Zoom"), this));
+    spn_Zoom = new QSpinBox(this);
+    spn_Zoom->setObjectName(QStringLiteral("spn_Zoom"));
+    spn_Zoom->setRange(50, 400);
+    spn_Zoom->setSingleStep(25);
+    spn_Zoom->setSuffix(QStringLiteral(" %"));
+    spn_Zoom->setValue(200);
+    static_cast<QLabel*>(bar->itemAt(bar->count() - 1)->widget())->setBuddy(spn_Zoom);
+    bar->addWidget(spn_Zoom);
+
+    // The card.
+    m_canvas = new CardCanvas;
+    m_canvas->setLayoutRef(&m_layout);
+    m_canvas->setZoom(200);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("pnl_Card"));
+    scroll->setWidget(m_canvas);
+    scroll->setAlignment(Qt::AlignCenter);
+    scroll->setBackgroundRole(QPalette::Dark);
+
+    // Property panel of the selected element.
+    grp_Element = new QGroupBox(QStringLiteral(" Elemento "), this);
+    grp_Element->setObjectName(QStringLiteral("grp_Element"));
+    auto* ef = new QFormLayout(grp_Element);
+    cmb_Field = new QComboBox(grp_Element);
+    cmb_Field->setObjectName(QStringLiteral("cmb_Field"));
+    cmb_Field->addItem(QStringLiteral("(Texto fijo)"), QString());
+    for (const QString& f : m_fields)
+        cmb_Field->addItem(f, f);
+    txt_Text = new QLineEdit(grp_Element);
+    txt_Text->setObjectName(QStringLiteral("txt_Text"));
+    txt_Prefix = new QLineEdit(grp_Element);
+    txt_Prefix->setObjectName(QStringLiteral("txt_Prefix"));
+    spn_Size = new QDoubleSpinBox(grp_Element);
+    spn_Size->setObjectName(QStringLiteral("spn_Size"));
+    spn_Size->setRange(3, 72);
+    spn_Size->setDecimals(1);
+    spn_Size->setSuffix(QStringLiteral(" pt"));
+    spn_Size->setKeyboardTracking(false);
+    chk_Bold = new QCheckBox(QStringLiteral("&Negrita"), grp_Element);
+    chk_Bold->setObjectName(QStringLiteral("chk_Bold"));
+    cmb_Align = new QComboBox(grp_Element);
+    cmb_Align->setObjectName(QStringLiteral("cmb_Align"));
+    cmb_Align->addItem(QStringLiteral("Izquierda"), int(Qt::AlignLeft));
+    cmb_Align->addItem(QStringLiteral("Centro"), int(Qt::AlignHCenter));
+    cmb_Align->addItem(QStringLiteral("Derecha"), int(Qt::AlignRight));
+    cmb_Fit = new QComboBox(grp_Element);
+    cmb_Fit->setObjectName(QStringLiteral("cmb_Fit"));
+    cmb_Fit->addItem(QStringLiteral("Recortar al marco"));
+    cmb_Fit->addItem(QStringLiteral("Reducir hasta que quepa"));
+    spn_X = points(grp_Element, "spn_X", -1000, 2000);
+    spn_Y = points(grp_Element, "spn_Y", -1000, 2000);
+    spn_W = points(grp_Element, "spn_W", -1000, 2000);
+    spn_H = points(grp_Element, "spn_H", -1000, 2000);
+    spn_Pen = points(grp_Element, "spn_Pen", 0.1, 20);
+    spn_Pen->setSingleStep(0.1);
+    btn_Image = new QPushButton(QStringLiteral("&Cargar imagen..."), grp_Element);
+    btn_Image->setObjectName(QStringLiteral("btn_Image"));
+    ef->addRow(QStringLiteral("&Campo:"), cmb_Field);
+    ef->addRow(QStringLiteral("&Texto:"), txt_Text);
+    ef->addRow(QStringLiteral("&Prefijo:"), txt_Prefix);
+    ef->addRow(QStringLiteral("&Tamaño:"), spn_Size);
+    ef->addRow(QString(), chk_Bold);
+    ef->addRow(QStringLiteral("A&lineación:"), cmb_Align);
+    ef->addRow(QStringLiteral("Nombres &largos:"), cmb_Fit);
+    ef->addRow(QStringLiteral("&X:"), spn_X);
+    ef->addRow(QStringLiteral("&Y:"), spn_Y);
+    ef->addRow(QStringLiteral("&Ancho:"), spn_W);
+    ef->addRow(QStringLiteral("Al&to:"), spn_H);
+    ef->addRow(QStringLiteral("&Grosor:"), spn_Pen);
+    ef->addRow(QString(), btn_Image);
+
+    // Card and page.
+    auto* grpCard = new QGroupBox(QStringLiteral(" Credencial y hoja "), this);
+    grpCard->setObjectName(QStringLiteral("grp_Card"));
+    auto* cf = new QFormLayout(grpCard);
+    spn_CardW = points(grpCard, "spn_CardW", 20, 1000);
+    spn_CardH = points(grpCard, "spn_CardH", 20, 1000);
+    spn_Columns = new QSpinBox(grpCard);
+    spn_Columns->setObjectName(QStringLiteral("spn_Columns"));
+    spn_Columns->setRange(1, 50);
+    spn_Rows = new QSpinBox(grpCard);
+    spn_Rows->setObjectName(QStringLiteral("spn_Rows"));
+    spn_Rows->setRange(1, 100);
+    spn_GapX = points(grpCard, "spn_GapX", 0, 500);
+    spn_GapY = points(grpCard, "spn_GapY", 0, 500);
+    spn_MarginX = points(grpCard, "spn_MarginX", 0, 500);
+    spn_MarginY = points(grpCard, "spn_MarginY", 0, 500);
+    cmb_Page = new QComboBox(grpCard);
+    cmb_Page->setObjectName(QStringLiteral("cmb_Page"));
+    for (const PageSize& p : kPages)
+        cmb_Page->addItem(QString::fromUtf8(p.name));
+    cmb_Page->addItem(QStringLiteral("Otro"));
+    chk_Frame = new QCheckBox(QStringLiteral("Dibujar el &contorno"), grpCard);
+    chk_Frame->setObjectName(QStringLiteral("chk_Frame"));
+    cf->addRow(QStringLiteral("Ancho:"), spn_CardW);
+    cf->addRow(QStringLiteral("Alto:"), spn_CardH);
+    cf->addRow(QStringLiteral("Columnas:"), spn_Columns);
+    cf->addRow(QStringLiteral("Renglones:"), spn_Rows);
+    cf->addRow(QStringLiteral("Separación horiz.:"), spn_GapX);
+    cf->addRow(QStringLiteral("Separación vert.:"), spn_GapY);
+    cf->addRow(QStringLiteral("Margen izquierdo:"), spn_MarginX);
+    cf->addRow(QStringLiteral("Margen superior:"), spn_MarginY);
+    cf->addRow(QStringLiteral("Hoja:"), cmb_Page);
+    cf->addRow(QString(), chk_Frame);
+
+    // Preview over the selected employees.
+    auto* grpPreview = new QGroupBox(QStringLiteral(" Vista previa "), this);
+    auto* pv = new QVBoxLayout(grpPreview);
+    chk_Preview = new QCheckBox(QStringLiteral("Mostrar los datos del &empleado:"), grpPreview);
+    chk_Preview->setObjectName(QStringLiteral("chk_Preview"));
+    cmb_Employee = new QComboBox(grpPreview);
+    cmb_Employee->setObjectName(QStringLiteral("cmb_Employee"));
+    for (const reports::CardRow& r : m_rows)
+        cmb_Employee->addItem(r.value(QStringLiteral("Numero de Tarjeta")).remove(QRegularExpression(QStringLiteral("^0+(?=.)"))) +
+                              QStringLiteral(" - ") + r.value(QStringLiteral("Nombre Completo")));
+    chk_Preview->setEnabled(!m_rows.isEmpty());
+    chk_Preview->setChecked(!m_rows.isEmpty());
+    pv->addWidget(chk_Preview);
+    pv->addWidget(cmb_Employee);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(grp_Element);
+    side->addWidget(grpCard);
+    side->addWidget(grpPreview);
+    side->addStretch(1);
+    auto* sideWidget = new QWidget(this);
+    sideWidget->setLayout(side);
+    sideWidget->setMinimumWidth(280);
+
+    auto* buttons = new QHBoxLayout;
+    auto* saveButton = new QPushButton(QStringLiteral("&Guardar"), this);
+    saveButton->setObjectName(QStringLiteral("btn_Save"));
+    auto* close = new QPushButton(QStringLiteral("&Cerrar"), this);
+    close->setObjectName(QStringLiteral("btn_Close"));
+    auto* pathLabel = new QLabel(templatePath, this);
+    pathLabel->setObjectName(QStringLiteral("lbl_Path"));
+    buttons->addWidget(pathLabel, 1);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(close);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(scroll, 1);
+    middle->addWidget(sideWidget);
+    auto* lay = new QVBoxLayout(this);
+    lay->addLayout(bar);
+    lay->addLayout(middle, 1);
+    lay->addLayout(buttons);
+
+    connect(del, &QToolButton::clicked, this, [this] {
+        QList<int> sel = m_canvas->selection();
+        if (sel.isEmpty())
+            return;
+        const CardTemplate before = m_layout;
+        std::sort(sel.begin(), sel.end(), std::greater<int>());
+        for (int i : sel)
+            m_layout.items.removeAt(i);
+        m_canvas->setSelection({});
+        recordEdit(before, QStringLiteral("Eliminar"));
+    });
+    connect(undo, &QToolButton::clicked, m_undo, &QUndoStack::undo);
+    connect(redo, &QToolButton::clicked, m_undo, &QUndoStack::redo);
+    connect(m_undo, &QUndoStack::canUndoChanged, undo, &QToolButton::setEnabled);
+    connect(m_undo, &QUndoStack::canRedoChanged, redo, &QToolButton::setEnabled);
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    new QShortcut(QKeySequence::Undo, this, [this] { m_undo->undo(); });
+    new QShortcut(QKeySequence::Redo, this, [this] { m_undo->redo(); });
+    new QShortcut(QKeySequence::Save, this, [this] { save(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(spn_Zoom, &QSpinBox::valueChanged, m_canvas, &CardCanvas::setZoom);
+    connect(m_canvas, &CardCanvas::selectionChanged, this, &CardDesigner::refreshPanel);
+    connect(m_canvas, &CardCanvas::edited, this,
+            [this](const CardTemplate& before) { recordEdit(before, QStringLiteral("Mover")); });
+    connect(chk_Preview, &QCheckBox::toggled, this, &CardDesigner::updatePreview);
+    connect(cmb_Employee, &QComboBox::currentIndexChanged, this, &CardDesigner::updatePreview);
+
+    // Element properties.
+    connect(cmb_Field, &QComboBox::activated, this, [this] {
+        const QString f = cmb_Field->currentData().toString();
+        editSelected([f](CardElement& e) { e.field = f; }, QStringLiteral("Campo"));
+    });
+    connect(txt_Text, &QLineEdit::editingFinished, this, [this] {
+        const QString t = txt_Text->text();
+        editSelected([t](CardElement& e) { e.text = t; }, QStringLiteral("Texto"));
+    });
+    connect(txt_Prefix, &QLineEdit::editingFinished, this, [this] {
+        const QString t = txt_Prefix->text();
+        editSelected([t](CardElement& e) { e.prefix = t; }, QStringLiteral("Prefijo"));
+    });
+    connect(spn_Size, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { editSelected([v](CardElement& e) { e.size = v; }, QStringLiteral("Tamaño")); });
+    connect(chk_Bold, &QCheckBox::toggled, this,
+            [this](bool v) { editSelected([v](CardElement& e) { e.bold = v; }, QStringLiteral("Negrita")); });
+    connect(cmb_Align, &QComboBox::activated, this, [this] {
+        const int a = cmb_Align->currentData().toInt();
+        editSelected([a](CardElement& e) { e.align = a; }, QStringLiteral("Alineación"));
+    });
+    connect(cmb_Fit, &QComboBox::activated, this, [this](int i) {
+        editSelected([i](CardElement& e) { e.shrink = i == 1; }, QStringLiteral("Nombres largos"));
+    });
+    connect(spn_X, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { editSelected([v](CardElement& e) { e.rect.moveLeft(v); }, QStringLiteral("X")); });
+    connect(spn_Y, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { editSelected([v](CardElement& e) { e.rect.moveTop(v); }, QStringLiteral("Y")); });
+    connect(spn_W, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { editSelected([v](CardElement& e) { e.rect.setWidth(v); }, QStringLiteral("Ancho")); });
+    connect(spn_H, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { editSelected([v](CardElement& e) { e.rect.setHeight(v); }, QStringLiteral("Alto")); });
+    connect(spn_Pen, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { editSelected([v](CardElement& e) { e.pen = v; }, QStringLiteral("Grosor")); });
+    connect(btn_Image, &QPushButton::clicked, this, &CardDesigner::chooseImage);
+
+    // Card properties.
+    auto card = [this](const std::function<void(CardTemplate&)>& change) {
+        if (m_refreshing)
+            return;
+        const CardTemplate before = m_layout;
+        change(m_layout);
+        if (!(before == m_layout))
+            recordEdit(before, QStringLiteral("Credencial"));
+    };
+    connect(spn_CardW, &QDoubleSpinBox::valueChanged, this,
+            [card](double v) { card([v](CardTemplate& t) { t.cardSize.setWidth(v); }); });
+    connect(spn_CardH, &QDoubleSpinBox::valueChanged, this,
+            [card](double v) { card([v](CardTemplate& t) { t.cardSize.setHeight(v); }); });
+    connect(spn_Columns, &QSpinBox::valueChanged, this, [card](int v) { card([v](CardTemplate& t) { t.columns = v; }); });
+    connect(spn_Rows, &QSpinBox::valueChanged, this, [card](int v) { card([v](CardTemplate& t) { t.rows = v; }); });
+    connect(spn_GapX, &QDoubleSpinBox::valueChanged, this, [card](double v) { card([v](CardTemplate& t) { t.gapX = v; }); });
+    connect(spn_GapY, &QDoubleSpinBox::valueChanged, this, [card](double v) { card([v](CardTemplate& t) { t.gapY = v; }); });
+    connect(spn_MarginX, &QDoubleSpinBox::valueChanged, this,
+            [card](double v) { card([v](CardTemplate& t) { t.marginX = v; }); });
+    connect(spn_MarginY, &QDoubleSpinBox::valueChanged, this,
+            [card](double v) { card([v](CardTemplate& t) { t.marginY = v; }); });
+    connect(chk_Frame, &QCheckBox::toggled, this, [card](bool v) { card([v](CardTemplate& t) { t.frame = v; }); });
+    connect(cmb_Page, &QComboBox::activated, this, [card](int i) {
+        if (i < 3)
+            card([i](CardTemplate& t) { t.pageSize = QSizeF(kPages[i].w, kPages[i].h); });
+    });
+
+    updatePreview();
+    refreshPanel();
+    resize(1100, 680);
+}
+
+bool CardDesigner::isModified() const
+{
+    return !(m_layout == m_saved);
+}
+
+void CardDesigner::setLayoutState(const CardTemplate& layout)
+{
+    m_layout = layout;
+    QList<int> sel;
+    for (int i : m_canvas->selection())
+        if (i < m_layout.items.size())
+            sel << i;
+    m_canvas->setSelection(sel);
+    m_canvas->setZoom(m_canvas->zoom()); // the card size may have changed
+    refreshPanel();
+}
+
+void CardDesigner::recordEdit(const CardTemplate& before, const QString& what)
+{
+    m_undo->push(new LayoutCommand(this, before, m_layout, what));
+    m_canvas->setZoom(m_canvas->zoom());
+    refreshPanel();
+}
+
+void CardDesigner::applyLayout(const CardTemplate& layout, const QString& what)
+{
+    const CardTemplate before = m_layout;
+    m_layout = layout;
+    recordEdit(before, what);
+}
+
+void CardDesigner::addElement(CardElement::Type type)
+{
+    const CardTemplate before = m_layout;
+    CardElement e;
+    e.type = type;
+    const QSizeF card = m_layout.cardSize;
+    switch (type) {
+    case CardElement::Type::Text:
+        e.field = m_fields.contains(QStringLiteral("Nombre Completo")) ? QStringLiteral("Nombre Completo") : QString();
+        e.text = e.field.isEmpty() ? QStringLiteral("Texto") : QString();
+        e.rect = QRectF(8, 8, card.width() - 16, 14);
+        e.size = 9;
+        e.shrink = true;
+        break;
+    case CardElement::Type::Barcode:
+        e.field = QStringLiteral("Numero Codigo de Barras");
+        e.rect = QRectF(card.width() * 0.1, card.height() * 0.68, card.width() * 0.8, card.height() * 0.22);
+        break;
+    case CardElement::Type::Photo:
+        e.field = QStringLiteral("Fotografía");
+        e.rect = QRectF(8, 26, card.height() * 0.38, card.height() * 0.48);
+        break;
+    case CardElement::Type::Image:
+        e.rect = QRectF(card.width() - 58, 8, 50, 30);
+        break;
+    case CardElement::Type::Line:
+        e.rect = QRectF(8, card.height() / 2, card.width() - 16, 0);
+        break;
+    case CardElement::Type::Frame:
+        e.rect = QRectF(4, 4, card.width() - 8, card.height() - 8);
+        break;
+    }
+    m_layout.items.append(e);
+    m_canvas->setSelection({int(m_layout.items.size()) - 1});
+    recordEdit(before, QStringLiteral("Agregar"));
+    if (type == CardElement::Type::Image)
+        chooseImage();
+}
+
+void CardDesigner::editSelected(const std::function<void(CardElement&)>& change, const QString& what)
+{
+    if (m_refreshing || m_canvas->selection().isEmpty())
+        return;
+    const CardTemplate before = m_layout;
+    for (int i : m_canvas->selection())
+        change(m_layout.items[i]);
+    if (!(before == m_layout))
+        recordEdit(before, what);
+}
+
+void CardDesigner::alignSelected(int how)
+{
+    const QList<int> sel = m_canvas->selection();
+    if (sel.isEmpty())
+        return;
+    const CardTemplate before = m_layout;
+    const QRectF first = m_layout.items[sel.first()].rect;
+    for (int i : sel) {
+        QRectF& r = m_layout.items[i].rect;
+        switch (how) {
+        case 0:
+            r.moveLeft(first.left());
+            break;
+        case 1:
+            r.moveRight(first.right());
+            break;
+        case 2:
+            r.moveTop(first.top());
+            break;
+        case 3:
+            r.moveBottom(first.bottom());
+            break;
+        default:
+            r.moveLeft((m_layout.cardSize.width() - r.width()) / 2);
+        }
+    }
+    if (!(before == m_layout))
+        recordEdit(before, QStringLiteral("Alinear"));
+}
+
+void CardDesigner::chooseImage()
+{
+    const QList<int> sel = m_canvas->selection();
+    if (sel.size() != 1 || m_layout.items[sel.first()].type != CardElement::Type::Image)
+        return;
+    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Marcora"), QString(),
+                                                      QStringLiteral("Imágenes (*.png *.jpg *.jpeg *.bmp *.gif)"));
+    if (name.isEmpty())
+        return;
+    QFile f(name);
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    if (QImage::fromData(bytes).isNull()) {
+        m_prompter.warning(QStringLiteral("Error: El archivo ") + name + QStringLiteral(" no es una imagen."));
+        return;
+    }
+    editSelected([bytes](CardElement& e) { e.image = bytes; }, QStringLiteral("Imagen"));
+}
+
+void CardDesigner::updatePreview()
+{
+    const int i = cmb_Employee->currentIndex();
+    cmb_Employee->setEnabled(chk_Preview->isChecked());
+    m_canvas->setPreviewRow(chk_Preview->isChecked() && i >= 0 && i < m_rows.size() ? &m_rows[i] : nullptr);
+}
+
+void CardDesigner::refreshPanel()
+{
+    m_refreshing = true;
+    const QList<int> sel = m_canvas->selection();
+    const bool one = !sel.isEmpty();
+    grp_Element->setEnabled(one);
+    const CardElement e = one ? m_layout.items[sel.first()] : CardElement();
+    const bool text = e.type == CardElement::Type::Text;
+    const bool bound = text || e.type == CardElement::Type::Barcode;
+    cmb_Field->setEnabled(bound);
+    const int fi = cmb_Field->findData(e.field);
+    cmb_Field->setCurrentIndex(fi < 0 ? 0 : fi);
+    txt_Text->setEnabled(text && e.field.isEmpty());
+    txt_Text->setText(e.text);
+    txt_Prefix->setEnabled(text && !e.field.isEmpty());
+    txt_Prefix->setText(e.prefix);
+    for (QWidget* w : std::initializer_list<QWidget*>{spn_Size, chk_Bold, cmb_Align, cmb_Fit})
+        w->setEnabled(text);
+    spn_Size->setValue(e.size);
+    chk_Bold->setChecked(e.bold);
+    cmb_Align->setCurrentIndex(qMax(0, cmb_Align->findData(e.align)));
+    cmb_Fit->setCurrentIndex(e.shrink ? 1 : 0);
+    spn_X->setValue(e.rect.x());
+    spn_Y->setValue(e.rect.y());
+    spn_W->setValue(e.rect.width());
+    spn_H->setValue(e.rect.height());
+    spn_Pen->setEnabled(e.type == CardElement::Type::Line || e.type == CardElement::Type::Frame);
+    spn_Pen->setValue(e.pen);
+    btn_Image->setEnabled(sel.size() == 1 && e.type == CardElement::Type::Image);
+
+    spn_CardW->setValue(m_layout.cardSize.width());
+    spn_CardH->setValue(m_layout.cardSize.height());
+    spn_Columns->setValue(m_layout.columns);
+    spn_Rows->setValue(m_layout.rows);
+    spn_GapX->setValue(m_layout.gapX);
+    spn_GapY->setValue(m_layout.gapY);
+    spn_MarginX->setValue(m_layout.marginX);
+    spn_MarginY->setValue(m_layout.marginY);
+    chk_Frame->setChecked(m_layout.frame);
+    int page = 3;
+    for (int i = 0; i < 3; ++i)
+        if (qAbs(m_layout.pageSize.width() - kPages[i].w) < 1 && qAbs(m_layout.pageSize.height() - kPages[i].h) < 1)
+            page = i;
+    cmb_Page->setCurrentIndex(page);
+    m_canvas->update();
+    m_refreshing = false;
+}
+
+bool CardDesigner::save()
+{
+    // Elements bound to names the cards do not have would print empty; refuse them here.
+    const QStringList unknown = m_layout.unknownFields(m_fields);
+    if (!unknown.isEmpty()) {
+        m_prompter.error(QStringLiteral("Error: La plantilla usa campos que no existen: ") +
+                         unknown.join(QStringLiteral(", ")) + QStringLiteral(". No se ha guardado."));
+        return false;
+    }
+    QString error;
+    if (!m_layout.save(m_path, &error)) {
+        m_prompter.warning(QStringLiteral("Error: ") + error);
+        return false;
+    }
+    m_saved = m_layout;
+    m_undo->setClean();
+    return true;
+}
+
+bool CardDesigner::confirmClose()
+{
+    if (!isModified())
+        return true;
+    if (!m_prompter.askYesNo(QStringLiteral("La plantilla ha cambiado. ¿Desea guardar los cambios?")))
+        return true;
+    return save();
+}
+
+void CardDesigner::reject()
+{
+    if (confirmClose())
+        QDialog::reject();
+}
+
+} // namespace marcora::ui

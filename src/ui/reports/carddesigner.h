@@ -1,0 +1,108 @@
+#pragma once
+
+#include "reports/carddocument.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QUndoStack;
+
+namespace marcora::core {
+class Prompter;
+}
+
+namespace marcora::ui {
+
+class CardCanvas;
+
+// "Edición de Reporte": the card designer. One card of the layout at true size and zoom; elements
+// are added from the tool bar (text bound to a data field or fixed, barcode, photograph, image,
+// line, frame), dragged, resized, aligned and deleted on the card and fine-tuned in the property
+// panel; the card panel sets its size and how many go on a page. Undo and redo cover every
+// change; the preview draws the selected employees' data. "&Guardar" writes the template file
+// (the only file the designer writes) and refuses data fields that do not exist.
+class CardDesigner : public QDialog
+{
+    Q_OBJECT
+public:
+    CardDesigner(const QString& templatePath, const reports::CardTemplate& layout,
+                 const QList<reports::CardRow>& rows, const QStringList& fields, core::Prompter& prompter,
+                 QWidget* parent = nullptr);
+
+    const reports::CardTemplate& cardLayout() const { return m_layout; }
+    CardCanvas* canvas() const { return m_canvas; }
+    QUndoStack* undoStack() const { return m_undo; }
+    bool isModified() const;
+
+    // Adds an element of the type in the middle of the card and selects it.
+    void addElement(reports::CardElement::Type type);
+    // Writes the template file; false (message shown) when a field is unknown or writing failed.
+    bool save();
+    // Replaces the whole layout as one undoable change.
+    void applyLayout(const reports::CardTemplate& layout, const QString& what);
+
+protected:
+    // Closing (the close box, Escape, "&Cerrar") offers to save a changed template.
+    void reject() override;
+
+private:
+    friend class LayoutCommand;
+    void setLayoutState(const reports::CardTemplate& layout);
+    void recordEdit(const reports::CardTemplate& before, const QString& what);
+    void refreshPanel();
+    void editSelected(const std::function<void(reports::CardElement&)>& change, const QString& what);
+    void alignSelected(int how);
+    void chooseImage();
+    void updatePreview();
+    bool confirmClose();
+
+    QString m_path;
+    reports::CardTemplate m_layout;
+    reports::CardTemplate m_saved;
+    QList<reports::CardRow> m_rows;
+    QStringList m_fields;
+    core::Prompter& m_prompter;
+    QUndoStack* m_undo;
+    CardCanvas* m_canvas;
+    bool m_refreshing = false;
+
+    QGroupBox* grp_Element;
+    QComboBox* cmb_Field;
+    QLineEdit* txt_Text;
+    QLineEdit* txt_Prefix;
+    QDoubleSpinBox* spn_Size;
+    QCheckBox* chk_Bold;
+    QComboBox* cmb_Align;
+    QComboBox* cmb_Fit;
+    QDoubleSpinBox* spn_X;
+    QDoubleSpinBox* spn_Y;
+    QDoubleSpinBox* spn_W;
+    QDoubleSpinBox* spn_H;
+    QDoubleSpinBox* spn_Pen;
+    QPushButton* btn_Image;
+
+    QDoubleSpinBox* spn_CardW;
+    QDoubleSpinBox* spn_CardH;
+    QSpinBox* spn_Columns;
+    QSpinBox* spn_Rows;
+    QDoubleSpinBox* spn_GapX;
+    QDoubleSpinBox* spn_GapY;
+    QDoubleSpinBox* spn_MarginX;
+    QDoubleSpinBox* spn_MarginY;
+    QComboBox* cmb_Page;
+    QCheckBox* chk_Frame;
+
+    QCheckBox* chk_Preview;
+    QComboBox* cmb_Employee;
+    QSpinBox* spn_Zoom;
+};
+
+} // namespace marcora::ui
