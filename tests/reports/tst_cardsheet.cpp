@@ -4,6 +4,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +22,7 @@ private slots:
     void templateRoundTrip();
     void drawing();
     void defaults();
+    void console();
 };
 
 namespace {
@@ -183,6 +188,61 @@ void TestCardSheet::defaults()
     QVERIFY(written.isEmpty());
     QVERIFY(mine.open(QIODevice::ReadOnly));
     QCOMPARE(mine.readAll(), QByteArray("{}"));
+}
+
+// instalar writes the two layouts; exportar-tarjetas applies the wizard's checks of the barcode
+// options and draws the cards with the installed layout.
+void TestCardSheet::console()
+{
+    const QString cli = QStringLiteral(MARCORA_BIN_DIR "/marcora-cli");
+    QTemporaryDir dir;
+    QString out, err;
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(cli, QStringList{"--settings", "m.conf", "--division", "1"} + args);
+        p.waitForFinished(120000);
+        out = QString::fromUtf8(p.readAllStandardOutput());
+        err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QCOMPARE(run({"instalar", "--carpeta", "db"}), 0);
+    QVERIFY2(out.contains(QStringLiteral("Plantilla de credenciales creada: ") + dir.filePath("db/R1000.rtm")),
+             qPrintable(out));
+    CardTemplate card;
+    QVERIFY(CardTemplate::load(dir.filePath("db/R1000.rtm"), card));
+    QVERIFY(card == CardTemplate::defaultCard());
+    QVERIFY(QFile::exists(dir.filePath("db/R1001.rtm")));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
+        db.setDatabaseName(dir.filePath(QStringLiteral("db/marcora.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const char* sql : {"INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')",
+                                "INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)",
+                                "INSERT INTO Emplea (ID, Emp, Name, \"Full\", Normal) VALUES ('000000000000042', 1, "
+                                "'Ana', 'Ana Ruiz', 1)"})
+            QVERIFY2(q.exec(QLatin1String(sql)), sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+
+    QCOMPARE(run({"exportar-tarjetas", "--pdf", "a.pdf", "--version", "12"}), 2);
+    QVERIFY2(err.contains(QStringLiteral("de 1 a 9")), qPrintable(err));
+    QCOMPARE(run({"exportar-tarjetas", "--pdf", "a.pdf", "--version", "3"}), 0);
+    QVERIFY(QFile::exists(dir.filePath("a.pdf")));
+
+    QSettings conf(dir.filePath(QStringLiteral("m.conf")), QSettings::IniFormat);
+    conf.setValue(QStringLiteral("ImportAuto"), QStringLiteral("1"));
+    conf.setValue(QStringLiteral("ImportAutoType"), QStringLiteral("1"));
+    conf.sync();
+    QCOMPARE(run({"exportar-tarjetas", "--pdf", "b.pdf", "--version", "12"}), 2);
+    QVERIFY2(err.contains(QStringLiteral("Para los relojes TopData deben incluírse el dígito de validación y número "
+                                         "de empresa.")),
+             qPrintable(err));
+    QVERIFY(!QFile::exists(dir.filePath("b.pdf")));
+    QCOMPARE(run({"exportar-tarjetas", "--pdf", "b.pdf", "--version", "12", "--digito"}), 0);
+    QVERIFY(QFile::exists(dir.filePath("b.pdf")));
 }
 
 QTEST_MAIN(TestCardSheet)

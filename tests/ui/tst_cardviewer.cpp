@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +25,7 @@ class TestCardViewer : public QObject
 private slots:
     void wizardToCards();
     void missingTemplate();
+    void cardPagePictures();
 
 private:
     // Walks the wizard through report 1000 (all employees) with the sheet option and the check
@@ -155,6 +157,39 @@ void TestCardViewer::missingTemplate()
     QVERIFY(!finish(w, false));
     QCOMPARE(p.texts(), QStringList{QStringLiteral("Información: En el rango de datos especificado no hay "
                                                    "información que reportar.\r\nNo se generará reporte.")});
+}
+
+// The wizard's card page shows each layout as a picture: the template of the database folder when
+// there is one, the default layout otherwise.
+void TestCardViewer::cardPagePictures()
+{
+    TempInstallation inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    fill(inst);
+    QTemporaryDir folder;
+    core::session().settings.DBPath = folder.path();
+    test::ScriptedPrompter p;
+    QWidget main;
+    auto* w = new ui::ReportWizard(p, &main);
+    w->Initialize();
+    w->show();
+    auto* list = w->findChild<QListWidget*>(QStringLiteral("lst_Report"));
+    auto* next = w->findChild<QPushButton*>(QStringLiteral("btn_Next"));
+    list->setCurrentRow(24);
+    next->click();
+    w->findChild<QRadioButton*>(QStringLiteral("opt_All"))->setChecked(true);
+    next->click();
+    QCOMPARE(w->currentPage(), QStringLiteral("05"));
+    auto* picture = w->findChild<QLabel*>(QStringLiteral("img_Layout"));
+    QVERIFY(picture);
+    w->findChild<QRadioButton*>(QStringLiteral("opt_ID01"))->setChecked(true);
+    const QImage card = picture->pixmap().toImage();
+    w->findChild<QRadioButton*>(QStringLiteral("opt_ID02"))->setChecked(true);
+    const QImage labels = picture->pixmap().toImage();
+    QVERIFY(!card.isNull() && !labels.isNull());
+    QVERIFY(card != labels);
+    QCOMPARE(picture->toolTip(), folder.filePath(QStringLiteral("R1001.rtm")));
 }
 
 QTEST_MAIN(TestCardViewer)
