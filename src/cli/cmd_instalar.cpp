@@ -31,8 +31,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }
     for (const QString& line : r.lines)
         ctx.out << line << Qt::endl;
-    // A fresh installation prints usable cards: the two layouts go where the cards look for them,
-    // unless the folder already has its own.
+    // A fresh installation prints usable cards: where the shipped layouts could not be copied,
+    // the built-in ones are written, never over a layout the folder already has.
     QStringList written;
     if (!reports::CardTemplate::installDefaults(r.alias.path, &written, &error)) {
         ctx.err << "Error: " << error << Qt::endl;

@@ -281,6 +281,10 @@ bool CardTemplate::installDefaults(const QString& folder, QStringList* written, 
             continue;
         if (!f.tpl.save(path, error))
             return false;
+        // Shared like the database file beside it, private when there is none.
+        const QString db = dir.filePath(QStringLiteral("marcora.sqlite"));
+        QFile::setPermissions(path, QFileInfo::exists(db) ? QFileInfo(db).permissions()
+                                                          : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (written)
             *written << path;
     }
