@@ -69,7 +69,7 @@ QString ParadoxHeader::locate(const QDir& dir, const QString& name)
     return QString();
 }
 
-bool ParadoxHeader::read(const QString& path, ParadoxHeader& out, QString& error)
+bool ParadoxHeader::read(const QString& path, ParadoxHeader& out, QString& error, bool allowEncrypted)
 {
     // Opening a pipe or a device would wait for a writer forever: only regular files are tables.
     struct stat st{};
@@ -89,11 +89,11 @@ bool ParadoxHeader::read(const QString& path, ParadoxHeader& out, QString& error
         error = QStringLiteral("No es posible leer la tabla ") + path + QStringLiteral(".");
         return false;
     }
-    return parse(bytes, size, path, out, error);
+    return parse(bytes, size, path, out, error, allowEncrypted);
 }
 
 bool ParadoxHeader::parse(const QByteArray& b, qint64 fileSize, const QString& path, ParadoxHeader& h,
-                          QString& error)
+                          QString& error, bool allowEncrypted)
 {
     h = ParadoxHeader();
     auto damaged = [&](const QString& what) {
@@ -164,7 +164,7 @@ bool ParadoxHeader::parse(const QByteArray& b, qint64 fileSize, const QString& p
         return damaged(QStringLiteral("los campos suman %1 bytes y el registro mide %2").arg(total).arg(h.recordSize));
 
     // An encrypted table cannot be read without its password; readers that try loop forever.
-    if (h.encryption != 0) {
+    if (h.encryption != 0 && !allowEncrypted) {
         error = QStringLiteral("La tabla ") + path + QStringLiteral(" está protegida con contraseña y no se puede leer.");
         return false;
     }

@@ -32,12 +32,13 @@ struct ParadoxHeader
     QList<Field> fields;
 
     // Reads the header of the table at `path`; false with a Spanish message naming the file and
-    // what is wrong when it is missing, unreadable or damaged, or when the table is encrypted.
-    static bool read(const QString& path, ParadoxHeader& out, QString& error);
+    // what is wrong when it is missing, unreadable or damaged, or when the table is encrypted
+    // (unless `allowEncrypted`: a reader that decrypts may take it, once the header is sound).
+    static bool read(const QString& path, ParadoxHeader& out, QString& error, bool allowEncrypted = false);
     // Checks a header given as bytes against a file of `fileSize` bytes (the part of read() that
     // needs no file); `path` only names the file in the message.
     static bool parse(const QByteArray& bytes, qint64 fileSize, const QString& path, ParadoxHeader& out,
-                      QString& error);
+                      QString& error, bool allowEncrypted = false);
 
     // The file `name` in `dir` compared without regard to case (tables copied from Windows keep
     // whatever case they had there); empty when there is none.

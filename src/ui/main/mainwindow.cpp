@@ -17,6 +17,7 @@
 #include "ui/catalogs/groupchangewizard.h"
 #include "ui/help/helpwindow.h"
 #include "ui/import/importwindow.h"
+#include "ui/import/migrationwindow.h"
 #include "ui/options/configwindow.h"
 #include "ui/reports/reportwizard.h"
 #include "ui/users/userswindow.h"
@@ -28,6 +29,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -255,6 +258,11 @@ void MainWindow::buildMenus()
         connect(a, &QAction::triggered, this, [this, tag] { dispatch(tag); });
         m_entryActions << a;
     }
+    m_actMigrate = m_menuOptions->addAction(QStringLiteral("Importar datos de una instalación anterior..."));
+    m_actMigrate->setObjectName(QStringLiteral("itm_Migrar"));
+    m_actMigrate->setStatusTip(QStringLiteral("Trae los datos de la carpeta de base de datos de una instalación anterior"));
+    m_actMigrate->setVisible(false);
+    connect(m_actMigrate, &QAction::triggered, this, &MainWindow::migrateLegacy);
     m_separators << m_menuOptions->addSeparator();
     QAction* quit = m_menuOptions->addAction(QStringLiteral("&Salir"));
     quit->setObjectName(QStringLiteral("itm_Salir"));
@@ -427,7 +435,25 @@ void MainWindow::RefreshAll()
         m_bar->addItem(folder, e.caption, Icons::bar(e.icon, high), e.description, e.tag, bool(e.open));
         m_entryActions[i]->setVisible(true);
     }
+    m_actMigrate->setVisible(S().CurrentUserLevel == 5);
     QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::migrateLegacy()
+{
+    if (S().CurrentUserLevel != 5)
+        return;
+    CloseAllForms();
+    ResetSharedDatasets();
+    const QString folder =
+        legacyFolderChooser ? legacyFolderChooser()
+                            : QFileDialog::getExistingDirectory(
+                                  this, QStringLiteral("Carpeta de la base de datos de la instalación anterior"),
+                                  QDir::homePath());
+    if (folder.isEmpty())
+        return;
+    if (MigrationWindow::migrate(folder, m_prompter, this))
+        RefreshAll();
 }
 
 void MainWindow::divisionClicked(int tag, const QString& caption)

@@ -66,6 +66,11 @@ public:
     // Tracks a non-modal function window so that CloseAllForms can find it.
     void adopt(QWidget* window);
 
+    // "Importar datos de una instalación anterior...": asks for the old database folder (through
+    // `legacyFolderChooser` when set, for tests) and runs the migration. Administrators only.
+    void migrateLegacy();
+    std::function<QString()> legacyFolderChooser;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -95,6 +100,7 @@ private:
     QList<QAction*> m_separators; // one per group
     QAction* m_actBar = nullptr;
     QAction* m_actStatus = nullptr;
+    QAction* m_actMigrate = nullptr;
     QList<QAction*> m_speedActions;
     QList<Entry> m_entries;
     QList<QAction*> m_entryActions;

@@ -1,0 +1,71 @@
+#include "clicontext.h"
+
+#include "import/legacymigration.h"
+
+#include <atomic>
+#include <csignal>
+
+using namespace marcora;
+
+namespace {
+
+std::atomic<core::JobContext*> g_job{nullptr};
+
+extern "C" void onMigrationInterrupt(int)
+{
+    if (core::JobContext* job = g_job.load())
+        job->requestCancel();
+}
+
+// migrar CARPETA: brings an older installation's database folder into the current database.
+// Exit 0 when the data were written; 1 when nothing was (refused rows, data already present,
+// damaged tables, cancel).
+int run(cli::CliContext& ctx, const QStringList& args)
+{
+    cli::ArgParser p(args);
+    import::LegacyMigration::Options o;
+    o.replace = p.takeFlag(QStringLiteral("--reemplazar"));
+    o.skipErrors = p.takeFlag(QStringLiteral("--omitir-errores"));
+    QStringList rest;
+    QString error;
+    if (!p.positional(rest, error) || rest.size() != 1) {
+        ctx.err << (error.isEmpty() ? QStringLiteral("Uso: migrar CARPETA [--reemplazar] [--omitir-errores]") : error)
+                << Qt::endl;
+        return cli::ExitUsage;
+    }
+    if (!ctx.start())
+        return cli::ExitFailed;
+    o.folder = rest.first();
+    o.tablePassword = ctx.session.settings.TablePassword;
+
+    cli::ProgressLine bar(ctx.err);
+    core::CallbackJobContext job;
+    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
+    // An interrupt at the terminal is the user's own confirmation.
+    job.onConfirmCancel = [&bar](const QString&) {
+        bar.finish();
+        return true;
+    };
+    import::LegacyMigration migration(o, ctx.prompter);
+    g_job.store(&job);
+    auto previous = std::signal(SIGINT, onMigrationInterrupt);
+    const import::LegacyMigration::Result r = migration.run(job);
+    std::signal(SIGINT, previous);
+    g_job.store(nullptr);
+    bar.finish();
+    QStringList lines = import::LegacyMigration::report(r);
+    if (r.outcome == import::LegacyMigration::Outcome::HoldsData)
+        lines.last() += QStringLiteral(" Para reemplazarlos, use --reemplazar.");
+    if (r.outcome == import::LegacyMigration::Outcome::Stopped)
+        lines.last() += QStringLiteral(" Para escribir el resto, use --omitir-errores.");
+    QTextStream& stream = r.outcome == import::LegacyMigration::Outcome::Completed ? ctx.out : ctx.err;
+    for (const QString& line : lines)
+        stream << line << '\n';
+    stream.flush();
+    return r.outcome == import::LegacyMigration::Outcome::Completed ? cli::ExitOk : cli::ExitFailed;
+}
+
+const cli::CommandRegistration reg(QStringLiteral("migrar"),
+                                   QStringLiteral("migrar CARPETA [--reemplazar] [--omitir-errores]"), run);
+
+} // namespace

@@ -1,0 +1,440 @@
+// Migration of an older installation's Paradox folder, written here with pxlib itself.
+#include "import/legacymigration.h"
+#include "storage/database.h"
+#include "storage/dialect.h"
+#include "storage/passwordhash.h"
+#include "storage/schema.h"
+#include "support/paradoxwriter.h"
+#include "support/scriptedprompter.h"
+#include "support/tempinstallation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+
+using namespace marcora;
+using import::LegacyMigration;
+using storage::Dialect;
+using test::ParadoxWriter;
+using test::TempInstallation;
+
+Q_DECLARE_METATYPE(TempInstallation::Engine)
+
+namespace {
+
+const QString kPassword = QStringLiteral("Q271BRTM608ZPVD");
+
+bool isCard(const QString& table, const QString& column)
+{
+    return column == QLatin1String("ID") &&
+           QStringList({"Emplea", "Event", "Permiso", "Proceso", "Puntual"}).contains(table);
+}
+
+int paradoxType(const storage::ColumnDef& c, int& length)
+{
+    const QString t = c.type;
+    length = 0;
+    if (t.startsWith(QLatin1String("CHAR("))) {
+        length = std::min(255, t.mid(5, t.size() - 6).toInt());
+        return 0x01;
+    }
+    if (t == QLatin1String("AUTOINC"))
+        return 0x16;
+    if (t == QLatin1String("INTEGER"))
+        return 0x04;
+    if (t == QLatin1String("BOOLEAN"))
+        return 0x09;
+    if (t == QLatin1String("DATE"))
+        return 0x02;
+    if (t == QLatin1String("TIME"))
+        return 0x14;
+    if (t == QLatin1String("FLOAT"))
+        return 0x06;
+    if (t == QLatin1String("BLOB(240,1)")) {
+        length = 40;
+        return 0x0C;
+    }
+    return 0; // pictures are not written
+}
+
+// The value row r of a column holds in the old table, in the writer's forms.
+QVariant oldValue(const QString& table, const storage::ColumnDef& c, int r)
+{
+    const QString t = c.type;
+    if (isCard(table, c.name))
+        return QString::number(40 + r);
+    if (t.startsWith(QLatin1String("CHAR("))) {
+        const int width = t.mid(5, t.size() - 6).toInt();
+        // Windows-1252 letters, also the ones Latin-1 lacks (€, —).
+        const QString s = (r == 0 ? QStringLiteral("Año—€ ") : QStringLiteral("Niño ")) + c.name + QString::number(r);
+        return width == 1 ? QString(QChar('A' + r)) : s.left(width);
+    }
+    if (t == QLatin1String("AUTOINC"))
+        return 1 + 2 * r; // kept as they were, gaps included
+    if (t == QLatin1String("INTEGER"))
+        return 1 + 7 * r;
+    if (t == QLatin1String("BOOLEAN"))
+        return r % 2 == 0;
+    if (t == QLatin1String("DATE"))
+        return QDate(2024, 2, 27).addDays(r);
+    if (t == QLatin1String("TIME"))
+        return QTime(7, 58).addSecs(r * 61);
+    if (t == QLatin1String("FLOAT"))
+        return 1.25 * r;
+    if (t == QLatin1String("BLOB(240,1)"))
+        return r == 0 ? QStringLiteral("Mensaje largo: ") + QString(300, QChar(u'á')) : QStringLiteral("Corto %1").arg(r);
+    return QVariant();
+}
+
+struct TableSpec
+{
+    QString table;
+    int columns = -1; // the first N columns of the current shape; -1 all
+    int rows = 3;
+};
+
+QList<ParadoxWriter::Field> fieldsOf(const TableSpec& spec)
+{
+    QList<ParadoxWriter::Field> out;
+    const auto& cols = storage::Schema::table(spec.table).columns;
+    const int n = spec.columns < 0 ? int(cols.size()) : spec.columns;
+    for (int i = 0; i < n; ++i) {
+        int len = 0;
+        const int type = paradoxType(cols[i], len);
+        if (type)
+            out.append({cols[i].name, type, len});
+    }
+    return out;
+}
+
+QList<QVariantList> rowsOf(const TableSpec& spec)
+{
+    QList<QVariantList> out;
+    const auto& cols = storage::Schema::table(spec.table).columns;
+    const int n = spec.columns < 0 ? int(cols.size()) : spec.columns;
+    for (int r = 0; r < spec.rows; ++r) {
+        QVariantList row;
+        for (int i = 0; i < n; ++i) {
+            int len = 0;
+            if (paradoxType(cols[i], len))
+                row.append(oldValue(spec.table, cols[i], r));
+        }
+        out.append(row);
+    }
+    return out;
+}
+
+void writeTable(const QString& folder, const TableSpec& spec, const QString& fileName = {},
+                const QString& password = {})
+{
+    QString error;
+    QVERIFY2(ParadoxWriter::write(QDir(folder).filePath(fileName.isEmpty() ? spec.table + ".db" : fileName),
+                                  fieldsOf(spec), rowsOf(spec), &error, password),
+             qPrintable(error));
+}
+
+// Every table but Config, in the current shape; Emplea protected with the installation's password
+// and some names in other letter cases, as Windows left them.
+void writeCurrentFolder(const QString& folder)
+{
+    for (const storage::TableDef& t : storage::Schema::tables()) {
+        if (t.name == QLatin1String("Config"))
+            continue;
+        const QString file = t.name == QLatin1String("Event")     ? QStringLiteral("EVENT.DB")
+                             : t.name == QLatin1String("Proceso") ? QStringLiteral("proceso.db")
+                                                                  : QString();
+        writeTable(folder, {t.name}, file, t.name == QLatin1String("Emplea") ? kPassword : QString());
+        if (t.name == QLatin1String("Proceso"))
+            QVERIFY(QFile::rename(QDir(folder).filePath("proceso.mb"), QDir(folder).filePath("PROCESO.MB")));
+    }
+}
+
+// Reads a table back ordered by its first columns and compares every value with what was written.
+void compareTable(const TableSpec& spec)
+{
+    const storage::TableDef& def = storage::Schema::table(spec.table);
+    const Dialect d = storage::Database::dialect();
+    QStringList ids;
+    for (const auto& c : def.columns)
+        ids << d.id(c.name);
+    QSqlQuery q(storage::Database::connection());
+    QVERIFY2(q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %4")
+                        .arg(ids.join(", "), def.name, ids.at(0), ids.at(1))),
+             qPrintable(q.lastError().text()));
+    const int present = spec.columns < 0 ? int(def.columns.size()) : spec.columns;
+    int r = 0;
+    for (; q.next(); ++r) {
+        QVERIFY2(r < spec.rows, qPrintable(spec.table));
+        for (int i = 0; i < def.columns.size(); ++i) {
+            const storage::ColumnDef& c = def.columns[i];
+            const QVariant got = q.value(i);
+            int len = 0;
+            const QString where = QStringLiteral("%1 renglón %2 %3").arg(spec.table).arg(r + 1).arg(c.name);
+            if (i >= present || !paradoxType(c, len)) {
+                QVERIFY2(got.isNull(), qPrintable(where));
+                continue;
+            }
+            const QVariant want = oldValue(spec.table, c, r);
+            if (isCard(spec.table, c.name))
+                QCOMPARE(got.toString(), Dialect::cardKey(want.toString()));
+            else if (spec.table == QLatin1String("Users") && c.name == QLatin1String("UPass"))
+                QVERIFY2(storage::PasswordHash::isHash(got.toString()) &&
+                             storage::PasswordHash::verify(got.toString(), want.toString()),
+                         qPrintable(where));
+            else if (spec.table == QLatin1String("Users") && c.name == QLatin1String("UName"))
+                QCOMPARE(got.toString(), want.toString().toLower());
+            else if (c.type == QLatin1String("DATE"))
+                QCOMPARE(Dialect::toDate(got), want.toDate());
+            else if (c.type == QLatin1String("TIME"))
+                QCOMPARE(Dialect::toTime(got).value_or(-1), want.toTime().msecsSinceStartOfDay() / 1000);
+            else if (c.type == QLatin1String("BOOLEAN"))
+                QCOMPARE(Dialect::toBool(got), want.toBool());
+            else if (c.type == QLatin1String("FLOAT"))
+                QCOMPARE(got.toDouble(), want.toDouble());
+            else if (c.type == QLatin1String("INTEGER") || c.type == QLatin1String("AUTOINC"))
+                QCOMPARE(got.toInt(), want.toInt());
+            else
+                QCOMPARE(got.toString(), want.toString());
+        }
+    }
+    QCOMPARE(r, spec.rows);
+}
+
+qint64 rowCount(const QString& table)
+{
+    QSqlQuery q(storage::Database::connection());
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+LegacyMigration::Result migrate(const QString& folder, bool replace = false, bool skip = false,
+                                const QString& password = kPassword)
+{
+    test::ScriptedPrompter p;
+    LegacyMigration::Options o;
+    o.folder = folder;
+    o.replace = replace;
+    o.skipErrors = skip;
+    o.tablePassword = password;
+    LegacyMigration m(o, p);
+    core::NullJobContext job;
+    return m.run(job);
+}
+
+const LegacyMigration::TableResult* tableResult(const LegacyMigration::Result& r, const QString& table)
+{
+    for (const auto& t : r.tables)
+        if (t.table == table)
+            return &t;
+    return nullptr;
+}
+
+} // namespace
+
+class TestMigration : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempInstallation> m_inst;
+
+    void engines()
+    {
+        QTest::addColumn<TempInstallation::Engine>("engine");
+        for (auto e : TempInstallation::engines())
+            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+    }
+    void open(TempInstallation::Engine engine)
+    {
+        m_inst = std::make_unique<TempInstallation>(engine);
+        QVERIFY2(m_inst->ok(), qPrintable(m_inst->error()));
+        QVERIFY(m_inst->loadSession());
+    }
+
+private slots:
+    void cleanup() { m_inst.reset(); }
+
+    void everyTableComesOverRowByRow_data() { engines(); }
+    void everyTableComesOverRowByRow()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        open(engine);
+        QTemporaryDir old;
+        writeCurrentFolder(old.path());
+        if (QTest::currentTestFailed())
+            return;
+        const LegacyMigration::Result r = migrate(old.path());
+        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed, qPrintable(LegacyMigration::report(r).join('\n')));
+        QVERIFY(r.refusals.isEmpty());
+        for (const storage::TableDef& t : storage::Schema::tables()) {
+            if (t.name == QLatin1String("Config"))
+                continue;
+            compareTable({t.name});
+            const auto* tr = tableResult(r, t.name);
+            QVERIFY2(tr && tr->read == 3 && tr->written == 3 && tr->refused == 0, qPrintable(t.name));
+        }
+        const QStringList report = LegacyMigration::report(r);
+        QVERIFY(report.contains(QStringLiteral("Event: 3 leídos, 3 escritos, 0 rechazados")));
+        QCOMPARE(report.last(), LegacyMigration::configurationNote());
+
+        // Divisions keep their numbers and new ones continue after the highest.
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Nueva')"));
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("SELECT ID FROM Empresa WHERE Name = 'Nueva'") && q.next());
+        QCOMPARE(q.value(0).toInt(), 6);
+
+        // A second run is refused; with replacing it leaves the same rows, not twice as many.
+        QCOMPARE(migrate(old.path()).outcome, LegacyMigration::Outcome::HoldsData);
+        QCOMPARE(rowCount("Empresa"), 4);
+        const LegacyMigration::Result again = migrate(old.path(), true);
+        QCOMPARE(again.outcome, LegacyMigration::Outcome::Completed);
+        QCOMPARE(rowCount("Empresa"), 3);
+        QCOMPARE(rowCount("Event"), 3);
+        // Accounts already present stay as they are.
+        QCOMPARE(tableResult(again, "Users")->kept, 3);
+        QCOMPARE(rowCount("Users"), 3);
+    }
+
+    void oldShapesAreCompleted_data() { engines(); }
+    void oldShapesAreCompleted()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        open(engine);
+        QTemporaryDir old;
+        const QList<TableSpec> specs = {{"Emplea", 13}, {"Horario", 53}, {"Proceso", 31}, {"Event", 4}};
+        for (const TableSpec& s : specs)
+            writeTable(old.path(), s);
+        const LegacyMigration::Result r = migrate(old.path());
+        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed, qPrintable(LegacyMigration::report(r).join('\n')));
+        for (const TableSpec& s : specs)
+            compareTable(s);
+        QCOMPARE(tableResult(r, "Event")->completed, QStringList{"EvFunction"});
+        QVERIFY(LegacyMigration::report(r).contains(
+            QStringLiteral("  columnas que la tabla anterior no tenía (quedan vacías): EvFunction")));
+    }
+
+    void refusedRows_data()
+    {
+        QTest::addColumn<QList<ParadoxWriter::Field>>("fields");
+        QTest::addColumn<QVariantList>("bad");
+        QTest::addColumn<QString>("line");
+        const QList<ParadoxWriter::Field> textDate = {{"ID", 0x01, 15}, {"EvDate", 0x01, 10}, {"EvTime", 0x14}};
+        QTest::newRow("date") << textDate << QVariantList{"7", "31/02/2020", QTime(8, 0)}
+                              << "  Event, renglón 2, EvDate = '31/02/2020': no es una fecha válida";
+        QTest::newRow("card") << textDate << QVariantList{"12A", "01/03/2020", QTime(8, 0)}
+                              << "  Event, renglón 2, ID = '12A': no es un número de tarjeta (hasta 15 dígitos)";
+        QTest::newRow("repeated key")
+            << textDate << QVariantList{"0042", "2024-02-27", QTime(7, 58)}
+            << "  Event, renglón 2, ID, EvDate, EvTime = '000000000000042 2024-02-27 07:58:00': clave repetida (la "
+               "tiene también el renglón 1)";
+        QTest::newRow("empty key") << textDate << QVariantList{"7", QVariant(), QTime(8, 0)}
+                                   << "  Event, renglón 2, EvDate = '(vacío)': la columna es parte de la clave y no "
+                                      "puede quedar vacía";
+    }
+    void refusedRows()
+    {
+        QFETCH(QList<ParadoxWriter::Field>, fields);
+        QFETCH(QVariantList, bad);
+        QFETCH(QString, line);
+        open(TempInstallation::Engine::Default);
+        QTemporaryDir old;
+        writeTable(old.path(), {"Emplea"});
+        QString error;
+        const QList<QVariantList> rows = {{"42", "27/02/2024", QTime(7, 58)}, bad, {"43", "28/02/2024", QTime(9, 0)}};
+        QVERIFY2(ParadoxWriter::write(old.filePath("Event.db"), fields, rows, &error), qPrintable(error));
+
+        LegacyMigration::Result r = migrate(old.path());
+        QCOMPARE(r.outcome, LegacyMigration::Outcome::Stopped);
+        QStringList report = LegacyMigration::report(r);
+        QVERIFY2(report.contains(line), qPrintable(report.join('\n')));
+        QVERIFY(report.contains(QStringLiteral("No se pueden migrar:")));
+        QCOMPARE(rowCount("Emplea"), 0); // nothing written, not even the sound tables
+        QCOMPARE(rowCount("Event"), 0);
+
+        r = migrate(old.path(), false, true);
+        QCOMPARE(r.outcome, LegacyMigration::Outcome::Completed);
+        report = LegacyMigration::report(r);
+        QVERIFY2(report.contains(line), qPrintable(report.join('\n')));
+        QVERIFY(report.contains(QStringLiteral("Se dejó fuera:")));
+        QVERIFY(report.contains(QStringLiteral("Event: 3 leídos, 2 escritos, 1 rechazados")));
+        QCOMPARE(rowCount("Emplea"), 3);
+        QCOMPARE(rowCount("Event"), 2);
+    }
+
+    void unreadableTables_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("truncated") << "truncate" << "no caben en un archivo";
+        QTest::newRow("not a table") << "garbage" << "tipo de archivo 7 desconocido";
+        QTest::newRow("other password") << "password" << "contraseña distinta de la del valor TablePassword";
+        QTest::newRow("memo file missing") << "memo" << "falta su archivo de memos (Proceso.mb)";
+    }
+    void unreadableTables()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        open(TempInstallation::Engine::Default);
+        QTemporaryDir old;
+        writeTable(old.path(), {"Emplea"});
+        const QString table = damage == QLatin1String("memo") ? QStringLiteral("Proceso") : QStringLiteral("Event");
+        writeTable(old.path(), {table, -1, 200}, {}, damage == QLatin1String("password") ? "OTRA" : QString());
+        QFile f(old.filePath(table + ".db"));
+        if (damage == QLatin1String("truncate")) {
+            QVERIFY(f.resize(f.size() - 2048));
+        } else if (damage == QLatin1String("garbage")) {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(4);
+            f.write("\x07\x09", 2);
+            f.close();
+        } else if (damage == QLatin1String("memo")) {
+            QVERIFY(QFile::remove(old.filePath("Proceso.mb")));
+        }
+
+        LegacyMigration::Result r = migrate(old.path());
+        QCOMPARE(r.outcome, LegacyMigration::Outcome::Stopped);
+        QCOMPARE(r.refusals.size(), 1);
+        QCOMPARE(r.refusals.first().table, table);
+        QCOMPARE(r.refusals.first().row, 0);
+        QVERIFY2(r.refusals.first().reason.contains(reason), qPrintable(r.refusals.first().reason));
+        QCOMPARE(rowCount("Emplea"), 0);
+
+        r = migrate(old.path(), false, true);
+        QCOMPARE(r.outcome, LegacyMigration::Outcome::Completed);
+        QVERIFY(tableResult(r, table)->leftOut);
+        QVERIFY(LegacyMigration::report(r).contains(QStringLiteral("%1: no se leyó (0 leídos, 0 escritos)").arg(table)));
+        QCOMPARE(rowCount("Emplea"), 3);
+        QCOMPARE(rowCount(table), 0);
+    }
+
+    void commandLine()
+    {
+        QTemporaryDir dir;
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"), {"--settings", "m.conf", "instalar", "--carpeta", "datos"});
+        QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+        QDir(dir.path()).mkdir("anterior");
+        writeTable(dir.filePath("anterior"), {"Empresa"});
+        writeTable(dir.filePath("anterior"), {"Event"});
+        p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"), {"--settings", "m.conf", "migrar", "anterior"});
+        QVERIFY(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(out.contains("Empresa: 3 leídos, 3 escritos, 0 rechazados\nEvent: 3 leídos, 3 escritos, 0 rechazados\n"),
+                 qPrintable(out));
+        QVERIFY(out.contains("Migración terminada: 6 renglones escritos."));
+        p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"), {"--settings", "m.conf", "migrar", "anterior"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("Para reemplazarlos, use --reemplazar."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMigration)
+#include "tst_migration.moc"
