@@ -224,7 +224,8 @@ private slots:
         QCOMPARE(options, QStringList({"Depar&tamentos...", "&Horarios...", "&Personal...", "&Días Inhábiles...",
                                        "Per&misos...", "E&ventos...", "&Importar Archivo de Reloj...", "&Reportes...",
                                        "Cambios en &Grupo...", "Divisio&nes...", "&Usuarios...",
-                                       "&Opciones y Utilerías...", "&Salir"}));
+                                       "&Opciones y Utilerías...", "Importar datos de una instalación anterior...",
+                                       "&Salir"}));
         QStringList help;
         for (QAction* a : w.findChild<QMenu*>("mnu_Ayuda")->actions())
             if (!a->isSeparator())

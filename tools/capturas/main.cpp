@@ -58,6 +58,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
@@ -230,6 +231,15 @@ int main(int argc, char** argv)
         shot(&main, QStringLiteral("frm_Main_nivel1"));
         s.CurrentUserLevel = level;
         main.RefreshAll();
+
+        // The administrator's "Opciones" menu, with the entry that brings an older installation over.
+        if (auto* menu = main.findChild<QMenu*>(QStringLiteral("mnu_Opciones"))) {
+            menu->popup(main.mapToGlobal(QPoint(0, 0)));
+            settle();
+            if (menu->grab().save(QDir(g_out).filePath(QStringLiteral("mnu_Opciones.png"))))
+                g_written << QDir(g_out).filePath(QStringLiteral("mnu_Opciones.png"));
+            menu->hide();
+        }
 
         ui::AboutWindow about(quiet, &main);
         shot(&about, QStringLiteral("frm_About"));
