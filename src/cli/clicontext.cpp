@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QSqlQuery>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 
 namespace marcora::cli {
@@ -167,6 +169,58 @@ ProgressLine::~ProgressLine()
 {
     if (g_openLine == this)
         g_openLine = nullptr;
+}
+
+void RunPrompter::info(const QString& text)
+{
+    m_bar.finish();
+    m_out << plain(text) << Qt::endl;
+}
+
+void RunPrompter::warning(const QString& text)
+{
+    m_bar.finish();
+    m_inner.warning(text);
+}
+
+void RunPrompter::error(const QString& text)
+{
+    m_bar.finish();
+    m_inner.error(text);
+}
+
+bool RunPrompter::askYesNo(const QString& text, Icon icon)
+{
+    m_bar.finish();
+    return m_inner.askYesNo(text, icon);
+}
+
+bool RunPrompter::askRetry(const QString& text, Icon icon)
+{
+    m_bar.finish();
+    return m_inner.askRetry(text, icon);
+}
+
+namespace {
+std::atomic<core::JobContext*> g_interruptedJob{nullptr};
+
+extern "C" void onInterrupt(int)
+{
+    if (core::JobContext* job = g_interruptedJob.load())
+        job->requestCancel();
+}
+} // namespace
+
+CancelOnInterrupt::CancelOnInterrupt(core::JobContext& job)
+{
+    g_interruptedJob.store(&job);
+    m_previous = std::signal(SIGINT, onInterrupt);
+}
+
+CancelOnInterrupt::~CancelOnInterrupt()
+{
+    std::signal(SIGINT, m_previous);
+    g_interruptedJob.store(nullptr);
 }
 
 } // namespace marcora::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/job.h"
 #include "core/prompter.h"
 #include "core/sessionstate.h"
 
@@ -94,6 +95,39 @@ private:
     QTextStream& m_err;
     qint64 m_lastMs = -1;
     bool m_drawn = false;
+};
+
+// Prompter of a long run on the console: the closing summary (info) goes to standard output,
+// everything else to the CLI prompter, and the progress line is ended first so no message is
+// glued to it.
+class RunPrompter : public core::Prompter
+{
+public:
+    RunPrompter(core::Prompter& inner, QTextStream& out, ProgressLine& bar) : m_inner(inner), m_out(out), m_bar(bar) {}
+    void info(const QString& text) override;
+    void warning(const QString& text) override;
+    void error(const QString& text) override;
+    bool askYesNo(const QString& text, Icon icon) override;
+    bool askRetry(const QString& text, Icon icon) override;
+
+private:
+    core::Prompter& m_inner;
+    QTextStream& m_out;
+    ProgressLine& m_bar;
+};
+
+// While alive, Ctrl+C asks the job to cancel instead of killing the process, so the run rolls
+// back and removes what it created. An interrupt at the terminal is the user's own answer.
+class CancelOnInterrupt
+{
+public:
+    explicit CancelOnInterrupt(core::JobContext& job);
+    ~CancelOnInterrupt();
+    CancelOnInterrupt(const CancelOnInterrupt&) = delete;
+    CancelOnInterrupt& operator=(const CancelOnInterrupt&) = delete;
+
+private:
+    void (*m_previous)(int);
 };
 
 } // namespace marcora::cli

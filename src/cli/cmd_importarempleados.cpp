@@ -5,33 +5,11 @@
 
 using namespace marcora;
 
-namespace {
-
-// The closing summary goes to standard output; everything else as the CLI prompter says.
-class SummaryPrompter : public core::Prompter
-{
-public:
-    SummaryPrompter(core::Prompter& inner, QTextStream& out) : m_inner(inner), m_out(out) {}
-    void info(const QString& text) override
-    {
-        m_out << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::endl;
-    }
-    void warning(const QString& text) override { m_inner.warning(text); }
-    void error(const QString& text) override { m_inner.error(text); }
-    bool askYesNo(const QString& text, Icon icon) override { return m_inner.askYesNo(text, icon); }
-    bool askRetry(const QString& text, Icon icon) override { return m_inner.askRetry(text, icon); }
-
-private:
-    core::Prompter& m_inner;
-    QTextStream& m_out;
-};
-
-} // namespace
-
 // importar-empleados ARCHIVO --informe ARCHIVO --horario NOMBRE [--tiempo-extra NOMBRE]
 //                    [--departamento NOMBRE] [--actualizar]
 // Loads employees into the current division; refused lines go to the report file with their
-// reasons. Exit 0 when the run completed, even with refused lines; 1 otherwise.
+// reasons. Ctrl+C cancels the run (rolled back, report removed). Exit 0 when the run completed,
+// even with refused lines; 1 otherwise.
 int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
 {
     cli::ArgParser p(args);
@@ -91,9 +69,18 @@ int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
     cli::ProgressLine bar(ctx.err);
     core::CallbackJobContext job;
     job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
-    SummaryPrompter prompter(ctx.prompter, ctx.out);
+    job.onConfirmCancel = [&bar](const QString& question) {
+        bar.finish();
+        bar.update(0, 0, question);
+        bar.finish();
+        return true;
+    };
+    cli::RunPrompter prompter(ctx.prompter, ctx.out, bar);
     import::EmployeeImportRun run(o, prompter);
-    const auto outcome = run.run(job);
+    const auto outcome = [&] {
+        const cli::CancelOnInterrupt interrupt(job);
+        return run.run(job);
+    }();
     bar.finish();
     if (outcome != import::EmployeeImportRun::Outcome::Completed)
         return cli::ExitFailed;

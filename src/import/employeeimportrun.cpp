@@ -128,9 +128,13 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
                                       "PrivSal, PrivCheck, PrivRepon, Add01, Add02, Add03, Add04, Add05, Picture, DepID) "
                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                            .arg(d.id(QStringLiteral("Full")))) &&
-        update.prepare(QStringLiteral("UPDATE Emplea SET ID2 = ?, Name = ?, Pat = ?, Mat = ?, %1 = ?, Add01 = ?, "
-                                      "Add02 = ?, Add03 = ?, Add04 = ?, Add05 = ?, Picture = COALESCE(?, Picture) "
-                                      "WHERE ID = ?")
+        // A field the line leaves empty keeps what the employee has: a short file must not erase
+        // surnames or additional fields typed in by hand. The full name follows the result.
+        update.prepare(QStringLiteral("UPDATE Emplea SET ID2 = ?, Name = ?, Pat = COALESCE(?, Pat), "
+                                      "Mat = COALESCE(?, Mat), %1 = CAST(? AS TEXT) || ' ' || COALESCE(?, Pat, '') || ' ' || "
+                                      "COALESCE(?, Mat, ''), Add01 = COALESCE(?, Add01), Add02 = COALESCE(?, Add02), "
+                                      "Add03 = COALESCE(?, Add03), Add04 = COALESCE(?, Add04), "
+                                      "Add05 = COALESCE(?, Add05), Picture = COALESCE(?, Picture) WHERE ID = ?")
                            .arg(d.id(QStringLiteral("Full"))));
     if (!prepared) {
         const QSqlQuery* bad = find.lastError().isValid() ? &find : insert.lastError().isValid() ? &insert : &update;
@@ -140,9 +144,10 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
     const QVariant noPicture(QMetaType::fromType<QByteArray>());
     const QString sourceFolder = info.absolutePath();
 
+    // Lines are numbered as in the file, from 0, so blank lines passed over still count.
     auto writeReport = [&](const QString& line, const QString& reason) {
-        const QString text = QStringLiteral("Linea %1:").arg(m_counters.processed) + line + QLatin1Char('\n') + reason +
-                             QLatin1Char('\n');
+        const QString text = QStringLiteral("Linea %1:").arg(reader.lineNumber() - 1) + line + QLatin1Char('\n') +
+                             reason + QLatin1Char('\n');
         return report.write(text.toUtf8()) >= 0;
     };
     auto refresh = [&]() {
@@ -213,8 +218,8 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
                 accepted = true;
             } else if (m_opt.updateExisting && division == m_opt.divisionId) {
                 for (const QVariant& v :
-                     QVariantList{rec.payroll, rec.name, textOrNull(rec.pat), textOrNull(rec.mat), rec.full(),
-                                  textOrNull(rec.add[0]), textOrNull(rec.add[1]), textOrNull(rec.add[2]),
+                     QVariantList{rec.payroll, rec.name, textOrNull(rec.pat), textOrNull(rec.mat), rec.name,
+                                  textOrNull(rec.pat), textOrNull(rec.mat), textOrNull(rec.add[0]), textOrNull(rec.add[1]), textOrNull(rec.add[2]),
                                   textOrNull(rec.add[3]), textOrNull(rec.add[4]), picture, rec.card})
                     update.addBindValue(v);
                 if (!update.exec()) {

@@ -25,6 +25,12 @@ QString EmployeeLine::validate(const QStringList& f, const std::array<QString, 5
                                const QString& sourceFolder, EmployeeRecord& out)
 {
     out = EmployeeRecord();
+    // A control character left inside a field (a stray CR, a NUL from a broken copy) would end
+    // up in names and lists where it cannot be seen or typed.
+    for (qsizetype i = 0; i < f.size() && i < FieldCount; ++i)
+        for (QChar c : f[i])
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                return QStringLiteral("El campo %1 contiene caracteres de control.").arg(i + 1);
     const QString& card = f.value(0);
     if (card.isEmpty())
         return QStringLiteral("No ha sido posible obtener el número de tarjeta.");

@@ -24,6 +24,8 @@ bool LineReader::fill()
         const qsizetype tail = m_end - m_pos;
         if (tail > 0)
             std::memmove(m_buf.data(), m_buf.constData() + m_pos, size_t(tail));
+        m_lfAt = m_lfAt >= m_pos ? m_lfAt - m_pos : -1;
+        m_lfScanned = std::max<qsizetype>(0, m_lfScanned - m_pos);
         m_end = tail;
         m_pos = 0;
     }
@@ -41,15 +43,55 @@ bool LineReader::fill()
     return true;
 }
 
-void LineReader::setLine(qsizetype start, qsizetype length, qint64 consumed)
+qsizetype LineReader::findLf(qsizetype from)
 {
-    if (length > 0 && m_buf.at(start + length - 1) == '\r')
-        --length;
-    m_consumed += consumed;
+    if (m_lfAt >= from)
+        return m_lfAt;
+    const qsizetype start = std::max(from, m_lfScanned);
+    const char* base = m_buf.constData();
+    const void* lf = start < m_end ? std::memchr(base + start, '\n', size_t(m_end - start)) : nullptr;
+    if (lf) {
+        m_lfAt = static_cast<const char*>(lf) - base;
+        return m_lfAt;
+    }
+    m_lfAt = -1;
+    m_lfScanned = m_end;
+    return -1;
+}
+
+qsizetype LineReader::findEnd(qsizetype from)
+{
+    const qsizetype lf = findLf(from);
+    const qsizetype limit = lf >= 0 ? lf : m_end;
+    const char* base = m_buf.constData();
+    const void* cr = from < limit ? std::memchr(base + from, '\r', size_t(limit - from)) : nullptr;
+    return cr ? static_cast<const char*>(cr) - base : lf;
+}
+
+void LineReader::takeLine(qsizetype start, qsizetype eol)
+{
+    const qsizetype length = eol - start;
+    m_consumed += length;
     m_lineLength = length;
     // The buffer can hold a little more than the limit; the limit is what counts.
     m_overlong = length > m_max;
     m_line = m_overlong ? QByteArrayView() : QByteArrayView(m_buf.constData() + start, length);
+    m_pos = eol;
+    if (eol < m_end) {
+        const bool cr = m_buf.at(eol) == '\r';
+        ++m_pos;
+        ++m_consumed;
+        if (cr) {
+            if (m_pos < m_end) {
+                if (m_buf.at(m_pos) == '\n') {
+                    ++m_pos;
+                    ++m_consumed;
+                }
+            } else {
+                m_pendingLf = true;
+            }
+        }
+    }
 }
 
 LineReader::Status LineReader::next()
@@ -70,22 +112,29 @@ LineReader::Status LineReader::next()
             m_consumed += 3;
         }
     }
+    if (m_pendingLf) {
+        m_pendingLf = false;
+        if (m_pos == m_end && !m_eof && !fill())
+            return Status::Error;
+        if (m_pos < m_end && m_buf.at(m_pos) == '\n') {
+            ++m_pos;
+            ++m_consumed;
+        }
+    }
 
     qsizetype scanFrom = m_pos;
     for (;;) {
-        const char* base = m_buf.constData();
-        const void* nl = scanFrom < m_end ? std::memchr(base + scanFrom, '\n', size_t(m_end - scanFrom)) : nullptr;
-        if (nl) {
-            const qsizetype nlPos = static_cast<const char*>(nl) - base;
-            setLine(m_pos, nlPos - m_pos, nlPos - m_pos + 1);
-            m_pos = nlPos + 1;
+        const qsizetype eol = findEnd(scanFrom);
+        if (eol >= 0) {
+            takeLine(m_pos, eol);
+            ++m_lineNumber;
             return Status::Line;
         }
         if (m_eof) {
             if (m_pos == m_end)
                 return Status::End;
-            setLine(m_pos, m_end - m_pos, m_end - m_pos);
-            m_pos = m_end;
+            takeLine(m_pos, m_end);
+            ++m_lineNumber;
             return Status::Line;
         }
         if (m_end - m_pos > m_max)
@@ -98,21 +147,14 @@ LineReader::Status LineReader::next()
 
     // Overlong line: count and drop bytes up to the next line end.
     qint64 length = 0;
-    char last = 0;
     for (;;) {
-        const char* base = m_buf.constData();
-        const void* nl = m_pos < m_end ? std::memchr(base + m_pos, '\n', size_t(m_end - m_pos)) : nullptr;
-        if (nl) {
-            const qsizetype nlPos = static_cast<const char*>(nl) - base;
-            length += nlPos - m_pos;
-            if (nlPos > m_pos)
-                last = base[nlPos - 1];
-            m_consumed += nlPos - m_pos + 1;
-            m_pos = nlPos + 1;
+        const qsizetype eol = findEnd(m_pos);
+        if (eol >= 0) {
+            length += eol - m_pos;
+            m_consumed += eol - m_pos;
+            takeLine(eol, eol);
             break;
         }
-        if (m_end > m_pos)
-            last = base[m_end - 1];
         length += m_end - m_pos;
         m_consumed += m_end - m_pos;
         m_pos = m_end;
@@ -121,8 +163,10 @@ LineReader::Status LineReader::next()
         if (!fill())
             return Status::Error;
     }
+    ++m_lineNumber;
+    m_line = {};
     m_overlong = true;
-    m_lineLength = last == '\r' ? length - 1 : length;
+    m_lineLength = length;
     return Status::Line;
 }
 

@@ -9,8 +9,8 @@ class QIODevice;
 namespace marcora::import {
 
 // Reads a text file line by line in fixed-size chunks, so memory stays flat whatever the file's
-// size. Accepts CR LF and LF line ends and a last line without its end, and skips a UTF-8 byte
-// order mark at the start. A line longer than `maxLineLength` is not kept: it is reported as
+// size. CR, LF and CR LF each end a line (files pass through editors and clocks of every kind),
+// a last line may lack its end, and a UTF-8 byte order mark at the start is skipped. A line longer than `maxLineLength` is not kept: it is reported as
 // overlong (its length still counted) so the caller can refuse it.
 class LineReader
 {
@@ -29,11 +29,15 @@ public:
     bool overlong() const { return m_overlong; }
     // Bytes taken from the device so far, line ends included.
     qint64 bytesConsumed() const { return m_consumed; }
+    // 1-based number of the current line in the file, empty lines included.
+    qint64 lineNumber() const { return m_lineNumber; }
     QString errorString() const { return m_error; }
 
 private:
     bool fill();
-    void setLine(qsizetype start, qsizetype length, qint64 consumed);
+    qsizetype findLf(qsizetype from);
+    qsizetype findEnd(qsizetype from);
+    void takeLine(qsizetype start, qsizetype eol);
 
     QIODevice& m_dev;
     qsizetype m_max;
@@ -46,6 +50,13 @@ private:
     qint64 m_lineLength = 0;
     bool m_overlong = false;
     qint64 m_consumed = 0;
+    qint64 m_lineNumber = 0;
+    // A CR ended the last line at the end of the buffer: an LF that follows belongs to it.
+    bool m_pendingLf = false;
+    // Where the next LF is (-1: none known), and how far the buffer is known to hold none, so
+    // files whose lines end in CR alone are not rescanned for an LF line after line.
+    qsizetype m_lfAt = -1;
+    qsizetype m_lfScanned = 0;
     QString m_error;
 };
 

@@ -194,6 +194,51 @@ private slots:
         QCOMPARE(rows[1].function, std::nullopt);
     }
 
+    // CR, LF and CR LF each end a line, mixed or not, with or without an end after the last line;
+    // a blank line is passed over and counted nowhere.
+    void lineEnds_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<QList<QByteArray>>("ends");
+        const QList<QByteArray> micropoint{"1,42,260115 08:30", "1,42,260115 12:00", "", "1,43,260115 13:05"};
+        const QList<QByteArray> micropointS{"0000000000000422601150830 07  001", "0000000000000422601151200 07  001",
+                                            "", "0000000000000432601151305 07  001"};
+        const QList<QPair<const char*, QList<QByteArray>>> endings{
+            {"LF", {"\n", "\n", "\n", "\n"}},
+            {"CR", {"\r", "\r", "\r", "\r"}},
+            {"CR LF", {"\r\n", "\r\n", "\r\n", "\r\n"}},
+            {"mixed", {"\r\n", "\r", "\n", "\r"}},
+            {"none at the end", {"\r", "\r", "\r", ""}},
+        };
+        for (const auto& [name, ends] : endings) {
+            QTest::addRow("8226 %s", name) << micropoint << ends;
+            QTest::addRow("8226-S %s", name) << micropointS << ends;
+        }
+    }
+    void lineEnds()
+    {
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(QList<QByteArray>, ends);
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY(inst.ok());
+        QByteArray data;
+        for (int i = 0; i < lines.size(); ++i)
+            data += lines[i] + ends[i];
+        const QString path = writeFile(QStringLiteral("finales.txt"), data);
+        test::ScriptedPrompter prompter;
+        core::NullJobContext job;
+        ImportCounters counters;
+        QCOMPARE(import(path, prompter, job, &counters), ClockImportRun::Outcome::Completed);
+        QCOMPARE(counters.processed, 3);
+        QCOMPARE(counters.accepted, 3);
+        const QList<EventRow> rows = events();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].time, 8 * H + 30 * 60);
+        QCOMPARE(rows[1].time, 12 * H);
+        QCOMPARE(rows[2].id, storage::Dialect::cardKey(qint64(43)));
+        QCOMPARE(rows[2].time, 13 * H + 5 * 60);
+    }
+
     // Cancelling half-way and confirming leaves Event as it was; declining carries on.
     void cancel_data()
     {

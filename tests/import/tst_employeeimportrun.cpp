@@ -208,6 +208,43 @@ private slots:
         QCOMPARE(p8.value("10").toString(), QStringLiteral("q"));
     }
 
+    // CR, LF and CR LF each end a line; "Linea N" counts the file's own lines, blank ones too; a
+    // control character left inside a field refuses its line.
+    void lineEnds_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("ends");
+        QTest::newRow("LF") << QList<QByteArray>{"\n", "\n", "\n", "\n", "\n"};
+        QTest::newRow("CR") << QList<QByteArray>{"\r", "\r", "\r", "\r", "\r"};
+        QTest::newRow("CR LF") << QList<QByteArray>{"\r\n", "\r\n", "\r\n", "\r\n", "\r\n"};
+        QTest::newRow("mixed") << QList<QByteArray>{"\r", "\r\n", "\n", "\r", "\n"};
+        QTest::newRow("none at the end") << QList<QByteArray>{"\r", "\r", "\r", "\r", ""};
+    }
+    void lineEnds()
+    {
+        QFETCH(QList<QByteArray>, ends);
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY(inst.ok());
+        const QList<QByteArray> lines{"101\t5001\tUno", "", "x\t5\tMal", "102\t50\x01" "02\tDos",
+                                      "103\t5003\tTres"};
+        QByteArray data;
+        for (int i = 0; i < lines.size(); ++i)
+            data += lines[i] + ends[i];
+        const QString source = write(QStringLiteral("finales.txt"), data);
+        test::ScriptedPrompter prompter;
+        core::NullJobContext job;
+        EmployeeImportRun run(options(source), prompter);
+        QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Completed);
+        QCOMPARE(run.counters().processed, 4);
+        QCOMPARE(run.counters().accepted, 2);
+        const auto rows = employees();
+        QCOMPARE(rows.keys(), (QStringList{storage::Dialect::cardKey(qint64(101)), storage::Dialect::cardKey(qint64(103))}));
+        QCOMPARE(rows.value(storage::Dialect::cardKey(qint64(101))).value("3").toString(), QStringLiteral("Uno"));
+        QCOMPARE(rows.value(storage::Dialect::cardKey(qint64(103))).value("3").toString(), QStringLiteral("Tres"));
+        QCOMPARE(readReport(options(source).reportPath),
+                 QStringLiteral("Linea 2:x\t5\tMal\nEl número de tarjeta debe ser numérico.\n"
+                                "Linea 3:102\t50\x01" "02\tDos\nEl campo 2 contiene caracteres de control.\n"));
+    }
+
     // Cancelling deletes the report and leaves Emplea as it was.
     void cancel_data() { engines(); }
     void cancel()
@@ -256,8 +293,8 @@ private slots:
         QFETCH(bool, update);
         TempInstallation inst(engine);
         QVERIFY(inst.ok());
-        const QString insert = QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal, Extra, DepID, Add01) "
-                                              "VALUES (?, ?, 'old', 'Viejo', 5, 6, 7, 'a')");
+        const QString insert = QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Mat, Normal, Extra, DepID, "
+                                              "Add01) VALUES (?, ?, 'old', 'Viejo', 'Soto', 5, 6, 7, 'a')");
         QVERIFY(inst.exec(insert, {storage::Dialect::cardKey(qint64(1)), 1}));
         QVERIFY(inst.exec(insert, {storage::Dialect::cardKey(qint64(2)), 2}));
         const QString source = write(QStringLiteral("act.txt"), "1\tN1\tNuevo\tPat\n2\tN2\tOtro\n");
@@ -274,8 +311,11 @@ private slots:
         const QVariantMap one = rows.value(storage::Dialect::cardKey(qint64(1)));
         QCOMPARE(one.value("2").toString(), update ? QStringLiteral("N1") : QStringLiteral("old"));
         QCOMPARE(one.value("3").toString(), update ? QStringLiteral("Nuevo") : QStringLiteral("Viejo"));
-        QCOMPARE(one.value("6").toString(), update ? QStringLiteral("Nuevo Pat ") : QString());
-        QCOMPARE(one.value("10").toString(), update ? QString() : QStringLiteral("a"));
+        // Fields the line leaves empty keep their stored values.
+        QCOMPARE(one.value("4").toString(), update ? QStringLiteral("Pat") : QString());
+        QCOMPARE(one.value("5").toString(), QStringLiteral("Soto"));
+        QCOMPARE(one.value("6").toString(), update ? QStringLiteral("Nuevo Pat Soto") : QString());
+        QCOMPARE(one.value("10").toString(), QStringLiteral("a"));
         QCOMPARE(one.value("1").toInt(), 1);
         QCOMPARE(one.value("7").toInt(), 5);
         QCOMPARE(one.value("8").toInt(), 6);

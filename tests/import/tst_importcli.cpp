@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using namespace marcora;
 
 namespace {
@@ -115,6 +117,74 @@ private slots:
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.contains(QStringLiteral("de 2 registros, 2 han sido importados")));
         QVERIFY(r.out.contains(QStringLiteral("Actualizados: 2")));
+    }
+
+    // Seen on one terminal, the summary starts a line of its own after the progress line.
+    void summaryAfterProgress()
+    {
+        QFile f(m_dir.filePath(QStringLiteral("uno.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("77\t1\tUno\n");
+        f.close();
+        const QString clock = m_dir.filePath(QStringLiteral("Moviment.txt"));
+        QVERIFY(import::ClockFileWriter::writeFile(clock, import::ClockFormat::Dimep8606, {{77, QDate(2026, 2, 3), 9 * 3600, 0}}));
+        const QList<QStringList> commands{
+            {"--settings", "m.conf", "--division", "1", "importar-empleados", "uno.txt", "--informe", "uno.log",
+             "--horario", "Oficina"},
+            {"--settings", "m.conf", "importar-reloj", "Moviment.txt"}};
+        for (const QStringList& args : commands) {
+            QProcess p;
+            p.setWorkingDirectory(m_dir.path());
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(kCli, args);
+            QVERIFY(p.waitForFinished(120000));
+            QCOMPARE(p.exitCode(), 0);
+            const QString all = QString::fromUtf8(p.readAll());
+            const qsizetype at = all.indexOf(QStringLiteral("El proceso de importación ha concluído."));
+            QVERIFY2(at > 0, qPrintable(all));
+            QVERIFY2(all.at(at - 1) == QLatin1Char('\n'), qPrintable(all));
+        }
+    }
+
+    // Ctrl+C cancels the employee import: nothing is added and the report file is removed.
+    void interruptedEmployeeImport()
+    {
+        QFile f(m_dir.filePath(QStringLiteral("grande.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray data;
+        for (int i = 1; i <= 300000; ++i)
+            data += QByteArray::number(100000 + i) + "\t" + QByteArray::number(i) + "\tNombre\tApellido\n";
+        f.write(data);
+        f.close();
+        QProcess p;
+        p.setWorkingDirectory(m_dir.path());
+        p.start(kCli, {"--settings", "m.conf", "--division", "1", "importar-empleados", "grande.txt", "--informe",
+                       "grande.log", "--horario", "Oficina"});
+        QVERIFY(p.waitForStarted());
+        p.setReadChannel(QProcess::StandardError);
+        // The progress line shows the run is under way, past creating the report.
+        QString err;
+        while (!err.contains(QStringLiteral("Registros Procesados")) && p.state() == QProcess::Running) {
+            p.waitForReadyRead(1000);
+            err += QString::fromUtf8(p.readAllStandardError());
+        }
+        QCOMPARE(p.state(), QProcess::Running);
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("grande.log"))));
+
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("db/marcora.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE ID > '000000000100000'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("count"));
     }
 };
 

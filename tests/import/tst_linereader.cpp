@@ -32,6 +32,11 @@ private slots:
         QTest::newRow("LF") << QByteArray("ab\ncd\n") << QStringList{"ab", "cd"};
         QTest::newRow("no last end") << QByteArray("ab\r\ncd") << QStringList{"ab", "cd"};
         QTest::newRow("last CR only") << QByteArray("ab\ncd\r") << QStringList{"ab", "cd"};
+        QTest::newRow("CR") << QByteArray("ab\rcd\ref\r") << QStringList{"ab", "cd", "ef"};
+        QTest::newRow("CR, none at the end") << QByteArray("ab\rcd") << QStringList{"ab", "cd"};
+        QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd\r\ne") << QStringList{"a", "b", "c", "d", "e"};
+        QTest::newRow("CR CR is an empty line") << QByteArray("a\r\rb") << QStringList{"a", "", "b"};
+        QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
         QTest::newRow("empty") << QByteArray() << QStringList{};
         QTest::newRow("empty lines kept") << QByteArray("\n\r\nx") << QStringList{"", "", "x"};
         QTest::newRow("BOM skipped") << QByteArray("\xEF\xBB\xBF" "ab\n") << QStringList{"ab"};
@@ -58,7 +63,7 @@ private slots:
         QStringList expected;
         for (int i = 0; i < 20000; ++i) {
             const QByteArray l = QByteArray::number(i).repeated(1 + i % 7);
-            many += l + (i % 2 ? "\r\n" : "\n");
+            many += l + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
             expected << QString::fromLatin1(l);
         }
         qint64 consumed = 0;
@@ -70,8 +75,32 @@ private slots:
         QCOMPARE(readAll(QByteArray(100'000, 'z') + "\r\nb", 65536), (QStringList{"<overlong 100000>", "b"}));
         QCOMPARE(readAll(QByteArray(100, 'z'), 100), QStringList{QString(100, QLatin1Char('z'))});
 
+        // A CR that ends the reader's first chunk and the LF that follows in the next are one end;
+        // an overlong line may end in CR alone.
+        QCOMPARE(readAll(QByteArray(65535, 'w') + "\r\nb", 70000),
+                 (QStringList{QString(65535, QLatin1Char('w')), "b"}));
+        QCOMPARE(readAll(QByteArray(65535, 'w') + "\r\nb", 100), (QStringList{"<overlong 65535>", "b"}));
+        QCOMPARE(readAll(data, 4096, &consumed).size(), 3);
+        QCOMPARE(consumed, data.size());
+        QCOMPARE(readAll(QByteArray(200, 'v') + "\rb\rc", 100, &consumed), (QStringList{"<overlong 200>", "b", "c"}));
+        QCOMPARE(consumed, 204);
+
         // An overlong last line without its end.
         QCOMPARE(readAll("ok\n" + QByteArray(70000, 'y'), 100), (QStringList{"ok", "<overlong 70000>"}));
+    }
+
+    // The line number counts every physical line, empty ones too, whatever ends them.
+    void lineNumbers()
+    {
+        QBuffer buf;
+        buf.setData("a\r\n\rb\n\n\r\nc\r" + QByteArray(300, 'z') + "\rd");
+        buf.open(QIODevice::ReadOnly);
+        LineReader r(buf, 100);
+        QList<qint64> numbers;
+        while (r.next() == LineReader::Status::Line)
+            if (r.lineLength() > 0)
+                numbers << r.lineNumber();
+        QCOMPARE(numbers, (QList<qint64>{1, 3, 6, 7, 8}));
     }
 
     void decoding()
