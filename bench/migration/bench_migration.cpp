@@ -110,8 +110,10 @@ int main(int argc, char** argv)
     const import::LegacyMigration::Result r = m.run(job);
     const double secs = timer.elapsed() / 1000.0;
     const long after = peakKiB();
-    for (const QString& line : import::LegacyMigration::report(r).mid(0, 3))
-        std::printf("%s\n", qPrintable(line));
+    const QStringList report = import::LegacyMigration::report(r);
+    for (const QString& line : report)
+        if (line != import::LegacyMigration::configurationNote())
+            std::printf("%s\n", qPrintable(line));
     if (r.outcome != import::LegacyMigration::Outcome::Completed)
         return 1;
 
