@@ -97,9 +97,14 @@ void CardDocument::paintCard(QPainter& p, const CardTemplate& layout, const Card
             p.restore();
             break;
         }
-        case CardElement::Type::Barcode:
-            drawBarcode(p, e.rect, row.value(e.field));
+        case CardElement::Type::Barcode: {
+            QString digits = row.value(e.field);
+            // The designer without data shows a sample code where the field's name stands.
+            if (placeholders && !digits.isEmpty() && !digits.front().isDigit())
+                digits = QStringLiteral("000000000000");
+            drawBarcode(p, e.rect, digits);
             break;
+        }
         case CardElement::Type::Photo:
         case CardElement::Type::Image: {
             QImage img = e.type == CardElement::Type::Photo ? row.photo : QImage::fromData(e.image);

@@ -92,14 +92,12 @@ void CardCanvas::paintEvent(QPaintEvent*)
     p.fillRect(card.translated(3, 3), QColor(0, 0, 0, 60));
     p.fillRect(card, Qt::white);
 
-    // The names row: each field shows its own name, the barcode a sample number.
+    // The names row: each field shows its own name (a barcode, a sample code).
     if (!m_preview) {
         m_names.values.clear();
         for (const CardElement& e : m_layout->items)
             if (!e.field.isEmpty())
-                m_names.values.insert(e.field, e.type == CardElement::Type::Barcode ? QStringLiteral("000000000000")
-                                                                                     : QLatin1Char('[') + e.field +
-                                                                                           QLatin1Char(']'));
+                m_names.values.insert(e.field, QLatin1Char('[') + e.field + QLatin1Char(']'));
     }
     p.save();
     p.translate(card.topLeft());
