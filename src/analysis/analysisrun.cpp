@@ -1,5 +1,7 @@
 #include "analysisrun.h"
 
+#include "analysismarks.h"
+
 #include "analyzeday.h"
 #include "catalogreader.h"
 #include "procesowriter.h"
@@ -80,6 +82,8 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
         m_prompter.error(QStringLiteral("Error: ") + error);
         return Outcome::Failed;
     }
+    // Until the run completes its dates are marked as cut, whatever stops it (even a killed process).
+    const QString mark = AnalysisMarks::started(m_sel, m_prompter);
     RunChunkLoader loader(m_sel, m_chunkSize, m_native);
     ProcesoWriter writer(db, m_native);
     std::vector<DayRecord> batch;
@@ -165,6 +169,7 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
     if (!flush())
         return Outcome::Cancelled;
     m_finished = true;
+    AnalysisMarks::finished(m_sel, mark, m_prompter);
     job.progress(m_counters.dayTotal, m_counters.dayTotal, actionCaption());
     notify();
     return Outcome::Completed;

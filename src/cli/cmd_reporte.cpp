@@ -3,6 +3,7 @@
 #include "core/settingsstore.h"
 #include "reports/reportcatalog.h"
 #include "reports/reportdata.h"
+#include "reports/reportexport.h"
 #include "reports/reportgenerator.h"
 #include "reports/reportpainter.h"
 #include "storage/dialect.h"
@@ -14,21 +15,23 @@ using namespace marcora;
 namespace {
 
 // reporte CODIGO --desde DD/MM/AAAA --hasta DD/MM/AAAA [--tarjetas INICIAL-FINAL | --departamento ID]
-//         [--opcion N] [--orden N] --pdf ARCHIVO
+//         [--opcion N] [--orden N] [--pdf ARCHIVO] [--csv ARCHIVO] [--xlsx ARCHIVO] [--qrp ARCHIVO]
 // --opcion: 2000 the events shown (0 to 3, as the wizard lists them), 2070 who is listed (0 to 2);
 // --orden: 2070 order (0 card, 1 name, 2 paternal surname). 4000 and 4010 use the punctuality
 // filters the wizard remembered for the division.
 // Generates one report of the wizard's catalogue for the current division from the day results
-// already stored, and writes it as a PDF file. Exit 0 with the file written; 1 when there is
-// nothing to report or it failed; 2 for wrong arguments.
+// already stored, and writes it as a PDF file, its table as CSV or an Excel workbook, or the
+// prepared report (at least one of them). Exit 0 with the files written; 1 when there is nothing
+// to report or it failed; 2 for wrong arguments.
 int run(cli::CliContext& ctx, const QStringList& args)
 {
     cli::ArgParser p(args);
-    QString from, to, cards, department, pdf, option, order;
+    QString from, to, cards, department, pdf, option, order, csv, xlsx, qrp;
     if (!p.take(QStringLiteral("--desde"), from) || !p.take(QStringLiteral("--hasta"), to) ||
         !p.take(QStringLiteral("--tarjetas"), cards) || !p.take(QStringLiteral("--departamento"), department) ||
         !p.take(QStringLiteral("--pdf"), pdf) || !p.take(QStringLiteral("--opcion"), option) ||
-        !p.take(QStringLiteral("--orden"), order)) {
+        !p.take(QStringLiteral("--orden"), order) || !p.take(QStringLiteral("--csv"), csv) ||
+        !p.take(QStringLiteral("--xlsx"), xlsx) || !p.take(QStringLiteral("--qrp"), qrp)) {
         ctx.err << "Falta el valor de una opción." << Qt::endl;
         return cli::ExitUsage;
     }
@@ -49,8 +52,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.err << reports::ReportCatalog::notAvailableText(entry) << Qt::endl;
         return cli::ExitFailed;
     }
-    if (pdf.isEmpty()) {
-        ctx.err << "Indique el archivo de salida con --pdf ARCHIVO." << Qt::endl;
+    if (pdf.isEmpty() && csv.isEmpty() && xlsx.isEmpty() && qrp.isEmpty()) {
+        ctx.err << "Indique el archivo de salida con --pdf, --csv, --xlsx o --qrp ARCHIVO." << Qt::endl;
         return cli::ExitUsage;
     }
     reports::ReportSelection sel;
@@ -112,22 +115,55 @@ int run(cli::CliContext& ctx, const QStringList& args)
     opt.attendanceOrder = order.toInt();
     opt.punctuality = reports::PunctualityFilters::read(core::SettingsStore(ctx.session.settingsFile), sel.division);
     reports::ReportGenerator generator(ctx.session, ctx.prompter);
-    const std::optional<reports::ReportDocument> doc = generator.generate(code, sel, opt);
+    std::optional<reports::ReportDocument> doc;
+    {
+        cli::ProgressLine bar(ctx.err);
+        generator.setOnPage([&bar](const reports::ReportDocument& d) {
+            bar.update(0, 0, QStringLiteral("Generando: %1 páginas").arg(d.pageCount()));
+            return true;
+        });
+        doc = generator.generate(code, sel, opt);
+        bar.finish();
+    }
     if (!doc)
         return cli::ExitFailed;
-    if (!reports::ReportPainter::writePdf(*doc, pdf, &error)) {
-        ctx.prompter.error(QStringLiteral("Error: ") + error);
+    // Each output is written beside its target and renamed over it at the end.
+    auto write = [&](const QString& file, const QString& what, auto&& writer) {
+        if (file.isEmpty())
+            return true;
+        cli::ProgressLine bar(ctx.err);
+        const bool ok = writer(file, [&](qint64 done, qint64 total) {
+            bar.update(done, total, what);
+            return true;
+        });
+        bar.finish();
+        if (!ok) {
+            ctx.prompter.error(QStringLiteral("Error: ") + error);
+            return false;
+        }
+        ctx.out << doc->title << ": " << what << " en " << file << Qt::endl;
+        return true;
+    };
+    const QString pages = QString::number(doc->pageCount()) + (doc->pageCount() == 1 ? QStringLiteral(" página")
+                                                                                     : QStringLiteral(" páginas"));
+    const QString rows = QString::number(doc->recordCount()) + QStringLiteral(" renglones");
+    if (!write(pdf, pages,
+               [&](const QString& f, const auto& pr) { return reports::ReportPainter::writePdf(*doc, f, &error, pr); }) ||
+        !write(csv, rows,
+               [&](const QString& f, const auto& pr) { return reports::ReportExport::writeCsv(*doc, f, &error, pr); }) ||
+        !write(xlsx, rows,
+               [&](const QString& f, const auto& pr) { return reports::ReportExport::writeXlsx(*doc, f, &error, pr); }) ||
+        !write(qrp, pages, [&](const QString& f, const auto& pr) { return doc->save(f, &error, pr); }))
         return cli::ExitFailed;
-    }
-    ctx.out << doc->title << ": " << doc->pageCount() << (doc->pageCount() == 1 ? " página" : " páginas")
-            << " en " << pdf << Qt::endl;
+    if (!doc->notice.isEmpty())
+        ctx.err << doc->notice << Qt::endl;
     return cli::ExitOk;
 }
 
 const cli::CommandRegistration reg(QStringLiteral("reporte"),
                                    QStringLiteral("reporte CODIGO --desde DD/MM/AAAA --hasta DD/MM/AAAA "
                                                   "[--tarjetas INICIAL-FINAL | --departamento ID] [--opcion N] [--orden N] "
-                                                  "--pdf ARCHIVO"),
+                                                  "[--pdf ARCHIVO] [--csv ARCHIVO] [--xlsx ARCHIVO] [--qrp ARCHIVO]"),
                                    run, true);
 
 } // namespace

@@ -45,10 +45,11 @@ QString LabourReport::heading(int code)
 
 LabourReport::LabourReport(int code, const ReportSelection& sel, const ReportContext& ctx)
     : m_code(code), m_brief(code == 3010 || code == 3011), m_sel(sel), m_ctx(ctx),
-      m_builder(title(code), m_brief)
+      m_builder(title(code), m_brief, ctx.build)
 {
     m_builder.setTitleBand(titleBand(heading(code), sel, ctx, m_builder.width()));
     m_builder.setPageHeader(pageHeader(heading(code), sel, m_builder.width()));
+    m_builder.setColumns(columns(code));
     if (m_brief) {
         qreal x = 0;
         for (qreal w : briefWidths(code == 3011)) {
@@ -66,6 +67,74 @@ void LabourReport::addEmployee(const EmployeeRow& e, const QList<DayRow>& days)
         briefEmployee(e, days);
     else
         detailedEmployee(e, days);
+}
+
+QList<TableColumn> LabourReport::columns(int code)
+{
+    using T = CellType;
+    QList<TableColumn> c = employeeColumns();
+    c << TableColumn{QStringLiteral("Fecha"), T::Date} << TableColumn{QStringLiteral("Tipo")};
+    if (code == 3010 || code == 3011) {
+        c << TableColumn{QStringLiteral("Entrada"), T::ClockTime} << TableColumn{QStringLiteral("Salida"), T::ClockTime}
+          << TableColumn{QStringLiteral("Comida: Sal."), T::ClockTime}
+          << TableColumn{QStringLiteral("Comida: Reg."), T::ClockTime};
+        if (code == 3010)
+            c << TableColumn{QStringLiteral("Comida: Total"), T::Duration};
+        c << TableColumn{QStringLiteral("Horas: Lab."), T::Duration} << TableColumn{QStringLiteral("Horas: Aut."), T::Duration}
+          << TableColumn{QStringLiteral("T.Extra: Hecho"), T::Duration}
+          << TableColumn{QStringLiteral("T.Extra: Aut."), T::Duration}
+          << TableColumn{QStringLiteral("Retraso"), T::Duration} << TableColumn{QStringLiteral("Retraso: Aut.")}
+          << TableColumn{QStringLiteral("Sal. Antes"), T::Duration} << TableColumn{QStringLiteral("Sal. Antes: Aut.")}
+          << TableColumn{code == 3011 ? QStringLiteral("Lab.") : QStringLiteral("Trabajó")}
+          << TableColumn{QStringLiteral("Falta")} << TableColumn{QStringLiteral("Permiso")};
+        return c;
+    }
+    c << TableColumn{QStringLiteral("Estado")} << TableColumn{QStringLiteral("Eventos totales"), T::Number}
+      << TableColumn{QStringLiteral("Eventos válidos"), T::Number}
+      << TableColumn{QStringLiteral("Hora de Entrada"), T::ClockTime}
+      << TableColumn{QStringLiteral("Hora de Salida"), T::ClockTime}
+      << TableColumn{QStringLiteral("Salida a Comer"), T::ClockTime}
+      << TableColumn{QStringLiteral("Regreso de Comida"), T::ClockTime}
+      << TableColumn{QStringLiteral("Horas a laborar"), T::Duration}
+      << TableColumn{QStringLiteral("Horas Laboradas"), T::Duration}
+      << TableColumn{QStringLiteral("Horas Autorizadas"), T::Duration}
+      << TableColumn{QStringLiteral("Tiempo Extra Hecho"), T::Duration}
+      << TableColumn{QStringLiteral("Tiempo Extra Autorizado"), T::Duration} << TableColumn{QStringLiteral("Retraso")}
+      << TableColumn{QStringLiteral("Salida Antes")} << TableColumn{QStringLiteral("Permiso")}
+      << TableColumn{QStringLiteral("Nombre del permiso")} << TableColumn{QStringLiteral("Mensaje")};
+    return c;
+}
+
+QStringList LabourReport::detailedRecord(const DayRow& d) const
+{
+    const core::Settings& s = m_ctx.settings;
+    const bool counts = d.eWorked || d.extra;
+    const bool block = d.eWorked || d.ent;
+    const bool times = block && d.tTotalEv != 0 && d.showTimes;
+    const bool meal = block && !mealEmpty(d) && d.showTimes;
+    const bool late = d.delayed || d.earlier;
+    QString message;
+    if (d.msgStat != 0)
+        message = messageKindText(d.msgStat) + QLatin1Char(' ') + d.message.simplified();
+    return {spanish().toString(d.procDay, QStringLiteral("dd/MM/yyyy")),
+            dayTypeText(d.dayType),
+            d.dayType == 0 ? QString() : dayStatusText(d.eWorked, d.extra, d.dayType),
+            counts ? QString::number(d.cTotalEv) : QString(),
+            counts ? QString::number(d.tTotalEv) : QString(),
+            times ? clockTime(d.ent, s) : QString(),
+            times ? clockTime(d.sal, s) : QString(),
+            meal ? clockTime(d.mSal, s) : QString(),
+            meal ? clockTime(d.mEnt, s) : QString(),
+            block ? duration(d.toWork, s) : QString(),
+            block ? duration(d.worked, s) : QString(),
+            block ? duration(d.hoursAut, s, d.hoursAutAdj) : QString(),
+            d.extra ? duration(d.extraMade, s) : QString(),
+            d.extra ? duration(d.extraAut, s, d.extraAutAdj) : QString(),
+            late ? delayText(d, s) : QString(),
+            late ? earlyText(d, s) : QString(),
+            d.perm != 0 ? permitKindText(d.perm) : QString(),
+            d.perm != 0 ? d.namePerm : QString(),
+            message};
 }
 
 // ---- detailed ----
@@ -186,6 +255,7 @@ void LabourReport::detailedEmployee(const EmployeeRow& e, const QList<DayRow>& d
     labour::LabourTotals t;
     for (int i = 0; i < days.size(); ++i) {
         m_builder.add(detailedDay(days[i]), i + 1 == days.size() ? kFooterHeight : 0);
+        m_builder.record(employeeCells(e) + detailedRecord(days[i]));
         t.add(days[i], m_ctx.settings);
     }
     m_total.add(t);
@@ -231,7 +301,7 @@ Band LabourReport::briefColumns() const
     return b;
 }
 
-Band LabourReport::briefDay(const DayRow& d) const
+Band LabourReport::briefDay(const DayRow& d, QStringList& record) const
 {
     const core::Settings& s = m_ctx.settings;
     const bool a = m_code == 3011;
@@ -258,6 +328,8 @@ Band LabourReport::briefDay(const DayRow& d) const
                             briefPermitText(d.perm)};
     for (int i = 0; i < cells.size(); ++i)
         b.text(m_cols[i], 0, m_cols[i + 1] - m_cols[i] - 2, h, cells[i], Band::kLeft, 6.5);
+    record << cells[0] << cells[1] << splitCell(cells[2]) << splitCell(cells[3], a ? 2 : 3) << splitCell(cells[4])
+           << splitCell(cells[5]) << splitCell(cells[6]) << splitCell(cells[7]) << cells[8] << cells[9] << cells[10];
     if (a) {
         const qreal x = m_cols[11];
         b.line(x + 2, h - 2, x + 36, h - 2);
@@ -294,7 +366,9 @@ void LabourReport::briefEmployee(const EmployeeRow& e, const QList<DayRow>& days
     const qreal footerHeight = a ? 30 : 26;
     labour::LabourTotals t;
     for (int i = 0; i < days.size(); ++i) {
-        m_builder.add(briefDay(days[i]), i + 1 == days.size() ? footerHeight : 0);
+        QStringList record = employeeCells(e);
+        m_builder.add(briefDay(days[i], record), i + 1 == days.size() ? footerHeight : 0);
+        m_builder.record(record);
         t.add(days[i], s);
     }
     m_total.add(t);

@@ -19,6 +19,7 @@ public:
     static bool handles(int code) { return code == 3000 || code == 3001 || code == 3010 || code == 3011; }
     static QString title(int code);
     static QString heading(int code);
+    static QList<TableColumn> columns(int code);
 
     // Adds one employee with his day rows.
     void addEmployee(const EmployeeRow& e, const QList<DayRow>& days);
@@ -32,7 +33,9 @@ private:
     void briefEmployee(const EmployeeRow& e, const QList<DayRow>& days);
     Band detailedDay(const DayRow& d) const;
     Band briefColumns() const;
-    Band briefDay(const DayRow& d) const;
+    // The printed line, with its values appended to `record` one per table column.
+    Band briefDay(const DayRow& d, QStringList& record) const;
+    QStringList detailedRecord(const DayRow& d) const;
 
     int m_code;
     bool m_brief;

@@ -38,6 +38,15 @@ Band row(const QList<qreal>& x, const QStringList& cells, qreal h, qreal size, b
     return b;
 }
 
+// Columns named as printed, with the types given (text for the rest).
+QList<TableColumn> namedColumns(const QStringList& names, const QHash<int, CellType>& types = {})
+{
+    QList<TableColumn> out;
+    for (int i = 0; i < names.size(); ++i)
+        out.append({names[i], types.value(i, CellType::Text)});
+    return out;
+}
+
 Band columnHeader(const QList<qreal>& x, const QStringList& caps, qreal size = 7)
 {
     Band b = row(x, caps, 13, size, true);
@@ -85,6 +94,15 @@ Band employeeHeading(const EmployeeRow& e, qreal w)
     h.text(300, 6, w - 300, 12, e.depName, Band::kRight, 8, true);
     h.height = 34;
     return h;
+}
+
+// The table form of the event lists: one row per event.
+QList<TableColumn> eventColumns()
+{
+    return employeeColumns() + QList<TableColumn>{{QStringLiteral("Fecha"), CellType::Date},
+                                                  {QStringLiteral("Hora"), CellType::ClockTime},
+                                                  {QStringLiteral("Función"), CellType::Number},
+                                                  {QStringLiteral("Nombre de la función")}};
 }
 
 constexpr int kSwipeEvents = 7;
@@ -240,7 +258,7 @@ std::optional<ReportDocument> ListingReports::summary2080(const ReportSelection&
     if (lines.isEmpty())
         return noData();
 
-    ReportBuilder builder(title(2080), true);
+    ReportBuilder builder(title(2080), true, m_ctx.build);
     const qreal w = builder.width();
     const QString period = sel.singleDay() ? QStringLiteral("Para el ") + ReportSelection::longDate(sel.firstDate)
                                            : QString();
@@ -257,14 +275,25 @@ std::optional<ReportDocument> ListingReports::summary2080(const ReportSelection&
                                    6.5);
     builder.add(head);
     builder.setRepeatHeader(head);
+    {
+        using T = CellType;
+        builder.setColumns(namedColumns({QStringLiteral("Núm. Tarjeta"), QStringLiteral("Nómina"),
+                                         QStringLiteral("Departamento"), QStringLiteral("Horario"),
+                                         QStringLiteral("Nombre"), QStringLiteral("A Lab."), QStringLiteral("Lab."),
+                                         QStringLiteral("Hor.Totales"), QStringLiteral("Hor.Aut."),
+                                         QStringLiteral("T. Extra"), QStringLiteral("T. Extra Aut."),
+                                         QStringLiteral("Retrasos"), QStringLiteral("Sal. Ant.")},
+                                        {{5, T::Number}, {6, T::Number}, {7, T::Duration}, {8, T::Duration},
+                                         {9, T::Duration}, {10, T::Duration}, {11, T::Number}, {12, T::Number}}));
+    }
     qint64 tW = 0, tWAut = 0, tE = 0, tEAut = 0;
     for (const Line& l : std::as_const(lines)) {
-        builder.add(row(x,
-                        {l.e.iid, l.e.iid2, l.e.depName, l.schedule, l.e.full, QString::number(l.daysT),
-                         QString::number(l.daysW), hoursMinutes(l.minW), hoursMinutes(l.minWAut),
-                         hoursMinutes(l.minE), hoursMinutes(l.minEAut), QString::number(l.delay),
-                         QString::number(l.early)},
-                        11, 6.5));
+        const QStringList cells{l.e.iid, l.e.iid2, l.e.depName, l.schedule, l.e.full, QString::number(l.daysT),
+                                QString::number(l.daysW), hoursMinutes(l.minW), hoursMinutes(l.minWAut),
+                                hoursMinutes(l.minE), hoursMinutes(l.minEAut), QString::number(l.delay),
+                                QString::number(l.early)};
+        builder.add(row(x, cells, 11, 6.5));
+        builder.record(cells);
         tW += l.minW;
         tWAut += l.minWAut;
         tE += l.minE;
@@ -306,7 +335,7 @@ std::optional<ReportDocument> ListingReports::attendance2070(const ReportSelecti
     if (emps.isEmpty())
         return noData();
 
-    ReportBuilder builder(title(2070), false);
+    ReportBuilder builder(title(2070), false, m_ctx.build);
     const qreal w = builder.width();
     static const QString inclusion[] = {QStringLiteral("Todo el personal en el rango"),
                                         QStringLiteral("Únicamente personal que no asistió"),
@@ -327,6 +356,7 @@ std::optional<ReportDocument> ListingReports::attendance2070(const ReportSelecti
     const Band head = columnHeader(x, caps);
     builder.add(head);
     builder.setRepeatHeader(head);
+    builder.setColumns(namedColumns(caps, {{int(caps.indexOf(QStringLiteral("Hora"))), CellType::ClockTime}}));
     int printed = 0;
     for (const EmployeeRow& e : std::as_const(emps)) {
         std::optional<int> first;
@@ -340,6 +370,7 @@ std::optional<ReportDocument> ListingReports::attendance2070(const ReportSelecti
         if (!cardFirst)
             cells.move(2, 0);
         builder.add(row(x, cells, 12, 7.5));
+        builder.record(cells);
         ++printed;
     }
     builder.setRepeatHeader(std::nullopt);
@@ -386,23 +417,46 @@ std::optional<ReportDocument> ListingReports::qualifying(int code, const ReportS
     QList<EmployeeRow> emps;
     if (!employees(sel, emps))
         return std::nullopt;
-    QList<QPair<EmployeeRow, QList<DayRow>>> rows;
-    QList<DayRow> days;
-    for (const EmployeeRow& e : std::as_const(emps)) {
-        if (!m_data.days(sel, e.id, condition, values, days))
-            return std::nullopt;
-        if (!days.isEmpty())
-            rows.append({e, days});
-    }
-    if (rows.isEmpty())
-        return noData();
 
-    ReportBuilder builder(title(code), false);
+    ReportBuilder builder(title(code), false, m_ctx.build);
     const qreal w = builder.width();
     const QString heading = title(code).mid(10);
     builder.setTitleBand(titleBand(heading, sel, m_ctx, w));
     builder.setPageHeader(pageHeader(heading, sel, w));
     const Band head = columnHeader(x, caps);
+    {
+        using T = CellType;
+        QList<TableColumn> cols = employeeColumns();
+        const TableColumn date{QStringLiteral("Fecha"), T::Date}, type{QStringLiteral("Tipo")};
+        if (code == 3020)
+            cols << date << type << TableColumn{QStringLiteral("Entrada"), T::ClockTime}
+                 << TableColumn{QStringLiteral("Salida"), T::ClockTime}
+                 << TableColumn{QStringLiteral("Comida: Sal."), T::ClockTime}
+                 << TableColumn{QStringLiteral("Comida: Reg."), T::ClockTime}
+                 << TableColumn{QStringLiteral("Horas: Lab."), T::Duration}
+                 << TableColumn{QStringLiteral("Horas: Aut."), T::Duration}
+                 << TableColumn{QStringLiteral("Tiempo de Retraso"), T::Duration}
+                 << TableColumn{QStringLiteral("Retraso: Aut.")}
+                 << TableColumn{QStringLiteral("Salida Antes"), T::Duration}
+                 << TableColumn{QStringLiteral("Salida Antes: Aut.")};
+        else if (code == 3030)
+            cols << date << type << TableColumn{QStringLiteral("Trabajó")} << TableColumn{QStringLiteral("Falta")}
+                 << TableColumn{QStringLiteral("Entrada"), T::ClockTime}
+                 << TableColumn{QStringLiteral("Salida"), T::ClockTime}
+                 << TableColumn{QStringLiteral("Comida: Sal."), T::ClockTime}
+                 << TableColumn{QStringLiteral("Comida: Reg."), T::ClockTime}
+                 << TableColumn{QStringLiteral("Horas: Lab."), T::Duration}
+                 << TableColumn{QStringLiteral("Horas: Aut."), T::Duration}
+                 << TableColumn{QStringLiteral("T.Extra: Hecho"), T::Duration}
+                 << TableColumn{QStringLiteral("T.Extra: Aut."), T::Duration};
+        else
+            cols << date << type << TableColumn{QStringLiteral("Trabajó")} << TableColumn{QStringLiteral("Falta")};
+        builder.setColumns(cols);
+    }
+    // How many values each printed column holds.
+    const QList<int> parts = code == 3020   ? QList<int>{1, 1, 2, 2, 2, 2, 2}
+                             : code == 3030 ? QList<int>{1, 1, 1, 1, 2, 2, 2, 2}
+                                            : QList<int>{1, 1, 1, 1};
     auto typeText = [](int t) {
         switch (t) {
         case 1: return QStringLiteral("Lab.");
@@ -419,7 +473,15 @@ std::optional<ReportDocument> ListingReports::qualifying(int code, const ReportS
     };
     HourTotal allHours, allExtra;
     int allDays = 0;
-    for (const auto& [e, list] : std::as_const(rows)) {
+    int listed = 0;
+    QList<DayRow> list;
+    // Employees are read and printed one at a time; only those with qualifying days appear.
+    for (const EmployeeRow& e : std::as_const(emps)) {
+        if (!m_data.days(sel, e.id, condition, values, list))
+            return std::nullopt;
+        if (list.isEmpty())
+            continue;
+        ++listed;
         builder.add(employeeHeading(e, w), head.height + 12);
         builder.add(head);
         Band repeat = continuationBand(e.iid, e.full, w);
@@ -454,6 +516,10 @@ std::optional<ReportDocument> ListingReports::qualifying(int code, const ReportS
                 counted += (isAbsence(d) && !isJustifiedAbsence(d)) ? 1 : 0;
             }
             builder.add(row(x, cells, 11, 7), i + 1 == list.size() ? kFooterHeight : 0);
+            QStringList record = employeeCells(e);
+            for (int c = 0; c < cells.size(); ++c)
+                record << (parts[c] == 1 ? QStringList{cells[c]} : splitCell(cells[c], parts[c]));
+            builder.record(record);
         }
         builder.setRepeatHeader(std::nullopt);
         Band f(kFooterHeight);
@@ -473,7 +539,9 @@ std::optional<ReportDocument> ListingReports::qualifying(int code, const ReportS
         }
         builder.add(f);
     }
-    Band sum = employeeCountBand(int(rows.size()), w);
+    if (listed == 0)
+        return noData();
+    Band sum = employeeCountBand(listed, w);
     if (code == 3030) {
         sum.height = 40;
         sum.text(0, 22, x[6], 12, QStringLiteral("%1 Días con tiempo extra.").arg(allDays), Band::kLeft, 8, true);
@@ -494,7 +562,7 @@ std::optional<ReportDocument> ListingReports::absenteeism6000(const ReportSelect
     if (emps.isEmpty())
         return noData();
     ReportData data(m_ctx.settings, m_prompter);
-    ReportBuilder builder(title(6000), true);
+    ReportBuilder builder(title(6000), true, m_ctx.build);
     const qreal w = builder.width();
     const QString heading = QStringLiteral("Reporte de Ausentismo");
     builder.setTitleBand(titleBand(heading, sel, m_ctx, w));
@@ -510,6 +578,13 @@ std::optional<ReportDocument> ListingReports::absenteeism6000(const ReportSelect
     for (int i = 0; i < caps.size(); ++i)
         head.text(x[i], 0, x[i + 1] - x[i], 12, caps[i], Band::kLeft, 7, true);
     head.mono(x[3], 13, x[4] - x[3], 12, dayNumbers, mono);
+    {
+        QList<TableColumn> cols{{QStringLiteral("Tarjeta")}, {QStringLiteral("Nómina")}, {QStringLiteral("Nombre")}};
+        for (QDate d = sel.firstDate; d.isValid() && d <= sel.lastDate; d = d.addDays(1))
+            cols.append({d.toString(QStringLiteral("dd"))});
+        cols.append({QStringLiteral("Faltas"), CellType::Number});
+        builder.setColumns(cols);
+    }
     head.line(0, 26, w, 26);
     builder.add(head);
     builder.setRepeatHeader(head);
@@ -545,6 +620,11 @@ std::optional<ReportDocument> ListingReports::absenteeism6000(const ReportSelect
         b.mono(x[3], 0, x[4] - x[3], 12, codes, mono);
         b.text(x[4], 0, x[5] - x[4], 12, QString::number(absences), Band::kLeft, 7, true);
         builder.add(b);
+        QStringList record{e.iid, e.iid2, e.full};
+        for (int i = 0; i < span; ++i)
+            record << codes.mid(i * 3 + 1, 1).trimmed();
+        record << QString::number(absences);
+        builder.record(record);
     }
     builder.setRepeatHeader(std::nullopt);
     Band sum(missing ? 48 : 36);
@@ -575,7 +655,7 @@ std::optional<ReportDocument> ListingReports::punctuality(int code, const Report
     if (emps.isEmpty())
         return noData();
 
-    ReportBuilder builder(title(code), false);
+    ReportBuilder builder(title(code), false, m_ctx.build);
     const qreal w = builder.width();
     const QString heading = title(code).mid(10);
     builder.setTitleBand(titleBand(heading, sel, m_ctx, w, f.captions()));
@@ -588,11 +668,17 @@ std::optional<ReportDocument> ListingReports::punctuality(int code, const Report
                                            QStringLiteral("Retardo"), QStringLiteral("Salida Antes"), QString()});
         builder.add(head);
         builder.setRepeatHeader(head);
-        for (const PunctualEmployee& p : std::as_const(emps))
-            builder.add(row(x,
-                            {p.employee.iid, p.employee.iid2, p.employee.full, countText(p.counts.fal),
-                             countText(p.counts.ret), countText(p.counts.ant), p.employee.depName},
-                            12, 7.5));
+        builder.setColumns(namedColumns({QStringLiteral("Tarjeta"), QStringLiteral("Nómina"), QStringLiteral("Nombre"),
+                                         QStringLiteral("Falta"), QStringLiteral("Retardo"),
+                                         QStringLiteral("Salida Antes"), QStringLiteral("Departamento")},
+                                        {{3, CellType::Number}, {4, CellType::Number}, {5, CellType::Number}}));
+        for (const PunctualEmployee& p : std::as_const(emps)) {
+            const QStringList cells{p.employee.iid,          p.employee.iid2,         p.employee.full,
+                                    countText(p.counts.fal), countText(p.counts.ret), countText(p.counts.ant),
+                                    p.employee.depName};
+            builder.add(row(x, cells, 12, 7.5));
+            builder.record(cells);
+        }
         builder.setRepeatHeader(std::nullopt);
         builder.add(employeeCountBand(int(emps.size()), w));
         return builder.finish();
@@ -618,6 +704,11 @@ std::optional<ReportDocument> ListingReports::punctuality(int code, const Report
             return QString();
         return PunctualityFilters::timeText(*t);
     };
+    builder.setColumns(employeeColumns() + QList<TableColumn>{{QStringLiteral("Fecha"), CellType::Date},
+                                                               {QStringLiteral("Tipo")},
+                                                               {QStringLiteral("Falta")},
+                                                               {QStringLiteral("Retardo"), CellType::Duration},
+                                                               {QStringLiteral("Salida Antes"), CellType::Duration}});
     QList<DayRow> days;
     for (const PunctualEmployee& p : std::as_const(emps)) {
         if (!m_data.days(sel, p.employee.id, condition, values, days))
@@ -632,12 +723,12 @@ std::optional<ReportDocument> ListingReports::punctuality(int code, const Report
         }
         for (int i = 0; i < days.size(); ++i) {
             const DayRow& d = days[i];
-            builder.add(row(x,
-                            {spanish().toString(d.procDay, QStringLiteral("dddd, dd/MM/yyyy")), typeText(d.dayType),
-                             f.absences.checked && ListingData::dayMeets(f, 0, d) ? QStringLiteral("Sí") : QString(),
-                             lateText(1, d.tDelay, d), lateText(2, d.tEarly, d)},
-                            11, 7),
-                        i + 1 == days.size() ? kFooterHeight : 0);
+            const QStringList cells{
+                spanish().toString(d.procDay, QStringLiteral("dddd, dd/MM/yyyy")), typeText(d.dayType),
+                f.absences.checked && ListingData::dayMeets(f, 0, d) ? QStringLiteral("Sí") : QString(),
+                lateText(1, d.tDelay, d), lateText(2, d.tEarly, d)};
+            builder.add(row(x, cells, 11, 7), i + 1 == days.size() ? kFooterHeight : 0);
+            builder.record(employeeCells(p.employee) + cells);
         }
         builder.setRepeatHeader(std::nullopt);
         Band foot(kFooterHeight);
@@ -706,10 +797,11 @@ std::optional<ReportDocument> ListingReports::swipe2000(const ReportSelection& s
         return std::nullopt;
     if (emps.isEmpty())
         return noData();
-    ReportBuilder builder(title(2000), false);
+    ReportBuilder builder(title(2000), false, m_ctx.build);
     const qreal w = builder.width();
     const QString heading = QStringLiteral("Reporte de Deslice de Tarjeta");
     builder.setPageHeader(pageHeader(heading, sel, w));
+    builder.setColumns(eventColumns());
     // One size for every line so that the continuation lines keep their columns.
     const int timeChars = clockTime(0, s).size();
     const int longest = 19 + kSwipeEvents * (3 + timeChars + 7);
@@ -744,6 +836,11 @@ std::optional<ReportDocument> ListingReports::swipe2000(const ReportSelection& s
         constexpr qreal kFooterHeight = 118;
         const QStringList lines = events.isEmpty() ? QStringList{QStringLiteral("(No hay eventos en el período)")}
                                                    : swipeLines(events, option, functions, s);
+        for (const EventRow& ev : std::as_const(events))
+            builder.record(employeeCells(e) + QStringList{ev.date.toString(QStringLiteral("dd/MM/yyyy")),
+                                                          clockTime(ev.time, s),
+                                                          ev.function ? QString::number(ev.function) : QString(),
+                                                          ev.function ? functions.value(ev.function) : QString()});
         for (int i = 0; i < lines.size(); ++i) {
             Band b(mono * 1.5);
             b.mono(0, 0, w, mono * 1.5, lines[i], mono);
@@ -780,12 +877,13 @@ std::optional<ReportDocument> ListingReports::functions2060(const ReportSelectio
         return std::nullopt;
     if (emps.isEmpty())
         return noData();
-    ReportBuilder builder(title(2060), false);
+    ReportBuilder builder(title(2060), false, m_ctx.build);
     const qreal w = builder.width();
     const QString heading = QStringLiteral("Lista de eventos de deslice de tarjeta con función");
     builder.setTitleBand(titleBand(heading, sel, m_ctx, w));
     builder.setPageHeader(pageHeader(heading, sel, w));
     const qreal mono = 7.5;
+    builder.setColumns(eventColumns());
     QList<EventRow> events;
     for (const EmployeeRow& e : std::as_const(emps)) {
         if (!m_data.events(sel, e.id, 2, events))
@@ -819,6 +917,9 @@ std::optional<ReportDocument> ListingReports::functions2060(const ReportSelectio
             Band b(11);
             b.mono(0, 0, w, 11, line, mono);
             builder.add(b, i + 1 == events.size() ? kFooterHeight : 0);
+            builder.record(employeeCells(e) + QStringList{ev.date.toString(QStringLiteral("dd/MM/yyyy")),
+                                                          clockTime(ev.time, s), QString::number(ev.function),
+                                                          functions.value(ev.function, QStringLiteral("(Desconocida)"))});
         }
         builder.setRepeatHeader(std::nullopt);
         Band f(kFooterHeight);
@@ -839,7 +940,7 @@ std::optional<ReportDocument> ListingReports::permitList(int code, const ReportS
     if (permits.isEmpty())
         return noData();
     const CatalogEntry entry = ReportCatalog::byCode(code);
-    ReportBuilder builder(title(code), false);
+    ReportBuilder builder(title(code), false, m_ctx.build);
     const qreal w = builder.width();
     auto day = [](const QDate& d) { return spanish().toString(d, QStringLiteral("ddd', 'd' de 'MMM' de 'yyyy")); };
     const QString period = sel.singleDay()
@@ -854,11 +955,17 @@ std::optional<ReportDocument> ListingReports::permitList(int code, const ReportS
                                        QStringLiteral("Referencia"), QStringLiteral("Autorizó")});
     builder.add(head);
     builder.setRepeatHeader(head);
-    for (const PermitRow& p : std::as_const(permits))
-        builder.add(row(x,
-                        {p.employee.iid, p.employee.iid2, p.employee.full, p.from.toString(QStringLiteral("d/M/yyyy")),
-                         p.to.toString(QStringLiteral("d/M/yyyy")), p.ref, p.autoriza},
-                        12, 7.5));
+    builder.setColumns(namedColumns({QStringLiteral("Tarjeta"), QStringLiteral("Nómina"), QStringLiteral("Nombre"),
+                                     QStringLiteral("Desde"), QStringLiteral("Hasta"), QStringLiteral("Referencia"),
+                                     QStringLiteral("Autorizó")},
+                                    {{3, CellType::Date}, {4, CellType::Date}}));
+    for (const PermitRow& p : std::as_const(permits)) {
+        const QStringList cells{p.employee.iid, p.employee.iid2, p.employee.full,
+                                p.from.toString(QStringLiteral("d/M/yyyy")), p.to.toString(QStringLiteral("d/M/yyyy")),
+                                p.ref, p.autoriza};
+        builder.add(row(x, cells, 12, 7.5));
+        builder.record(cells);
+    }
     builder.setRepeatHeader(std::nullopt);
     Band sum(22);
     sum.line(0, 3, w, 3);

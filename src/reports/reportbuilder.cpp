@@ -1,5 +1,7 @@
 #include "reportbuilder.h"
 
+#include "pagestore.h"
+
 namespace marcora::reports {
 
 Band& Band::text(qreal x, qreal y, qreal w, qreal h, const QString& s, int align, qreal size, bool bold)
@@ -50,18 +52,47 @@ Band& Band::below(const Band& other)
     return *this;
 }
 
-ReportBuilder::ReportBuilder(const QString& title, bool landscape)
+ReportBuilder::ReportBuilder(const QString& title, bool landscape, const BuildOptions& options)
+    : m_options(options)
 {
     m_doc.title = title;
+    m_doc.notice = options.notice;
     m_doc.pageSize = landscape ? QSizeF(792, 612) : QSizeF(612, 792);
+    QString error;
+    m_doc.store = PageStore::create(&error);
+    if (!m_doc.store)
+        throw ReportFailed{error};
+}
+
+void ReportBuilder::finishPage()
+{
+    if (!m_page)
+        return;
+    Band f(kFooter);
+    f.line(0, 4, width(), 4);
+    f.text(0, 6, width(), 12, QStringLiteral("Página %1 de %2"), Band::kRight, 7);
+    f.items.last().kind = ReportItem::Kind::PageNumber;
+    const qreal y = m_doc.pageSize.height() - kMargin - kFooter;
+    for (ReportItem it : f.items) {
+        it.rect.translate(kMargin, y);
+        m_page->items.append(it);
+    }
+    QString error;
+    if (!m_doc.store->appendPage(*m_page, &error))
+        throw ReportFailed{error};
+    m_page.reset();
+    if (m_options.onPage && !m_options.onPage(m_doc))
+        throw ReportCancelled{};
 }
 
 void ReportBuilder::startPage()
 {
-    m_doc.pages.append(ReportPage());
+    finishPage();
+    m_page = ReportPage();
+    ++m_started;
     m_y = kMargin;
     m_pageHasBody = false;
-    if (m_doc.pages.size() == 1) {
+    if (m_started == 1) {
         if (m_title)
             place(*m_title);
     } else if (m_pageHeader) {
@@ -73,10 +104,9 @@ void ReportBuilder::startPage()
 
 void ReportBuilder::place(const Band& b)
 {
-    ReportPage& page = m_doc.pages.last();
     for (ReportItem it : b.items) {
         it.rect.translate(kMargin, m_y);
-        page.items.append(it);
+        m_page->items.append(it);
     }
     m_y += b.height;
 }
@@ -88,7 +118,7 @@ void ReportBuilder::add(const Band& b)
 
 void ReportBuilder::add(const Band& b, qreal keepWithNext)
 {
-    if (m_doc.pages.isEmpty()) {
+    if (!m_page) {
         m_breakPending = false;
         startPage();
     } else if (m_breakPending && m_pageHasBody) {
@@ -103,22 +133,27 @@ void ReportBuilder::add(const Band& b, qreal keepWithNext)
     m_pageHasBody = true;
 }
 
+void ReportBuilder::setColumns(const QList<TableColumn>& columns)
+{
+    m_doc.store->setColumns(columns);
+}
+
+void ReportBuilder::record(const QStringList& cells)
+{
+    QString error;
+    if (!m_doc.store->appendRecord(cells, &error))
+        throw ReportFailed{error};
+}
+
 ReportDocument ReportBuilder::finish()
 {
-    if (m_doc.pages.isEmpty())
+    if (!m_page && m_started == 0)
         startPage();
-    const int n = int(m_doc.pages.size());
-    for (int i = 0; i < n; ++i) {
-        Band f(kFooter);
-        f.line(0, 4, width(), 4);
-        f.text(0, 6, width(), 12, QStringLiteral("Página %1 de %2").arg(i + 1).arg(n), Band::kRight, 7);
-        m_y = m_doc.pageSize.height() - kMargin - kFooter;
-        ReportPage& page = m_doc.pages[i];
-        for (ReportItem it : f.items) {
-            it.rect.translate(kMargin, m_y);
-            page.items.append(it);
-        }
-    }
+    QString error;
+    if (!m_doc.store->flushRecords(&error))
+        throw ReportFailed{error};
+    m_doc.store->setComplete();
+    finishPage();
     return m_doc;
 }
 

@@ -3,6 +3,7 @@
 #include "reportdocument.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace marcora::reports {
@@ -30,6 +31,27 @@ public:
     QList<ReportItem> items;
 };
 
+// What the one who asked for a report wants to hear while it is built.
+struct BuildOptions
+{
+    // Called each time a page is finished, with the document as built so far; returning false
+    // stops the build (the builder then throws ReportCancelled).
+    std::function<bool(const ReportDocument&)> onPage;
+    // Shown beside the title in the preview's caption.
+    QString notice;
+};
+
+// Thrown out of ReportBuilder::add when the build was stopped, and caught where the report was
+// asked for.
+struct ReportCancelled
+{
+};
+// Thrown when the pages cannot be written (a full disk); `message` is for the user.
+struct ReportFailed
+{
+    QString message;
+};
+
 // Lays bands out on pages: the title band at the top of the first page, the page header at the
 // top of the others, a group header repeated at the top of every page while its group runs,
 // body bands one under the other with a new page when one does not fit, and the page footer
@@ -37,7 +59,7 @@ public:
 class ReportBuilder
 {
 public:
-    ReportBuilder(const QString& title, bool landscape);
+    ReportBuilder(const QString& title, bool landscape, const BuildOptions& options = {});
 
     static constexpr qreal kMargin = 36; // half an inch
     static constexpr qreal kFooter = 20;
@@ -55,14 +77,22 @@ public:
     // The next band starts a new page (nothing happens on a page that holds no body band yet).
     void newPage() { m_breakPending = true; }
 
+    // The table form: its columns, then one row per printed line that carries data.
+    void setColumns(const QList<TableColumn>& columns);
+    void record(const QStringList& cells);
+
     ReportDocument finish();
 
 private:
     void startPage();
+    void finishPage();
     void place(const Band& b);
     qreal bottom() const { return m_doc.pageSize.height() - kMargin - kFooter; }
 
     ReportDocument m_doc;
+    BuildOptions m_options;
+    std::optional<ReportPage> m_page; // the page being laid out
+    int m_started = 0;                // pages begun so far
     std::optional<Band> m_title;
     std::optional<Band> m_pageHeader;
     std::optional<Band> m_repeat;

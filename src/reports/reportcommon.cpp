@@ -19,6 +19,10 @@ Band titleBand(const QString& heading, const ReportSelection& sel, const ReportC
     y += 12;
     b.text(0, y, width, 12, range.isEmpty() ? sel.rangeCaption(ctx.settings) : range, Band::kCenter, 9);
     y += 12;
+    if (!ctx.build.notice.isEmpty()) {
+        b.text(0, y, width, 12, ctx.build.notice, Band::kCenter, 9, true);
+        y += 13;
+    }
     for (const QString& line : extra) {
         b.text(0, y, width, 11, line, Band::kCenter, 8);
         y += 11;
@@ -52,6 +56,29 @@ Band continuationBand(const QString& card, const QString& name, qreal width)
     b.text(0, 1, width, 11, QStringLiteral("Tarjeta ") + card + QStringLiteral(" - ") + name + QStringLiteral(" (continúa)"),
            Band::kLeft, 7.5, true);
     return b;
+}
+
+QList<TableColumn> employeeColumns()
+{
+    return {{QStringLiteral("Tarjeta")}, {QStringLiteral("Nómina")}, {QStringLiteral("Nombre")},
+            {QStringLiteral("Departamento")}};
+}
+
+QStringList employeeCells(const EmployeeRow& e)
+{
+    return {e.iid, e.iid2, e.full, e.depName};
+}
+
+QStringList splitCell(const QString& cell, int n)
+{
+    QStringList out = cell.isEmpty() ? QStringList() : cell.split(QStringLiteral(" / "));
+    while (out.size() < n)
+        out << QString();
+    while (out.size() > n) {
+        out[n - 1] += QStringLiteral(" / ") + out.last();
+        out.removeLast();
+    }
+    return out;
 }
 
 Band employeeCountBand(int count, qreal width)

@@ -1,5 +1,7 @@
 #include "reportdocument.h"
 
+#include "pagestore.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,74 +14,13 @@ namespace {
 
 const char* const kFormat = "marcora-prepared-report";
 
-QString kindCode(ReportItem::Kind k)
-{
-    switch (k) {
-    case ReportItem::Kind::Line:
-        return QStringLiteral("l");
-    case ReportItem::Kind::Frame:
-        return QStringLiteral("f");
-    case ReportItem::Kind::Text:
-        break;
-    }
-    return QStringLiteral("t");
-}
-
 } // namespace
 
-bool ReportDocument::save(const QString& fileName, QString* error) const
-{
-    QJsonArray jpages;
-    for (const ReportPage& p : pages) {
-        QJsonArray items;
-        for (const ReportItem& it : p.items) {
-            QJsonObject o{{"k", kindCode(it.kind)},
-                          {"x", it.rect.x()},
-                          {"y", it.rect.y()},
-                          {"w", it.rect.width()},
-                          {"h", it.rect.height()}};
-            if (it.kind == ReportItem::Kind::Text) {
-                o.insert("s", it.text);
-                o.insert("a", it.align);
-                o.insert("z", it.size);
-                if (it.bold)
-                    o.insert("b", 1);
-                if (it.mono)
-                    o.insert("m", 1);
-            }
-            items.append(o);
-        }
-        jpages.append(items);
-    }
-    const QJsonObject root{{"format", QString::fromLatin1(kFormat)},
-                           {"version", 1},
-                           {"title", title},
-                           {"width", pageSize.width()},
-                           {"height", pageSize.height()},
-                           {"pages", jpages}};
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    f.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
-}
+namespace {
 
-bool ReportDocument::load(const QString& fileName, ReportDocument& out, QString* error)
+// The first prepared-report format: one JSON document.
+bool loadJson(QFile& f, ReportDocument& out, QString* error)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
     const QJsonObject root = doc.object();
@@ -120,21 +61,109 @@ bool ReportDocument::load(const QString& fileName, ReportDocument& out, QString*
     return true;
 }
 
+} // namespace
+
+int ReportDocument::pageCount() const
+{
+    return store ? store->pageCount() : int(pages.size());
+}
+
+bool ReportDocument::complete() const
+{
+    return !store || store->complete();
+}
+
+ReportPage ReportDocument::page(int index) const
+{
+    ReportPage p;
+    if (store)
+        store->readPage(index, p);
+    else if (index >= 0 && index < pages.size())
+        p = pages[index];
+    return p;
+}
+
+QList<TableColumn> ReportDocument::columns() const
+{
+    return store ? store->columns() : QList<TableColumn>();
+}
+
+qint64 ReportDocument::recordCount() const
+{
+    return store ? store->recordCount() : 0;
+}
+
+bool ReportDocument::forEachRecord(const std::function<bool(const QStringList&)>& row) const
+{
+    return !store || store->forEachRecord(row);
+}
+
+bool ReportDocument::save(const QString& fileName, QString* error, const Progress& progress) const
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (!PageStore::write(*this, f, error, progress)) {
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool ReportDocument::load(const QString& fileName, ReportDocument& out, QString* error, const Progress& progress)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    const QByteArray start = f.peek(16);
+    if (start.trimmed().startsWith('{'))
+        return loadJson(f, out, error);
+    f.close();
+    ReportDocument d;
+    d.store = PageStore::open(fileName, d, error, progress);
+    if (!d.store)
+        return false;
+    out = d;
+    return true;
+}
+
+QString ReportDocument::pageNumberText(const ReportItem& it, int index) const
+{
+    // Until the report is complete the count is not known yet.
+    if (!complete())
+        return it.text.section(QLatin1Char(' '), 0, 1).arg(index + 1);
+    return it.text.arg(index + 1).arg(pageCount());
+}
+
 QStringList ReportDocument::texts(int page) const
 {
     QStringList out;
-    if (page < 0 || page >= pages.size())
+    if (page < 0 || page >= pageCount())
         return out;
-    for (const ReportItem& it : pages[page].items)
-        if (it.kind == ReportItem::Kind::Text && !it.text.isEmpty())
+    for (const ReportItem& it : this->page(page).items) {
+        if (it.kind == ReportItem::Kind::PageNumber)
+            out << pageNumberText(it, page);
+        else if (it.kind == ReportItem::Kind::Text && !it.text.isEmpty())
             out << it.text;
+    }
     return out;
 }
 
 QStringList ReportDocument::allTexts() const
 {
     QStringList out;
-    for (int i = 0; i < pages.size(); ++i)
+    for (int i = 0; i < pageCount(); ++i)
         out << texts(i);
     return out;
 }

@@ -8,9 +8,12 @@
 #include "core/sessionstate.h"
 
 #include <QDateTime>
+#include <functional>
 #include <optional>
 
 namespace marcora::reports {
+
+struct ReportContext;
 
 // Choices of the wizard's report-specific pages.
 struct ReportOptions
@@ -41,8 +44,19 @@ public:
 
     // Fixed print time for reproducible output (tests).
     void setPrintTime(const QDateTime& t) { m_printed = t; }
+    // Called with the document each time a page is finished; returning false stops the build.
+    void setOnPage(std::function<bool(const ReportDocument&)> f) { m_onPage = std::move(f); }
+    // Whether the last generate() was stopped through the page hook.
+    bool cancelled() const { return m_cancelled; }
+    // Whether the report reads day results (and so can be hit by a cut analysis).
+    static bool readsDayResults(int code);
 
 private:
+    std::optional<ReportDocument> build(int code, const ReportSelection& sel, const ReportOptions& opt,
+                                        ReportContext& ctx);
+
+    std::function<bool(const ReportDocument&)> m_onPage;
+    bool m_cancelled = false;
     const core::SessionState& m_session;
     core::Prompter& m_prompter;
     QDateTime m_printed;

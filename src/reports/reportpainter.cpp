@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 
 namespace marcora::reports {
 
@@ -27,8 +28,9 @@ QString ReportPainter::fontFamily(bool mono)
 
 void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int page, const QRectF& target)
 {
-    if (page < 0 || page >= doc.pages.size())
+    if (page < 0 || page >= doc.pageCount())
         return;
+    const ReportPage content = doc.page(page);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -40,7 +42,7 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
     pen.setWidthF(0.6 * kUnit);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    for (const ReportItem& it : doc.pages[page].items) {
+    for (const ReportItem& it : content.items) {
         switch (it.kind) {
         case ReportItem::Kind::Line:
             painter.drawLine(QLineF(it.rect.topLeft() * kUnit, it.rect.bottomRight() * kUnit));
@@ -48,7 +50,8 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
         case ReportItem::Kind::Frame:
             painter.drawRect(scaled(it.rect));
             break;
-        case ReportItem::Kind::Text: {
+        case ReportItem::Kind::Text:
+        case ReportItem::Kind::PageNumber: {
             QFont f(fontFamily(it.mono));
             f.setPixelSize(qMax(1, qRound(it.size * kUnit)));
             f.setBold(it.bold);
@@ -57,7 +60,8 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
             f.setHintingPreference(QFont::PreferNoHinting);
             painter.setFont(f);
             const int flags = (it.align & Qt::TextWordWrap) ? it.align : (it.align | Qt::TextSingleLine);
-            painter.drawText(scaled(it.rect), flags, it.text);
+            painter.drawText(scaled(it.rect), flags,
+                             it.kind == ReportItem::Kind::PageNumber ? doc.pageNumberText(it, page) : it.text);
             break;
         }
         }
@@ -77,17 +81,18 @@ QImage ReportPainter::renderPage(const ReportDocument& doc, int page, int zoom)
     return img;
 }
 
-bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName, QString* error)
+bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName, QString* error,
+                             const ReportDocument::Progress& progress)
 {
-    {
-        QFile probe(fileName);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            if (error)
-                *error = probe.errorString();
-            return false;
-        }
+    // Written beside the target and renamed over it at the end, so that a failure leaves the old
+    // file as it was.
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = out.errorString();
+        return false;
     }
-    QPdfWriter writer(fileName);
+    QPdfWriter writer(&out);
     writer.setCreator(QStringLiteral("Marcora"));
     writer.setTitle(doc.title);
     writer.setResolution(720);
@@ -101,14 +106,27 @@ bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName,
         return false;
     }
     const QRectF full(0, 0, writer.width(), writer.height());
-    for (int i = 0; i < doc.pageCount(); ++i) {
+    const int n = doc.pageCount();
+    for (int i = 0; i < n; ++i) {
         if (i > 0)
             writer.newPage();
         paintPage(p, doc, i, QRectF(full.topLeft(), QSizeF(full.width(), full.width() *
                                                                             doc.pageSize.height() /
                                                                             doc.pageSize.width())));
+        if (progress && !progress(i + 1, n)) {
+            p.end();
+            out.cancelWriting();
+            if (error)
+                *error = QStringLiteral("Cancelado.");
+            return false;
+        }
     }
-    return p.end();
+    if (!p.end() || !out.commit()) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool ReportPainter::print(const ReportDocument& doc, QPrinter& printer)

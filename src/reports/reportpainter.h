@@ -19,7 +19,8 @@ public:
     static void paintPage(QPainter& painter, const ReportDocument& doc, int page, const QRectF& target);
     // The page as an image, `zoom` percent of its size at 96 dots per inch.
     static QImage renderPage(const ReportDocument& doc, int page, int zoom);
-    static bool writePdf(const ReportDocument& doc, const QString& fileName, QString* error = nullptr);
+    static bool writePdf(const ReportDocument& doc, const QString& fileName, QString* error = nullptr,
+                         const ReportDocument::Progress& progress = {});
     // Prints every page (or the printer's page range) on a printer already chosen.
     static bool print(const ReportDocument& doc, QPrinter& printer);
 

@@ -65,6 +65,25 @@ private slots:
         QVERIFY(QFile::exists(m_dir.filePath("a.pdf")));
     }
 
+    // The table form from the console: CSV and workbook side by side, nothing else needed.
+    void spreadsheetFiles()
+    {
+        const QString d = m_dir.path();
+        const Run r = runCli({"--settings", "m.conf", "reporte", "3010", "--desde", "01/03/2024", "--hasta",
+                              "31/03/2024", "--csv", "b.csv", "--xlsx", "b.xlsx"},
+                             d);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QFile csv(m_dir.filePath("b.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().split('\n');
+        QVERIFY(lines.first().startsWith("\xEF\xBB\xBFTarjeta,N\xC3\xB3mina,Nombre,Departamento,Fecha,Tipo,"));
+        QCOMPARE(lines.size() - 2, 4 * 31); // a header, a row per employee-day, the last line break
+        QFile xlsx(m_dir.filePath("b.xlsx"));
+        QVERIFY(xlsx.open(QIODevice::ReadOnly));
+        QVERIFY(xlsx.read(2) == "PK");
+        QVERIFY(r.out.contains(QStringLiteral("124 renglones en b.csv")));
+    }
+
 private:
     QTemporaryDir m_dir;
 };

@@ -1,3 +1,4 @@
+#include "analysis/analysismarks.h"
 #include "analysis/analysisrun.h"
 #include "analysis/demodata.h"
 #include "core/sessionstate.h"
@@ -12,6 +13,9 @@
 #include "support/tempinstallation.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -58,6 +62,9 @@ private slots:
     void permitKinds_data();
     void permitKinds();
     void vacationAndTextExport();
+    void spreadsheets();
+    void buildStreamsAndStops();
+    void cutAnalysisNoted();
 };
 
 // Times as the report lines print them, in every combination of the three print settings.
@@ -458,6 +465,251 @@ void TestLabourReport::vacationAndTextExport()
     QCOMPARE(cells.value(2), QString()); // no entry or exit
     QCOMPARE(cells.value(4), QStringLiteral("00:00 / 08:00"));
     QCOMPARE(cells.value(10), QStringLiteral("Vacac."));
+}
+
+namespace {
+
+// Rows of a CSV file written by the reports (no field here holds a comma or a quote).
+QList<QStringList> readCsv(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QList<QStringList> rows;
+    for (const QString& line : QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        rows << line.split(QLatin1Char(','));
+    return rows;
+}
+
+// The cells of the first sheet of a workbook, by row and column: strings as they are, numbers as
+// their text.
+QList<QStringList> readSheet(const QString& path, int columns)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+    unzip.waitForFinished(30000);
+    QXmlStreamReader xml(unzip.readAllStandardOutput());
+    QList<QStringList> rows;
+    int col = -1;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("row")) {
+            const int r = xml.attributes().value(QLatin1String("r")).toInt() - 1;
+            while (rows.size() <= r)
+                rows << QStringList(columns);
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
+            const QString ref = xml.attributes().value(QLatin1String("r")).toString();
+            col = 0;
+            for (QChar ch : ref) {
+                if (!ch.isLetter())
+                    break;
+                col = col * 26 + (ch.unicode() - 'A' + 1);
+            }
+            col -= 1;
+        } else if (xml.isStartElement() && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t"))) {
+            const QString v = xml.readElementText();
+            if (col >= 0 && col < columns)
+                rows.last()[col] += v;
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+// The brief report as CSV and as a workbook: one header row, one row per printed day line with
+// the employee's columns, and cells that hold the printed values (numbers and times as numbers
+// in the workbook).
+void TestLabourReport::spreadsheets()
+{
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    analysis::DemoData demo({3, 10, QDate(2024, 3, 1), 3});
+    QSqlDatabase db = storage::Database::connection();
+    QString error;
+    QVERIFY2(demo.createCatalogs(db, error), qPrintable(error));
+    QVERIFY2(demo.insertPunches(db, error), qPrintable(error));
+    test::ScriptedPrompter prompter;
+    ReportSelection sel;
+    sel.division = demo.divisionId();
+    sel.firstDate = QDate(2024, 3, 1);
+    sel.lastDate = QDate(2024, 3, 10);
+    {
+        analysis::AnalysisRun run(core::session().settings, prompter);
+        QVERIFY(run.prepare(sel.toAnalysis()));
+        core::CallbackJobContext job;
+        QCOMPARE(run.run(job), analysis::AnalysisRun::Outcome::Completed);
+    }
+    core::SessionState s = core::session();
+    s.settings.Print12Hour = false;
+    ReportGenerator gen(s, prompter);
+    const std::optional<ReportDocument> doc = gen.generate(3010, sel);
+    QVERIFY(doc);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("breve.csv"));
+    const QString xlsx = dir.filePath(QStringLiteral("breve.xlsx"));
+    QVERIFY2(ReportExport::writeCsv(*doc, csv, &error), qPrintable(error));
+    QVERIFY2(ReportExport::writeXlsx(*doc, xlsx, &error), qPrintable(error));
+
+    // The printed day lines, in order.
+    QList<QStringList> printed;
+    for (const QString& l : ReportExport::text(*doc).split(QLatin1Char('\n')))
+        if (QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}\t")).match(l).hasMatch())
+            printed << l.split(QLatin1Char('\t'));
+    QCOMPARE(printed.size(), 30);
+
+    const QList<TableColumn> cols = doc->columns();
+    const QList<QStringList> rows = readCsv(csv);
+    QCOMPARE(rows.size(), 31);
+    QStringList names;
+    for (const TableColumn& c : cols)
+        names << c.name;
+    QCOMPARE(rows.first(), names);
+    // Values that share a printed column are joined back as printed.
+    const QList<int> parts{1, 1, 2, 3, 2, 2, 2, 2, 1, 1, 1};
+    for (int r = 0; r < printed.size(); ++r) {
+        const QStringList& row = rows[r + 1];
+        QCOMPARE(row.size(), cols.size());
+        QStringList joined;
+        int c = 4;
+        for (int n : parts) {
+            const QStringList v = row.mid(c, n);
+            c += n;
+            joined << (v.join(QString()).isEmpty() ? QString() : v.join(QStringLiteral(" / ")));
+        }
+        QCOMPARE(joined, printed[r].mid(0, 11));
+        QVERIFY(!row[0].isEmpty() && !row[2].isEmpty());
+    }
+
+    const QList<QStringList> sheet = readSheet(xlsx, int(cols.size()));
+    if (sheet.isEmpty())
+        QSKIP("unzip is not available");
+    QCOMPARE(sheet.size(), rows.size());
+    QCOMPARE(sheet.first(), names);
+    for (int r = 1; r < rows.size(); ++r) {
+        for (int c = 0; c < cols.size(); ++c) {
+            const QString text = rows[r][c];
+            const auto number = ReportExport::cellValue(cols[c].type, text);
+            if (number)
+                QVERIFY2(qAbs(sheet[r][c].toDouble() - number->number) < 1e-9,
+                         qPrintable(QStringLiteral("%1 %2: %3 / %4").arg(r).arg(names[c], text, sheet[r][c])));
+            else
+                QCOMPARE(sheet[r][c], text);
+        }
+    }
+    // 01/03/2024 is day 45352 of the spreadsheets' calendar; 08:00 a third of a day.
+    QCOMPARE(sheet[1][4], QStringLiteral("45352"));
+    QVERIFY(qAbs(ReportExport::cellValue(CellType::Duration, QStringLiteral("08:00"))->number - 1.0 / 3) < 1e-12);
+    QCOMPARE(ReportExport::cellValue(CellType::ClockTime, QStringLiteral("05:05 Pm"))->number, (17 * 60 + 5) / 1440.0);
+    QCOMPARE(ReportExport::cellValue(CellType::Duration, QStringLiteral("08.25"))->number, 8.25);
+}
+
+// Pages leave the builder as they are finished, the page numbers are filled in once the count is
+// known, and the page hook can stop the build without a message.
+void TestLabourReport::buildStreamsAndStops()
+{
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    analysis::DemoData demo({4, 31, QDate(2024, 3, 1), 3});
+    QSqlDatabase db = storage::Database::connection();
+    QString error;
+    QVERIFY2(demo.createCatalogs(db, error), qPrintable(error));
+    QVERIFY2(demo.insertPunches(db, error), qPrintable(error));
+    test::ScriptedPrompter prompter;
+    ReportSelection sel;
+    sel.division = demo.divisionId();
+    sel.firstDate = QDate(2024, 3, 1);
+    sel.lastDate = QDate(2024, 3, 31);
+    ReportGenerator gen(core::session(), prompter);
+    QList<int> seen;
+    QStringList whileBuilding;
+    gen.setOnPage([&](const ReportDocument& d) {
+        seen << d.pageCount();
+        if (seen.size() == 1)
+            whileBuilding = d.texts(0);
+        return true;
+    });
+    const std::optional<ReportDocument> doc = gen.generate(3000, sel);
+    QVERIFY(doc);
+    QVERIFY(doc->complete());
+    QCOMPARE(seen.size(), doc->pageCount());
+    for (int i = 0; i < seen.size(); ++i)
+        QCOMPARE(seen[i], i + 1);
+    QVERIFY(whileBuilding.contains(QStringLiteral("Página 1")));
+    QVERIFY(doc->texts(0).contains(QStringLiteral("Página 1 de %1").arg(doc->pageCount())));
+
+    gen.setOnPage([](const ReportDocument& d) { return d.pageCount() < 3; });
+    QVERIFY(!gen.generate(3000, sel));
+    QVERIFY(gen.cancelled());
+    QVERIFY2(prompter.entries.isEmpty(), qPrintable(prompter.texts().join('|')));
+}
+
+// A period whose last analysis was stopped says so on the first page and in the caption, until a
+// complete analysis of every employee covers it again.
+void TestLabourReport::cutAnalysisNoted()
+{
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    analysis::DemoData demo({3, 10, QDate(2024, 3, 1), 3});
+    QSqlDatabase db = storage::Database::connection();
+    QString error;
+    QVERIFY2(demo.createCatalogs(db, error), qPrintable(error));
+    QVERIFY2(demo.insertPunches(db, error), qPrintable(error));
+    test::ScriptedPrompter prompter;
+    ReportSelection sel;
+    sel.division = demo.divisionId();
+    sel.firstDate = QDate(2024, 3, 1);
+    sel.lastDate = QDate(2024, 3, 10);
+    {
+        // Stopped at its first day.
+        analysis::AnalysisRun run(core::session().settings, prompter);
+        QVERIFY(run.prepare(sel.toAnalysis()));
+        core::CallbackJobContext job;
+        job.requestCancel();
+        QCOMPARE(run.run(job), analysis::AnalysisRun::Outcome::Cancelled);
+    }
+    ReportGenerator gen(core::session(), prompter);
+    ReportSelection part = sel;
+    part.firstDate = QDate(2024, 3, 8);
+    part.lastDate = QDate(2024, 3, 20);
+    const QString notice = QStringLiteral("Análisis incompleto del 01/03/2024 al 10/03/2024");
+    for (int code : {3010, 6000, 3000}) {
+        const std::optional<ReportDocument> doc = gen.generate(code, part);
+        QVERIFY(doc);
+        QCOMPARE(doc->notice, notice);
+        QVERIFY(doc->texts(0).contains(notice));
+    }
+    // Event lists do not read the analysis.
+    std::optional<ReportDocument> doc = gen.generate(2000, part);
+    QVERIFY(doc);
+    QVERIFY(doc->notice.isEmpty());
+    // Outside the cut dates, nothing to say.
+    ReportSelection later = sel;
+    later.firstDate = later.lastDate = QDate(2024, 3, 11);
+    QVERIFY(!analysis::AnalysisMarks::incomplete(sel.division, later.firstDate, later.lastDate, prompter));
+
+    // A complete run of one employee leaves the mark; of everyone, clears it.
+    ReportSelection one = sel;
+    one.firstCard = one.lastCard = Dialect::cardKey(1001);
+    for (const ReportSelection& run : {one, sel}) {
+        analysis::AnalysisRun r(core::session().settings, prompter);
+        QVERIFY(r.prepare(run.toAnalysis()));
+        core::CallbackJobContext job;
+        QCOMPARE(r.run(job), analysis::AnalysisRun::Outcome::Completed);
+        QCOMPARE(bool(analysis::AnalysisMarks::incomplete(sel.division, sel.firstDate, sel.lastDate, prompter)),
+                 run.hasCards());
+    }
+    doc = gen.generate(3010, part);
+    QVERIFY(doc);
+    QVERIFY(doc->notice.isEmpty());
+    QVERIFY(!doc->texts(0).contains(notice));
+    QVERIFY2(prompter.entries.isEmpty(), qPrintable(prompter.texts().join('|')));
 }
 
 QTEST_MAIN(TestLabourReport)

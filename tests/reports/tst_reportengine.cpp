@@ -79,42 +79,87 @@ void TestReportEngine::pagination()
     QCOMPARE(ReportBuilder(QStringLiteral("x"), true).finish().pageCount(), 1);
 }
 
+// A prepared report saves and loads back to the same pages and table; a file of the first
+// format still loads; a file that is not one, or was cut short, is refused with a reason.
 void TestReportEngine::preparedFileRoundTrip()
 {
     QTemporaryDir dir;
-    ReportDocument d = sample(80, true);
-    d.pages[0].items.last().mono = true;
+    ReportBuilder b(QStringLiteral("Marcora : Prueba"), true);
+    b.setColumns({{QStringLiteral("Línea")}, {QStringLiteral("Valor"), CellType::Number}});
+    for (int i = 0; i < 120; ++i) {
+        Band line(12);
+        line.text(0, 0, 100, 12, QStringLiteral("Línea %1").arg(i + 1));
+        line.mono(100, 0, 100, 12, QStringLiteral(" A  F "), 7);
+        line.frame(200, 0, 20, 10);
+        b.add(line);
+        b.record({QStringLiteral("Línea %1").arg(i + 1), QString::number(i)});
+    }
+    const ReportDocument d = b.finish();
+    QVERIFY(d.pageCount() > 1);
     const QString file = dir.filePath(QStringLiteral("informe.qrp"));
-    QVERIFY(d.save(file));
+    QString error;
+    QVERIFY2(d.save(file, &error), qPrintable(error));
     ReportDocument back;
-    QVERIFY(ReportDocument::load(file, back));
+    QVERIFY2(ReportDocument::load(file, back, &error), qPrintable(error));
     QCOMPARE(back.title, d.title);
     QCOMPARE(back.pageCount(), d.pageCount());
     QVERIFY(back.landscape());
+    QVERIFY(back.complete());
     for (int p = 0; p < d.pageCount(); ++p) {
-        QCOMPARE(back.pages[p].items.size(), d.pages[p].items.size());
-        for (int i = 0; i < d.pages[p].items.size(); ++i) {
-            const ReportItem& a = d.pages[p].items[i];
-            const ReportItem& c = back.pages[p].items[i];
-            QCOMPARE(c.kind, a.kind);
-            QCOMPARE(c.rect, a.rect);
-            QCOMPARE(c.text, a.text);
-            QCOMPARE(c.align, a.align);
-            QCOMPARE(c.size, a.size);
-            QCOMPARE(c.bold, a.bold);
-            QCOMPARE(c.mono, a.mono);
+        const ReportPage a = d.page(p), c = back.page(p);
+        QCOMPARE(c.items.size(), a.items.size());
+        for (int i = 0; i < a.items.size(); ++i) {
+            QCOMPARE(c.items[i].kind, a.items[i].kind);
+            QCOMPARE(c.items[i].rect, a.items[i].rect);
+            QCOMPARE(c.items[i].text, a.items[i].text);
+            QCOMPARE(c.items[i].align, a.items[i].align);
+            QCOMPARE(c.items[i].size, a.items[i].size);
+            QCOMPARE(c.items[i].bold, a.items[i].bold);
+            QCOMPARE(c.items[i].mono, a.items[i].mono);
         }
+        QCOMPARE(back.texts(p), d.texts(p));
     }
-    // Not a prepared report: refused with a reason, the target left as it was.
+    QCOMPARE(back.columns().size(), 2);
+    QCOMPARE(back.columns().at(1).type, CellType::Number);
+    QCOMPARE(back.recordCount(), 120);
+    QStringList last;
+    QVERIFY(back.forEachRecord([&](const QStringList& r) {
+        last = r;
+        return true;
+    }));
+    QCOMPARE(last, (QStringList{QStringLiteral("Línea 120"), QStringLiteral("119")}));
+
+    // The first format: one JSON document.
+    QFile old(dir.filePath(QStringLiteral("viejo.qrp")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(R"({"format": "marcora-prepared-report", "version": 1, "title": "T", "width": 612, "height": 792,
+                 "pages": [[{"k": "t", "x": 1, "y": 2, "w": 3, "h": 4, "s": "Hola", "a": 1, "z": 8}]]})");
+    old.close();
+    ReportDocument v1;
+    QVERIFY(ReportDocument::load(old.fileName(), v1, &error));
+    QCOMPARE(v1.texts(0), QStringList{QStringLiteral("Hola")});
+
+    // Not a prepared report, or cut short: refused with a reason, the target left as it was.
     QFile junk(dir.filePath(QStringLiteral("otro.qrp")));
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("{\"pages\": []}");
     junk.close();
-    QString error;
     ReportDocument keep = back;
     QVERIFY(!ReportDocument::load(junk.fileName(), keep, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(keep.pageCount(), back.pageCount());
+    QFile whole(file);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    for (qsizetype cut : {bytes.size() - 3, bytes.size() / 2, qsizetype(20)}) {
+        QFile part(dir.filePath(QStringLiteral("corto.qrp")));
+        QVERIFY(part.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        part.write(bytes.left(cut));
+        part.close();
+        error.clear();
+        QVERIFY(!ReportDocument::load(part.fileName(), keep, &error));
+        QVERIFY(!error.isEmpty());
+    }
     QVERIFY(!ReportDocument::load(dir.filePath(QStringLiteral("falta.qrp")), keep, &error));
 }
 

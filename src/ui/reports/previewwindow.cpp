@@ -6,6 +6,11 @@
 #include "ui/main/waitwindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QShortcut>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -81,6 +86,10 @@ PreviewWindow::PreviewWindow(const reports::ReportDocument& doc, core::Prompter&
     btn_Load = tool(this, "btn_Load", QStyle::SP_DialogOpenButton, QString(), QStringLiteral("Leer un reporte en disco"));
     btn_Save = tool(this, "btn_Save", QStyle::SP_DialogSaveButton, QString(), QStringLiteral("Guardar el reporte actual"));
     btn_Print->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btn_Cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    btn_Cancel->setToolTip(QStringLiteral("Detener la generación del reporte"));
+    btn_Cancel->hide();
     btn_Close = new QPushButton(QStringLiteral("&Cerrar"), this);
     btn_Close->setObjectName(QStringLiteral("btn_Close"));
     btn_Close->setToolTip(QStringLiteral("Cerrar la ventana de impresión"));
@@ -98,6 +107,7 @@ PreviewWindow::PreviewWindow(const reports::ReportDocument& doc, core::Prompter&
     bar->addWidget(btn_Load);
     bar->addWidget(btn_Save);
     bar->addStretch(1);
+    bar->addWidget(btn_Cancel);
     bar->addWidget(btn_Close);
 
     m_scroll = new QScrollArea(this);
@@ -160,6 +170,13 @@ PreviewWindow::PreviewWindow(const reports::ReportDocument& doc, core::Prompter&
     connect(btn_Save, &QToolButton::clicked, this, &PreviewWindow::btn_SaveClick);
     connect(btn_Load, &QToolButton::clicked, this, &PreviewWindow::btn_LoadClick);
     connect(btn_Close, &QPushButton::clicked, this, &QWidget::close);
+    connect(btn_Cancel, &QPushButton::clicked, this, [this] { m_cancel = true; });
+    // Keyboard paging.
+    auto key = [this](QKeySequence k, auto f) { connect(new QShortcut(k, this), &QShortcut::activated, this, f); };
+    key(QKeySequence(Qt::Key_PageDown), [this] { showPage(m_page + 1); });
+    key(QKeySequence(Qt::Key_PageUp), [this] { showPage(m_page - 1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { showPage(1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { showPage(m_doc.pageCount()); });
 
     resize(980, 720);
     spn_Page->setRange(1, qMax(1, m_doc.pageCount()));
@@ -173,13 +190,96 @@ void PreviewWindow::updateCaption()
 {
     const int n = m_doc.pageCount();
     QString c = m_doc.title;
+    if (!m_doc.notice.isEmpty())
+        c += QStringLiteral(" - ") + m_doc.notice;
     if (n > 1)
         c += QStringLiteral(" - ") + QString::number(n) + QStringLiteral(" páginas");
-    // Pages are generated before the window opens, so the report is always ready here.
-    c += QStringLiteral(" (Listo)");
+    c += m_loading ? QStringLiteral(" (Cargando...)") : QStringLiteral(" (Listo)");
     setWindowTitle(c);
     spn_Page->setMaximum(qMax(1, n));
     spn_Page->setEnabled(n > 1);
+}
+
+void PreviewWindow::setLoading(bool loading)
+{
+    m_loading = loading;
+    btn_Cancel->setVisible(loading);
+    btn_Print->setEnabled(!loading);
+    btn_Save->setEnabled(!loading);
+    btn_Load->setEnabled(!loading);
+    updateCaption();
+    if (!loading)
+        emit loadingFinished();
+}
+
+void PreviewWindow::pagesAvailable()
+{
+    const int n = m_doc.pageCount();
+    if (n == m_shownCount)
+        return;
+    const bool first = m_shownCount <= 0;
+    m_shownCount = n;
+    updateCaption();
+    if (first && n > 0)
+        render();
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* e)
+{
+    // The build still runs below this window: ask it to stop; whoever started it closes the
+    // window once it has.
+    if (m_loading) {
+        m_cancel = true;
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+PreviewWindow* PreviewWindow::build(
+    const std::function<std::optional<reports::ReportDocument>(const PageHook&)>& generate, core::Prompter& prompter,
+    QWidget* parent, const std::function<void(PreviewWindow*)>& opened)
+{
+    QPointer<PreviewWindow> preview;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const PageHook hook = [&](const reports::ReportDocument& doc) {
+        if (!preview) {
+            preview = new PreviewWindow(doc, prompter, parent);
+            preview->setLoading(true);
+            preview->showMaximized();
+            QApplication::restoreOverrideCursor();
+            if (opened)
+                opened(preview);
+            QApplication::processEvents();
+            sinceEvents.restart();
+        } else if (sinceEvents.elapsed() > 50) {
+            // Enough of the user's clicks and paints get through to page, zoom and cancel.
+            preview->pagesAvailable();
+            QApplication::processEvents();
+            sinceEvents.restart();
+        }
+        return preview && !preview->cancelRequested();
+    };
+    const std::optional<reports::ReportDocument> doc = generate(hook);
+    if (!preview) {
+        if (!doc)
+            return nullptr;
+        preview = new PreviewWindow(*doc, prompter, parent);
+        preview->showMaximized();
+        if (opened)
+            opened(preview);
+        return preview;
+    }
+    preview->setLoading(false);
+    if (!doc || preview->cancelRequested()) {
+        preview->close();
+        return nullptr;
+    }
+    preview->m_doc = *doc;
+    preview->pagesAvailable();
+    preview->updateCaption();
+    return preview;
 }
 
 void PreviewWindow::render()
@@ -256,17 +356,36 @@ bool PreviewWindow::saveFile(const QString& fileName, int filter)
     QString name = fileName;
     QString error;
     bool ok = false;
+    // Long reports show their progress and can be stopped.
+    std::unique_ptr<QProgressDialog> dlg;
+    const reports::ReportDocument::Progress progress = [&](qint64 done, qint64 total) {
+        if (!dlg && m_doc.pageCount() > 50) {
+            dlg = std::make_unique<QProgressDialog>(QStringLiteral("Guardando el reporte..."), QStringLiteral("Cancelar"),
+                                                    0, 1000, this);
+            dlg->setWindowTitle(QStringLiteral("Marcora"));
+            dlg->setWindowModality(Qt::WindowModal);
+            dlg->setMinimumDuration(300);
+        }
+        if (dlg) {
+            dlg->setValue(total > 0 ? int(done * 1000 / total) : 0);
+            if (dlg->wasCanceled())
+                return false;
+        }
+        return true;
+    };
+    static const char* const kExtensions[] = {".qrp", ".pdf", ".txt", ".csv", ".xlsx"};
+    if (filter >= 0 && filter <= 4 && !QFileInfo(name).fileName().contains(QLatin1Char('.')))
+        name += QLatin1String(kExtensions[filter]);
     if (filter == 0) {
-        if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
-            name += QStringLiteral(".qrp");
-        ok = m_doc.save(name, &error);
+        ok = m_doc.save(name, &error, progress);
     } else if (filter == 1) {
-        ok = reports::ReportPainter::writePdf(m_doc, name, &error);
+        ok = reports::ReportPainter::writePdf(m_doc, name, &error, progress);
+    } else if (filter == 2) {
+        ok = reports::ReportExport::writeText(m_doc, name, &error);
+    } else if (filter == 3) {
+        ok = reports::ReportExport::writeCsv(m_doc, name, &error, progress);
     } else {
-        QSaveFile f(name);
-        ok = f.open(QIODevice::WriteOnly) && f.write(reports::ReportExport::text(m_doc).toUtf8()) >= 0 && f.commit();
-        if (!ok)
-            error = f.errorString();
+        ok = reports::ReportExport::writeXlsx(m_doc, name, &error, progress);
     }
     if (!ok)
         m_prompter.error(QStringLiteral("Error: ") + error);
@@ -281,7 +400,13 @@ bool PreviewWindow::loadFile(const QString& fileName)
     }
     reports::ReportDocument d;
     QString error;
-    if (!reports::ReportDocument::load(fileName, d, &error)) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool loaded = reports::ReportDocument::load(fileName, d, &error, [](qint64, qint64) {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    });
+    QApplication::restoreOverrideCursor();
+    if (!loaded) {
         m_prompter.error(QStringLiteral("Error: ") + error);
         return false;
     }
@@ -303,8 +428,11 @@ bool PreviewWindow::loadFile(const QString& fileName)
 
 void PreviewWindow::btn_SaveClick()
 {
-    const QStringList filters{QStringLiteral("Reporte de Marcora (*.qrp)"), QStringLiteral("Documento PDF (*.pdf)"),
-                              QStringLiteral("Archivo de texto (*.txt)")};
+    QStringList filters{QStringLiteral("Reporte de Marcora (*.qrp)"), QStringLiteral("Documento PDF (*.pdf)"),
+                        QStringLiteral("Archivo de texto (*.txt)")};
+    // The table forms exist for the reports built here (cards have none).
+    if (!m_doc.columns().isEmpty())
+        filters << QStringLiteral("Valores separados por comas (*.csv)") << QStringLiteral("Libro de Excel (*.xlsx)");
     QString selected = filters.first();
     const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Marcora"), QDir::homePath(),
                                                       filters.join(QStringLiteral(";;")), &selected);

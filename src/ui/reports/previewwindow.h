@@ -3,6 +3,8 @@
 #include "reports/reportdocument.h"
 
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -32,11 +34,33 @@ public:
     void setZoom(int percent);
     // Loads a prepared report; a missing file shows "No es posible leer el archivo: " + name.
     bool loadFile(const QString& fileName);
-    // Saves by the chosen filter: 0 prepared report (".qrp" added to a name without "."), 1 PDF, 2 text.
+    // Saves by the chosen filter: 0 prepared report (".qrp" added to a name without "."), 1 PDF,
+    // 2 text, 3 CSV, 4 Excel workbook.
     bool saveFile(const QString& fileName, int filter);
+
+    // While the report is still being built: the window shows the pages as they come, says
+    // "(Cargando...)", and "Cancelar" or closing asks the build to stop.
+    void setLoading(bool loading);
+    bool isLoading() const { return m_loading; }
+    bool cancelRequested() const { return m_cancel; }
+    // More pages are available in the document.
+    void pagesAvailable();
+
+    // Builds a report into a preview that opens with its first page: `generate` is handed a
+    // page hook to install in the generator; the window is created at the first finished page,
+    // and the user can page, zoom and cancel while the rest is built. Nothing when the build gave
+    // no document (its message was shown) or was cancelled.
+    using PageHook = std::function<bool(const reports::ReportDocument&)>;
+    static PreviewWindow* build(const std::function<std::optional<reports::ReportDocument>(const PageHook&)>& generate,
+                                core::Prompter& prompter, QWidget* parent,
+                                const std::function<void(PreviewWindow*)>& opened = {});
+
+signals:
+    void loadingFinished();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void updateCaption();
@@ -52,6 +76,9 @@ private:
     int m_page = 1;
     int m_zoom = 100;
     int m_fit = 0; // 0 none, 1 page width, 2 whole page
+    bool m_loading = false;
+    bool m_cancel = false;
+    int m_shownCount = -1;
 
     QSpinBox* spn_Page;
     QToolButton* btn_First;
@@ -66,6 +93,7 @@ private:
     QToolButton* btn_Load;
     QToolButton* btn_Save;
     QPushButton* btn_Close;
+    QPushButton* btn_Cancel;
     QScrollArea* m_scroll;
     QLabel* m_view;
 };

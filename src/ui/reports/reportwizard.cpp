@@ -573,17 +573,17 @@ void ReportWizard::Finish()
         QApplication::restoreOverrideCursor();
         return;
     }
+    // The preview opens with the first page and fills while the rest is built.
     reports::ReportGenerator gen(s, m_prompter);
-    const std::optional<reports::ReportDocument> doc = gen.generate(m_code, sel, opt);
-    if (!doc) {
+    PreviewWindow* preview = PreviewWindow::build(
+        [&](const PreviewWindow::PageHook& hook) {
+            gen.setOnPage(hook);
+            return gen.generate(m_code, sel, opt);
+        },
+        m_prompter, parentWidget(), [this](PreviewWindow* p) { emit previewOpened(p); });
+    if (!preview)
         CloseWaitWindow();
-        QApplication::restoreOverrideCursor();
-        return;
-    }
-    auto* preview = new PreviewWindow(*doc, m_prompter, parentWidget());
     QApplication::restoreOverrideCursor();
-    preview->showMaximized();
-    emit previewOpened(preview);
 }
 
 } // namespace marcora::ui

@@ -1,0 +1,354 @@
+#include "pagestore.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QTemporaryFile>
+#include <QtEndian>
+
+namespace marcora::reports {
+
+namespace {
+
+const QByteArray kMagic = QByteArrayLiteral("MARCORA-QRP\n");
+constexpr quint32 kVersion = 2;
+constexpr int kRecordsPerChunk = 512;
+// A page or a block of rows is far below this; anything larger is damage.
+constexpr quint32 kMaxChunk = 64u * 1024u * 1024u;
+
+QString notAReport()
+{
+    return QStringLiteral("El archivo no es un reporte de Marcora.");
+}
+
+QString damaged()
+{
+    return QStringLiteral("El archivo del reporte está dañado o incompleto.");
+}
+
+} // namespace
+
+PageStore::~PageStore() = default;
+
+std::shared_ptr<PageStore> PageStore::create(QString* error)
+{
+    auto tmp = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("marcora-reporte-XXXXXX")));
+    if (!tmp->open()) {
+        if (error)
+            *error = QStringLiteral("No es posible crear el archivo temporal del reporte: ") + tmp->errorString();
+        return nullptr;
+    }
+    std::shared_ptr<PageStore> s(new PageStore);
+    s->m_file = std::move(tmp);
+    return s;
+}
+
+QByteArray PageStore::encodePage(const ReportPage& page)
+{
+    QByteArray raw;
+    {
+        QDataStream ds(&raw, QIODevice::WriteOnly);
+        ds.setVersion(QDataStream::Qt_6_0);
+        ds << qint32(page.items.size());
+        for (const ReportItem& it : page.items) {
+            const quint8 flags = (it.bold ? 1 : 0) | (it.mono ? 2 : 0);
+            ds << quint8(it.kind) << it.rect.x() << it.rect.y() << it.rect.width() << it.rect.height();
+            if (it.kind == ReportItem::Kind::Text || it.kind == ReportItem::Kind::PageNumber)
+                ds << it.text << qint32(it.align) << double(it.size) << flags;
+        }
+    }
+    return qCompress(raw, 1);
+}
+
+bool PageStore::decodePage(const QByteArray& compressed, ReportPage& out)
+{
+    const QByteArray raw = qUncompress(compressed);
+    if (raw.isEmpty())
+        return false;
+    QDataStream ds(raw);
+    ds.setVersion(QDataStream::Qt_6_0);
+    qint32 n = 0;
+    ds >> n;
+    if (n < 0 || n > raw.size())
+        return false;
+    ReportPage page;
+    page.items.reserve(n);
+    for (qint32 i = 0; i < n; ++i) {
+        quint8 kind = 0;
+        double x, y, w, h;
+        ds >> kind >> x >> y >> w >> h;
+        if (kind > quint8(ReportItem::Kind::PageNumber))
+            return false;
+        ReportItem it;
+        it.kind = ReportItem::Kind(kind);
+        it.rect = QRectF(x, y, w, h);
+        if (it.kind == ReportItem::Kind::Text || it.kind == ReportItem::Kind::PageNumber) {
+            qint32 align = 0;
+            double size = 8;
+            quint8 flags = 0;
+            ds >> it.text >> align >> size >> flags;
+            it.align = align;
+            it.size = size;
+            it.bold = flags & 1;
+            it.mono = flags & 2;
+        }
+        if (ds.status() != QDataStream::Ok)
+            return false;
+        page.items.append(it);
+    }
+    out = std::move(page);
+    return true;
+}
+
+bool PageStore::appendChunk(char type, const QByteArray& payload, QString* error)
+{
+    char head[5];
+    head[0] = type;
+    qToBigEndian(quint32(payload.size()), head + 1);
+    if (!m_file->seek(m_end) || m_file->write(head, 5) != 5 || m_file->write(payload) != payload.size()) {
+        if (error)
+            *error = QStringLiteral("No es posible escribir el archivo temporal del reporte: ") + m_file->errorString();
+        return false;
+    }
+    m_end += 5 + payload.size();
+    return true;
+}
+
+bool PageStore::readChunk(qint64 offset, QByteArray& payload) const
+{
+    char head[5];
+    if (!m_file->seek(offset) || m_file->read(head, 5) != 5)
+        return false;
+    const quint32 len = qFromBigEndian<quint32>(head + 1);
+    if (len > kMaxChunk)
+        return false;
+    payload = m_file->read(len);
+    return payload.size() == qsizetype(len);
+}
+
+bool PageStore::appendPage(const ReportPage& page, QString* error)
+{
+    const qint64 at = m_end;
+    if (!appendChunk('P', encodePage(page), error))
+        return false;
+    m_pages.append(at);
+    return true;
+}
+
+bool PageStore::readPage(int index, ReportPage& out) const
+{
+    if (index < 0 || index >= m_pages.size())
+        return false;
+    if (const ReportPage* cached = m_cache.object(index)) {
+        out = *cached;
+        return true;
+    }
+    QByteArray payload;
+    ReportPage page;
+    if (!readChunk(m_pages[index], payload) || !decodePage(payload, page))
+        return false;
+    m_cache.insert(index, new ReportPage(page));
+    out = std::move(page);
+    return true;
+}
+
+bool PageStore::appendRecord(const QStringList& row, QString* error)
+{
+    m_pending.append(row);
+    return m_pending.size() < kRecordsPerChunk || flushRecords(error);
+}
+
+bool PageStore::flushRecords(QString* error)
+{
+    if (m_pending.isEmpty())
+        return true;
+    QByteArray raw;
+    {
+        QDataStream ds(&raw, QIODevice::WriteOnly);
+        ds.setVersion(QDataStream::Qt_6_0);
+        for (const QStringList& r : std::as_const(m_pending))
+            ds << r;
+    }
+    QByteArray payload(4, '\0');
+    qToBigEndian(quint32(m_pending.size()), payload.data());
+    payload += qCompress(raw, 1);
+    const qint64 at = m_end;
+    if (!appendChunk('R', payload, error))
+        return false;
+    m_records.append(at);
+    m_recordCount += m_pending.size();
+    m_pending.clear();
+    return true;
+}
+
+bool PageStore::forEachRecord(const std::function<bool(const QStringList&)>& row) const
+{
+    for (qint64 offset : m_records) {
+        QByteArray payload;
+        if (!readChunk(offset, payload) || payload.size() < 4)
+            return false;
+        const quint32 n = qFromBigEndian<quint32>(payload.constData());
+        const QByteArray raw = qUncompress(payload.mid(4));
+        QDataStream ds(raw);
+        ds.setVersion(QDataStream::Qt_6_0);
+        for (quint32 i = 0; i < n; ++i) {
+            QStringList r;
+            ds >> r;
+            if (ds.status() != QDataStream::Ok)
+                return false;
+            if (!row(r))
+                return true;
+        }
+    }
+    for (const QStringList& r : m_pending)
+        if (!row(r))
+            return true;
+    return true;
+}
+
+bool PageStore::write(const ReportDocument& doc, QIODevice& out, QString* error,
+                      const ReportDocument::Progress& progress)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why.isEmpty() ? out.errorString() : why;
+        return false;
+    };
+    QByteArray header;
+    {
+        QDataStream ds(&header, QIODevice::WriteOnly);
+        ds.setVersion(QDataStream::Qt_6_0);
+        ds << kVersion << doc.title << doc.pageSize.width() << doc.pageSize.height() << doc.notice;
+        const QList<TableColumn> cols = doc.columns();
+        ds << qint32(cols.size());
+        for (const TableColumn& c : cols)
+            ds << c.name << qint32(c.type);
+    }
+    if (out.write(kMagic) != kMagic.size() || out.write(header) != header.size())
+        return fail(QString());
+    const qint64 total = doc.pageCount();
+    auto chunk = [&](char type, const QByteArray& payload) {
+        char head[5];
+        head[0] = type;
+        qToBigEndian(quint32(payload.size()), head + 1);
+        return out.write(head, 5) == 5 && out.write(payload) == payload.size();
+    };
+    if (PageStore* s = doc.store.get()) {
+        if (!s->flushRecords(error))
+            return false;
+        // The chunks are copied as they are, a block at a time.
+        qint64 pos = s->m_dataStart;
+        qint64 nextPage = 0;
+        QByteArray buf;
+        while (pos < s->m_end) {
+            if (!s->m_file->seek(pos))
+                return fail(s->m_file->errorString());
+            buf = s->m_file->read(qMin<qint64>(1 << 20, s->m_end - pos));
+            if (buf.isEmpty())
+                return fail(s->m_file->errorString());
+            if (out.write(buf) != buf.size())
+                return fail(QString());
+            pos += buf.size();
+            while (nextPage < s->m_pages.size() && s->m_pages[nextPage] < pos)
+                ++nextPage;
+            if (progress && !progress(nextPage, total))
+                return fail(QStringLiteral("Cancelado."));
+        }
+    } else {
+        for (int i = 0; i < doc.pages.size(); ++i) {
+            if (!chunk('P', encodePage(doc.pages[i])))
+                return fail(QString());
+            if (progress && !progress(i + 1, total))
+                return fail(QStringLiteral("Cancelado."));
+        }
+    }
+    if (!chunk('E', QByteArray()))
+        return fail(QString());
+    return true;
+}
+
+std::shared_ptr<PageStore> PageStore::open(const QString& fileName, ReportDocument& doc, QString* error,
+                                           const ReportDocument::Progress& progress)
+{
+    auto fail = [&](const QString& why) -> std::shared_ptr<PageStore> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly))
+        return fail(file->errorString());
+    if (file->read(kMagic.size()) != kMagic)
+        return fail(notAReport());
+    QDataStream ds(file.get());
+    ds.setVersion(QDataStream::Qt_6_0);
+    quint32 version = 0;
+    double w = 0, h = 0;
+    qint32 ncols = 0;
+    ds >> version;
+    if (version != kVersion)
+        return fail(notAReport());
+    ds >> doc.title >> w >> h >> doc.notice >> ncols;
+    if (ds.status() != QDataStream::Ok || !(w > 0) || !(h > 0) || w > 10000 || h > 10000 || ncols < 0 ||
+        ncols > 1000)
+        return fail(notAReport());
+    doc.pageSize = QSizeF(w, h);
+    QList<TableColumn> cols;
+    for (qint32 i = 0; i < ncols; ++i) {
+        TableColumn c;
+        qint32 type = 0;
+        ds >> c.name >> type;
+        c.type = type >= 0 && type <= qint32(CellType::ClockTime) ? CellType(type) : CellType::Text;
+        cols.append(c);
+    }
+    if (ds.status() != QDataStream::Ok)
+        return fail(notAReport());
+
+    std::shared_ptr<PageStore> s(new PageStore);
+    s->m_dataStart = file->pos();
+    s->m_columns = cols;
+    s->m_readOnly = true;
+    const qint64 size = file->size();
+    s->m_file = std::move(file);
+    // Every chunk is read once: a damaged or cut file is refused now, not halfway through a print.
+    qint64 pos = s->m_dataStart;
+    bool ended = false;
+    QByteArray payload;
+    ReportPage page;
+    while (pos + 5 <= size) {
+        char head[5];
+        if (!s->m_file->seek(pos) || s->m_file->read(head, 5) != 5)
+            return fail(damaged());
+        const quint32 len = qFromBigEndian<quint32>(head + 1);
+        if (len > kMaxChunk || pos + 5 + qint64(len) > size)
+            return fail(damaged());
+        if (head[0] == 'E') {
+            ended = true;
+            s->m_end = pos;
+            break;
+        }
+        payload = s->m_file->read(len);
+        if (payload.size() != qsizetype(len))
+            return fail(damaged());
+        if (head[0] == 'P') {
+            if (!decodePage(payload, page))
+                return fail(damaged());
+            s->m_pages.append(pos);
+            if (progress && !progress(s->m_pages.size(), -1))
+                return fail(QStringLiteral("Cancelado."));
+        } else if (head[0] == 'R') {
+            if (payload.size() < 4)
+                return fail(damaged());
+            s->m_records.append(pos);
+            s->m_recordCount += qFromBigEndian<quint32>(payload.constData());
+        } else {
+            return fail(damaged());
+        }
+        pos += 5 + len;
+    }
+    if (!ended)
+        return fail(damaged());
+    s->m_complete = true;
+    return s;
+}
+
+} // namespace marcora::reports
