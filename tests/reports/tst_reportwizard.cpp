@@ -1,4 +1,5 @@
 #include "core/sessionstate.h"
+#include "reports/reportbuilder.h"
 #include "reports/reportcatalog.h"
 #include "reports/wizardchoices.h"
 #include "storage/configtable.h"
@@ -17,7 +18,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 using namespace marcora;
 using namespace marcora::reports;
@@ -34,6 +37,7 @@ private slots:
     void recommendation_data();
     void recommendation();
     void wizardToPreview();
+    void previewWhileBuilding();
 };
 
 void TestReportWizard::catalogue()
@@ -272,6 +276,65 @@ void TestReportWizard::wizardToPreview()
     QVERIFY(w->findChild<QLabel*>(QStringLiteral("lbl_LastFrom"))->text().endsWith(QStringLiteral(" de 2024")));
     QVERIFY(w->findChild<QLabel*>(QStringLiteral("lbl_LastTo"))->text().startsWith(QStringLiteral("31 de ")));
     preview->close();
+}
+
+// The preview opens with the first finished page and says it is still loading; "Cancelar" stops
+// the build and the window goes; left alone, the build ends with every page and "(Listo)".
+void TestReportWizard::previewWhileBuilding()
+{
+    test::ScriptedPrompter p;
+    ui::PreviewWindow* opened = nullptr;
+    QString captionWhileLoading;
+    bool printWhileLoading = true;
+    int built = 0;
+    auto generate = [&](bool cancel) {
+        return [&, cancel](const ui::PreviewWindow::PageHook& hook) -> std::optional<ReportDocument> {
+            BuildOptions o;
+            o.onPage = [&, cancel](const ReportDocument& d) {
+                const bool go = hook(d);
+                built = d.pageCount();
+                if (opened && d.pageCount() == 2) {
+                    captionWhileLoading = opened->windowTitle();
+                    printWhileLoading = opened->findChild<QToolButton*>(QStringLiteral("btn_Print"))->isEnabled();
+                    if (cancel)
+                        QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("btn_Cancel")), Qt::LeftButton);
+                }
+                return go;
+            };
+            try {
+                ReportBuilder b(QStringLiteral("Marcora : Prueba"), false, o);
+                for (int i = 0; i < 400; ++i) {
+                    Band line(12);
+                    line.text(0, 0, 100, 12, QStringLiteral("Línea %1").arg(i + 1));
+                    b.add(line);
+                }
+                return b.finish();
+            } catch (const ReportCancelled&) {
+                return std::nullopt;
+            }
+        };
+    };
+    QPointer<ui::PreviewWindow> shown =
+        ui::PreviewWindow::build(generate(true), p, nullptr, [&](ui::PreviewWindow* w) { opened = w; });
+    QVERIFY(!shown);
+    QVERIFY(opened);
+    QVERIFY2(captionWhileLoading.endsWith(QStringLiteral("(Cargando...)")), qPrintable(captionWhileLoading));
+    QVERIFY(!printWhileLoading);
+    QCOMPARE(built, 3); // stopped at the next page
+    QPointer<ui::PreviewWindow> gone(opened);
+    QTRY_VERIFY(gone.isNull());
+
+    opened = nullptr;
+    shown = ui::PreviewWindow::build(generate(false), p, nullptr, [&](ui::PreviewWindow* w) { opened = w; });
+    QVERIFY(shown);
+    QCOMPARE(shown.data(), opened);
+    QVERIFY(shown->document().pageCount() > 5);
+    QCOMPARE(shown->windowTitle(),
+             QStringLiteral("Marcora : Prueba - %1 páginas (Listo)").arg(shown->document().pageCount()));
+    QVERIFY(shown->findChild<QToolButton*>(QStringLiteral("btn_Print"))->isEnabled());
+    QVERIFY(shown->findChild<QSpinBox*>(QStringLiteral("spn_Page"))->isEnabled());
+    shown->close();
+    QVERIFY(p.entries.isEmpty());
 }
 
 QTEST_MAIN(TestReportWizard)
