@@ -1,6 +1,7 @@
 #include "reportpainter.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -42,6 +43,8 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
     pen.setWidthF(0.6 * kUnit);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
+    QHash<int, QFont> fonts;
+    int currentFont = -1;
     for (const ReportItem& it : content.items) {
         switch (it.kind) {
         case ReportItem::Kind::Line:
@@ -52,13 +55,22 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
             break;
         case ReportItem::Kind::Text:
         case ReportItem::Kind::PageNumber: {
-            QFont f(fontFamily(it.mono));
-            f.setPixelSize(qMax(1, qRound(it.size * kUnit)));
-            f.setBold(it.bold);
-            // No shaping: ligatures would turn "fi" into one glyph that PDF readers cannot search.
-            f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
-            f.setHintingPreference(QFont::PreferNoHinting);
-            painter.setFont(f);
+            // A page uses a handful of fonts; each is set up once.
+            const int px = qMax(1, qRound(it.size * kUnit));
+            const int key = px * 4 + (it.bold ? 1 : 0) + (it.mono ? 2 : 0);
+            if (key != currentFont) {
+                QFont& f = fonts[key];
+                if (f.pixelSize() != px) {
+                    f = QFont(fontFamily(it.mono));
+                    f.setPixelSize(px);
+                    f.setBold(it.bold);
+                    // No shaping: ligatures would turn "fi" into one glyph that PDF readers cannot search.
+                    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
+                    f.setHintingPreference(QFont::PreferNoHinting);
+                }
+                painter.setFont(f);
+                currentFont = key;
+            }
             const int flags = (it.align & Qt::TextWordWrap) ? it.align : (it.align | Qt::TextSingleLine);
             painter.drawText(scaled(it.rect), flags,
                              it.kind == ReportItem::Kind::PageNumber ? doc.pageNumberText(it, page) : it.text);
