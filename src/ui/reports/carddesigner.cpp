@@ -3,12 +3,15 @@
 #include "cardcanvas.h"
 
 #include "core/prompter.h"
+#include "core/sessionstate.h"
+#include "core/settingsstore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -392,7 +395,23 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
 
     updatePreview();
     refreshPanel();
-    resize(1100, 680);
+    // The size and place the designer was last left at.
+    const QString settings = core::session().settingsFile;
+    const QByteArray geometry =
+        settings.isEmpty() || !QFileInfo::exists(settings)
+            ? QByteArray()
+            : QByteArray::fromBase64(core::SettingsStore(settings).value(QStringLiteral("CardDesignerGeometry")).toLatin1());
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        resize(1100, 680);
+}
+
+void CardDesigner::done(int result)
+{
+    const QString settings = core::session().settingsFile;
+    if (!settings.isEmpty() && QFileInfo::exists(settings))
+        core::SettingsStore(settings).writeSetting(QStringLiteral("CardDesignerGeometry"),
+                                                   QString::fromLatin1(saveGeometry().toBase64()), nullptr);
+    QDialog::done(result);
 }
 
 bool CardDesigner::isModified() const
