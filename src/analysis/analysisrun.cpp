@@ -8,6 +8,7 @@
 #include "runchunkloader.h"
 
 #include "storage/database.h"
+#include "storage/pagecache.h"
 
 #include <cmath>
 
@@ -86,6 +87,9 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
     const QString mark = AnalysisMarks::started(m_sel, m_prompter);
     RunChunkLoader loader(m_sel, m_chunkSize, m_native);
     ProcesoWriter writer(db, m_native);
+    // Room for the Proceso rows the run writes (about 160 bytes each with their pages) on top
+    // of what the connection already has; put back when the run ends.
+    const storage::PageCacheScope cache(db, m_counters.dayTotal * 160);
     std::vector<DayRecord> batch;
     batch.reserve(size_t(m_batchSize));
 

@@ -64,6 +64,19 @@ struct KeyedRow
     bool operator<(const KeyedRow& o) const { return std::memcmp(key, o.key, kKeyLen) < 0; }
 };
 
+// A whole number in decimal, without a temporary string per row.
+void appendNumber(QByteArray& out, qint64 v)
+{
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (n > 0)
+        out.append(digits[--n]);
+}
+
 class SqliteInserter : public EventInserter
 {
 public:
@@ -222,10 +235,12 @@ public:
         b.append(r.date(), kDateLen).append('\t');
         b.append(r.time(), kTimeLen).append('\t');
         if (r.function >= 0)
-            b.append(QByteArray::number(r.function));
+            appendNumber(b, r.function);
         else
             storage::PgCopy::appendNull(b);
-        b.append('\t').append(QByteArray::number(m_seq++)).append('\n');
+        b.append('\t');
+        appendNumber(b, m_seq++);
+        b.append('\n');
         ++m_staged;
         if (!m_pg.sendIfFull(error))
             return false;
