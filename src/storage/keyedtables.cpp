@@ -241,7 +241,7 @@ bool rebuild(Native& n, const QString& table, qint64& done, qint64 total, const 
             return false;
         }
         sqlite3_reset(write.get());
-        if ((++done & 0x3FFF) == 0 && progress)
+        if ((++done & 0x3FFF) == 0 && progress && done < total)
             progress(done, total, table);
     }
     if (rc != SQLITE_DONE) {
@@ -256,8 +256,6 @@ bool rebuild(Native& n, const QString& table, qint64& done, qint64 total, const 
     for (const QString& sql : extras)
         if (!n.exec(sql, error))
             return false;
-    if (progress)
-        progress(done, total, table);
     return true;
 }
 
@@ -342,13 +340,16 @@ bool KeyedTables::convert(const QSqlDatabase& db, const QStringList& tables, con
             break;
     }
     qint64 done = 0;
-    if (ok && progress)
-        progress(0, total, tables.first());
+    // The whole count is reported once, at the end, so a bar closes only then.
     for (const QString& t : tables) {
         if (!ok)
             break;
+        if (progress && done < total)
+            progress(done, total, t);
         ok = rebuild(n, t, done, total, progress, error);
     }
+    if (ok && progress)
+        progress(total, total, tables.last());
     if (ok)
         ok = n.exec(QStringLiteral("COMMIT"), error);
     if (!ok && !sqlite3_get_autocommit(h)) {
