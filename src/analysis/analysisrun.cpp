@@ -90,8 +90,12 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
     // Room for the Proceso rows the run writes (about 160 bytes each with their pages) on top
     // of what the connection already has; put back when the run ends.
     const storage::PageCacheScope cache(db, m_counters.dayTotal * 160);
+    // Each batch is one transaction. A PostgreSQL commit waits for its log to reach the disk,
+    // so there the batches are larger.
+    const int batchSize =
+        m_batchSize > 0 ? m_batchSize : (storage::Database::postgresHandle(db) ? 20000 : 2000);
     std::vector<DayRecord> batch;
-    batch.reserve(size_t(m_batchSize));
+    batch.reserve(size_t(batchSize));
 
     // Writes the pending rows; a failure asks to try the batch again, and giving up cancels the run.
     const auto flush = [&]() {
@@ -161,7 +165,7 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
                     applyDecimalCorrections(record, m_analysis.decimalPrecision);
                     batch.push_back(record);
                     batch.back().Events = {};
-                    if (int(batch.size()) >= m_batchSize && !flush())
+                    if (int(batch.size()) >= batchSize && !flush())
                         return Outcome::Cancelled;
                 }
                 if (m_log.count(1) + m_log.count(2) + m_log.count(3) != before)

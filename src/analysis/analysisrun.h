@@ -80,7 +80,7 @@ private:
     Counters m_counters;
     bool m_finished = false;
     int m_chunkSize = 1000;
-    int m_batchSize = 2000;
+    int m_batchSize = 0; // 0: the engine's own size (see run())
     bool m_native = true;
 };
 

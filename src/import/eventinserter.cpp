@@ -207,6 +207,10 @@ public:
 
     bool begin(QString& error) override
     {
+        // A step of staged rows then stays in the session's memory. The server refuses the
+        // change once the session has used a temporary table; the default then stays.
+        QString ignored;
+        m_pg.exec("SET temp_buffers = '32MB'", ignored);
         if (!m_db.transaction()) {
             error = m_db.lastError().text();
             return false;
@@ -291,7 +295,7 @@ public:
     }
 
 private:
-    static constexpr qint64 kStep = 200000;
+    static constexpr qint64 kStep = 200000; // about 20 MB staged
 
     bool startCopy(QString& error)
     {
