@@ -339,7 +339,13 @@ bool ProcesoWriter::writeCopy(const std::vector<DayRecord>& batch, QString& erro
         if (!pg.sendIfFull(error))
             return fail();
     }
-    if (!pg.end(error) || !pg.exec(move, error))
+    // Overwriting a day in place makes PostgreSQL write a new version of the row and of its
+    // key entry one by one; removing the old days in one join and inserting afresh is several
+    // times faster. The upsert stays for days another session wrote meanwhile.
+    if (!pg.end(error) ||
+        !pg.exec("DELETE FROM Proceso p USING marcora_proceso_in s WHERE p.ID = s.ID AND p.ProcDay = s.ProcDay",
+                 error) ||
+        !pg.exec(move, error))
         return fail();
     if (!m_db.commit()) {
         error = m_db.lastError().text();
