@@ -54,10 +54,13 @@ void drawBarcode(QPainter& p, const QRectF& box, const QString& digits)
     const QList<QPair<int, int>> bars = Barcode::interleaved2of5(digits, &modules);
     if (modules == 0 || box.width() <= 0)
         return;
-    const qreal module = box.width() / modules;
+    // The box holds the quiet zone readers need on both sides (ten modules), whatever is drawn
+    // around it.
+    constexpr int kQuiet = 10;
+    const qreal module = box.width() / (modules + 2 * kQuiet);
+    const qreal left = box.left() + kQuiet * module;
     for (const auto& bar : bars)
-        p.fillRect(u(QRectF(box.left() + bar.first * module, box.top(), bar.second * module, box.height())),
-                   Qt::black);
+        p.fillRect(u(QRectF(left + bar.first * module, box.top(), bar.second * module, box.height())), Qt::black);
 }
 
 } // namespace

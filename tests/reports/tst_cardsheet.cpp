@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -144,9 +145,12 @@ void TestCardSheet::drawing()
     // The first bar of the start pattern is solid from top to bottom.
     int modules = 0;
     Barcode::interleaved2of5(QStringLiteral("000042"), &modules);
-    const int x = int(200.0 / modules / 2); // middle of the first module
+    // Ten modules of quiet zone, then the first bar, one module wide.
+    const qreal module = 200.0 / (modules + 20);
+    const int x = int(module * 10.5);
     for (int y : {2, 40, 78})
         QCOMPARE(page.pixelColor(x, y), QColor(Qt::black));
+    QCOMPARE(page.pixelColor(int(module * 9), 40), QColor(Qt::white));
     // 80 x 40 points of picture, centred vertically in the 80-point frame: rows 20 to 60.
     QCOMPARE(page.pixelColor(2 * 160, 2 * 40), QColor(0, 200, 0));
     QCOMPARE(page.pixelColor(2 * 125, 2 * 25), QColor(0, 200, 0));
@@ -230,6 +234,17 @@ void TestCardSheet::console()
     QVERIFY2(err.contains(QStringLiteral("de 1 a 9")), qPrintable(err));
     QCOMPARE(run({"exportar-tarjetas", "--pdf", "a.pdf", "--version", "3"}), 0);
     QVERIFY(QFile::exists(dir.filePath("a.pdf")));
+    // The installed layout's barcode reads back (version 3 in front of 00042).
+    if (!QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) {
+        QProcess ppm;
+        ppm.start(QStringLiteral("pdftoppm"), {"-r", "200", "-png", "-singlefile", dir.filePath("a.pdf"),
+                                               dir.filePath("a")});
+        QVERIFY(ppm.waitForFinished(60000));
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {"--quiet", dir.filePath("a.png")});
+        QVERIFY(zbar.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), QStringLiteral("I2/5:300042"));
+    }
 
     QSettings conf(dir.filePath(QStringLiteral("m.conf")), QSettings::IniFormat);
     conf.setValue(QStringLiteral("ImportAuto"), QStringLiteral("1"));
