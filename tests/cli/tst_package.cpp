@@ -97,7 +97,8 @@ private slots:
               "usr/share/icons/hicolor/256x256/apps/marcora.png", "usr/share/icons/hicolor/scalable/apps/marcora.svg",
               "usr/share/man/man1/marcora-cli.1.gz", "usr/share/man/man1/marcora.1.gz",
               "usr/share/bash-completion/completions/marcora-cli", "usr/share/marcora/help/index.html",
-              "usr/share/marcora/plantillas/R1000.rtm", "usr/share/marcora/plantillas/R1001.rtm"})
+              "usr/share/marcora/plantillas/R1000.rtm", "usr/share/marcora/plantillas/R1001.rtm",
+              "usr/share/doc/marcora/tarjetas.md"})
             QVERIFY2(QFileInfo(rooted(QString::fromLatin1(f))).isFile(), f);
         // Nothing from the build or the tests comes along.
         const Run c = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), m_deb});
