@@ -239,7 +239,9 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
                           Field::Card);
         key = *parsed;
     }
-    const auto time = core::ParseTime(in.time.trimmed());
+    // Hours and minutes only: a punch never carries seconds, and a manual one that did would
+    // stand beside the same minute's punch as a second row that looks identical.
+    const auto time = in.time.count(QLatin1Char(':')) == 1 ? core::ParseTime(in.time.trimmed()) : std::nullopt;
     if (!time)
         return refuse(QStringLiteral("Error: Suministre un valor válido de tiempo (hh:mm am-pm) para la hora."),
                       Field::Time);
@@ -289,7 +291,8 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
                                          "suministrado"),
                           Field::Card);
     }
-    if (!original) {
+    // A modified event moved onto another one's key is refused the same way.
+    if (!original || original->EvDate != in.date || original->EvTime != *time) {
         QSqlQuery q(db);
         if (!DbAccess::exec(q, QStringLiteral("SELECT ID FROM Event WHERE ID = ? AND EvDate = ? AND EvTime = ?"),
                             {key, Dialect::date(in.date), Dialect::time(*time)}, error)) {

@@ -230,9 +230,10 @@ private slots:
         ClockEvent saved;
         ClockEvents::Field focus;
         QVERIFY(!svc.save({QString(), evening.EvDate, "07:58am", QString()}, functions(), &evening, saved, focus));
-        QCOMPARE(p.entries.size(), 1);
-        QCOMPARE(p.entries[0].kind, QString("error"));
-        QVERIFY(p.entries[0].text.startsWith("Error: "));
+        // Refused before anything is written, as adding the same event would be.
+        QCOMPARE(p.texts(), QStringList{"Error: Ya existe un registro con los mismos datos dado de alta en la base de "
+                                        "datos."});
+        QCOMPARE(focus, ClockEvents::Field::Date);
         QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE EvTime = '17:03:00' AND EvType = 1"), 1);
         // Moving it to a free time works and marks it manual.
         QVERIFY(svc.save({QString(), evening.EvDate, "05:10 pm", "02 Comida"}, functions(), &evening, saved, focus));

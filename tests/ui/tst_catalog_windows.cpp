@@ -1,9 +1,19 @@
 #include "core/sessionstate.h"
 #include "storage/database.h"
+#include "storage/dialect.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 #include "ui/catalogs/departmentswindow.h"
 #include "ui/catalogs/divisionswindow.h"
+#include "ui/catalogs/employeeswindow.h"
+#include "ui/catalogs/eventswindow.h"
+#include "ui/catalogs/holidayswindow.h"
+#include "ui/catalogs/permitswindow.h"
+#include "ui/catalogs/schedulewindow.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +27,8 @@ using test::ScriptedPrompter;
 using test::TempInstallation;
 
 Q_DECLARE_METATYPE(TempInstallation::Engine)
+using WindowFactory = std::function<QWidget*(core::Prompter&)>;
+Q_DECLARE_METATYPE(WindowFactory)
 
 namespace {
 int count(const QString& sql)
@@ -82,6 +94,66 @@ class TestCatalogWindows : public QObject
 
 private slots:
     void cleanup() { m_inst.reset(); }
+
+    // A double click on a row opens the editor only for the levels that may change that list;
+    // hidden buttons are not the only guard.
+    void doubleClickOpensEditorsOnlyForTheirLevels_data()
+    {
+        QTest::addColumn<WindowFactory>("make");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("minimumLevel");
+        auto make = [](auto tag) {
+            using W = typename decltype(tag)::type;
+            return WindowFactory([](core::Prompter& p) -> QWidget* { return new W(p); });
+        };
+        QTest::newRow("divisiones") << make(std::type_identity<ui::DivisionsWindow>()) << "grd_Empresa" << 3;
+        QTest::newRow("departamentos") << make(std::type_identity<ui::DepartmentsWindow>()) << "grd_Dep" << 3;
+        QTest::newRow("horarios") << make(std::type_identity<ui::ScheduleWindow>()) << "grd_Horario" << 3;
+        QTest::newRow("empleados") << make(std::type_identity<ui::EmployeesWindow>()) << "grd_Personal" << 3;
+        QTest::newRow("inhabiles") << make(std::type_identity<ui::HolidaysWindow>()) << "grd_Inhabil" << 3;
+        QTest::newRow("permisos") << make(std::type_identity<ui::PermitsWindow>()) << "grd_Permiso" << 3;
+        QTest::newRow("eventos") << make(std::type_identity<ui::EventsWindow>()) << "grd_Events" << 4;
+    }
+    void doubleClickOpensEditorsOnlyForTheirLevels()
+    {
+        QFETCH(WindowFactory, make);
+        QFETCH(QString, grid);
+        QFETCH(int, minimumLevel);
+        m_inst = std::make_unique<TempInstallation>(TempInstallation::Engine::SQLite);
+        QVERIFY2(m_inst->ok(), qPrintable(m_inst->error()));
+        QVERIFY(m_inst->loadSession());
+        core::session().CurrentDivisionId = 1;
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
+        QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)"));
+        QVERIFY(m_inst->exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name) VALUES (1, 16, 9, 'Patria')"));
+        QVERIFY(m_inst->exec("INSERT INTO Dep (Emp, Name) VALUES (1, 'Ventas')"));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000001', 1, '1', "
+                             "'Uno', 1)"));
+        QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES ('000000000000001', 7, ?, ?)",
+                             {storage::Dialect::date(QDate(2025, 3, 10)), storage::Dialect::date(QDate(2025, 3, 12))}));
+        QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000001', ?, ?, 1)",
+                             {storage::Dialect::date(QDate(2025, 3, 10)), storage::Dialect::time(8 * 3600)}));
+        for (int level = 1; level <= 5; ++level) {
+            core::session().CurrentUserLevel = level;
+            ScriptedPrompter p;
+            std::unique_ptr<QWidget> w(make(p));
+            w->show();
+            auto* g = w->findChild<QTableWidget*>(grid);
+            QVERIFY(g);
+            QVERIFY2(g->rowCount() > 0, qPrintable(grid));
+            g->setCurrentCell(0, 0);
+            bool opened = false;
+            QTimer::singleShot(0, w.get(), [&opened] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    opened = true;
+                    modal->close();
+                }
+            });
+            emit g->cellDoubleClicked(0, 0);
+            QCoreApplication::processEvents();
+            QCOMPARE(opened, level >= minimumLevel);
+        }
+    }
 
     void divisionWithEmployeesCannotBeDeleted_data() { engines(); }
     void divisionWithEmployeesCannotBeDeleted()

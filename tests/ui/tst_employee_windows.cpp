@@ -1,3 +1,4 @@
+#include "catalogs/employees.h"
 #include "core/sessionstate.h"
 #include "storage/database.h"
 #include "support/scriptedprompter.h"
@@ -171,6 +172,79 @@ private slots:
         QVERIFY(!w.findChild<QPushButton*>("btn_Modify")->isEnabled());
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea"), 1);
+    }
+
+    // A payroll number stored longer than the digits now set (the import takes 30) is shown and
+    // saved whole when the user changes something else.
+    void editorKeepsStoredValuesWhole()
+    {
+        core::session().settings.IDNDigits = 5;
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000042', 1, "
+                             "'1234567890', 'Ana', 1)"));
+        ScriptedPrompter p;
+        catalogs::Employees svc(p, 1, core::session().settings, core::session().config);
+        QList<catalogs::Employee> rows;
+        QVERIFY(svc.list(rows));
+        QCOMPARE(rows.size(), 1);
+        ui::EmployeeDetailWindow det(p, &rows[0], {{1, "Ventas"}}, {{1, "Diurno"}}, {{2, "Extra"}});
+        det.show();
+        QCOMPARE(det.findChild<QLineEdit*>("txt_Payroll")->text(), QString("1234567890"));
+        det.findChild<QComboBox*>("cbo_Extra")->setCurrentIndex(1);
+        click(det, "btn_Ok");
+        QCOMPARE(p.texts(), QStringList());
+        QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE ID2 = '1234567890' AND Extra = 2"), 1);
+    }
+
+    // A manual event goes to the employee selected, even with a card longer than the digits set;
+    // the time takes hours and minutes only.
+    void manualEventsKeepTheCardAndRefuseSeconds()
+    {
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000001234567', 1, '1', "
+                             "'Largo', 1)"));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000012345', 1, '2', "
+                             "'Corto', 1)"));
+        ScriptedPrompter p;
+        ui::EventAddWindow add(p, nullptr, "1234567");
+        add.show();
+        QCOMPARE(add.findChild<QLineEdit*>("txt_Card")->text(), QString("1234567"));
+        add.findChild<QDateEdit*>("dte_Date")->setDate(QDate(2024, 3, 4));
+        type(add, "txt_Time", "08:30:45");
+        click(add, "btn_OkNew");
+        QCOMPARE(p.texts(), QStringList{"Error: Suministre un valor válido de tiempo (hh:mm am-pm) para la hora."});
+        p.clear();
+        type(add, "txt_Time", "08:30");
+        click(add, "btn_OkNew");
+        QCOMPARE(p.texts(), QStringList{"El evento ha sido almacenado."});
+        p.clear();
+        type(add, "txt_Time", "8:30 am");
+        click(add, "btn_OkNew");
+        QCOMPARE(p.texts(), QStringList{"Error: Ya existe un registro con los mismos datos dado de alta en la base "
+                                        "de datos."});
+        QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE ID = '000000001234567' AND EvTime = '08:30:00'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Event"), 1);
+    }
+
+    // Opened and focused, the wizard has no change chosen until the user picks one.
+    void groupWizardOpensWithNoChange()
+    {
+        ScriptedPrompter p;
+        ui::GroupChangeWizard w(p);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        auto* list = w.findChild<QListWidget*>("lst_Changes");
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        list->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QCOMPARE(list->currentRow(), 0); // the focused list made its first row current by itself
+        QCOMPARE(w.findChild<QLabel*>("lbl_Change")->text(), QString("Ninguno"));
+        QVERIFY(!w.findChild<QPushButton*>("btn_Next")->isEnabled());
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(w.findChild<QLabel*>("lbl_Change")->text(), QString("Ninguno"));
+        QVERIFY(w.findChild<QWidget*>("pg_Changes")->isVisible());
+        QTest::keyClick(list, Qt::Key_Down);
+        QVERIFY(w.findChild<QPushButton*>("btn_Next")->isEnabled());
+        QVERIFY(w.findChild<QLabel*>("lbl_Change")->text() != QString("Ninguno"));
     }
 
     void readOnlyLevelsKeepImportOnly()

@@ -1,6 +1,8 @@
 #include "departmentswindow.h"
 
+#include "catalogs/rightslevel.h"
 #include "core/sessionstate.h"
+#include "ui/widgets/storedtext.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QFormLayout>
@@ -27,7 +29,7 @@ DepartmentsWindow::DepartmentsWindow(core::Prompter& prompter, QWidget* parent) 
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (m_modify->isEnabled())
+        if (m_modify->isEnabled() && catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
             btn_ModifyClick();
     });
 
@@ -45,7 +47,7 @@ DepartmentsWindow::DepartmentsWindow(core::Prompter& prompter, QWidget* parent) 
     connect(m_modify, &QPushButton::clicked, this, &DepartmentsWindow::btn_ModifyClick);
     connect(m_delete, &QPushButton::clicked, this, &DepartmentsWindow::btn_DeleteClick);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    const bool canChange = core::session().CurrentUserLevel > 2;
+    const bool canChange = catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel);
     for (QPushButton* b : {m_add, m_modify, m_delete}) {
         b->setVisible(canChange);
         b->setStatusTip(b->toolTip());
@@ -96,6 +98,8 @@ int DepartmentsWindow::currentRow() const
 
 void DepartmentsWindow::btn_AddClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     DepartmentDetailWindow det(m_prompter, catalogs::Department{}, this);
     det.exec();
     if (det.savedAny())
@@ -104,6 +108,8 @@ void DepartmentsWindow::btn_AddClick()
 
 void DepartmentsWindow::btn_ModifyClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     const int r = currentRow();
     if (r < 0)
         return;
@@ -115,6 +121,8 @@ void DepartmentsWindow::btn_ModifyClick()
 
 void DepartmentsWindow::btn_DeleteClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     const int r = currentRow();
     if (r < 0)
         return;
@@ -129,9 +137,10 @@ DepartmentDetailWindow::DepartmentDetailWindow(core::Prompter& prompter, const c
 {
     setObjectName(QStringLiteral("frm_DepDet"));
     setWindowTitle(QStringLiteral("Marcora"));
-    m_name = new QLineEdit(d.Name, this);
+    m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("txt_Name"));
     m_name->setMaxLength(catalogs::Departments::kNameMax);
+    setStoredText(m_name, d.Name);
     m_name->setToolTip(QStringLiteral("Nombre del Departamento"));
     auto* form = new QFormLayout;
     auto* l = new QLabel(QStringLiteral("Nombre:"), this);

@@ -1,6 +1,8 @@
 #include "divisionswindow.h"
 
+#include "catalogs/rightslevel.h"
 #include "core/sessionstate.h"
+#include "ui/widgets/storedtext.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QFormLayout>
@@ -29,7 +31,7 @@ DivisionsWindow::DivisionsWindow(core::Prompter& prompter, QWidget* parent) : QW
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_grid->setColumnWidth(0, 150);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (m_modify->isEnabled())
+        if (m_modify->isEnabled() && catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
             btn_ModifyClick();
     });
 
@@ -51,7 +53,7 @@ DivisionsWindow::DivisionsWindow(core::Prompter& prompter, QWidget* parent) : QW
     connect(m_delete, &QPushButton::clicked, this, &DivisionsWindow::btn_DeleteClick);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     // Read-only levels see the list only.
-    const bool canChange = core::session().CurrentUserLevel > 2;
+    const bool canChange = catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel);
     for (QPushButton* b : {m_add, m_modify, m_delete})
         b->setVisible(canChange);
 
@@ -101,6 +103,8 @@ int DivisionsWindow::currentRow() const
 
 void DivisionsWindow::btn_AddClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     DivisionDetailWindow det(m_prompter, catalogs::Division{}, this);
     const bool saved = det.exec() == QDialog::Accepted;
     if (saved)
@@ -110,6 +114,8 @@ void DivisionsWindow::btn_AddClick()
 
 void DivisionsWindow::btn_ModifyClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     const int r = currentRow();
     if (r < 0)
         return;
@@ -122,6 +128,8 @@ void DivisionsWindow::btn_ModifyClick()
 
 void DivisionsWindow::btn_DeleteClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     const int r = currentRow();
     if (r < 0)
         return;
@@ -138,15 +146,18 @@ DivisionDetailWindow::DivisionDetailWindow(core::Prompter& prompter, const catal
 {
     setObjectName(QStringLiteral("frm_EmpDet"));
     setWindowTitle(QStringLiteral("Marcora"));
-    m_name = new QLineEdit(d.Name, this);
+    m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("txt_Name"));
     m_name->setMaxLength(catalogs::Divisions::kNameMax);
-    m_fullName = new QLineEdit(d.FullName, this);
+    setStoredText(m_name, d.Name);
+    m_fullName = new QLineEdit(this);
     m_fullName->setObjectName(QStringLiteral("txt_FullName"));
     m_fullName->setMaxLength(catalogs::Divisions::kTextMax);
-    m_desc = new QLineEdit(d.Desc, this);
+    setStoredText(m_fullName, d.FullName);
+    m_desc = new QLineEdit(this);
     m_desc->setObjectName(QStringLiteral("txt_Desc"));
     m_desc->setMaxLength(catalogs::Divisions::kTextMax);
+    setStoredText(m_desc, d.Desc);
     m_desc->setToolTip(QStringLiteral("Texto adicional que será incluido en la impresión de los datos"));
     auto* form = new QFormLayout;
     auto add = [&](const char* text, QWidget* w) {

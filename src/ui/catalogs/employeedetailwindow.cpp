@@ -1,6 +1,7 @@
 #include "employeedetailwindow.h"
 
 #include "core/sessionstate.h"
+#include "ui/widgets/storedtext.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QCheckBox>
@@ -217,13 +218,12 @@ void EmployeeDetailWindow::ReadData(const catalogs::Employee& e)
 {
     catalogs::Employees svc(m_prompter, core::session().CurrentDivisionId, core::session().settings,
                             core::session().config);
-    txt_Card->setMaxLength(32767);
-    txt_Card->setText(svc.cardText(e.ID));
+    setStoredText(txt_Card, svc.cardText(e.ID));
     txt_Card->setReadOnly(true);
-    txt_Payroll->setText(e.ID2);
-    txt_Pat->setText(e.Pat);
-    txt_Mat->setText(e.Mat);
-    txt_Name->setText(e.Name);
+    setStoredText(txt_Payroll, e.ID2);
+    setStoredText(txt_Pat, e.Pat);
+    setStoredText(txt_Mat, e.Mat);
+    setStoredText(txt_Name, e.Name);
     choose(cbo_Dep, e.DepID);
     choose(cbo_Normal, e.Normal > 0 ? std::optional<int>(e.Normal) : std::nullopt);
     choose(cbo_Extra, e.Extra);
@@ -233,7 +233,7 @@ void EmployeeDetailWindow::ReadData(const catalogs::Employee& e)
     chk_PrivRepon->setChecked(e.PrivRepon);
     for (int i = 0; i < 5; ++i)
         if (txt_Add[size_t(i)])
-            txt_Add[size_t(i)]->setText(e.Add[size_t(i)]);
+            setStoredText(txt_Add[size_t(i)], e.Add[size_t(i)]);
     m_picture = e.Picture;
     showPicture();
     tab_Pages->setCurrentIndex(0);

@@ -1,5 +1,6 @@
 #include "employeeswindow.h"
 
+#include "catalogs/rightslevel.h"
 #include "core/sessionstate.h"
 #include "ui/catalogs/employeedetailwindow.h"
 #include "ui/import/persimportwindow.h"
@@ -25,7 +26,7 @@ EmployeesWindow::EmployeesWindow(core::Prompter& prompter, QWidget* parent) : QW
     setUpGrid(m_grid);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] {
         // Read-only levels do not reach the editor this way either.
-        if (m_modify->isEnabled() && core::session().CurrentUserLevel > 2)
+        if (m_modify->isEnabled() && catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
             btn_ModifyClick();
     });
 
@@ -52,7 +53,7 @@ EmployeesWindow::EmployeesWindow(core::Prompter& prompter, QWidget* parent) : QW
     connect(m_delete, &QPushButton::clicked, this, &EmployeesWindow::btn_DeleteClick);
     connect(m_import, &QPushButton::clicked, this, &EmployeesWindow::btn_ImportClick);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    const bool canChange = core::session().CurrentUserLevel > 2;
+    const bool canChange = catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel);
     for (QWidget* w : {static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_modify),
                        static_cast<QWidget*>(m_delete), static_cast<QWidget*>(m_line)})
         w->setVisible(canChange);
@@ -146,6 +147,8 @@ int EmployeesWindow::currentRow() const
 
 void EmployeesWindow::btn_AddClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     EmployeeDetailWindow det(m_prompter, nullptr, m_departments, m_schedules, m_overtime, this);
     det.exec();
     if (det.savedAny())
@@ -154,6 +157,8 @@ void EmployeesWindow::btn_AddClick()
 
 void EmployeesWindow::btn_ModifyClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     const int r = currentRow();
     if (r < 0)
         return;
@@ -169,6 +174,8 @@ void EmployeesWindow::btn_ModifyClick()
 
 void EmployeesWindow::btn_DeleteClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     const int r = currentRow();
     if (r < 0)
         return;

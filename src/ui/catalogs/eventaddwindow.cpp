@@ -2,6 +2,7 @@
 
 #include "core/sessionstate.h"
 #include "core/timehelpers.h"
+#include "ui/widgets/storedtext.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QComboBox>
@@ -84,8 +85,7 @@ EventAddWindow::EventAddWindow(core::Prompter& prompter, const catalogs::ClockEv
 
     if (existing) {
         m_original = *existing;
-        txt_Card->setMaxLength(32767);
-        txt_Card->setText(core::FormatCardNumber(existing->ID));
+        setStoredText(txt_Card, core::FormatCardNumber(existing->ID));
         txt_Card->setReadOnly(true);
         dte_Date->setDate(existing->EvDate);
         const int t = existing->EvTime;
@@ -108,7 +108,8 @@ EventAddWindow::EventAddWindow(core::Prompter& prompter, const catalogs::ClockEv
         }
         txt_Time->setFocus();
     } else {
-        txt_Card->setText(cardShown);
+        // The selected employee's whole card, even when it is longer than the digits now set.
+        setStoredText(txt_Card, cardShown);
         dte_Date->setDate(QDate::currentDate());
         txt_Time->setFocus();
     }

@@ -1,5 +1,6 @@
 #include "eventswindow.h"
 
+#include "catalogs/rightslevel.h"
 #include "core/sessionstate.h"
 #include "ui/catalogs/employeeswindow.h"
 #include "ui/catalogs/eventaddwindow.h"
@@ -90,11 +91,11 @@ EventsWindow::EventsWindow(core::Prompter& prompter, QWidget* parent) : QWidget(
     connect(m_modify, &QPushButton::clicked, this, &EventsWindow::btn_ModifyClick);
     connect(m_delete, &QPushButton::clicked, this, &EventsWindow::btn_DeleteClick);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    const bool canChange = core::session().CurrentUserLevel >= 4;
+    const bool canChange = catalogs::RightsLevel::mayChangeEvents(core::session().CurrentUserLevel);
     for (QPushButton* b : {m_add, m_modify, m_delete})
         b->setVisible(canChange);
     connect(grd_Events, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (m_modify->isEnabled() && core::session().CurrentUserLevel >= 4)
+        if (m_modify->isEnabled() && catalogs::RightsLevel::mayChangeEvents(core::session().CurrentUserLevel))
             btn_ModifyClick();
     });
     connect(grd_Employees, &QTableWidget::currentCellChanged, this,
@@ -251,6 +252,8 @@ void EventsWindow::btn_DateFilterClick()
 
 void EventsWindow::btn_AddClick()
 {
+    if (!catalogs::RightsLevel::mayChangeEvents(core::session().CurrentUserLevel))
+        return;
     const int e = currentEmployee();
     core::SessionState& s = core::session();
     catalogs::Employees svc(m_prompter, s.CurrentDivisionId, s.settings, s.config);
@@ -264,6 +267,8 @@ void EventsWindow::btn_AddClick()
 
 void EventsWindow::btn_ModifyClick()
 {
+    if (!catalogs::RightsLevel::mayChangeEvents(core::session().CurrentUserLevel))
+        return;
     const int r = currentEvent();
     if (r < 0)
         return;
@@ -277,6 +282,8 @@ void EventsWindow::btn_ModifyClick()
 
 void EventsWindow::btn_DeleteClick()
 {
+    if (!catalogs::RightsLevel::mayChangeEvents(core::session().CurrentUserLevel))
+        return;
     const int r = currentEvent();
     const int e = currentEmployee();
     if (r < 0 || e < 0)

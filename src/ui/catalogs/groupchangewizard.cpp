@@ -55,7 +55,11 @@ GroupChangeWizard::GroupChangeWizard(core::Prompter& prompter, QWidget* parent)
         lbl_Change->setObjectName(QStringLiteral("lbl_Change"));
         row->addWidget(lbl_Change, 1);
         l->addLayout(row);
-        connect(lst_Changes, &QListWidget::currentRowChanged, this, [this](int row) {
+        // The change is the row the user selected, not the current row: a list that takes the
+        // focus makes its first row current by itself, and that must not choose a change.
+        lst_Changes->setSelectionMode(QAbstractItemView::SingleSelection);
+        connect(lst_Changes, &QListWidget::itemSelectionChanged, this, [this] {
+            const int row = chosenRow();
             lbl_Change->setText(row < 0 ? QStringLiteral("Ninguno") : GroupChanges::title(GroupChanges::Kind(row)));
             showStep();
         });
@@ -211,20 +215,26 @@ GroupChangeWizard::GroupChangeWizard(core::Prompter& prompter, QWidget* parent)
     showStep();
 }
 
+int GroupChangeWizard::chosenRow() const
+{
+    const QList<QListWidgetItem*> chosen = lst_Changes->selectedItems();
+    return chosen.isEmpty() ? -1 : lst_Changes->row(chosen.first());
+}
+
 GroupChanges::Kind GroupChangeWizard::kind() const
 {
-    return GroupChanges::Kind(qMax(0, lst_Changes->currentRow()));
+    return GroupChanges::Kind(qMax(0, chosenRow()));
 }
 
 int GroupChangeWizard::steps() const
 {
-    return lst_Changes->currentRow() < 0 ? 1 : GroupChanges::pageCount(kind());
+    return chosenRow() < 0 ? 1 : GroupChanges::pageCount(kind());
 }
 
 QList<QWidget*> GroupChangeWizard::pages() const
 {
     QList<QWidget*> out{pg_Changes};
-    if (lst_Changes->currentRow() < 0)
+    if (chosenRow() < 0)
         return out;
     out << pg_Selection;
     const GroupChanges::Kind k = kind();
@@ -258,10 +268,10 @@ void GroupChangeWizard::showStep()
                                                 "llevarlos a cabo."));
     }
     m_stack->setCurrentWidget(page);
-    const int total = lst_Changes->currentRow() < 0 ? 1 : int(p.size());
+    const int total = chosenRow() < 0 ? 1 : int(p.size());
     lbl_Step->setText(QStringLiteral("Paso %1 de %2").arg(m_step).arg(total));
     btn_Prev->setEnabled(m_step > 1);
-    btn_Next->setEnabled(lst_Changes->currentRow() >= 0);
+    btn_Next->setEnabled(chosenRow() >= 0);
     btn_Next->setText(m_step == total && total > 1 ? QStringLiteral("&Finalizar") : QStringLiteral("&Siguiente >>"));
 }
 
@@ -333,7 +343,7 @@ bool GroupChangeWizard::validateStep()
 
 void GroupChangeWizard::btn_NextClick()
 {
-    if (lst_Changes->currentRow() < 0 || !validateStep())
+    if (chosenRow() < 0 || !validateStep())
         return;
     if (m_stack->currentWidget() == pg_Confirm) {
         finish();

@@ -36,6 +36,7 @@ private:
     bool validateStep();
     void loadSchedules();
     void finish();
+    int chosenRow() const;
     catalogs::GroupChanges::Kind kind() const;
     catalogs::GroupChanges::Request request() const;
 

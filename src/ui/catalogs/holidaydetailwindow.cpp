@@ -1,6 +1,7 @@
 #include "holidaydetailwindow.h"
 
 #include "core/sessionstate.h"
+#include "ui/widgets/storedtext.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QCheckBox>
@@ -70,7 +71,7 @@ HolidayDetailWindow::HolidayDetailWindow(core::Prompter& prompter, const catalog
     if (existing) {
         // The day and month are the row's key: they stay as they are.
         m_holiday = *existing;
-        m_name->setText(existing->Name);
+        setStoredText(m_name, existing->Name);
         m_obliga->setChecked(existing->Obliga);
         m_date->setDate(
             catalogs::Holidays::dateIn(QDate::currentDate().year(), existing->InhDay, existing->InhMonth));

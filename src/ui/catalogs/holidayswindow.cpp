@@ -1,5 +1,6 @@
 #include "holidayswindow.h"
 
+#include "catalogs/rightslevel.h"
 #include "core/sessionstate.h"
 #include "holidaydetailwindow.h"
 #include "ui/widgets/titlelabel.h"
@@ -30,7 +31,7 @@ HolidaysWindow::HolidaysWindow(core::Prompter& prompter, QWidget* parent)
     m_grid->setColumnWidth(1, 60);
     m_grid->setColumnWidth(2, 60);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (m_modify->isEnabled() && m_modify->isVisible())
+        if (m_modify->isEnabled() && catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
             btn_ModifyClick();
     });
 
@@ -55,7 +56,7 @@ HolidaysWindow::HolidaysWindow(core::Prompter& prompter, QWidget* parent)
     m_line->setFrameShape(QFrame::HLine);
     m_line->setFrameShadow(QFrame::Sunken);
     // Levels 1 and 2 only read the list.
-    const bool canChange = core::session().CurrentUserLevel > 2;
+    const bool canChange = catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel);
     for (QWidget* w : {static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_modify),
                        static_cast<QWidget*>(m_delete), static_cast<QWidget*>(m_line)})
         w->setVisible(canChange);
@@ -106,6 +107,8 @@ int HolidaysWindow::currentRow() const
 
 void HolidaysWindow::btn_AddClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     HolidayDetailWindow det(m_prompter, nullptr, this);
     det.exec();
     if (det.saved())
@@ -114,6 +117,8 @@ void HolidaysWindow::btn_AddClick()
 
 void HolidaysWindow::btn_ModifyClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     const int r = currentRow();
     if (r < 0)
         return;
@@ -125,6 +130,8 @@ void HolidaysWindow::btn_ModifyClick()
 
 void HolidaysWindow::btn_DeleteClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     const int r = currentRow();
     if (r < 0)
         return;

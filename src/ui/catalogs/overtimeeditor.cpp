@@ -2,6 +2,7 @@
 
 #include "catalogs/schedules.h"
 #include "scheduleeditorbits.h"
+#include "ui/widgets/storedtext.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QCheckBox>
@@ -122,7 +123,7 @@ OvertimeForm OvertimeEditor::form() const
 
 void OvertimeEditor::setForm(const OvertimeForm& f)
 {
-    m_name->setText(f.name);
+    setStoredText(m_name, f.name);
     m_from->setDate(f.from);
     m_to->setDate(f.to);
     m_ant->setChecked(f.ant);

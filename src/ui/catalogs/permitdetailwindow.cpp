@@ -2,6 +2,7 @@
 
 #include "core/sessionstate.h"
 #include "core/timehelpers.h"
+#include "ui/widgets/storedtext.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QDateEdit>
@@ -110,24 +111,20 @@ PermitDetailWindow::PermitDetailWindow(core::Prompter& prompter, const catalogs:
 
     CleanMe();
     if (existing) {
-        // A card wider than the entry limit is shown whole.
-        m_card->setMaxLength(15);
-        m_card->setText(core::FormatCardNumber(existing->ID));
+        setStoredText(m_card, core::FormatCardNumber(existing->ID));
         m_card->setReadOnly(true);
         m_card->setEnabled(false);
         m_okNew->setEnabled(false);
-        m_name->setText(existing->Name);
-        m_autoriza->setText(existing->Autoriza);
-        m_ref->setText(existing->Ref);
+        setStoredText(m_name, existing->Name);
+        setStoredText(m_autoriza, existing->Autoriza);
+        setStoredText(m_ref, existing->Ref);
         if (existing->Type >= 1 && existing->Type <= 7)
             m_types[existing->Type - 1]->setChecked(true);
         m_from->setDate(existing->PrFrom);
         m_to->setDate(existing->PrTo);
         typeChanged();
     } else if (!card.isEmpty()) {
-        const QString shown = core::FormatCardNumber(card);
-        m_card->setMaxLength(std::max(m_card->maxLength(), int(shown.size())));
-        m_card->setText(shown);
+        setStoredText(m_card, core::FormatCardNumber(card));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "permitswindow.h"
 
+#include "catalogs/rightslevel.h"
 #include "core/sessionstate.h"
 #include "core/timehelpers.h"
 #include "permitdetailwindow.h"
@@ -92,7 +93,7 @@ PermitsWindow::PermitsWindow(core::Prompter& prompter, QWidget* parent)
             reloadPermits();
     });
     connect(m_permitGrid, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (m_modify->isEnabled() && m_modify->isVisible())
+        if (m_modify->isEnabled() && catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
             btn_ModifyClick();
     });
     connect(m_filterCard, &QToolButton::clicked, this, &PermitsWindow::btn_FilterCardClick);
@@ -118,7 +119,7 @@ PermitsWindow::PermitsWindow(core::Prompter& prompter, QWidget* parent)
     m_line->setFrameShape(QFrame::HLine);
     m_line->setFrameShadow(QFrame::Sunken);
     // Levels 1 and 2 only read the lists.
-    const bool canChange = core::session().CurrentUserLevel > 2;
+    const bool canChange = catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel);
     for (QWidget* w : {static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_modify),
                        static_cast<QWidget*>(m_delete), static_cast<QWidget*>(m_line)})
         w->setVisible(canChange);
@@ -218,6 +219,8 @@ int PermitsWindow::currentPermit() const
 
 void PermitsWindow::btn_AddClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     PermitDetailWindow det(m_prompter, nullptr, selectedCard(), this);
     det.exec();
     if (det.saved())
@@ -226,6 +229,8 @@ void PermitsWindow::btn_AddClick()
 
 void PermitsWindow::btn_ModifyClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     const int r = currentPermit();
     if (r < 0)
         return;
@@ -237,6 +242,8 @@ void PermitsWindow::btn_ModifyClick()
 
 void PermitsWindow::btn_DeleteClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     const int r = currentPermit();
     if (r < 0)
         return;

@@ -2,6 +2,7 @@
 
 #include "catalogs/schedules.h"
 #include "scheduleeditorbits.h"
+#include "ui/widgets/storedtext.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QButtonGroup>
@@ -105,7 +106,7 @@ HoursScheduleForm ScheduleHoursEditor::form() const
 
 void ScheduleHoursEditor::setForm(const HoursScheduleForm& f)
 {
-    m_name->setText(f.name);
+    setStoredText(m_name, f.name);
     schedulebits::choose(m_missHR, f.missHR);
     for (int i = 0; i < 7; ++i) {
         m_day[size_t(i)]->setChecked(f.checked[size_t(i)]);

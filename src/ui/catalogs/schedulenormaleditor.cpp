@@ -2,6 +2,7 @@
 
 #include "catalogs/schedules.h"
 #include "scheduleeditorbits.h"
+#include "ui/widgets/storedtext.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QAbstractButton>
@@ -206,7 +207,7 @@ NormalScheduleForm ScheduleNormalEditor::form() const
 
 void ScheduleNormalEditor::setForm(const NormalScheduleForm& f)
 {
-    m_name->setText(f.name);
+    setStoredText(m_name, f.name);
     m_meal->setChecked(f.meal);
     m_tol->setText(f.tolerance);
     m_mealTol->setText(f.mealTolerance);

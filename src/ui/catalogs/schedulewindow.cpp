@@ -1,5 +1,6 @@
 #include "schedulewindow.h"
 
+#include "catalogs/rightslevel.h"
 #include "core/sessionstate.h"
 #include "overtimeeditor.h"
 #include "scheduleextendededitor.h"
@@ -59,7 +60,7 @@ ScheduleWindow::ScheduleWindow(core::Prompter& prompter, QWidget* parent)
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_grid->setMinimumWidth(58 * ch);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (m_modify->isEnabled() && !m_modify->isHidden())
+        if (m_modify->isEnabled() && catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
             btn_ModifyClick();
     });
 
@@ -87,7 +88,7 @@ ScheduleWindow::ScheduleWindow(core::Prompter& prompter, QWidget* parent)
     line->setFrameShadow(QFrame::Sunken);
     m_line = line;
     // Levels 1 and 2 only read the list.
-    const bool canChange = core::session().CurrentUserLevel > 2;
+    const bool canChange = catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel);
     for (QWidget* w : {static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_modify),
                        static_cast<QWidget*>(m_delete), m_line})
         w->setVisible(canChange);
@@ -197,6 +198,8 @@ bool ScheduleWindow::openEditor(core::Prompter& prompter, int type, int id, QWid
 
 void ScheduleWindow::btn_AddClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     bool saved = false;
     if (listingOvertime()) {
         saved = openEditor(m_prompter, 4, 0, this);
@@ -211,6 +214,8 @@ void ScheduleWindow::btn_AddClick()
 
 void ScheduleWindow::btn_ModifyClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     const int r = currentRow();
     if (r < 0)
         return;
@@ -226,6 +231,8 @@ void ScheduleWindow::btn_ModifyClick()
 
 void ScheduleWindow::btn_DeleteClick()
 {
+    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
+        return;
     const int r = currentRow();
     if (r < 0)
         return;

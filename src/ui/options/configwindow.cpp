@@ -3,6 +3,7 @@
 #include "core/sessionstate.h"
 #include "nomipaqfolderdialog.h"
 #include "storage/configtable.h"
+#include "ui/widgets/storedtext.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QApplication>
@@ -442,7 +443,7 @@ void ConfigWindow::load(const OptionsForm& f)
     m_fnList->clear();
     m_fnList->addItems(f.functions);
     for (int i = 0; i < 5; ++i)
-        m_labels[i]->setText(f.labels[i]);
+        setStoredText(m_labels[i], f.labels[i]);
     m_picture->setChecked(f.EmpPicture);
     m_rounding->setCurrentIndex(f.roundingIndex);
     m_proxim->setText(f.proxim);
