@@ -55,8 +55,9 @@ Schedule CatalogReader::scheduleFromRow(const QSqlQuery& q)
         d.MS = time(p + QStringLiteral("MS"));
         d.ME = time(p + QStringLiteral("ME"));
         d.N = flag(p + QStringLiteral("N"));
-        d.NMS = flag(p + QStringLiteral("NMS"));
-        d.NME = flag(p + QStringLiteral("NME"));
+        // Without a next-day exit the break is on the same day, whatever older rows say.
+        d.NMS = d.N && flag(p + QStringLiteral("NMS"));
+        d.NME = d.N && flag(p + QStringLiteral("NME"));
         d.MealHor = flag(p + QStringLiteral("MealHor"));
         d.Opc = flag(p + QStringLiteral("Opc"));
         d.RB = time(p + QStringLiteral("RB"));

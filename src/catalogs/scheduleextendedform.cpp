@@ -107,10 +107,10 @@ ExtendedScheduleForm ExtendedScheduleForm::fromRecord(const ScheduleRecord& rec)
             if (r.MS)
                 d.mealOut = d.mealHor ? schedule::format24(*r.MS) : schedule::format12(*r.MS);
             if (!d.mealHor) {
-                d.mealOutNext = r.NMS.value_or(false);
+                d.mealOutNext = d.exitNext && r.NMS.value_or(false);
                 if (r.ME)
                     d.mealIn = schedule::format12(*r.ME);
-                d.mealInNext = r.NME.value_or(false);
+                d.mealInNext = d.exitNext && r.NME.value_or(false);
             }
         }
     }
@@ -473,8 +473,10 @@ ScheduleProblem ExtendedScheduleForm::applyTo(ScheduleRecord& rec) const
                     return {QStringLiteral("Error: '") + d.mealIn.trimmed() +
                                 QStringLiteral("' no es una hora válida."),
                             Field::MealIn, i, Page::Schedule};
-                x.NMS = d.mealOutNext;
-                x.NME = d.mealInNext;
+                // A break can only fall on the next day when the exit does; a flag the editor
+                // kept from an earlier night shift would move this day's break to tomorrow.
+                x.NMS = d.exitNext && d.mealOutNext;
+                x.NME = d.exitNext && d.mealInNext;
             }
         } else {
             x.MS = x.ME = std::nullopt;

@@ -676,6 +676,20 @@ private slots:
         QCOMPARE(back.days[0].rangeEnd, QStringLiteral("07:00 am"));
         QVERIFY(back.days[0].mealOutNext);
         QVERIFY(back.autoRanges);
+
+        // A night shift turned into a day shift: the next-day break boxes, still ticked but
+        // disabled, are stored false.
+        ExtendedScheduleForm day = shifts({{0, "08:00", "05:00 pm", false}});
+        day.meal = true;
+        day.days[0].mealOut = QStringLiteral("12:00 pm");
+        day.days[0].mealIn = QStringLiteral("01:00 pm");
+        day.days[0].mealOutNext = day.days[0].mealInNext = true;
+        QVERIFY2(day.checkForSave().ok(), qPrintable(day.checkForSave().message));
+        ScheduleRecord dr;
+        QVERIFY(day.applyTo(dr).ok());
+        QCOMPARE(dr.days[0].N, std::optional<bool>(false));
+        QCOMPARE(dr.days[0].NMS, std::optional<bool>(false));
+        QCOMPARE(dr.days[0].NME, std::optional<bool>(false));
     }
 
     // ---- storage ----
@@ -738,6 +752,9 @@ private slots:
         QCOMPARE(a.Tol, 7 * 60);
         QCOMPARE(a.days[2].E, r.days[2].E);
         QCOMPARE(a.days[1].N, true);
+        // Next-day break flags stored on a day without a next-day exit read as false.
+        QCOMPARE(a.days[1].NMS, true);
+        QCOMPARE(a.days[0].NMS, false);
         QCOMPARE(a.days[4].MealHor, true);
         QCOMPARE(a.HoTo, QDate(2024, 3, 31));
         QCOMPARE(a.ExtraMax, r.ExtraMax);
