@@ -271,17 +271,28 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
             return Save::Refused;
         }
     }
-    if (!original) {
+    const bool keyChanged = !original || original->ID != p.ID || original->Type != p.Type ||
+                            original->PrFrom != p.PrFrom || original->PrTo != p.PrTo;
+    if (keyChanged) {
+        // A permit may not overlap another of the same employee; a modified one is measured
+        // against every permit but itself, or two rows could share one key. Changing only the
+        // texts of a permit leaves its place as it was.
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM Permiso WHERE ID = ? AND PrFrom <= ? AND PrTo >= ?");
+        QVariantList values{p.ID, Dialect::date(p.PrTo), Dialect::date(p.PrFrom)};
+        if (original) {
+            values << original->ID << Dialect::date(original->PrFrom) << Dialect::date(original->PrTo);
+            sql += QStringLiteral(" AND NOT (ID = ? AND PrFrom = ? AND PrTo = ? AND ") +
+                   typeCondition(original->Type, values) + QLatin1Char(')');
+        }
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!DbAccess::exec(
-                q, QStringLiteral("SELECT COUNT(*) FROM Permiso WHERE ID = ? AND PrFrom <= ? AND PrTo >= ?"),
-                {p.ID, Dialect::date(p.PrTo), Dialect::date(p.PrFrom)}, error))
+        if (!DbAccess::exec(q, sql, values, error))
             return fail();
         if (q.next() && q.value(0).toInt() > 0) {
             m_prompter.warning(
                 QStringLiteral("Error: Ya existe en la base de datos un permiso para este empleado con "
-                               "fechas que se cruzan con las del permiso que se desea agregar."));
+                               "fechas que se cruzan con las del permiso que se desea %1.")
+                    .arg(original ? QStringLiteral("modificar") : QStringLiteral("agregar")));
             focus = Field::Card;
             return Save::Refused;
         }

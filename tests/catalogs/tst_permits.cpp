@@ -157,7 +157,8 @@ private slots:
         QCOMPARE(q.value(5).toString(), QString("F-1"));
     }
 
-    // Modifying has no overlap check and changes exactly the row it opened with.
+    // Modifying checks overlaps against every other permit and changes exactly the row it
+    // opened with.
     void modifyChangesOnlyTheOpenedRow_data() { engines(); }
     void modifyChangesOnlyTheOpenedRow()
     {
@@ -169,23 +170,62 @@ private slots:
         ScriptedPrompter p;
         Permits permits(p, 1);
         const Permit original{kOne, 7, mar(10), mar(12), "Vacaciones", {}, {}};
+        // Onto the late entry of 3 February: refused.
         PermitForm f{"00001", 7, QDate(2025, 2, 1), QDate(2025, 2, 5), "", "Jefe", ""};
         Permits::Field focus;
-        QCOMPARE(permits.save(f, &original, focus), Permits::Save::Saved);
+        QCOMPARE(permits.save(f, &original, focus), Permits::Save::Refused);
+        QCOMPARE(p.texts(), QStringList{"Error: Ya existe en la base de datos un permiso para este empleado con "
+                                        "fechas que se cruzan con las del permiso que se desea modificar."});
+        p.clear();
+        // Only the texts change: the overlap the rows already had is no reason to refuse.
+        PermitForm texts{"00001", 7, mar(10), mar(12), "Vacaciones 2025", "", ""};
+        Permit renamed;
+        QCOMPARE(permits.save(texts, &original, focus, &renamed), Permits::Save::Saved);
+        QVERIFY(p.entries.isEmpty());
+        f.from = QDate(2025, 2, 10);
+        f.to = QDate(2025, 2, 14);
+        QCOMPARE(permits.save(f, &renamed, focus), Permits::Save::Saved);
         QVERIFY(p.entries.isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE ID = ?", {kOne}), 3);
         QCOMPARE(
             count("SELECT COUNT(*) FROM Permiso WHERE Type = 7 AND PrFrom = ? AND PrTo = ? AND Name IS NULL",
-                  {storage::Dialect::date(QDate(2025, 2, 1)), storage::Dialect::date(QDate(2025, 2, 5))}),
+                  {storage::Dialect::date(QDate(2025, 2, 10)), storage::Dialect::date(QDate(2025, 2, 14))}),
             1);
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE Type = 4 AND PrFrom = ? AND PrTo = ?",
                        {storage::Dialect::date(mar(10)), storage::Dialect::date(mar(11))}),
                  1);
         // The row was removed elsewhere meanwhile: refused, nothing written.
-        QCOMPARE(permits.save(f, &original, focus), Permits::Save::Failed);
+        f.from = QDate(2025, 3, 1);
+        f.to = QDate(2025, 3, 2);
+        QCOMPARE(permits.save(f, &renamed, focus), Permits::Save::Failed);
         QCOMPARE(p.texts(),
                  QStringList{"Error: El permiso que se desea modificar ya no existe en la base de datos."});
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso"), 3);
+    }
+
+    // Two one-day permits of the same type: moving one onto the other's day is refused, so the
+    // two never share a key (renaming or deleting one would reach both).
+    void modifyOntoAnotherPermit_data() { engines(); }
+    void modifyOntoAnotherPermit()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        open(engine);
+        const QDate a(2024, 4, 13), b(2024, 4, 14);
+        QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name) VALUES (?, 1, ?, ?, 'A')",
+                             {kOne, storage::Dialect::date(a), storage::Dialect::date(a)}));
+        QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name) VALUES (?, 1, ?, ?, 'B')",
+                             {kOne, storage::Dialect::date(b), storage::Dialect::date(b)}));
+        ScriptedPrompter p;
+        Permits permits(p, 1);
+        const Permit original{kOne, 1, b, b, "B", {}, {}};
+        PermitForm f{"00001", 1, a, a, "B", "", ""};
+        Permits::Field focus;
+        QCOMPARE(permits.save(f, &original, focus), Permits::Save::Refused);
+        QCOMPARE(p.entries.size(), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE ID = ? AND PrFrom = ?", {kOne, storage::Dialect::date(a)}),
+                 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE ID = ? AND PrFrom = ?", {kOne, storage::Dialect::date(b)}),
+                 1);
     }
 
     void deleteRemovesExactlyTheSelectedRow_data() { engines(); }
