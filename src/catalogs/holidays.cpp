@@ -111,14 +111,40 @@ Holidays::Save Holidays::save(Holiday& h, bool adding)
     return Save::Saved;
 }
 
-Holidays::Removal Holidays::remove(const Holiday& h)
+Holidays::Removal Holidays::remove(const Holiday& h, Scope scope)
 {
-    if (!m_prompter.askYesNo(QStringLiteral("Está usted seguro en eliminar el día inhábil: ") + h.Name +
-                             QStringLiteral("?")))
+    QString question = QStringLiteral("Está usted seguro en eliminar el día inhábil: ") + h.Name + QStringLiteral("?");
+    if (scope == Scope::SameName) {
+        // The user picked one row; before more than that goes, he is told which days.
+        QString error;
+        QStringList days;
+        QSqlDatabase db = Database::connection(&error);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!db.isOpen() ||
+            !DbAccess::exec(q,
+                            QStringLiteral("SELECT InhDay, InhMonth FROM Inhabil WHERE Name = ? AND Emp = ? "
+                                           "ORDER BY InhMonth ASC, InhDay ASC"),
+                            {h.Name, m_division}, error)) {
+            m_prompter.error(QStringLiteral("Error: ") + error);
+            return Removal::Failed;
+        }
+        while (q.next())
+            days << QStringLiteral("%1/%2")
+                        .arg(q.value(0).toInt(), 2, 10, QLatin1Char('0'))
+                        .arg(q.value(1).toInt(), 2, 10, QLatin1Char('0'));
+        if (days.size() > 1)
+            question += QStringLiteral("\r\n\r\nSe eliminarán los %1 días inhábiles con este nombre: %2.")
+                            .arg(days.size())
+                            .arg(days.join(QStringLiteral(", ")));
+    }
+    if (!m_prompter.askYesNo(question))
         return Removal::Declined;
-    // A name may stand for several days (a holiday of two days): all of them go together.
     const bool ok = DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         QSqlQuery q(db);
+        if (scope == Scope::Day)
+            return DbAccess::exec(q, QStringLiteral("DELETE FROM Inhabil WHERE Emp = ? AND InhDay = ? AND InhMonth = ?"),
+                                  {m_division, h.InhDay, h.InhMonth}, error);
         return DbAccess::exec(q, QStringLiteral("DELETE FROM Inhabil WHERE Name = ? AND Emp = ?"), {h.Name, m_division},
                               error);
     });

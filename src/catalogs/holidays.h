@@ -35,9 +35,12 @@ public:
     Save save(Holiday& h, bool adding);
 
     enum class Removal { Removed, Declined, Failed };
-    // Asks, then removes the selected day (division, day and month) in one transaction;
-    // failures offer Retry/Cancel.
-    Removal remove(const Holiday& h);
+    // What a removal takes: the one day named by its date, or every day of the division that
+    // has its name (a holiday of several days).
+    enum class Scope { Day, SameName };
+    // Asks, then removes in one transaction; failures offer Retry/Cancel. When more than one day
+    // would go, the question says how many and which.
+    Removal remove(const Holiday& h, Scope scope = Scope::SameName);
 
     // Whether day and month make a date in some year (29 February counts).
     static bool isValidDayMonth(int day, int month) { return QDate(2000, month, day).isValid(); }

@@ -82,7 +82,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
         for (const auto& h : rows) {
             if (h.InhDay != day || h.InhMonth != month)
                 continue;
-            if (holidays.remove(h) != catalogs::Holidays::Removal::Removed)
+            // The date names one day; other days that share its name stay.
+            if (holidays.remove(h, catalogs::Holidays::Scope::Day) != catalogs::Holidays::Removal::Removed)
                 return cli::ExitFailed;
             ctx.out << "Día inhábil eliminado: " << dayMonth(day, month) << '\t' << h.Name << Qt::endl;
             return cli::ExitOk;

@@ -65,13 +65,19 @@ private slots:
         QCOMPARE(r.out, QString("29/02\tBisiesto\tno obligatorio\n01/05\tDía del Trabajo\tno obligatorio\n"
                                 "25/12\tNavidad\tobligatorio\n"));
 
-        // Removing asks; without --si nothing goes.
+        // Removing asks; without --si nothing goes. The date names one day: another of the same
+        // name stays.
+        QVERIFY(cli(inst, one + QStringList{"agregar", "24/12", "Navidad"}).code == 0);
         r = cli(inst, one + QStringList{"eliminar", "25/12"});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("Está usted seguro en eliminar el día inhábil: Navidad?"));
         r = cli(inst, QStringList{"--si"} + one + QStringList{"eliminar", "25/12"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QCOMPARE(cli(inst, QStringList{"--si"} + one + QStringList{"eliminar", "24/12"}).code, 1);
+        QVERIFY(r.out.contains("Día inhábil eliminado: 25/12\tNavidad"));
+        QCOMPARE(cli(inst, one + QStringList{"listar"}).out,
+                 QString("29/02\tBisiesto\tno obligatorio\n01/05\tDía del Trabajo\tno obligatorio\n"
+                         "24/12\tNavidad\tno obligatorio\n"));
+        QCOMPARE(cli(inst, QStringList{"--si"} + one + QStringList{"eliminar", "23/12"}).code, 1);
 
         QSqlQuery q(storage::Database::connection());
         QVERIFY(q.exec("SELECT COUNT(*) FROM Inhabil WHERE InhDay = 25 AND InhMonth = 12") && q.next());

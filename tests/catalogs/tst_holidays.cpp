@@ -151,13 +151,31 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil"), 4);
         p.answers = {true};
         QCOMPARE(holidays.remove(puente), Holidays::Removal::Removed);
-        QCOMPARE(p.texts(), QStringList({"Está usted seguro en eliminar el día inhábil: Puente?",
-                                         "Está usted seguro en eliminar el día inhábil: Puente?"}));
+        const QString twoDays = "Está usted seguro en eliminar el día inhábil: Puente?\r\n\r\nSe eliminarán los 2 "
+                                "días inhábiles con este nombre: 03/02, 02/11.";
+        QCOMPARE(p.texts(), QStringList({twoDays, twoDays}));
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1 AND Name = 'Puente'"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE InhDay = 3 AND InhMonth = 2"), 0);
         p.answers = {true};
         QCOMPARE(holidays.remove({25, 12, "Navidad", true}), Holidays::Removal::Removed);
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 2"), 1);
+        QCOMPARE(p.texts().last(), QString("Está usted seguro en eliminar el día inhábil: Navidad?"));
+    }
+
+    // Removing by date takes that one day, not the others of its name.
+    void deleteOneDay_data() { engines(); }
+    void deleteOneDay()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        open(engine);
+        ScriptedPrompter p;
+        p.answers = {true};
+        Holidays holidays(p, 1);
+        QCOMPARE(holidays.remove({2, 11, "Puente", false}, Holidays::Scope::Day), Holidays::Removal::Removed);
+        QCOMPARE(p.texts(), QStringList{"Está usted seguro en eliminar el día inhábil: Puente?"});
+        QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1 AND Name = 'Puente'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1 AND InhDay = 3 AND InhMonth = 2"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Inhabil"), 3);
     }
 
     // What the catalogue stores is what the analysis reads: mandatory or not, per division.
