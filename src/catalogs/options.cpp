@@ -306,7 +306,11 @@ bool Options::store(const OptionsForm& f, core::SessionState& session)
     s.IDNFormat = f.IDNNumeric && f.IDNFormat;
     s.Print12Hour = f.Print12Hour;
     s.PrintDecimalHour = f.PrintDecimalHour;
-    s.PrintDecimalHourPrecision = f.precisionIndex + 1;
+    // A stored value the form cannot show (a precision of 3 or 4, seconds in the distance
+    // between events) is kept unless its field was changed.
+    const OptionsForm shown = fromSession(session);
+    if (f.precisionIndex != shown.precisionIndex)
+        s.PrintDecimalHourPrecision = f.precisionIndex + 1;
     s.FitDecimalTimes = f.FitDecimalTimes;
     s.AnalisisDet = f.AnalisisDet;
     s.AnalisisMsg = f.AnalisisDet && f.AnalisisMsg;
@@ -314,7 +318,8 @@ bool Options::store(const OptionsForm& f, core::SessionState& session)
     s.AnalisisErr = f.AnalisisDet && f.AnalisisErr;
     s.AnalisisContinue = f.AnalisisContinue;
     s.Rounding = OptionsForm::roundingValues().value(f.roundingIndex, 0);
-    s.Proxim = core::ParseTime(f.proxim.trimmed()).value_or(s.Proxim);
+    if (f.proxim.trimmed() != shown.proxim)
+        s.Proxim = core::ParseTime(f.proxim.trimmed()).value_or(s.Proxim);
     s.ImportAuto = f.ImportAuto;
     if (f.ImportAuto) {
         s.ImportAutoType = f.ImportAutoType == 1 ? 1 : 0;

@@ -1,34 +1,21 @@
 #include "settingswriter.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
+#include "core/inifile.h"
 
 namespace marcora::catalogs {
 
 bool SettingsWriter::write(const QString& path, const Values& values)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || !core::IniFile::create(path))
         return false;
-    const QFileInfo fi(path);
-    if (!fi.exists()) {
-        if (!QDir().mkpath(fi.absolutePath()))
-            return false;
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-    }
-    if (!fi.isWritable() && fi.exists())
-        return false;
-    QSettings ini(path, QSettings::IniFormat);
+    core::IniFile ini(path);
     // A file that could not be read is never written over: that would lose every other value.
     if (ini.status() != QSettings::NoError)
         return false;
+    // Only what changed is written: "Aceptar" on untouched options leaves the file alone.
     for (const auto& v : values)
-        ini.setValue(v.first, v.second);
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+        ini.set(v.first, v.second);
+    return ini.sync();
 }
 
 } // namespace marcora::catalogs

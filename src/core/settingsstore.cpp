@@ -1,5 +1,6 @@
 #include "settingsstore.h"
 
+#include "inifile.h"
 #include "timehelpers.h"
 
 #include <QCoreApplication>
@@ -42,12 +43,9 @@ QString statusText(QSettings::Status status, const QString& path, bool writing)
 
 // Every value is a string. A hand-edited value with an unquoted comma comes back from the INI
 // reader as a list; it is joined again so that such a text reads as written.
-QString readString(const QSettings& ini, const QString& name)
+QString readString(const IniFile& ini, const QString& name)
 {
-    const QVariant v = ini.value(name);
-    if (v.typeId() == QMetaType::QStringList)
-        return v.toStringList().join(QStringLiteral(", "));
-    return v.toString();
+    return ini.value(name);
 }
 
 int intOr(const QString& text, int fallback, bool* ok = nullptr)
@@ -79,7 +77,7 @@ QString aliasGroup(const QString& name)
     return QStringLiteral("Aliases/") + name;
 }
 
-bool readAliasFrom(const QSettings& ini, const QString& name, DatabaseAlias& alias)
+bool readAliasFrom(const IniFile& ini, const QString& name, DatabaseAlias& alias)
 {
     if (name.isEmpty())
         return false;
@@ -155,7 +153,7 @@ bool SettingsStore::readSettings(Settings& s, DatabaseAlias& alias, Prompter& pr
 {
     if (!QFileInfo(m_path).isFile())
         return false;
-    QSettings ini(m_path, QSettings::IniFormat);
+    IniFile ini(m_path);
     if (ini.status() != QSettings::NoError) {
         prompter.error(QStringLiteral("Error: ") + statusText(ini.status(), m_path, false));
         return false;
@@ -194,21 +192,21 @@ bool SettingsStore::readSettings(Settings& s, DatabaseAlias& alias, Prompter& pr
                     QLatin1Char('.'));
 
     // Published for other programs; a file that cannot be written does not stop the start.
-    ini.setValue(QStringLiteral("AppDir"), appDir);
-    ini.setValue(QStringLiteral("AppExe"), appExe);
-    ini.setValue(QStringLiteral("AppExeFull"), exeFull);
-    ini.setValue(QStringLiteral("AppName"), QStringLiteral("Marcora"));
-    ini.setValue(QStringLiteral("AppMainVersion"), QStringLiteral("3"));
-    ini.setValue(QStringLiteral("AppSubVersion"), QStringLiteral("4"));
-    ini.setValue(QStringLiteral("AppRevVersion"), QStringLiteral("13.0"));
+    // Only values that changed are written, so an unchanged installation never writes the file.
+    ini.set(QStringLiteral("AppDir"), appDir);
+    ini.set(QStringLiteral("AppExe"), appExe);
+    ini.set(QStringLiteral("AppExeFull"), exeFull);
+    ini.set(QStringLiteral("AppName"), QStringLiteral("Marcora"));
+    ini.set(QStringLiteral("AppMainVersion"), QStringLiteral("3"));
+    ini.set(QStringLiteral("AppSubVersion"), QStringLiteral("4"));
+    ini.set(QStringLiteral("AppRevVersion"), QStringLiteral("13.0"));
 
     DatabaseAlias found;
     if (!readAliasFrom(ini, s.DBAlias, found))
         return fail(QStringLiteral("El alias de la base de datos ") + s.DBAlias +
                     QStringLiteral(" no se encuentra declarado en la maquinaria de base de datos."));
-    ini.setValue(QStringLiteral("DBPath"), found.path);
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
+    ini.set(QStringLiteral("DBPath"), found.path);
+    if (!ini.sync())
         prompter.error(QStringLiteral("Error: ") + statusText(ini.status(), m_path, true));
 
     if (found.path.isEmpty() || !QFileInfo(found.path).isDir())
@@ -281,13 +279,14 @@ bool SettingsStore::writeSetting(const QString& name, const QString& value, Prom
 {
     if (!QFileInfo(m_path).isFile())
         return false;
-    QSettings ini(m_path, QSettings::IniFormat);
+    IniFile ini(m_path);
     // A file that could not be read is never written over: that would lose every other value.
-    if (ini.status() == QSettings::NoError) {
-        ini.setValue(name, value);
-        ini.sync();
+    bool ok = ini.status() == QSettings::NoError;
+    if (ok) {
+        ini.set(name, value);
+        ok = ini.sync();
     }
-    if (ini.status() != QSettings::NoError) {
+    if (!ok) {
         if (prompter)
             prompter->error(QStringLiteral("Error: ") + statusText(ini.status(), m_path, true));
         return false;
@@ -299,7 +298,7 @@ QString SettingsStore::value(const QString& name) const
 {
     if (!QFileInfo(m_path).isFile())
         return QString();
-    const QSettings ini(m_path, QSettings::IniFormat);
+    const IniFile ini(m_path);
     return readString(ini, name);
 }
 
@@ -307,7 +306,7 @@ bool SettingsStore::readAlias(const QString& name, DatabaseAlias& alias) const
 {
     if (!QFileInfo(m_path).isFile())
         return false;
-    const QSettings ini(m_path, QSettings::IniFormat);
+    const IniFile ini(m_path);
     return readAliasFrom(ini, name, alias);
 }
 
@@ -315,27 +314,31 @@ bool SettingsStore::writeAlias(const DatabaseAlias& alias) const
 {
     if (alias.name.isEmpty())
         return false;
-    const QFileInfo fi(m_path);
-    if (!fi.exists() && !QDir().mkpath(fi.absolutePath()))
+    if (!IniFile::create(m_path))
         return false;
-    QSettings ini(m_path, QSettings::IniFormat);
+    IniFile ini(m_path);
     if (ini.status() != QSettings::NoError)
         return false;
-    const QString group = aliasGroup(alias.name);
-    // Rewrite the whole entry so that no stale key (least of all a password) survives.
-    ini.remove(group);
-    ini.beginGroup(group);
-    ini.setValue(QStringLiteral("Driver"), alias.driver);
-    ini.setValue(QStringLiteral("Path"), alias.path);
+    const QString group = aliasGroup(alias.name) + QLatin1Char('/');
+    QStringList keep{QStringLiteral("Driver"), QStringLiteral("Path")};
+    if (alias.isPostgres())
+        keep << QStringLiteral("Host") << QStringLiteral("Port") << QStringLiteral("Database") << QStringLiteral("User");
+    // No stale key (least of all a password) survives in the entry.
+    ini.settings().beginGroup(aliasGroup(alias.name));
+    const QStringList present = ini.settings().allKeys();
+    ini.settings().endGroup();
+    for (const QString& k : present)
+        if (!keep.contains(k))
+            ini.remove(group + k);
+    ini.set(group + QStringLiteral("Driver"), alias.driver);
+    ini.set(group + QStringLiteral("Path"), alias.path);
     if (alias.isPostgres()) {
-        ini.setValue(QStringLiteral("Host"), alias.host);
-        ini.setValue(QStringLiteral("Port"), QString::number(alias.port));
-        ini.setValue(QStringLiteral("Database"), alias.database);
-        ini.setValue(QStringLiteral("User"), alias.user);
+        ini.set(group + QStringLiteral("Host"), alias.host);
+        ini.set(group + QStringLiteral("Port"), QString::number(alias.port));
+        ini.set(group + QStringLiteral("Database"), alias.database);
+        ini.set(group + QStringLiteral("User"), alias.user);
     }
-    ini.endGroup();
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+    return ini.sync();
 }
 
 } // namespace marcora::core

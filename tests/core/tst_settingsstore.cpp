@@ -2,6 +2,7 @@
 #include "support/scriptedprompter.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,6 +119,8 @@ private slots:
     void writeSetting();
     void malformedFileIsNeverOverwritten();
     void aliasRoundTrip();
+    void latin1File();
+    void unchangedValuesAreNotWritten();
 };
 
 void SettingsStoreTest::initTestCase()
@@ -513,6 +516,60 @@ void SettingsStoreTest::aliasRoundTrip()
     QFile f(store.filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(!f.readAll().contains("secreto"));
+    // A settings file the program creates is its owner's alone.
+    QCOMPARE(f.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+}
+
+// A file in Latin-1 (not valid UTF-8) reads as Latin-1, and a value written later leaves the
+// others as they were, in the file's own encoding.
+void SettingsStoreTest::latin1File()
+{
+    const QString path = m_dir.filePath(QStringLiteral("latin1.conf"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("RegCompany=Compa\xf1\xed" "a\nDBAlias=main\n[Aliases]\nmain\\Driver=QSQLITE\nmain\\Path=") +
+            QFile::encodeName(dbFolder()) + "\n");
+    f.close();
+    SettingsStore store(path);
+    Settings s;
+    DatabaseAlias alias;
+    ScriptedPrompter prompter;
+    QVERIFY(store.readSettings(s, alias, prompter, false));
+    QCOMPARE(s.RegCompany, QString::fromUtf8("Compañía"));
+    QVERIFY(store.writeSetting(QStringLiteral("Empresa"), QStringLiteral("3"), &prompter));
+    QVERIFY(store.readSettings(s, alias, prompter, false));
+    QCOMPARE(s.RegCompany, QString::fromUtf8("Compañía"));
+    QCOMPARE(store.value(QStringLiteral("Empresa")), QStringLiteral("3"));
+    QVERIFY(prompter.entries.isEmpty());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY2(!bytes.contains("\xef\xbf\xbd"), bytes.constData());
+}
+
+// Reading the settings at a start and storing values that did not change never write the
+// file: a machine-wide file the user may not write works without a message.
+void SettingsStoreTest::unchangedValuesAreNotWritten()
+{
+    SettingsStore store(makeFile({{"RegCompany", "Ortivex"}}));
+    Settings s;
+    DatabaseAlias alias;
+    ScriptedPrompter prompter;
+    QVERIFY(store.readSettings(s, alias, prompter, false)); // publishes AppDir and the rest once
+    QFile f(store.filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    const QDateTime stamp = QFileInfo(store.filePath()).lastModified();
+    QVERIFY(QFile::setPermissions(store.filePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QTest::qSleep(20);
+    QVERIFY(store.readSettings(s, alias, prompter, false));
+    QVERIFY(store.writeSetting(QStringLiteral("RegCompany"), QStringLiteral("Ortivex"), &prompter));
+    QVERIFY(prompter.entries.isEmpty());
+    QCOMPARE(QFileInfo(store.filePath()).lastModified(), stamp);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QVERIFY(QFile::setPermissions(store.filePath(), QFile::ReadOwner | QFile::WriteOwner));
 }
 
 QTEST_GUILESS_MAIN(SettingsStoreTest)

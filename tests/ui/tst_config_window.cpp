@@ -240,6 +240,34 @@ private slots:
                  0);
     }
 
+    // Values the fields cannot show (seconds in the distance between events, a precision of 3)
+    // survive "Aceptar" when their fields were not touched; edited, they take the new value.
+    void acceptKeepsValuesItsFieldsCannotShow()
+    {
+        core::SettingsStore store(m_inst->settingsPath());
+        QVERIFY(store.writeSetting("Proxim", "00:00:30"));
+        QVERIFY(store.writeSetting("PrintDecimalHourPrecision", "3"));
+        QVERIFY(m_inst->loadSession());
+        QCOMPARE(core::session().settings.Proxim, 30);
+        ScriptedPrompter p;
+        {
+            ui::ConfigWindow w(p);
+            w.show();
+            QTest::mouseClick(child<QPushButton>(w, "btn_Ok"), Qt::LeftButton);
+            QCOMPARE(p.texts(), QStringList());
+        }
+        QCOMPARE(store.value("Proxim"), QString("00:00:30"));
+        QCOMPARE(store.value("PrintDecimalHourPrecision"), QString("3"));
+        QCOMPARE(core::session().settings.Proxim, 30);
+        {
+            ui::ConfigWindow w(p);
+            w.show();
+            setText(w, "txt_Proxim", "00:01");
+            QTest::mouseClick(child<QPushButton>(w, "btn_Ok"), Qt::LeftButton);
+        }
+        QCOMPARE(store.value("Proxim"), QString("00:01:00"));
+    }
+
     void functionCodesRefuseRepeatsAndAreReplacedWhole()
     {
         QVERIFY(m_inst->exec("INSERT INTO Func (FnNum, FnDesc) VALUES (5, 'Comida')"));
