@@ -45,6 +45,12 @@ bool takeExclusive(QSqlDatabase& db, const QString& table, QString& error)
         db.commit();
         return true;
     }
+    // Another session's lock must stop the run at once, not after a wait; afterwards the
+    // connection gets back the wait it had, whoever set it.
+    if (!DbAccess::exec(q, QStringLiteral("PRAGMA busy_timeout"), {}, error) || !q.next())
+        return false;
+    const int previousWait = q.value(0).toInt();
+    q.finish();
     if (!DbAccess::exec(q, QStringLiteral("PRAGMA busy_timeout = 0"), {}, error))
         return false;
     bool ok = DbAccess::exec(q, QStringLiteral("BEGIN EXCLUSIVE"), {}, error);
@@ -57,7 +63,7 @@ bool takeExclusive(QSqlDatabase& db, const QString& table, QString& error)
     }
     QString ignored;
     QSqlQuery restore(db);
-    DbAccess::exec(restore, QStringLiteral("PRAGMA busy_timeout = 5000"), {}, ignored);
+    DbAccess::exec(restore, QStringLiteral("PRAGMA busy_timeout = %1").arg(previousWait), {}, ignored);
     return ok;
 }
 

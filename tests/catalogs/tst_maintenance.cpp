@@ -99,6 +99,9 @@ private slots:
                                     : QString("Regeneración de índices completada"));
         QCOMPARE(steps.last(), 100);
         QCOMPARE(count("SELECT COUNT(*) FROM Empresa"), 1);
+        // The connection keeps the lock wait it had before the run.
+        if (!storage::Database::dialect().isPostgres())
+            QCOMPARE(count("PRAGMA busy_timeout"), 15000);
     }
 
     void anotherSessionStopsTheRunAtItsTable_data() { engines(); }

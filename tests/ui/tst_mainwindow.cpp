@@ -11,7 +11,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace marcora;
 using test::ScriptedPrompter;
@@ -121,6 +125,33 @@ private slots:
         core::session().CurrentUserLevel = 1;
         w.RefreshAll();
         QCOMPARE(w.optionBar()->folderCaptions(), QStringList({"Divisiones"}));
+    }
+
+    // The status bar follows the users window: the first user replaces "Genérico", and a new
+    // full name of the user logged in shows at once.
+    void statusBarFollowsUserChanges()
+    {
+        core::session().CurrentUserLevel = 5;
+        ScriptedPrompter p;
+        ui::MainWindow w(p);
+        w.show();
+        w.RefreshAll();
+        auto* status = w.findChild<QLabel*>("pan_User");
+        QCOMPARE(status->text(), QString("Genérico (Admin.)"));
+        w.menuAction(100)->trigger();
+        QWidget* users = w.findChild<QWidget*>("frm_Users");
+        QVERIFY(users);
+        QTimer::singleShot(0, [] {
+            QWidget* d = QApplication::activeModalWidget();
+            QVERIFY(d);
+            QTest::keyClicks(d->findChild<QLineEdit*>("txt_Name"), "jefe");
+            QTest::keyClicks(d->findChild<QLineEdit*>("txt_Password"), "Clave 1");
+            QTest::keyClicks(d->findChild<QLineEdit*>("txt_Confirm"), "Clave 1");
+            QTest::keyClicks(d->findChild<QLineEdit*>("txt_FullName"), "Jefe de Personal");
+            QTest::mouseClick(d->findChild<QPushButton*>("btn_Ok"), Qt::LeftButton);
+        });
+        QTest::mouseClick(users->findChild<QPushButton*>("btn_Add"), Qt::LeftButton);
+        QCOMPARE(status->text(), QString("Jefe de Personal (Admin.)"));
     }
 
     void clickingADivisionBuildsTheFoldersAndRemembersIt()

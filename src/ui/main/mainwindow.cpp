@@ -216,7 +216,13 @@ void MainWindow::buildEntries()
          }},
         {100, 3, QStringLiteral("Usuarios"), 11, QStringLiteral("Mantenimiento de los accesos al sistema"),
          QStringLiteral("&Usuarios..."), QStringLiteral("itm_Usuarios"), QString(), [=] { return level() == 5; }, true,
-         nonModal<UsersWindow>()},
+         [](MainWindow& m) -> QWidget* {
+             auto* w = new UsersWindow(m.prompter(), &m);
+             connect(w, &UsersWindow::usersChanged, &m, [&m] { m.fitUserPanel(); });
+             m.adopt(w);
+             w->show();
+             return w;
+         }},
         {110, 3, QStringLiteral("Opciones de Sistema"), 12, QStringLiteral("Configuración del sistema"),
          QStringLiteral("&Opciones y Utilerías..."), QStringLiteral("itm_Opciones"), QString(),
          [=] { return level() == 5; }, true,

@@ -173,8 +173,10 @@ void UsersWindow::selectionChanged()
 void UsersWindow::btn_AddClick()
 {
     UserDetailWindow det(m_prompter, QString(), m_rows.isEmpty(), this);
-    if (det.exec() == QDialog::Accepted)
+    if (det.exec() == QDialog::Accepted) {
         reload();
+        emit usersChanged();
+    }
 }
 
 void UsersWindow::btn_ModifyClick()
@@ -183,8 +185,10 @@ void UsersWindow::btn_ModifyClick()
     if (name.isEmpty())
         return;
     UserDetailWindow det(m_prompter, name, false, this);
-    if (det.exec() == QDialog::Accepted)
+    if (det.exec() == QDialog::Accepted) {
         reload();
+        emit usersChanged();
+    }
 }
 
 void UsersWindow::btn_DeleteClick()
@@ -198,6 +202,7 @@ void UsersWindow::btn_DeleteClick()
     catalogs::Users users(m_prompter);
     users.remove(name);
     reload();
+    emit usersChanged();
 }
 
 } // namespace marcora::ui

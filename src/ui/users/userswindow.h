@@ -27,6 +27,11 @@ public:
     // The name of the selected user; empty when none.
     QString selectedName() const;
 
+signals:
+    // An account was added, changed or removed: the first user, or a new full name of the one
+    // logged in, must show in the status bar at once.
+    void usersChanged();
+
 private:
     void selectionChanged();
     void btn_AddClick();
