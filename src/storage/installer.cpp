@@ -4,6 +4,8 @@
 #include "defaulttemplates.h"
 #include "schema.h"
 
+#include "core/inifile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -11,6 +13,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace marcora::storage {
 
@@ -64,10 +72,35 @@ bool Installer::parsePostgres(const QString& conn, core::DatabaseAlias& alias, Q
     return true;
 }
 
-bool Installer::writeDefaultSettings(const QString& settingsPath, const core::DatabaseAlias& alias,
-                                     QString* error)
+bool Installer::applySharing(const QString& path, bool folder, Sharing sharing, QString* error)
 {
-    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    const QByteArray p = QFile::encodeName(path);
+    if (sharing.shared() && ::chown(p.constData(), uid_t(-1), gid_t(sharing.gid)) != 0) {
+        if (error)
+            *error = QStringLiteral("No es posible asignar el grupo a %1: %2 (el usuario debe pertenecer al grupo).")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    const mode_t mode = folder ? (sharing.shared() ? 02770 : 0700) : (sharing.shared() ? 0660 : 0600);
+    if (::chmod(p.constData(), mode) != 0) {
+        if (error)
+            *error = QStringLiteral("No es posible asignar los permisos de %1: %2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+bool Installer::writeDefaultSettings(const QString& settingsPath, const core::DatabaseAlias& alias,
+                                     QString* error, Sharing sharing)
+{
+    // Created private (or group-shared) before a single value goes in.
+    const bool existed = QFileInfo::exists(settingsPath);
+    if (!core::IniFile::create(settingsPath) || (!existed && !applySharing(settingsPath, false, sharing, error))) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("No es posible escribir el archivo de configuración %1").arg(settingsPath);
+        return false;
+    }
     QSettings s(settingsPath, QSettings::IniFormat);
     const QList<std::pair<const char*, QString>> defaults = {
         {"IDDigits", QStringLiteral("5")},
@@ -161,27 +194,42 @@ bool ensurePostgresDatabase(const core::DatabaseAlias& alias, QString* error)
 
 } // namespace
 
-bool Installer::createDatabase(const core::DatabaseAlias& alias, bool& created, QString* error)
+bool Installer::createDatabase(const core::DatabaseAlias& alias, bool& created, QString* error, Sharing sharing)
 {
     created = false;
     if (alias.isPostgres()) {
         if (!ensurePostgresDatabase(alias, error))
             return false;
     } else {
+        // Personal data and password hashes: the folder and its files are private to the user,
+        // or to the group that shares the installation.
+        const bool folderExisted = QFileInfo(alias.path).isDir();
         if (!QDir().mkpath(alias.path)) {
             if (error)
                 *error = QStringLiteral("No es posible crear el directorio %1").arg(alias.path);
             return false;
         }
+        if ((!folderExisted || sharing.shared()) && !applySharing(alias.path, true, sharing, error))
+            return false;
         const QString file = Database::sqliteFile(alias);
         if (!QFileInfo::exists(file)) {
-            // Create the empty file so the connection opens it.
+            // Create the empty file so the connection opens it; SQLite's -wal and -shm files and
+            // the session lock file take its bits.
             QFile f(file);
-            if (!f.open(QIODevice::WriteOnly)) {
+            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
                 if (error)
                     *error = f.errorString();
                 return false;
             }
+            f.close();
+            if (!applySharing(file, false, sharing, error))
+                return false;
+        } else if (sharing.shared()) {
+            // An existing installation turned group-shared: its files follow.
+            for (const QString& name : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm"),
+                                        QDir(alias.path).filePath(QStringLiteral("marcora.lock"))})
+                if (QFileInfo::exists(name) && !applySharing(name, false, sharing, error))
+                    return false;
         }
     }
     if (!alias.path.isEmpty())
@@ -212,6 +260,16 @@ bool Installer::install(const QString& settingsPath, const Options& options, Res
     alias.path = options.folder.isEmpty() ? defaultDataFolder() : QDir(options.folder).absolutePath();
     if (!options.postgresConn.isEmpty() && !parsePostgres(options.postgresConn, alias, error))
         return false;
+    Sharing sharing;
+    if (!options.group.isEmpty()) {
+        const struct group* g = ::getgrnam(QFile::encodeName(options.group).constData());
+        if (!g) {
+            if (error)
+                *error = QStringLiteral("No existe el grupo %1.").arg(options.group);
+            return false;
+        }
+        sharing.gid = int(g->gr_gid);
+    }
 
     if (QFileInfo::exists(settingsPath)) {
         // An existing installation keeps its settings; its alias tells where the database is.
@@ -242,7 +300,7 @@ bool Installer::install(const QString& settingsPath, const Options& options, Res
         }
         result.lines << QStringLiteral("Archivo de configuración existente: %1").arg(settingsPath);
     } else {
-        if (!writeDefaultSettings(settingsPath, alias, error))
+        if (!writeDefaultSettings(settingsPath, alias, error, sharing))
             return false;
         result.createdSettings = true;
         result.lines << QStringLiteral("Archivo de configuración creado: %1").arg(settingsPath);
@@ -250,9 +308,11 @@ bool Installer::install(const QString& settingsPath, const Options& options, Res
     result.alias = alias;
 
     bool created = false;
-    if (!createDatabase(alias, created, error))
+    if (!createDatabase(alias, created, error, sharing))
         return false;
     result.createdDatabase = created;
+    if (sharing.shared() && !alias.isPostgres())
+        result.lines << QStringLiteral("Carpeta de datos compartida con el grupo %1: %2").arg(options.group, alias.path);
     const QString where = alias.isPostgres() ? QStringLiteral("PostgreSQL %1@%2:%3/%4")
                                                    .arg(alias.user, alias.host)
                                                    .arg(alias.port)

@@ -7,6 +7,13 @@
 
 namespace marcora::storage {
 
+// The permission bits and group an installation gives its files.
+struct InstallSharing
+{
+    int gid = -1; // -1: the creator's own group, private bits
+    bool shared() const { return gid >= 0; }
+};
+
 // Creates a first installation: the settings file with its defaults and an alias, and the
 // database with every table. Never overwrites an existing database.
 class Installer
@@ -17,7 +24,12 @@ public:
         QString folder;       // database folder; default ~/.local/share/marcora/datos
         QString aliasName;    // default "Marcora"
         QString postgresConn; // "host=... port=... dbname=... user=..."; empty for SQLite
+        // A Unix group whose members share the installation: the data folder becomes 2770
+        // (setgid, so every file made in it takes the group) and its files 0660. Empty: the
+        // folder is private (0700) and the files 0600.
+        QString group;
     };
+    using Sharing = InstallSharing;
     struct Result
     {
         bool createdSettings = false;
@@ -30,12 +42,16 @@ public:
     static bool install(const QString& settingsPath, const Options& options, Result& result, QString* error);
 
     // Creates the database the alias points at when it has no tables yet.
-    static bool createDatabase(const core::DatabaseAlias& alias, bool& created, QString* error);
+    static bool createDatabase(const core::DatabaseAlias& alias, bool& created, QString* error,
+                               Sharing sharing = {});
     // Parses "key=value" pairs of a libpq connection string into the alias; refuses passwords.
     static bool parsePostgres(const QString& conn, core::DatabaseAlias& alias, QString* error);
     // Writes a new settings file with every default and the alias.
     static bool writeDefaultSettings(const QString& settingsPath, const core::DatabaseAlias& alias,
-                                     QString* error);
+                                     QString* error, Sharing sharing = {});
+    // Gives `path` the installation's bits and group (folders get 0700 or 2770). False with a
+    // message when the group cannot be given (the user is not one of its members).
+    static bool applySharing(const QString& path, bool folder, Sharing sharing, QString* error);
 };
 
 } // namespace marcora::storage

@@ -3,12 +3,14 @@
 #include "database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace marcora::storage {
@@ -65,7 +67,18 @@ int SessionSlots::claim(const core::DatabaseAlias& alias, QString* error)
     }
 
     const QByteArray path = QFile::encodeName(lockFile(alias));
-    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Every user who may open the database must be able to open the lock file, and no one else:
+    // it takes the database file's permission bits (as SQLite's own -wal and -shm files do),
+    // whatever the umask of the first user to start.
+    mode_t mode = 0600;
+    struct stat db;
+    if (::stat(QFile::encodeName(Database::sqliteFile(alias)).constData(), &db) == 0)
+        mode = db.st_mode & 0666;
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (m_fd >= 0)
+        (void)::fchmod(m_fd, mode);
+    else if (errno == EEXIST)
+        m_fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + lockFile(alias);

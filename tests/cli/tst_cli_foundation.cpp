@@ -8,6 +8,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +31,15 @@ Run runCli(const QStringList& args, const QString& workDir = {})
     p.start(kCli, args);
     p.waitForFinished(60000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Permission bits (with setgid) and group of a file.
+QPair<int, int> modeOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {-1, -1};
+    return {int(st.st_mode & 07777), int(st.st_gid)};
 }
 
 int sessionNumberOf(const QString& out)
@@ -77,6 +89,45 @@ private slots:
         QVERIFY(r.out.contains("Controlador: QSQLITE"));
         QVERIFY(r.out.contains("Esquema: actual"));
         QCOMPARE(sessionNumberOf(r.out), 1);
+    }
+
+    // The data folder and every file in it are private to the installing user by default; with
+    // --grupo they are shared with that group, and files made later (the session lock, SQLite's
+    // -wal/-shm) follow the database's bits whatever the umask of the user who starts first.
+    void installedFilesArePrivateOrGroupShared_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::newRow("private") << false;
+        QTest::newRow("group") << true;
+    }
+    void installedFilesArePrivateOrGroupShared()
+    {
+        QFETCH(bool, group);
+        QTemporaryDir dir;
+        const struct group* own = ::getgrgid(::getegid());
+        QVERIFY(own);
+        const QString groupName = QString::fromLocal8Bit(own->gr_name);
+        const int gid = int(own->gr_gid);
+        QStringList args{"--settings", "m.conf", "instalar", "--carpeta", "db"};
+        if (group)
+            args << "--grupo" << groupName;
+        const mode_t previous = ::umask(022); // inherited by the processes started below
+        Run r = runCli(args, dir.path());
+        QCOMPARE(r.code, 0);
+        r = runCli({"--settings", "m.conf", "info"}, dir.path());
+        ::umask(previous);
+        QCOMPARE(r.code, 0);
+        const int file = group ? 0660 : 0600;
+        QCOMPARE(modeOf(dir.filePath("db")).first, group ? 02770 : 0700);
+        for (const char* name : {"m.conf", "db/marcora.sqlite", "db/marcora.lock"}) {
+            const auto [mode, owner] = modeOf(dir.filePath(QString::fromLatin1(name)));
+            QCOMPARE(QString::number(mode, 8), QString::number(file, 8));
+            if (group)
+                QCOMPARE(owner, gid);
+        }
+        if (group)
+            QCOMPARE(modeOf(dir.filePath("db")).second, gid);
+        QCOMPARE(runCli({"--settings", "m.conf", "instalar", "--grupo", "no-existe-este-grupo"}, dir.path()).code, 1);
     }
 
     void usageAndFailureExitCodes()
