@@ -21,7 +21,7 @@ bool Departments::list(QList<Department>& out)
         if (!db.isOpen())
             return false;
         QSqlQuery q(db);
-        if (!DbAccess::exec(q, QStringLiteral("Select ID, Emp, Name FROM Dep WHERE Emp = ? ORDER BY Name"),
+        if (!DbAccess::exec(q, QStringLiteral("Select ID, Emp, Name FROM Dep WHERE Emp = ?") + QStringLiteral(" ORDER BY ") + Database::dialect().byName(QStringLiteral("Name")) + QStringLiteral(" ASC"),
                             {m_division}, error))
             return false;
         while (q.next())

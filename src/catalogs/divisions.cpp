@@ -31,8 +31,8 @@ bool Divisions::list(QList<Division>& out)
         const auto d = Database::dialect();
         QSqlQuery q(db);
         if (!DbAccess::exec(q,
-                            QStringLiteral("Select ID, Name, FullName, %1 FROM Empresa ORDER BY Name ASC")
-                                .arg(d.id(QStringLiteral("Desc"))),
+                            QStringLiteral("Select ID, Name, FullName, %1 FROM Empresa ORDER BY %2 ASC")
+                                .arg(d.id(QStringLiteral("Desc")), d.byName(QStringLiteral("Name"))),
                             {}, error))
             return false;
         while (q.next())

@@ -206,17 +206,17 @@ bool Employees::readNamed(const QString& sql, QList<NamedId>& out)
 
 bool Employees::departments(QList<NamedId>& out)
 {
-    return readNamed(QStringLiteral("SELECT ID, Name FROM Dep WHERE Emp = ? ORDER BY Name ASC"), out);
+    return readNamed(QStringLiteral("SELECT ID, Name FROM Dep WHERE Emp = ?") + QStringLiteral(" ORDER BY ") + Database::dialect().byName(QStringLiteral("Name")) + QStringLiteral(" ASC"), out);
 }
 
 bool Employees::workingSchedules(QList<NamedId>& out)
 {
-    return readNamed(QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type < 4 ORDER BY Name ASC"), out);
+    return readNamed(QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type < 4") + QStringLiteral(" ORDER BY ") + Database::dialect().byName(QStringLiteral("Name")) + QStringLiteral(" ASC"), out);
 }
 
 bool Employees::overtimeSchedules(QList<NamedId>& out)
 {
-    return readNamed(QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type > 3 ORDER BY Name ASC"), out);
+    return readNamed(QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type > 3") + QStringLiteral(" ORDER BY ") + Database::dialect().byName(QStringLiteral("Name")) + QStringLiteral(" ASC"), out);
 }
 
 bool Employees::validate(QString& cardTyped, Employee& e, Field& focus) const

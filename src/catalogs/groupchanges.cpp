@@ -111,7 +111,7 @@ bool GroupChanges::schedules(int type, QList<NamedId>& out)
             return false;
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!DbAccess::exec(q, QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type = ? ORDER BY Name ASC"),
+        if (!DbAccess::exec(q, QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type = ?") + QStringLiteral(" ORDER BY ") + Database::dialect().byName(QStringLiteral("Name")) + QStringLiteral(" ASC"),
                             {m_division, type}, error))
             return false;
         while (q.next())

@@ -28,7 +28,8 @@ bool Schedules::list(int division, Listing listing, QList<ScheduleListRow>& out)
                                   : QStringLiteral(" AND Type = 4");
         if (!DbAccess::exec(q,
                             QStringLiteral("Select ID, Name, Type FROM Horario WHERE Emp = ?") + kinds +
-                                QStringLiteral(" ORDER BY Name ASC"),
+                                QStringLiteral(" ORDER BY ") + Database::dialect().byName(QStringLiteral("Name")) +
+                                QStringLiteral(" ASC"),
                             {division}, error))
             return false;
         while (q.next())

@@ -26,8 +26,10 @@ bool Users::list(SortColumn sort, QList<UserRecord>& out)
         if (!db.isOpen())
             return false;
         QSqlQuery q(db);
-        if (!DbAccess::exec(q, QStringLiteral("Select UName, FName, ULevel From Users ORDER BY %1 ASC, UName ASC")
-                                   .arg(column),
+        const auto d = Database::dialect();
+        if (!DbAccess::exec(q, QStringLiteral("Select UName, FName, ULevel From Users ORDER BY %1 ASC, %2 ASC")
+                                   .arg(column == QLatin1String("ULevel") ? column : d.byName(column),
+                                        d.byName(QStringLiteral("UName"))),
                             {}, error))
             return false;
         while (q.next())

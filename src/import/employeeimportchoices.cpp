@@ -37,10 +37,11 @@ bool EmployeeImportChoices::load(int divisionId, QString* error)
             into.append({q.value(0).toInt(), q.value(1).toString()});
         return true;
     };
-    return read(QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type IN (1, 2, 3) ORDER BY Name"),
+    const QString byName = QStringLiteral(" ORDER BY ") + storage::Database::dialect().byName(QStringLiteral("Name"));
+    return read(QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type IN (1, 2, 3)") + byName,
                 schedules) &&
-           read(QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type = 4 ORDER BY Name"), overtime) &&
-           read(QStringLiteral("SELECT ID, Name FROM Dep WHERE Emp = ? ORDER BY Name"), departments);
+           read(QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type = 4") + byName, overtime) &&
+           read(QStringLiteral("SELECT ID, Name FROM Dep WHERE Emp = ?") + byName, departments);
 }
 
 std::optional<int> EmployeeImportChoices::find(const QList<Item>& items, const QString& name)

@@ -5,6 +5,7 @@
 #include "reportcatalog.h"
 
 #include "core/timehelpers.h"
+#include "storage/database.h"
 #include "storage/dialect.h"
 
 #include <QLocale>
@@ -328,8 +329,9 @@ std::optional<ReportDocument> ListingReports::attendance2070(const ReportSelecti
     const int order = qBound(0, opt.attendanceOrder, 2);
     const int filter = qBound(0, opt.attendanceFilter, 2);
     QList<EmployeeRow> emps;
-    static const QString orders[] = {QStringLiteral("Emplea.ID"), QStringLiteral("Emplea.Name"),
-                                     QStringLiteral("Emplea.Pat")};
+    const auto d = storage::Database::dialect();
+    const QString orders[] = {QStringLiteral("Emplea.ID"), d.byName(QStringLiteral("Emplea.Name")),
+                              d.byName(QStringLiteral("Emplea.Pat"))};
     if (!employees(sel, emps, orders[order]))
         return std::nullopt;
     if (emps.isEmpty())

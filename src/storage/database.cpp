@@ -1,6 +1,10 @@
 #include "database.h"
 
+#include "dialect.h"
+
+#include <QCollator>
 #include <QDir>
+#include <QLocale>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -8,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <sqlite3.h>
 
 namespace marcora::storage {
 
@@ -23,8 +29,69 @@ QString threadConnectionName()
     return QStringLiteral("marcora-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
 }
 
+// Names in Spanish order, as people read lists: accents and case count only after the letters.
+// One collator per connection: connections live on one thread each, collators are not shared.
+int compareSpanish(void* collator, int lengthA, const void* a, int lengthB, const void* b)
+{
+    const QStringView x(static_cast<const char16_t*>(a), lengthA / 2);
+    const QStringView y(static_cast<const char16_t*>(b), lengthB / 2);
+    return static_cast<QCollator*>(collator)->compare(x, y);
+}
+
+void deleteCollator(void* collator)
+{
+    delete static_cast<QCollator*>(collator);
+}
+
+bool registerCollation(QSqlDatabase& db, QString* error)
+{
+    const QVariant handle = db.driver()->handle();
+    sqlite3* sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3* const*>(handle.data())
+                          : nullptr;
+    if (!sqlite) {
+        if (error)
+            *error = QStringLiteral("No es posible registrar el orden alfabético en la conexión.");
+        return false;
+    }
+    auto* collator = new QCollator(QLocale(QLocale::Spanish, QLocale::Spain));
+    collator->setCaseSensitivity(Qt::CaseSensitive);
+    if (sqlite3_create_collation_v2(sqlite, Dialect::kSqliteCollation, SQLITE_UTF16_ALIGNED, collator,
+                                    compareSpanish, deleteCollator) != SQLITE_OK) {
+        delete collator;
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(sqlite));
+        return false;
+    }
+    return true;
+}
+
+// The server's best Spanish collation, looked up once per process.
+void choosePostgresCollation(QSqlDatabase& db)
+{
+    static QMutex once;
+    static bool chosen = false;
+    QMutexLocker lock(&once);
+    if (chosen)
+        return;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT collname FROM pg_collation")))
+        return;
+    QSet<QString> present;
+    while (q.next())
+        present.insert(q.value(0).toString());
+    QString name;
+    for (const QString& c : Dialect::postgresCollationCandidates())
+        if (name.isEmpty() && present.contains(c))
+            name = c;
+    Dialect::setPostgresCollation(name);
+    chosen = true;
+}
+
 bool prepareSqlite(QSqlDatabase& db, QString* error)
 {
+    if (!registerCollation(db, error))
+        return false;
     QSqlQuery q(db);
     for (const char* pragma :
          {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=OFF", "PRAGMA synchronous=NORMAL"}) {
@@ -94,6 +161,8 @@ QSqlDatabase Database::openNamed(const core::DatabaseAlias& alias, const QString
         db.close();
         return db;
     }
+    if (alias.isPostgres())
+        choosePostgresCollation(db);
     QMutexLocker lock(&g_mutex);
     g_names.insert(name);
     return db;

@@ -1,11 +1,44 @@
 #include "dialect.h"
 
+#include <QMutex>
+
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTime>
 
 namespace marcora::storage {
+
+namespace {
+QMutex g_collationMutex;
+QString g_postgresCollation;
+} // namespace
+
+QString Dialect::byName(const QString& expr) const
+{
+    if (!isPostgres())
+        return expr + QStringLiteral(" COLLATE ") + QLatin1String(kSqliteCollation);
+    const QString c = postgresCollation();
+    return c.isEmpty() ? expr : expr + QStringLiteral(" COLLATE \"") + c + QLatin1Char('"');
+}
+
+void Dialect::setPostgresCollation(const QString& name)
+{
+    QMutexLocker lock(&g_collationMutex);
+    g_postgresCollation = name;
+}
+
+QString Dialect::postgresCollation()
+{
+    QMutexLocker lock(&g_collationMutex);
+    return g_postgresCollation;
+}
+
+QStringList Dialect::postgresCollationCandidates()
+{
+    return {QStringLiteral("es-x-icu"), QStringLiteral("es_ES.utf8"), QStringLiteral("es_MX.utf8"),
+            QStringLiteral("es_ES.UTF-8"), QStringLiteral("und-x-icu")};
+}
 
 Dialect Dialect::of(const QSqlDatabase& db)
 {

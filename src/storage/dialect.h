@@ -29,6 +29,19 @@ public:
     // (CHAR(n), INTEGER, BOOLEAN, DATE, TIME, FLOAT, BLOB(240,1), BLOB(0,5), AUTOINC).
     QString columnType(const QString& type) const;
 
+    // `expr` compared in Spanish order (case and accents after the letters: Ávila, centro,
+    // Norte, Sur; ñ after n) for ORDER BY of names. SQLite: a collation registered on every
+    // connection; PostgreSQL: the server's ICU Spanish collation, else a Spanish libc one, else
+    // the database's default.
+    QString byName(const QString& expr) const;
+    // The registered SQLite collation's name.
+    static constexpr const char* kSqliteCollation = "marcora_es";
+    // Chosen once per server from what it offers (empty: the database default).
+    static void setPostgresCollation(const QString& name);
+    static QString postgresCollation();
+    // The collations to look for on a PostgreSQL server, best first.
+    static QStringList postgresCollationCandidates();
+
     // Values to bind.
     static QVariant date(const QDate& d)
     {

@@ -7,6 +7,8 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include <thread>
+
 using namespace marcora;
 using test::TempInstallation;
 
@@ -109,6 +111,37 @@ private slots:
                            .arg(storage::Dialect::cardKey(8), storage::Dialect::cardKey(100))));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // Names sort as a Spanish reader expects on both engines: letters first, then accents and
+    // case (Ávila before centro before Norte), ñ after n; the lists of the catalogues use it.
+    void namesSortInSpanish_data() { addEngines(); }
+    void namesSortInSpanish()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        TempInstallation inst(engine);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        for (const char* name : {"Sur", "Norte", "centro", "Ñandú", "Ávila", "Nube", "avena"})
+            QVERIFY(inst.exec("INSERT INTO Empresa (Name) VALUES (?)", {QString::fromUtf8(name)}));
+        const auto d = storage::Database::dialect();
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("SELECT Name FROM Empresa ORDER BY " + d.byName("Name") + " ASC"));
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        QCOMPARE(names, (QStringList{"avena", QString::fromUtf8("Ávila"), "centro", "Norte", "Nube",
+                                     QString::fromUtf8("Ñandú"), "Sur"}));
+        // The same order from another thread's connection, which registers its own collation.
+        QStringList fromThread;
+        std::thread t([&] {
+            QSqlQuery tq(storage::Database::connection());
+            if (tq.exec("SELECT Name FROM Empresa ORDER BY " + d.byName("Name") + " DESC"))
+                while (tq.next())
+                    fromThread.prepend(tq.value(0).toString());
+            storage::Database::closeThreadConnection();
+        });
+        t.join();
+        QCOMPARE(fromThread, names);
     }
 };
 
