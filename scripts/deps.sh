@@ -12,7 +12,8 @@ if [ "${1:-}" = "--test" ]; then
   # dpkg-dev, file, desktop-file-utils and bash-completion: the package test (cpack, its
   # dependency scan, the desktop entry check and the completion script); zbar-tools: reading
   # printed barcodes back in the card tests.
-  PACKAGES+=(postgresql postgresql-client xvfb xauth poppler-utils dpkg-dev file desktop-file-utils bash-completion zbar-tools)
+  PACKAGES+=(postgresql postgresql-client xvfb xauth poppler-utils dpkg-dev file desktop-file-utils bash-completion zbar-tools
+    clang libclang-rt-14-dev)
 fi
 
 missing=()

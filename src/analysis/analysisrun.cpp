@@ -8,6 +8,7 @@
 #include "runchunkloader.h"
 
 #include "storage/database.h"
+#include "storage/engineerror.h"
 #include "storage/pagecache.h"
 
 #include <cmath>
@@ -56,7 +57,7 @@ bool AnalysisRun::prepare(const AnalysisSelection& selection)
                         CatalogReader::loadHolidays(db, m_sel.division, m_holidays, error);
         if (ok)
             break;
-        if (!m_prompter.askRetry(QStringLiteral("Error: ") + error, core::Prompter::Icon::Error))
+        if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error), core::Prompter::Icon::Error))
             return false;
     }
     if (count == 0) {
@@ -80,7 +81,7 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
     QString error;
     QSqlDatabase db = storage::Database::connection(&error);
     if (!db.isOpen()) {
-        m_prompter.error(QStringLiteral("Error: ") + error);
+        m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
         return Outcome::Failed;
     }
     // Until the run completes its dates are marked as cut, whatever stops it (even a killed process).
@@ -106,7 +107,7 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
                 batch.clear();
                 return true;
             }
-            if (!m_prompter.askRetry(QStringLiteral("Error: ") + why, core::Prompter::Icon::Warning))
+            if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(why), core::Prompter::Icon::Warning))
                 return false;
         }
         return true;
@@ -122,7 +123,7 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
         for (;;) {
             if (loader.next(db, after, chunk, error))
                 break;
-            if (!m_prompter.askRetry(QStringLiteral("Error: ") + error, core::Prompter::Icon::Error)) {
+            if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error), core::Prompter::Icon::Error)) {
                 flush();
                 return Outcome::Failed;
             }

@@ -305,7 +305,37 @@ std::vector<DemoData::DemoPermit> DemoData::permitsOf(int i) const
     return out;
 }
 
-bool DemoData::createCatalogs(QSqlDatabase& db, QString& error)
+bool DemoData::removeExisting(QSqlDatabase& db, QString& error, bool* found)
+{
+    if (found)
+        *found = false;
+    QList<int> ids;
+    {
+        QSqlQuery q(db);
+        if (!exec(q, QStringLiteral("SELECT ID FROM Empresa WHERE UPPER(Name) = ?"), {QStringLiteral("DEMO")},
+                  error))
+            return false;
+        while (q.next())
+            ids << q.value(0).toInt();
+    }
+    for (const int id : ids) {
+        QSqlQuery q(db);
+        for (const char* sql : {"DELETE FROM Event WHERE ID IN (SELECT ID FROM Emplea WHERE Emp = ?)",
+                                "DELETE FROM Permiso WHERE ID IN (SELECT ID FROM Emplea WHERE Emp = ?)",
+                                "DELETE FROM Proceso WHERE ID IN (SELECT ID FROM Emplea WHERE Emp = ?)",
+                                "DELETE FROM Emplea WHERE Emp = ?", "DELETE FROM Horario WHERE Emp = ?",
+                                "DELETE FROM Inhabil WHERE Emp = ?", "DELETE FROM Dep WHERE Emp = ?",
+                                "DELETE FROM Empresa WHERE ID = ?"}) {
+            if (!exec(q, QString::fromLatin1(sql), {id}, error))
+                return false;
+        }
+        if (found)
+            *found = true;
+    }
+    return true;
+}
+
+bool DemoData::createCatalogs(QSqlDatabase& db, QString& error, bool ownTransaction)
 {
     const Dialect d = Dialect::of(db);
     {
@@ -318,12 +348,13 @@ bool DemoData::createCatalogs(QSqlDatabase& db, QString& error)
             return false;
         }
     }
-    if (!db.transaction()) {
+    if (ownTransaction && !db.transaction()) {
         error = db.lastError().text();
         return false;
     }
     const auto fail = [&]() {
-        db.rollback();
+        if (ownTransaction)
+            db.rollback();
         return false;
     };
     if (!insertReturningId(db,
@@ -437,7 +468,7 @@ bool DemoData::createCatalogs(QSqlDatabase& db, QString& error)
     }
     emp.finish();
     perm.finish();
-    if (!db.commit()) {
+    if (ownTransaction && !db.commit()) {
         error = db.lastError().text();
         return fail();
     }

@@ -62,7 +62,13 @@ public:
 
     // Writes the division, departments, schedules, overtime window, non-working days, employees,
     // permits and clock functions in one transaction. Fails when a division "Demo" exists.
-    bool createCatalogs(QSqlDatabase& db, QString& error);
+    // With `ownTransaction` false the rows join the caller's open transaction instead.
+    bool createCatalogs(QSqlDatabase& db, QString& error, bool ownTransaction = true);
+
+    // Removes a division named "Demo" with everything under it: its catalogues, its employees
+    // and their punches, permits and results. Runs inside the caller's transaction; `found`
+    // tells whether there was one.
+    static bool removeExisting(QSqlDatabase& db, QString& error, bool* found = nullptr);
 
     // The punches of every employee, card by card, each card's in date and time order. Punches
     // of a night shift that ends after the last date fall on the following day.

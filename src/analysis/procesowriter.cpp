@@ -407,7 +407,8 @@ bool ProcesoWriter::writeQt(const std::vector<DayRecord>& batch, QString& error)
         bind(r.Perm);
         bind(r.NamePerm);
         bind(r.MsgStat);
-        bind(r.Message);
+        // A day without messages stores an empty text, as the SQLite path does, never NULL.
+        bind(r.Message.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(r.Message));
         bind(r.DayTypeExt);
         if (!q.exec()) {
             error = q.lastError().text();

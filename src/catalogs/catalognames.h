@@ -15,4 +15,19 @@ inline QString upperAZ(const QString& s)
     return out;
 }
 
+// Names end up in tab-separated console lists and one-line report cells: a tab, a line break or
+// any other control character would break every one of them.
+inline bool hasControlChars(const QString& s)
+{
+    for (const QChar c : s)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+inline QString controlCharsMessage()
+{
+    return QStringLiteral("Error: Los nombres no admiten tabuladores, saltos de línea ni otros caracteres de control.");
+}
+
 } // namespace marcora::catalogs

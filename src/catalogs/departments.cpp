@@ -39,6 +39,11 @@ bool Departments::save(Department& d, bool& nameRefused)
         nameRefused = true;
         return false;
     }
+    if (hasControlChars(d.Name)) {
+        m_prompter.warning(controlCharsMessage());
+        nameRefused = true;
+        return false;
+    }
     QString error;
     QSqlDatabase db = Database::connection(&error);
     if (!db.isOpen()) {

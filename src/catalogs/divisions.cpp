@@ -53,6 +53,11 @@ bool Divisions::save(Division& d, core::SessionState& session, bool& nameRefused
         nameRefused = true;
         return false;
     }
+    if (hasControlChars(d.Name) || hasControlChars(d.FullName)) {
+        m_prompter.info(controlCharsMessage());
+        nameRefused = true;
+        return false;
+    }
     QString error;
     QSqlDatabase db = Database::connection(&error);
     if (!db.isOpen()) {

@@ -1,5 +1,7 @@
 #include "employees.h"
 
+#include "catalognames.h"
+
 #include "core/timehelpers.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
@@ -236,6 +238,11 @@ bool Employees::validate(QString& cardTyped, Employee& e, Field& focus) const
         return refuse("Error: Suministre un número de tarjeta.", Field::Card);
     if (e.Name.isEmpty())
         return refuse("Error: Suministre el nombre del empleado.", Field::Name);
+    if (hasControlChars(e.Name) || hasControlChars(e.Pat) || hasControlChars(e.Mat)) {
+        m_prompter.warning(controlCharsMessage());
+        focus = Field::Name;
+        return false;
+    }
     bool zero = false;
     if (!parseCard(cardTyped, &zero)) {
         if (zero)

@@ -3,6 +3,8 @@
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
+#include "storage/backup.h"
+#include "storage/engineerror.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -69,12 +71,27 @@ bool takeExclusive(QSqlDatabase& db, const QString& table, QString& error)
 
 } // namespace
 
+bool Maintenance::backupFirst(const Progress& progress)
+{
+    // Purging deletes for good and compacting rewrites the whole file: a copy comes first.
+    progress(QStringLiteral("Respaldando la base de datos, por favor espere..."), 0);
+    QString path, error;
+    if (storage::Backup::automatic(path, error))
+        return true;
+    progress(QStringLiteral("Error al respaldar la base de datos, el proceso se ha detenido."), 0);
+    m_prompter.error(QStringLiteral("Error: No fue posible el respaldo automático previo; no se modificó nada.\r\n") +
+                     error);
+    return false;
+}
+
 bool Maintenance::run(Tool tool, const Progress& progress)
 {
+    if (tool == Tool::Compact && !backupFirst(progress))
+        return false;
     QString error;
     QSqlDatabase db = Database::connection(&error);
     if (!db.isOpen()) {
-        m_prompter.error(QStringLiteral("Error: ") + error);
+        m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
         return false;
     }
     const bool pg = Database::dialect().isPostgres();
@@ -85,7 +102,7 @@ bool Maintenance::run(Tool tool, const Progress& progress)
         if (!takeExclusive(db, t, error)) {
             progress(QStringLiteral("Error al abrir la tabla ") + t + QStringLiteral(", el proceso se ha detenido."),
                      (i + 1) * 100 / int(list.size()));
-            m_prompter.error(QStringLiteral("Error: ") + error);
+            m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
             return false;
         }
         QSqlQuery q(db);
@@ -98,12 +115,12 @@ bool Maintenance::run(Tool tool, const Progress& progress)
             sql = QStringLiteral("REINDEX %1").arg(t);
         // SQLite compacts the whole file at once; that happens after the last table.
         if (!sql.isEmpty() && !DbAccess::exec(q, sql, {}, error))
-            m_prompter.error(QStringLiteral("Error: ") + error);
+            m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
     }
     if (tool == Tool::Compact && !pg) {
         QSqlQuery q(db);
         if (!DbAccess::exec(q, QStringLiteral("VACUUM"), {}, error))
-            m_prompter.error(QStringLiteral("Error: ") + error);
+            m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
     }
     progress(tool == Tool::Compact ? QStringLiteral("Compactación completada.")
                                    : QStringLiteral("Regeneración de índices completada"),
@@ -135,6 +152,8 @@ bool Maintenance::purge(int kinds, const QDate& upTo, const Progress& progress)
         m_prompter.warning(QStringLiteral("Por favor seleccione qué tipo de información desea eliminar."));
         return false;
     }
+    if (!backupFirst(progress))
+        return false;
     const int step = 100 / (2 * int(chosen.size()));
     int percent = 0;
     progress(QString(), 0);
@@ -165,7 +184,7 @@ bool Maintenance::purge(int kinds, const QDate& upTo, const Progress& progress)
     }
     if (!ok) {
         progress(QStringLiteral("Error purgando datos, purga abortada."), percent);
-        m_prompter.error(QStringLiteral("Error: ") + error);
+        m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
         return false;
     }
     progress(QStringLiteral("Purga concluida"), 100);

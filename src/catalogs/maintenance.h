@@ -35,6 +35,10 @@ public:
     bool purge(int kinds, const QDate& upTo, const Progress& progress);
 
 private:
+    // An automatic backup into the "respaldos" folder (the newest five are kept); false, with
+    // the reason shown, when it cannot be made.
+    bool backupFirst(const Progress& progress);
+
     core::Prompter& m_prompter;
 };
 

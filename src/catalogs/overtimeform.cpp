@@ -1,5 +1,7 @@
 #include "overtimeform.h"
 
+#include "catalognames.h"
+
 #include "core/timehelpers.h"
 
 namespace marcora::catalogs {
@@ -46,6 +48,8 @@ ScheduleProblem OvertimeForm::validate() const
                 Field::Name,
                 -1,
                 {}};
+    if (hasControlChars(name))
+        return {controlCharsMessage(), Field::Name, -1, {}};
     if (!ant && !desp && !meal && !fest)
         return {QStringLiteral(
                     "Error: Necesita seleccionar cuando menos un tipo de autorización para tiempo extra."),

@@ -1,5 +1,7 @@
 #include "schedulehoursform.h"
 
+#include "catalognames.h"
+
 #include "core/timehelpers.h"
 
 namespace marcora::catalogs {
@@ -26,6 +28,8 @@ ScheduleProblem HoursScheduleForm::validate() const
 {
     if (name.trimmed().isEmpty())
         return {QStringLiteral("Error: Suministre un nombre corto para el horario."), Field::Name, -1, {}};
+    if (hasControlChars(name))
+        return {controlCharsMessage(), Field::Name, -1, {}};
     bool any = false;
     for (bool c : checked)
         any = any || c;

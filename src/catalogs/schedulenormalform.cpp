@@ -1,5 +1,7 @@
 #include "schedulenormalform.h"
 
+#include "catalognames.h"
+
 #include "core/timehelpers.h"
 
 namespace marcora::catalogs {
@@ -23,6 +25,8 @@ ScheduleProblem checkNameAndTolerances(const QString& name, bool meal, const QSt
     if (name.trimmed().isEmpty())
         return {QStringLiteral("Error: Suministre un nombre corto para el horario."), Field::Name, -1,
                 namePage};
+    if (hasControlChars(name))
+        return {controlCharsMessage(), Field::Name, -1, namePage};
     if (tol.isEmpty())
         return {QStringLiteral("Error: Suministre un valor para la tolerancia."), Field::Tolerance, -1,
                 Page::Tolerance};

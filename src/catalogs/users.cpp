@@ -1,5 +1,7 @@
 #include "users.h"
 
+#include "catalognames.h"
+
 #include "storage/passwordhash.h"
 #include "rightslevel.h"
 #include "storage/database.h"
@@ -88,6 +90,8 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
     };
     if (name.isEmpty())
         return refuse(Field::Name, QStringLiteral("Suministre un nombre corto de acceso."));
+    if (hasControlChars(name))
+        return refuse(Field::Name, controlCharsMessage());
     if (!keepPassword) {
         if (in.password.isEmpty())
             return refuse(Field::Password, QStringLiteral("Suministre una contraseña."));
@@ -99,6 +103,8 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
     }
     if (fullName.isEmpty())
         return refuse(Field::FullName, QStringLiteral("Suministre un nombre completo para el usuario."));
+    if (hasControlChars(fullName))
+        return refuse(Field::FullName, controlCharsMessage());
 
     UserRecord existing;
     bool found = false;

@@ -1,5 +1,6 @@
 #include "clicontext.h"
 
+#include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/startup.h"
 
@@ -221,6 +222,25 @@ CancelOnInterrupt::~CancelOnInterrupt()
 {
     std::signal(SIGINT, m_previous);
     g_interruptedJob.store(nullptr);
+}
+
+bool takeLockWait(ArgParser& p, QTextStream& err)
+{
+    QString text;
+    if (!p.take(QStringLiteral("--esperar"), text)) {
+        err << "Falta el valor de una opción." << Qt::endl;
+        return false;
+    }
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || seconds < 1 || seconds > 86400) {
+        err << "--esperar admite un número de segundos de 1 a 86400." << Qt::endl;
+        return false;
+    }
+    storage::Database::setLockWaitSeconds(seconds);
+    return true;
 }
 
 } // namespace marcora::cli

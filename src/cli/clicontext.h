@@ -80,6 +80,10 @@ private:
     QStringList m_args;
 };
 
+// "--esperar SEGUNDOS": how long a run waits for another station's lock before it gives up.
+// False (and a message on `err`) for a value that is not a whole number of seconds, 1 to 86400.
+bool takeLockWait(ArgParser& p, QTextStream& err);
+
 // Prints a progress bar line on stderr, at most a few times a second.
 class ProgressLine
 {

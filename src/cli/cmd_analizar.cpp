@@ -41,6 +41,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.err << "Falta el valor de una opción." << Qt::endl;
         return cli::ExitUsage;
     }
+    if (!cli::takeLockWait(p, ctx.err))
+        return cli::ExitUsage;
     QStringList rest;
     QString error;
     if (!p.positional(rest, error) || !rest.isEmpty()) {
@@ -133,7 +135,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
 const cli::CommandRegistration
     reg(QStringLiteral("analizar"),
         QStringLiteral(
-            "analizar --desde DD/MM/AAAA --hasta DD/MM/AAAA [--tarjetas INICIAL-FINAL | --departamento ID]"),
+            "analizar --desde DD/MM/AAAA --hasta DD/MM/AAAA [--tarjetas INICIAL-FINAL | --departamento ID] "
+            "[--esperar SEGUNDOS]"),
         run);
 
 } // namespace

@@ -5,12 +5,22 @@
 #include "import/clockfilewriter.h"
 #include "import/clockimportrun.h"
 #include "import/clockrecognizer.h"
+#include "import/lockedtransaction.h"
 #include "import/stationfilewriter.h"
 #include "storage/database.h"
+#include "storage/engineerror.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <signal.h>
+#include <unistd.h>
 
 using namespace marcora;
 using analysis::DemoData;
@@ -44,6 +54,77 @@ private:
     core::Prompter& m_inner;
 };
 
+// The temporary clock files go with the process however it ends: a normal return removes them
+// with their folder, an interruption through the handler below (only async-signal-safe calls),
+// and a kill that no handler sees at the next demo, which sweeps folders whose process is gone.
+constexpr int kMaxTempPaths = 4;
+char g_tempPaths[kMaxTempPaths][PATH_MAX];
+volatile sig_atomic_t g_tempCount = 0;
+const char* const kTempPrefix = "marcora-demo-";
+
+void removeTempPaths()
+{
+    for (int i = int(g_tempCount) - 1; i >= 0; --i) {
+        if (::unlink(g_tempPaths[i]) != 0)
+            ::rmdir(g_tempPaths[i]);
+    }
+    g_tempCount = 0;
+}
+
+extern "C" void onDemoSignal(int sig)
+{
+    removeTempPaths();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void rememberTempPath(const QString& path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (g_tempCount >= kMaxTempPaths || p.size() >= PATH_MAX)
+        return;
+    std::memcpy(g_tempPaths[g_tempCount], p.constData(), size_t(p.size()) + 1);
+    g_tempCount = g_tempCount + 1;
+}
+
+void sweepAbandonedFolders()
+{
+    QDir temp = QDir::temp();
+    const QStringList names =
+        temp.entryList({QString::fromLatin1(kTempPrefix) + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString rest = name.mid(int(std::strlen(kTempPrefix)));
+        bool ok = false;
+        const qint64 pid = rest.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        if (!ok || pid <= 0 || !QFileInfo(temp.filePath(name)).isWritable())
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QDir(temp.filePath(name)).removeRecursively();
+    }
+}
+
+class SignalGuard
+{
+public:
+    SignalGuard()
+    {
+        for (int i = 0; i < 3; ++i)
+            m_previous[i] = std::signal(kSignals[i], onDemoSignal);
+    }
+    ~SignalGuard()
+    {
+        for (int i = 0; i < 3; ++i)
+            std::signal(kSignals[i], m_previous[i]);
+        g_tempCount = 0;
+    }
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
+
+private:
+    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+    void (*m_previous[3])(int) = {};
+};
+
 int run(cli::CliContext& ctx, const QStringList& args)
 {
     cli::ArgParser p(args);
@@ -58,6 +139,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.err << "Falta el valor de una opción." << Qt::endl;
         return cli::ExitUsage;
     }
+    const bool replace = p.takeFlag(QStringLiteral("--reemplazar"));
     QStringList rest;
     QString error;
     if (!p.positional(rest, error) || !rest.isEmpty()) {
@@ -88,21 +170,45 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (!ctx.start())
         return cli::ExitFailed;
 
+    // The whole demo is one transaction: catalogues, employees and every imported punch are
+    // committed together at the end, or nothing is.
     DemoData demo(opt);
     QSqlDatabase db = storage::Database::connection(&error);
-    if (!db.isOpen() || !demo.createCatalogs(db, error)) {
-        ctx.prompter.error(QStringLiteral("Error: ") + error);
+    if (!db.isOpen()) {
+        ctx.prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
         return cli::ExitFailed;
     }
-    ctx.out << "División Demo creada (ID " << demo.divisionId() << "): " << opt.employees
-            << " empleados, del " << opt.from.toString(QStringLiteral("dd/MM/yyyy")) << " al "
-            << demo.lastDate().toString(QStringLiteral("dd/MM/yyyy")) << '.' << Qt::endl;
+    const SignalGuard signalGuard;
+    sweepAbandonedFolders();
+    import::LockedTransaction tx(db);
+    if (!tx.begin(QStringLiteral("Empresa"), error)) {
+        ctx.prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
+        return cli::ExitFailed;
+    }
+    bool replaced = false;
+    if (replace && !DemoData::removeExisting(db, error, &replaced)) {
+        ctx.prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
+        return cli::ExitFailed;
+    }
+    if (!demo.createCatalogs(db, error, false)) {
+        ctx.prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
+        if (!replace)
+            ctx.err << "Use --reemplazar para sustituir la división Demo existente." << Qt::endl;
+        return cli::ExitFailed;
+    }
 
     // The clock files.
     std::unique_ptr<QTemporaryDir> temp;
     if (folder.isEmpty()) {
-        temp = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("marcora-demo-XXXXXX")));
+        temp = std::make_unique<QTemporaryDir>(QDir::temp().filePath(
+            QString::fromLatin1(kTempPrefix) + QString::number(::getpid()) + QStringLiteral("-XXXXXX")));
+        if (!temp->isValid()) {
+            ctx.prompter.error(QStringLiteral("Error: No es posible crear una carpeta temporal: ") +
+                               temp->errorString());
+            return cli::ExitFailed;
+        }
         folder = temp->path();
+        rememberTempPath(folder);
     } else if (!QDir().mkpath(folder)) {
         ctx.prompter.error(QStringLiteral("Error: No es posible crear la carpeta ") + folder);
         return cli::ExitFailed;
@@ -116,6 +222,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
         f.name = QDir(folder).filePath(QStringLiteral("demo%1-").arg(i + 1) +
                                        import::ClockFileWriter::suggestedFileName(f.format));
         f.file = std::make_unique<QFile>(f.name);
+        if (temp)
+            rememberTempPath(f.name);
         if (!f.file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             ctx.prompter.error(QStringLiteral("Error: No es posible escribir ") + f.name);
             return cli::ExitFailed;
@@ -156,6 +264,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         QuietInfo prompter(ctx.prompter);
         import::ClockImportRun importRun(f.name, rec, prompter);
         importRun.setCurrentYear(opt.from.year());
+        importRun.setJoinTransaction(true);
         cli::ProgressLine bar(ctx.err);
         core::CallbackJobContext job;
         job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
@@ -169,6 +278,16 @@ int run(cli::CliContext& ctx, const QStringList& args)
                 << importRun.counters().processed << " eventos importados." << Qt::endl;
     }
 
+    if (!tx.commit(error)) {
+        ctx.prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
+        return cli::ExitFailed;
+    }
+    if (replaced)
+        ctx.out << "La división Demo anterior fue reemplazada." << Qt::endl;
+    ctx.out << "División Demo creada (ID " << demo.divisionId() << "): " << opt.employees
+            << " empleados, del " << opt.from.toString(QStringLiteral("dd/MM/yyyy")) << " al "
+            << demo.lastDate().toString(QStringLiteral("dd/MM/yyyy")) << '.' << Qt::endl;
+
     // The demo division becomes the current one for the next commands.
     core::SettingsStore(ctx.settingsPath)
         .writeSetting(QStringLiteral("Empresa"), QString::number(demo.divisionId()), &ctx.prompter);
@@ -180,7 +299,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
 
 const cli::CommandRegistration
     reg(QStringLiteral("demo"),
-        QStringLiteral("demo --empleados N --dias D [--desde DD/MM/AAAA] [--semilla S] [--carpeta DIR]"),
+        QStringLiteral("demo --empleados N --dias D [--desde DD/MM/AAAA] [--semilla S] [--carpeta DIR] [--reemplazar]"),
         run);
 
 } // namespace

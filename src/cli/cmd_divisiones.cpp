@@ -1,6 +1,9 @@
 #include "clicontext.h"
 
 #include "catalogs/divisions.h"
+#include "core/settingsstore.h"
+
+#include <algorithm>
 
 using namespace marcora;
 
@@ -9,7 +12,7 @@ namespace {
 int run(cli::CliContext& ctx, const QStringList& args)
 {
     if (args.isEmpty()) {
-        ctx.err << "Indique listar o agregar." << Qt::endl;
+        ctx.err << "Indique listar, agregar o eliminar." << Qt::endl;
         return cli::ExitUsage;
     }
     const QString sub = args.first();
@@ -66,13 +69,45 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.out << "División agregada: " << d.ID << '\t' << d.Name << Qt::endl;
         return cli::ExitOk;
     }
+    if (sub == QLatin1String("eliminar")) {
+        QStringList rest;
+        QString error;
+        bool ok = false;
+        if (!p.positional(rest, error) || rest.size() != 1 || rest.first().toInt(&ok) <= 0 || !ok) {
+            ctx.err << (error.isEmpty() ? QStringLiteral("Indique el número (ID) de la división.") : error)
+                    << Qt::endl;
+            return cli::ExitUsage;
+        }
+        const int id = rest.first().toInt();
+        if (!ctx.start())
+            return cli::ExitFailed;
+        catalogs::Divisions divisions(ctx.prompter);
+        QList<catalogs::Division> rows;
+        if (!divisions.list(rows))
+            return cli::ExitFailed;
+        const auto it = std::find_if(rows.cbegin(), rows.cend(), [id](const catalogs::Division& d) { return d.ID == id; });
+        if (it == rows.cend()) {
+            ctx.prompter.error(QStringLiteral("Error: No existe la división %1.").arg(id));
+            return cli::ExitFailed;
+        }
+        const bool wasCurrent = ctx.session.CurrentDivisionId == id;
+        const auto removal = divisions.remove(*it, ctx.session);
+        if (removal != catalogs::Divisions::Removal::Removed)
+            return cli::ExitFailed;
+        // A removed current division is no longer the one the next commands work on.
+        if (wasCurrent)
+            core::SettingsStore(ctx.settingsPath)
+                .writeSetting(QStringLiteral("Empresa"), QStringLiteral("0"), &ctx.prompter);
+        ctx.out << "División eliminada: " << it->ID << '\t' << it->Name << Qt::endl;
+        return cli::ExitOk;
+    }
     ctx.err << "Subcomando desconocido: " << sub << Qt::endl;
     return cli::ExitUsage;
 }
 
 const cli::CommandRegistration reg(QStringLiteral("divisiones"),
                                    QStringLiteral("divisiones listar | agregar NOMBRE [--nombre-completo TEXTO] "
-                                                  "[--datos TEXTO]"),
+                                                  "[--datos TEXTO] | eliminar ID"),
                                    run);
 
 } // namespace

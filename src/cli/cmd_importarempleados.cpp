@@ -20,6 +20,8 @@ int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
         return cli::ExitUsage;
     }
     const bool update = p.takeFlag(QStringLiteral("--actualizar"));
+    if (!cli::takeLockWait(p, ctx.err))
+        return cli::ExitUsage;
     QStringList rest;
     QString error;
     if (!p.positional(rest, error) || rest.size() > 1) {
@@ -92,6 +94,7 @@ int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
 namespace {
 const cli::CommandRegistration reg(QStringLiteral("importar-empleados"),
                                    QStringLiteral("importar-empleados ARCHIVO --informe ARCHIVO --horario NOMBRE "
-                                                  "[--tiempo-extra NOMBRE] [--departamento NOMBRE] [--actualizar]"),
+                                                  "[--tiempo-extra NOMBRE] [--departamento NOMBRE] [--actualizar] "
+                                                  "[--esperar SEGUNDOS]"),
                                    cmdImportarEmpleados);
 }

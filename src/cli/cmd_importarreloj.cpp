@@ -11,6 +11,8 @@ using namespace marcora;
 int cmdImportarReloj(cli::CliContext& ctx, const QStringList& args)
 {
     cli::ArgParser p(args);
+    if (!cli::takeLockWait(p, ctx.err))
+        return cli::ExitUsage;
     QStringList rest;
     QString error;
     if (!p.positional(rest, error) || rest.size() != 1) {
@@ -52,6 +54,6 @@ int cmdImportarReloj(cli::CliContext& ctx, const QStringList& args)
 }
 
 namespace {
-const cli::CommandRegistration reg(QStringLiteral("importar-reloj"), QStringLiteral("importar-reloj ARCHIVO"),
+const cli::CommandRegistration reg(QStringLiteral("importar-reloj"), QStringLiteral("importar-reloj ARCHIVO [--esperar SEGUNDOS]"),
                                    cmdImportarReloj);
 }

@@ -49,10 +49,9 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.out << "Servidor: " << a.host << ':' << a.port << " base " << a.database << " usuario " << a.user
                 << Qt::endl;
     storage::Database::configure(a);
-    if (!storage::ConfigTable::ReadConfigOptions(ctx.session, ctx.prompter))
-        return stop(QStringLiteral(
-            "No ha sido posible la lectura de las opciones de configuración en la base de datos.\r\nEs "
-            "posible que los archivos config.* estén dañados."));
+    bool recognised = false;
+    if (!storage::ConfigTable::ReadConfigOptions(ctx.session, ctx.prompter, &recognised))
+        return stop(storage::Startup::configFailureText(recognised));
     storage::Startup startup(ctx.session, ctx.prompter);
     if (!startup.ClaimSessionNumber())
         return stop(

@@ -3,20 +3,47 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace marcora::import {
 
 bool BitmapFile::load(const QString& path, QByteArray& data, QString& error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString();
+    // Opened without blocking and looked at before reading: a name that leads to a device or a
+    // pipe (/dev/zero, a FIFO) would otherwise never end or never answer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(strerror(errno));
         return false;
     }
-    if (f.size() > MaxSize) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = QStringLiteral("La fotografía no es un archivo común.");
+        return false;
+    }
+    if (st.st_size > MaxSize) {
+        ::close(fd);
         error = QStringLiteral("La imagen mide más de 16 MB.");
         return false;
     }
-    data = f.readAll();
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = f.errorString();
+        return false;
+    }
+    // Never more than the limit, even from a file that grows while it is read.
+    data = f.read(MaxSize + 1);
+    if (data.size() > MaxSize) {
+        data.clear();
+        error = QStringLiteral("La imagen mide más de 16 MB.");
+        return false;
+    }
     return check(data, error);
 }
 

@@ -5,6 +5,7 @@
 #include "linereader.h"
 
 #include "storage/database.h"
+#include "storage/engineerror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ QString ClockImportRun::summary() const
 
 ClockImportRun::Outcome ClockImportRun::fail(const QString& text)
 {
-    m_prompter.error(QStringLiteral("Error: ") + text);
+    m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(text));
     return Outcome::Failed;
 }
 
@@ -70,9 +71,9 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
     QSqlDatabase db = storage::Database::connection(&error);
     if (!db.isOpen())
         return fail(error);
-    const std::unique_ptr<EventInserter> events = EventInserter::create(db, m_counters.fileSize);
+    const std::unique_ptr<EventInserter> events = EventInserter::create(db, m_counters.fileSize, m_join);
     while (!events->begin(error)) {
-        if (!m_prompter.askRetry(QStringLiteral("Error: ") + error, core::Prompter::Icon::Warning))
+        if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error), core::Prompter::Icon::Warning))
             return Outcome::Failed;
     }
 
@@ -82,7 +83,7 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
                      QStringLiteral("Cancelando el proceso de importación..."));
         events->rollback();
         if (!text.isEmpty())
-            m_prompter.error(QStringLiteral("Error: ") + text);
+            m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(text));
     };
     const ClockLineParser parser(m_rec, m_currentYear);
     qint64 badLines = 0;

@@ -25,6 +25,8 @@ public:
 
     // Decides two-digit years; the system date's year unless set.
     void setCurrentYear(int year) { m_currentYear = year; }
+    // The run's rows join a transaction the caller holds open; the caller commits or rolls back.
+    void setJoinTransaction(bool join) { m_join = join; }
 
     Outcome run(core::JobContext& job);
 
@@ -41,6 +43,7 @@ private:
     ClockRecognition m_rec;
     core::Prompter& m_prompter;
     int m_currentYear;
+    bool m_join = false;
     ImportCounters m_counters;
 };
 

@@ -6,11 +6,15 @@
 
 #include "storage/database.h"
 #include "storage/dialect.h"
+#include "storage/engineerror.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sys/stat.h>
 
 namespace marcora::import {
 
@@ -27,6 +31,20 @@ QVariant intOrNull(std::optional<int> v)
 }
 
 } // namespace
+
+bool EmployeeImportRun::sameFile(const QString& a, const QString& b)
+{
+    auto key = [](const QString& p) { return QFileInfo(p.trimmed()).absoluteFilePath().toLower(); };
+    if (key(a) == key(b))
+        return true;
+    // A symbolic or hard link names the same file under another path: only the device and the
+    // inode tell.
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a.trimmed()).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b.trimmed()).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 EmployeeImportRun::EmployeeImportRun(EmployeeImportOptions options, core::Prompter& prompter)
     : m_opt(std::move(options)), m_prompter(prompter)
@@ -50,15 +68,14 @@ QString EmployeeImportRun::checkChoices(const QString& sourcePath, const QString
         return QStringLiteral("Error: Debe suministar un nombre de archivo para el informe de importación.");
     if (!scheduleChosen)
         return QStringLiteral("Error: Necesita seleccionar un horario hábil válido.");
-    auto key = [](const QString& p) { return QFileInfo(p.trimmed()).absoluteFilePath().toLower(); };
-    if (key(sourcePath) == key(reportPath))
+    if (sameFile(sourcePath, reportPath))
         return QStringLiteral("Error: El archivo de origen de empleados y el de informe no pueden ser el mismo.");
     return QString();
 }
 
 EmployeeImportRun::Outcome EmployeeImportRun::fail(const QString& text)
 {
-    m_prompter.error(QStringLiteral("Error: ") + text);
+    m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(text));
     return Outcome::Failed;
 }
 
@@ -72,16 +89,15 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
     QFile source(m_opt.sourcePath);
     if (!source.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("No es posible abrir el archivo %1: %2").arg(m_opt.sourcePath, source.errorString()));
-    QFile report(m_opt.reportPath);
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (sameFile(m_opt.sourcePath, m_opt.reportPath))
+        return fail(QStringLiteral("El archivo de origen de empleados y el de informe no pueden ser el mismo."));
+    // The report is written beside its target and takes its place only when the run commits, so
+    // a failed or cancelled run leaves whatever file was there untouched.
+    QSaveFile report(m_opt.reportPath);
+    if (!report.open(QIODevice::WriteOnly | QIODevice::Text))
         return fail(QStringLiteral("No es posible crear el archivo de informe %1: %2")
                         .arg(m_opt.reportPath, report.errorString()));
-    // Every way out but a completed run removes the report: it would describe a run that left
-    // nothing behind.
-    auto dropReport = [&report]() {
-        report.close();
-        report.remove();
-    };
+    auto dropReport = [&report]() { report.cancelWriting(); };
 
     LineReader reader(source);
     auto nextLine = [&reader]() {
@@ -106,7 +122,7 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
     }
     LockedTransaction tx(db);
     while (!tx.begin(QStringLiteral("Emplea"), error)) {
-        if (!m_prompter.askRetry(QStringLiteral("Error: ") + error, core::Prompter::Icon::Warning)) {
+        if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error), core::Prompter::Icon::Warning)) {
             dropReport();
             return Outcome::Failed;
         }
@@ -117,7 +133,7 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
         tx.rollback();
         dropReport();
         if (!text.isEmpty())
-            m_prompter.error(QStringLiteral("Error: ") + text);
+            m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(text));
     };
 
     const storage::Dialect d = storage::Dialect::of(db);
@@ -264,7 +280,10 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
         abandon(error);
         return Outcome::Failed;
     }
-    report.close();
+    // The rows are in: a report that cannot take its place is said, but the run stands.
+    if (!report.commit())
+        m_prompter.warning(QStringLiteral("Error: No es posible escribir el archivo de informe %1: %2")
+                               .arg(m_opt.reportPath, report.errorString()));
     m_prompter.info(summary());
     return Outcome::Completed;
 }

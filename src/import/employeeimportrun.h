@@ -52,9 +52,11 @@ public:
     static QString cancelQuestion() { return QStringLiteral("¿Está usted seguro en detener el proceso de importación?"); }
 
     // The checks of the import window's "&Aceptar", in order: the first failure's full message
-    // ("Error: ..."), empty when the choices can be run. The two files are the same when their
-    // absolute paths match, trimmed and in lower case.
+    // ("Error: ..."), empty when the choices can be run.
     static QString checkChoices(const QString& sourcePath, const QString& reportPath, bool scheduleChosen);
+    // Whether two paths name one file: the same absolute path (trimmed, any case), or the same
+    // device and inode (a symbolic or hard link).
+    static bool sameFile(const QString& a, const QString& b);
 
 private:
     Outcome fail(const QString& text);

@@ -80,8 +80,8 @@ void appendNumber(QByteArray& out, qint64 v)
 class SqliteInserter : public EventInserter
 {
 public:
-    SqliteInserter(QSqlDatabase db, sqlite3* h, qint64 expectedBytes)
-        : m_db(std::move(db)), m_h(h), m_expectedBytes(expectedBytes)
+    SqliteInserter(QSqlDatabase db, sqlite3* h, qint64 expectedBytes, bool joined)
+        : m_db(std::move(db)), m_h(h), m_expectedBytes(expectedBytes), m_joined(joined)
     {
     }
     ~SqliteInserter() override
@@ -91,7 +91,7 @@ public:
 
     bool begin(QString& error) override
     {
-        if (!exec("BEGIN IMMEDIATE", error))
+        if (!m_joined && !exec("BEGIN IMMEDIATE", error))
             return false;
         m_open = true;
         if (sqlite3_prepare_v2(m_h,
@@ -148,7 +148,7 @@ public:
         if (!flush(error))
             return false;
         finalize();
-        if (!exec("COMMIT", error))
+        if (!m_joined && !exec("COMMIT", error))
             return false;
         m_open = false;
         m_cache.reset();
@@ -159,7 +159,7 @@ public:
     {
         m_rows.clear();
         finalize();
-        if (m_open && !sqlite3_get_autocommit(m_h)) {
+        if (m_open && !m_joined && !sqlite3_get_autocommit(m_h)) {
             QString ignored;
             exec("ROLLBACK", ignored);
         }
@@ -192,6 +192,7 @@ private:
     QSqlDatabase m_db;
     sqlite3* m_h;
     qint64 m_expectedBytes;
+    bool m_joined;
     sqlite3_stmt* m_stmt = nullptr;
     bool m_open = false;
     std::vector<KeyedRow> m_rows;
@@ -203,22 +204,27 @@ private:
 class CopyInserter : public EventInserter
 {
 public:
-    explicit CopyInserter(QSqlDatabase db) : m_db(std::move(db)), m_pg(m_db) {}
+    CopyInserter(QSqlDatabase db, bool joined) : m_db(std::move(db)), m_pg(m_db), m_joined(joined) {}
 
     bool begin(QString& error) override
     {
         // A step of staged rows then stays in the session's memory. The server refuses the
-        // change once the session has used a temporary table; the default then stays.
-        QString ignored;
-        m_pg.exec("SET temp_buffers = '32MB'", ignored);
-        if (!m_db.transaction()) {
+        // change once the session has used a temporary table; the default then stays. Inside
+        // a caller's transaction a refused SET would end that transaction, so it is not tried.
+        if (!m_joined) {
+            QString ignored;
+            m_pg.exec("SET temp_buffers = '32MB'", ignored);
+        }
+        if (!m_joined && !m_db.transaction()) {
             error = m_db.lastError().text();
             return false;
         }
         m_open = true;
         // A lock held elsewhere fails after a while instead of hanging the run, so the user
         // can retry or give up. The key-order sort of a step stays in memory.
-        if (!m_pg.exec("SET LOCAL lock_timeout = '15s'", error) ||
+        if (!m_pg.exec(QByteArrayLiteral("SET LOCAL lock_timeout = '") +
+                           QByteArray::number(storage::Database::lockWaitSeconds()) + "s'",
+                       error) ||
             !m_pg.exec("SET LOCAL work_mem = '64MB'", error) ||
             !m_pg.exec("LOCK TABLE Event IN EXCLUSIVE MODE", error) ||
             !m_pg.exec("CREATE TEMPORARY TABLE marcora_event_in (ID varchar(15), EvDate date, EvTime time, "
@@ -277,7 +283,10 @@ public:
     {
         if (!flush(error) || !m_pg.end(error))
             return false;
-        if (!m_db.commit()) {
+        // Joined to a longer transaction, the staging table goes now: the next run makes its own.
+        if (m_joined && !m_pg.exec("DROP TABLE marcora_event_in", error))
+            return false;
+        if (!m_joined && !m_db.commit()) {
             error = m_db.lastError().text();
             return false;
         }
@@ -289,7 +298,7 @@ public:
     {
         m_pg.abandon();
         m_staged = 0;
-        if (m_open)
+        if (m_open && !m_joined)
             m_db.rollback();
         m_open = false;
     }
@@ -306,16 +315,17 @@ private:
     storage::PgCopy m_pg;
     qint64 m_staged = 0;
     qint64 m_seq = 0;
+    bool m_joined;
     bool m_open = false;
 };
 
 } // namespace
 
-std::unique_ptr<EventInserter> EventInserter::create(QSqlDatabase db, qint64 expectedBytes)
+std::unique_ptr<EventInserter> EventInserter::create(QSqlDatabase db, qint64 expectedBytes, bool joined)
 {
     if (sqlite3* h = storage::Database::sqliteHandle(db))
-        return std::make_unique<SqliteInserter>(db, h, expectedBytes);
-    return std::make_unique<CopyInserter>(std::move(db));
+        return std::make_unique<SqliteInserter>(db, h, expectedBytes, joined);
+    return std::make_unique<CopyInserter>(std::move(db), joined);
 }
 
 } // namespace marcora::import

@@ -26,7 +26,9 @@ public:
     virtual ~EventInserter() = default;
 
     // `expectedBytes`: the size of the file being imported, to size the engine's cache.
-    static std::unique_ptr<EventInserter> create(QSqlDatabase db, qint64 expectedBytes = 0);
+    // `joined`: the caller has a transaction open already (and has taken the write lock); the
+    // rows join it, and the caller commits or rolls back the whole of it.
+    static std::unique_ptr<EventInserter> create(QSqlDatabase db, qint64 expectedBytes = 0, bool joined = false);
 
     // Starts the transaction and locks the table. On failure nothing is left open.
     virtual bool begin(QString& error) = 0;

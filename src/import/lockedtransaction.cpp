@@ -1,5 +1,6 @@
 #include "lockedtransaction.h"
 
+#include "storage/database.h"
 #include "storage/dialect.h"
 
 #include <QSqlError>
@@ -24,7 +25,7 @@ bool LockedTransaction::begin(const QString& table, QString& error)
     }
     m_open = true;
     // A lock held elsewhere fails after a while rather than hanging, so the user can retry.
-    if (!q.exec(QStringLiteral("SET LOCAL lock_timeout = '15s'")) ||
+    if (!q.exec(QStringLiteral("SET LOCAL lock_timeout = '%1s'").arg(storage::Database::lockWaitSeconds())) ||
         !q.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table))) {
         error = q.lastError().text();
         rollback();

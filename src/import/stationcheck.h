@@ -9,8 +9,9 @@ namespace marcora::import {
 // It is the position-weighted sum of the byte values of the covered text, taken modulo the
 // prime 9973: S = 1*b1 + 2*b2 + ... + n*bn, value = S mod 9973, written as four digits.
 // Weighting by position catches swapped characters; a prime modulus means no single changed
-// byte can leave the value unchanged. The administrator guide (docs/admin/estaciones.md)
-// shows a worked example.
+// byte can leave the value unchanged. It catches accidental edits only: the sum is published,
+// so anyone who changes a line can recompute it. The administrator guide
+// (docs/admin/estaciones.md) shows a worked example and says so.
 class StationCheck
 {
 public:

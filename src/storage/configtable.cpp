@@ -4,6 +4,7 @@
 
 #include "database.h"
 #include "dbaccess.h"
+#include "engineerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ QString ConfigTable::ConfigRead(const QString& key, const QString& fallback, cor
     QVariant value;
     QString error;
     if (!readRow(key, found, value, error)) {
-        prompter.error(QStringLiteral("Error: ") + error);
+        prompter.error(QStringLiteral("Error: ") + EngineError::describe(error));
         return fallback;
     }
     if (!found || value.isNull())
@@ -56,7 +57,7 @@ ConfigTable::WriteResult ConfigTable::ConfigWrite(const QString& key, const QStr
     QVariant stored;
     QString error;
     if (!readRow(key, found, stored, error)) {
-        prompter.error(QStringLiteral("Error: ") + error);
+        prompter.error(QStringLiteral("Error: ") + EngineError::describe(error));
         return WriteResult::Failed;
     }
     QSqlDatabase db = Database::connection(&error);
@@ -85,20 +86,26 @@ ConfigTable::WriteResult ConfigTable::ConfigWrite(const QString& key, const QStr
     }
     QSqlQuery q(db);
     if (!DbAccess::exec(q, sql, binds, error)) {
-        prompter.error(QStringLiteral("Error: ") + error);
+        prompter.error(QStringLiteral("Error: ") + EngineError::describe(error));
         return WriteResult::Failed;
     }
     return result;
 }
 
-bool ConfigTable::ReadConfigOptions(core::SessionState& session, core::Prompter& prompter)
+bool ConfigTable::ReadConfigOptions(core::SessionState& session, core::Prompter& prompter, bool* recognised)
 {
     QString error;
-    QSqlDatabase db = Database::connection(&error);
-    if (!db.isOpen()) {
-        prompter.error(QStringLiteral("Error: ") + error);
+    // A database that cannot be opened at all, or a failure the engine names, is not a damaged
+    // configuration table; only an unexplained failure to read it may be.
+    auto failed = [&](const QString& raw, bool opening) {
+        if (recognised)
+            *recognised = opening || EngineError::classify(raw) != EngineError::Kind::Other;
+        prompter.error(QStringLiteral("Error: ") + EngineError::describe(raw));
         return false;
-    }
+    };
+    QSqlDatabase db = Database::connection(&error);
+    if (!db.isOpen())
+        return failed(error, true);
     // Read all rows at once; a failure here is a damaged configuration table.
     QHash<QString, QString> rows;
     {
@@ -107,10 +114,8 @@ bool ConfigTable::ReadConfigOptions(core::SessionState& session, core::Prompter&
         if (!DbAccess::exec(q,
                             QStringLiteral("SELECT %1, %2 FROM Config")
                                 .arg(d.id(QStringLiteral("Key")), d.id(QStringLiteral("Value"))),
-                            {}, error)) {
-            prompter.error(QStringLiteral("Error: ") + error);
-            return false;
-        }
+                            {}, error))
+            return failed(error, false);
         while (q.next())
             if (!q.value(1).isNull())
                 rows.insert(q.value(0).toString(), q.value(1).toString());

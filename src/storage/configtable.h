@@ -21,7 +21,10 @@ public:
     static WriteResult ConfigWrite(const QString& key, const QString& value, core::Prompter& prompter);
 
     // Reads the options into `session.config`, then applies the NomiPaq consistency rule.
-    static bool ReadConfigOptions(core::SessionState& session, core::Prompter& prompter);
+    // `recognised` tells whether a failure was one the engine named (locked, read-only, not a
+    // database...), as opposed to a table that could not be read for an unknown reason.
+    static bool ReadConfigOptions(core::SessionState& session, core::Prompter& prompter,
+                                  bool* recognised = nullptr);
 };
 
 // Checks the NomiPaq company folder; on failure shows one warning and returns false.

@@ -1,11 +1,13 @@
 #include "database.h"
 
 #include "dialect.h"
+#include "engineerror.h"
 
 #include <QCollator>
 #include <QDir>
-#include <QLocale>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMutex>
 #include <QSet>
 #include <QSqlDriver>
@@ -14,6 +16,7 @@
 #include <QThread>
 
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 namespace marcora::storage {
 
@@ -23,6 +26,8 @@ QMutex g_mutex;
 core::DatabaseAlias g_alias;
 bool g_configured = false;
 QSet<QString> g_names;
+int g_lockWait = 15;
+std::function<QString(const QString&)> g_filesystemProbe;
 
 QString threadConnectionName()
 {
@@ -88,14 +93,20 @@ void choosePostgresCollation(QSqlDatabase& db)
     chosen = true;
 }
 
-bool prepareSqlite(QSqlDatabase& db, QString* error)
+bool prepareSqlite(QSqlDatabase& db, const QString& folder, QString* error)
 {
     if (!registerCollation(db, error))
         return false;
+    // WAL keeps its index in shared memory, which only works among processes of one host: on a
+    // network filesystem the rollback journal is the mode that stays safe. Every commit is
+    // synchronised in full, so a run reported finished survives a power cut; a run is one or a
+    // few large transactions, which makes that cheap.
+    const bool network = !Database::networkFilesystem(folder).isEmpty();
     QSqlQuery q(db);
-    for (const char* pragma :
-         {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=OFF", "PRAGMA synchronous=NORMAL"}) {
-        if (!q.exec(QString::fromLatin1(pragma))) {
+    for (const QString& pragma :
+         {network ? QStringLiteral("PRAGMA journal_mode=DELETE") : QStringLiteral("PRAGMA journal_mode=WAL"),
+          QStringLiteral("PRAGMA foreign_keys=OFF"), QStringLiteral("PRAGMA synchronous=FULL")}) {
+        if (!q.exec(pragma)) {
             if (error)
                 *error = q.lastError().text();
             return false;
@@ -104,7 +115,77 @@ bool prepareSqlite(QSqlDatabase& db, QString* error)
     return true;
 }
 
+// statfs magic numbers of the filesystems whose files other hosts may be writing.
+QString networkFilesystemName(long type)
+{
+    switch (static_cast<unsigned long>(type) & 0xffffffffUL) {
+    case 0x6969UL:
+        return QStringLiteral("NFS");
+    case 0xff534d42UL:
+        return QStringLiteral("CIFS");
+    case 0xfe534d42UL:
+        return QStringLiteral("SMB2");
+    case 0x517bUL:
+        return QStringLiteral("SMB");
+    case 0x01021997UL:
+        return QStringLiteral("9p");
+    case 0x65735546UL:
+        return QStringLiteral("FUSE");
+    case 0x564c:
+        return QStringLiteral("NCP");
+    case 0x73757245UL:
+        return QStringLiteral("Coda");
+    case 0x5346414fUL:
+        return QStringLiteral("AFS");
+    case 0x6b414653UL:
+        return QStringLiteral("AFS");
+    case 0x19830326UL:
+        return QStringLiteral("FhGFS");
+    case 0x47504653UL:
+        return QStringLiteral("GPFS");
+    case 0x00c36400UL:
+        return QStringLiteral("CephFS");
+    case 0x0bd00bd0UL:
+        return QStringLiteral("Lustre");
+    default:
+        return QString();
+    }
+}
+
 } // namespace
+
+int Database::lockWaitSeconds()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_lockWait;
+}
+
+void Database::setLockWaitSeconds(int seconds)
+{
+    QMutexLocker lock(&g_mutex);
+    g_lockWait = qMax(1, seconds);
+}
+
+QString Database::networkFilesystem(const QString& folder)
+{
+    std::function<QString(const QString&)> probe;
+    {
+        QMutexLocker lock(&g_mutex);
+        probe = g_filesystemProbe;
+    }
+    if (probe)
+        return probe(folder);
+    struct statfs st {};
+    if (::statfs(QFile::encodeName(folder).constData(), &st) != 0)
+        return QString();
+    return networkFilesystemName(long(st.f_type));
+}
+
+void Database::setFilesystemProbe(std::function<QString(const QString&)> probe)
+{
+    QMutexLocker lock(&g_mutex);
+    g_filesystemProbe = std::move(probe);
+}
 
 void Database::configure(const core::DatabaseAlias& alias)
 {
@@ -150,14 +231,16 @@ QSqlDatabase Database::openNamed(const core::DatabaseAlias& alias, const QString
             return db;
         }
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qint64(lockWaitSeconds()) * 1000));
     }
     if (!db.open()) {
         if (error)
-            *error = db.lastError().text();
+            *error = EngineError::describe(db.lastError().text(), alias);
         return db;
     }
-    if (!alias.isPostgres() && !prepareSqlite(db, error)) {
+    if (!alias.isPostgres() && !prepareSqlite(db, alias.path, error)) {
+        if (error)
+            *error = EngineError::describe(*error, alias);
         db.close();
         return db;
     }

@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 struct sqlite3;
 struct pg_conn;
@@ -35,6 +36,16 @@ public:
     static QSqlDatabase openNamed(const core::DatabaseAlias& alias, const QString& name, QString* error);
 
     static QString sqliteFile(const core::DatabaseAlias& alias);
+
+    // How long a statement waits for another station's lock before it fails (15 s unless the
+    // console asks for more); connections opened afterwards and every locked run use it.
+    static int lockWaitSeconds();
+    static void setLockWaitSeconds(int seconds);
+
+    // The kind of network filesystem that holds `folder` ("NFS", "CIFS", "FUSE"...), or empty
+    // on a local disk. Tests replace the probe to play a shared folder.
+    static QString networkFilesystem(const QString& folder);
+    static void setFilesystemProbe(std::function<QString(const QString&)> probe);
 
     // Native handles for the bulk paths (raw prepared statements, COPY). Null for the other engine.
     static sqlite3* sqliteHandle(const QSqlDatabase& db);

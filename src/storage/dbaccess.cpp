@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "schema.h"
+#include "engineerror.h"
 
 #include <QSqlError>
 
@@ -46,7 +47,7 @@ bool DbAccess::withRetry(core::Prompter& prompter, const std::function<bool(QStr
         QString error;
         if (work(error))
             return true;
-        if (!prompter.askRetry(QStringLiteral("Error: ") + error, icon))
+        if (!prompter.askRetry(QStringLiteral("Error: ") + EngineError::describe(error), icon))
             return false;
     }
 }

@@ -3,6 +3,7 @@
 #include "configtable.h"
 #include "database.h"
 #include "dbaccess.h"
+#include "engineerror.h"
 #include "schemaupgrade.h"
 
 #include "core/settingsstore.h"
@@ -32,6 +33,25 @@ QString Startup::closingMessage()
         "comuníquese con el departamento de soporte técnico.");
 }
 
+QString Startup::configFailureText(bool recognised)
+{
+    // The damage hint only where nothing better is known: a locked, read-only or foreign file
+    // has already been named in the message before this one.
+    return recognised ? QStringLiteral("No ha sido posible la lectura de las opciones de configuración en la base de "
+                                       "datos.")
+                      : QStringLiteral("No ha sido posible la lectura de las opciones de configuración en la base de "
+                                       "datos.\r\nEs posible que los archivos config.* estén dañados.");
+}
+
+QString Startup::networkFolderText(const QString& filesystem)
+{
+    return QStringLiteral("La carpeta de datos está en una unidad de red (%1). La base de datos se usa ahí con el "
+                          "diario de reversión, más lento que el modo WAL, que sólo es seguro en un equipo. Para "
+                          "trabajar desde varios equipos se recomienda PostgreSQL (vea la guía del "
+                          "administrador).")
+        .arg(filesystem);
+}
+
 bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, bool changeWorkingDir)
 {
     m_session.StartingUp = true;
@@ -47,10 +67,9 @@ bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, 
         Database::configure(m_session.alias);
         if (m_session.settings.Logo && hooks.showSplash)
             hooks.showSplash();
-        if (!ConfigTable::ReadConfigOptions(m_session, m_prompter))
-            throw StartStop{
-                QStringLiteral("No ha sido posible la lectura de las opciones de configuración en la base de "
-                               "datos.\r\nEs posible que los archivos config.* estén dañados.")};
+        bool recognised = false;
+        if (!ConfigTable::ReadConfigOptions(m_session, m_prompter, &recognised))
+            throw StartStop{configFailureText(recognised)};
         if (!ClaimSessionNumber())
             throw StartStop{
                 QStringLiteral("No ha sido posible registrar el acceso de esta sesión en la base de datos.")};
@@ -58,6 +77,11 @@ bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, 
             throw StartStop{QStringLiteral(
                 "No ha sido posible preparar el acceso a la base de datos.\r\nEs posible que se "
                 "requiera reinstalar la aplicación.")};
+        if (!m_session.alias.isPostgres()) {
+            const QString fs = Database::networkFilesystem(m_session.alias.path);
+            if (!fs.isEmpty())
+                m_prompter.warning(networkFolderText(fs));
+        }
         m_session.DatabaseUpgraded = false;
         SchemaUpgrade upgrade(m_session, m_prompter);
         upgrade.onProgress = hooks.upgradeProgress;
@@ -103,7 +127,7 @@ bool Startup::ClaimSessionNumber()
     const int n = processSessionSlots().claim(m_session.alias, &error);
     if (n == 0) {
         if (!error.isEmpty())
-            m_prompter.error(QStringLiteral("Error: ") + error);
+            m_prompter.error(QStringLiteral("Error: ") + EngineError::describe(error));
         return false;
     }
     m_session.SessionNumber = n;

@@ -27,6 +27,10 @@ public:
     {
     }
 
+    // The closing message when the configuration options cannot be read.
+    static QString configFailureText(bool recognised);
+    // Shown once at start when the SQLite folder is on a network filesystem.
+    static QString networkFolderText(const QString& filesystem);
     bool StartApplication(const QString& settingsPath, const Hooks& hooks, bool changeWorkingDir = true);
 
     bool ClaimSessionNumber();

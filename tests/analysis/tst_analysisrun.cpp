@@ -165,6 +165,10 @@ private slots:
         QCOMPARE(storage::Dialect::toTime(procesoValue(1002, MON, QStringLiteral("HoursAut"))),
                  std::optional<int>(8 * 3600));
         QCOMPARE(procesoValue(1002, MON, QStringLiteral("DayTypeExt")).toString(), QStringLiteral("A"));
+        // A day without messages reads the same from either engine: an empty text, not NULL.
+        QCOMPARE(procesoValue(1002, MON, QStringLiteral("MsgStat")).toInt(), 0);
+        QVERIFY(!procesoValue(1002, MON, QStringLiteral("Message")).isNull());
+        QCOMPARE(procesoValue(1002, MON, QStringLiteral("Message")).toString(), QString());
 
         QVERIFY(f.inst.exec(QStringLiteral("UPDATE Event SET EvTime = ? WHERE ID = ? AND EvTime = ?"),
                             {QStringLiteral("09:20:00"), card(1002), QStringLiteral("09:05:00")}));

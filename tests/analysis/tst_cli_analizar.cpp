@@ -1,9 +1,12 @@
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -24,6 +27,20 @@ Run cli(const QTemporaryDir& dir, const QStringList& args)
     p.waitForFinished(120000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+int count(const QTemporaryDir& dir, const QString& sql)
+{
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+        db.setDatabaseName(dir.filePath("db/marcora.sqlite"));
+        QSqlQuery q(db);
+        if (db.open() && q.exec(sql) && q.next())
+            n = q.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("count"));
+    return n;
 }
 
 } // namespace
@@ -107,6 +124,69 @@ private slots:
         const Run r = cli(dir, args);
         QCOMPARE(r.code, 2);
         QVERIFY(!r.err.isEmpty());
+    }
+
+    // The demo is one transaction: stopped or killed while it imports, it leaves no division,
+    // no employees and no punches, and no clock files in the temporary folder; it can be run
+    // again at once, and --reemplazar swaps an existing demo for a new one.
+    void demoIsAllOrNothing_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("interrupted") << int(SIGTERM);
+        QTest::newRow("killed") << int(SIGKILL);
+    }
+    void demoIsAllOrNothing()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("tmp"));
+        QCOMPARE(cli(dir, {"instalar", "--carpeta", "db"}).code, 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), dir.filePath("tmp"));
+
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(kCli, {"--settings", "m.conf", "demo", "--empleados", "3000", "--dias", "31", "--desde",
+                       "01/03/2024"});
+        QVERIFY(p.waitForStarted());
+        // The progress line of the first clock file: catalogues and employees are in by now.
+        QString err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromUtf8(p.readAllStandardError()), err.contains('%')), 60000);
+        QVERIFY(!QDir(dir.filePath("tmp")).entryList({"marcora-demo-*"}, QDir::Dirs).isEmpty());
+        ::kill(pid_t(p.processId()), signal);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(count(dir, "SELECT COUNT(*) FROM Empresa"), 0);
+        QCOMPARE(count(dir, "SELECT COUNT(*) FROM Emplea"), 0);
+        QCOMPARE(count(dir, "SELECT COUNT(*) FROM Event"), 0);
+        if (signal != SIGKILL)
+            QCOMPARE(QDir(dir.filePath("tmp")).entryList({"marcora-demo-*"}, QDir::Dirs), QStringList());
+
+        p.start(kCli, {"--settings", "m.conf", "demo", "--empleados", "5", "--dias", "3", "--desde", "01/03/2024"});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        // Whatever a killed run left in the temporary folder is swept by the next one.
+        QCOMPARE(QDir(dir.filePath("tmp")).entryList({"marcora-demo-*"}, QDir::Dirs), QStringList());
+        QCOMPARE(count(dir, "SELECT COUNT(*) FROM Emplea"), 5);
+
+        Run r = cli(dir, {"demo", "--empleados", "4", "--dias", "3", "--desde", "01/03/2024"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Error: Ya existe una división llamada Demo.")), qPrintable(r.err));
+        r = cli(dir, {"demo", "--empleados", "4", "--dias", "3", "--desde", "01/03/2024", "--reemplazar"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(QStringLiteral("La división Demo anterior fue reemplazada.")));
+        QCOMPARE(count(dir, "SELECT COUNT(*) FROM Empresa"), 1);
+        QCOMPARE(count(dir, "SELECT COUNT(*) FROM Emplea"), 4);
+
+        // And the console removes a division by its number once it has no employees.
+        r = cli(dir, {"--si", "divisiones", "eliminar", "2"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Tiene 4 empleados que deben ser eliminados primero.")),
+                 qPrintable(r.err));
+        QCOMPARE(cli(dir, {"divisiones", "agregar", "Vacia"}).code, 0);
+        r = cli(dir, {"--si", "divisiones", "eliminar", "3"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(count(dir, "SELECT COUNT(*) FROM Empresa"), 1);
     }
 };
 

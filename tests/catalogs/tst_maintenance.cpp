@@ -1,9 +1,11 @@
 #include "catalogs/maintenance.h"
 #include "catalogs/options.h"
+#include "storage/backup.h"
 #include "storage/database.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -92,6 +94,14 @@ private slots:
         });
         QVERIFY2(ok, qPrintable(p.texts().join('|')));
         QCOMPARE(p.entries.size(), 0);
+        // Compacting rewrites the whole database: a backup is taken first.
+        const bool compact = tool == int(catalogs::Maintenance::Tool::Compact);
+        if (compact) {
+            QCOMPARE(labels.takeFirst(), QString("Respaldando la base de datos, por favor espere..."));
+            steps.takeFirst();
+        }
+        QCOMPARE(QDir(storage::Backup::automaticFolder(m_inst->alias())).entryList(QDir::Files).size(),
+                 compact ? 1 : 0);
         QCOMPARE(labels.mid(0, 11), catalogs::Maintenance::tables());
         QCOMPARE(steps.mid(0, 3), QList<int>({9, 18, 27}));
         QCOMPARE(labels.last(), tool == int(catalogs::Maintenance::Tool::Compact)
@@ -154,11 +164,15 @@ private slots:
                             labels << l;
                             steps << pc;
                         }));
-        QCOMPARE(labels, QStringList({"", "Purgando Eventos de Reloj, por favor espere...", "OK",
+        QCOMPARE(labels, QStringList({"Respaldando la base de datos, por favor espere...", "",
+                                      "Purgando Eventos de Reloj, por favor espere...", "OK",
                                       "Purgando Tiempos Extra, por favor espere...", "Ok",
                                       "Purgando Permisos, por favor espere...", "Ok",
                                       "Completando fase final de purga, por favor espere...", "Purga concluida"}));
-        QCOMPARE(steps, QList<int>({0, 16, 32, 48, 64, 80, 96, 96, 100}));
+        QCOMPARE(steps, QList<int>({0, 0, 16, 32, 48, 64, 80, 96, 96, 100}));
+        // What was purged is still in the automatic backup taken first.
+        const QStringList backups = QDir(storage::Backup::automaticFolder(m_inst->alias())).entryList(QDir::Files);
+        QCOMPARE(backups.size(), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM Horario"), 1); // the normal schedule has no end date
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso"), 1); // ends on the 11th

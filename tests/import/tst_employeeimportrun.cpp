@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace marcora;
 using namespace marcora::import;
 using test::TempInstallation;
@@ -245,7 +248,7 @@ private slots:
                                 "Linea 3:102\t50\x01" "02\tDos\nEl campo 2 contiene caracteres de control.\n"));
     }
 
-    // Cancelling deletes the report and leaves Emplea as it was.
+    // Cancelling writes no report and leaves Emplea as it was.
     void cancel_data() { engines(); }
     void cancel()
     {
@@ -269,6 +272,7 @@ private slots:
             questions << q;
             return true;
         };
+        QFile::remove(options(source).reportPath);
         EmployeeImportRun run(options(source), prompter);
         QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Cancelled);
         QCOMPARE(questions, QStringList{EmployeeImportRun::cancelQuestion()});
@@ -339,12 +343,108 @@ private slots:
         TempInstallation inst(TempInstallation::Engine::SQLite);
         QVERIFY(inst.ok());
         const QString source = write(QStringLiteral("vacio.txt"), "\r\n");
+        QFile::remove(options(source).reportPath);
         test::ScriptedPrompter prompter;
         core::NullJobContext job;
         EmployeeImportRun run(options(source), prompter);
         QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Failed);
         QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Error: El archivo seleccionado está vacío.")});
         QVERIFY(!QFile::exists(options(source).reportPath));
+    }
+
+    // A report named through a link to the source is the source: refused before anything is
+    // written, and the source keeps every byte.
+    void reportNeverOverwritesSource_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("symlink") << QStringLiteral("symlink");
+        QTest::newRow("hardlink") << QStringLiteral("hardlink");
+        QTest::newRow("other spelling") << QStringLiteral("dotdot");
+    }
+    void reportNeverOverwritesSource()
+    {
+        QFETCH(QString, how);
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY(inst.ok());
+        const QByteArray data = "42\t1001\tAna\r\n";
+        const QString source = write(QStringLiteral("fuente-%1.txt").arg(how), data);
+        QString report = m_dir.filePath(QStringLiteral("informe-%1.txt").arg(how));
+        if (how == QLatin1String("symlink"))
+            QVERIFY(QFile::link(source, report));
+        else if (how == QLatin1String("hardlink"))
+            QCOMPARE(::link(QFile::encodeName(source).constData(), QFile::encodeName(report).constData()), 0);
+        else
+            report = m_dir.path() + QStringLiteral("/sub/../fuente-%1.txt").arg(how);
+        QDir(m_dir.path()).mkdir(QStringLiteral("sub"));
+
+        QCOMPARE(EmployeeImportRun::checkChoices(source, report, true),
+                 QStringLiteral("Error: El archivo de origen de empleados y el de informe no pueden ser el mismo."));
+        EmployeeImportOptions o = options(source);
+        o.reportPath = report;
+        test::ScriptedPrompter prompter;
+        core::NullJobContext job;
+        EmployeeImportRun run(o, prompter);
+        QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Failed);
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), data);
+        QVERIFY(employees().isEmpty());
+    }
+
+    // A failed run leaves an existing report file as it was; a completed one replaces it whole.
+    void reportReplacedOnlyAtTheEnd()
+    {
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY(inst.ok());
+        const QString source = write(QStringLiteral("uno.txt"), "42\t1001\tAna\r\nx\t1\tMal\r\n");
+        EmployeeImportOptions o = options(source);
+        o.reportPath = write(QStringLiteral("previo.log"), "informe anterior\n");
+        o.normal = 10;
+        test::ScriptedPrompter prompter;
+        core::CallbackJobContext job;
+        job.requestCancel();
+        {
+            EmployeeImportRun run(o, prompter);
+            QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Cancelled);
+        }
+        QCOMPARE(readReport(o.reportPath), QStringLiteral("informe anterior\n"));
+        core::NullJobContext plain;
+        EmployeeImportRun run(o, prompter);
+        QCOMPARE(run.run(plain), EmployeeImportRun::Outcome::Completed);
+        QVERIFY(readReport(o.reportPath).startsWith(QStringLiteral("Linea 1:x\t1\tMal\n")));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("previo.log*")}, QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // A photograph name that leads to a device or a pipe refuses the line instead of reading
+    // forever or waiting forever.
+    void photographMustBeARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("device") << QStringLiteral("device");
+        QTest::newRow("fifo") << QStringLiteral("fifo");
+    }
+    void photographMustBeARegularFile()
+    {
+        QFETCH(QString, kind);
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY(inst.ok());
+        const QString photo = m_dir.filePath(kind + QStringLiteral(".bmp"));
+        QFile::remove(photo);
+        if (kind == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), photo));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(photo).constData(), 0600), 0);
+        const QString source =
+            write(kind + QStringLiteral(".txt"), "5\t1\tx\t\t\t\t\t\t\t\t" + kind.toLatin1() + ".bmp\r\n");
+        EmployeeImportOptions o = options(source);
+        o.reportPath = m_dir.filePath(kind + QStringLiteral(".log"));
+        test::ScriptedPrompter prompter;
+        core::NullJobContext job;
+        EmployeeImportRun run(o, prompter);
+        QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Completed);
+        QCOMPARE(run.counters().rejected, 1);
+        QVERIFY2(readReport(o.reportPath).endsWith(QStringLiteral(". La fotografía no es un archivo común.\n")),
+                 qPrintable(readReport(o.reportPath)));
     }
 
     void choicesOfADivision()

@@ -1,5 +1,6 @@
 #include "import/clockfilewriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -185,6 +186,46 @@ private slots:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("count"));
+    }
+
+    // Another station holding the database: the import says so in Spanish, naming the file,
+    // after the wait it was given; given a longer wait it goes through once the other ends.
+    void lockedByAnotherStation()
+    {
+        QList<import::ClockPunch> punches;
+        for (int i = 1; i <= 20; ++i)
+            punches.append({i, QDate(2026, 2, 9), 8 * 3600, 0});
+        const QString path = m_dir.filePath(QStringLiteral("Bloqueo.txt"));
+        QVERIFY(import::ClockFileWriter::writeFile(path, import::ClockFormat::Dimep8506, punches));
+        const QString file = QDir(m_dir.filePath(QStringLiteral("db"))).absoluteFilePath(QStringLiteral("marcora.sqlite"));
+
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(file);
+        QVERIFY(other.open());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        Run r = runCli({"--settings", "m.conf", "importar-reloj", "Bloqueo.txt", "--esperar", "1"}, m_dir.path());
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Error: La base de datos ") + file +
+                                QStringLiteral(" está ocupada por el trabajo de otra estación")),
+                 qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("locked")), qPrintable(r.err));
+
+        QProcess p;
+        p.setWorkingDirectory(m_dir.path());
+        p.start(kCli, {"--settings", "m.conf", "importar-reloj", "Bloqueo.txt", "--esperar", "60"});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(1500);
+        QCOMPARE(p.state(), QProcess::Running);
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        hold.finish();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QCOMPARE(runCli({"--settings", "m.conf", "importar-reloj", "x", "--esperar", "cero"}, m_dir.path()).code, 2);
     }
 };
 

@@ -120,6 +120,62 @@ private slots:
             QCOMPARE(e.kind, QString("error"));
     }
 
+    // A file that is not a database is named as such; the start does not send the user after
+    // damaged configuration files that are not there.
+    void notADatabaseIsNamed()
+    {
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY(inst.ok());
+        storage::Database::closeAll();
+        const QString file = storage::Database::sqliteFile(inst.alias());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        ScriptedPrompter p;
+        core::SessionState s;
+        QVERIFY(!start(inst, p, s));
+        QCOMPARE(p.texts(),
+                 QStringList({"Error: El archivo " + file + " no es una base de datos.",
+                              "Error: No ha sido posible la lectura de las opciones de configuración en la base de "
+                              "datos.",
+                              kClosing}));
+    }
+
+    // On a network filesystem the database keeps the rollback journal (WAL needs one host), and
+    // the start says so once. Every commit is synchronised in full on either kind of folder.
+    void networkFolderUsesTheRollbackJournal_data()
+    {
+        QTest::addColumn<QString>("filesystem");
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("local") << QString() << "wal";
+        QTest::newRow("nfs") << "NFS" << "delete";
+    }
+    void networkFolderUsesTheRollbackJournal()
+    {
+        QFETCH(QString, filesystem);
+        QFETCH(QString, journal);
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY(inst.ok());
+        storage::Database::setFilesystemProbe([filesystem](const QString&) { return filesystem; });
+        ScriptedPrompter p;
+        core::SessionState s;
+        const bool ok = start(inst, p, s);
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("PRAGMA journal_mode") && q.next());
+        const QString mode = q.value(0).toString();
+        QVERIFY(q.exec("PRAGMA synchronous") && q.next());
+        const int sync = q.value(0).toInt();
+        storage::Database::setFilesystemProbe({});
+        QVERIFY(ok);
+        QCOMPARE(mode, journal);
+        QCOMPARE(sync, 2);
+        QCOMPARE(p.texts(), filesystem.isEmpty() ? QStringList()
+                                                 : QStringList{storage::Startup::networkFolderText(filesystem)});
+        if (!filesystem.isEmpty())
+            QVERIFY(p.texts().first().startsWith("La carpeta de datos está en una unidad de red (NFS)."));
+    }
+
     void currentDatabaseStartsWithoutQuestions_data()
     {
         QTest::addColumn<TempInstallation::Engine>("engine");

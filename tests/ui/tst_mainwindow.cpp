@@ -2,10 +2,13 @@
 #include "core/settingsstore.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
+#include "storage/database.h"
+#include "ui/main/backupwindow.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/optionbar.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QListWidget>
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -108,6 +112,46 @@ private slots:
         QCOMPARE(w.menuAction(80)->isVisible(), group);
         QCOMPARE(w.optionBar()->folderIndex("Sistema") >= 0, system);
         QCOMPARE(w.menuAction(110)->isVisible(), system);
+        QCOMPARE(w.menuAction(112)->isVisible(), system);
+        QCOMPARE(w.menuAction(114)->isVisible(), system);
+    }
+
+    // "Respaldar..." writes the chosen file with progress in its own window; "Restaurar..." asks,
+    // loads it over the current data and ends the program, which must start again on them.
+    void backupAndRestoreFromTheSystemMenu()
+    {
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
+        core::session().CurrentDivisionId = 1;
+        core::session().CurrentUserLevel = 5;
+        const QString file = m_inst->folder() + "/../copia.sqlite";
+        ui::BackupWindow::chooseFile = [&](QWidget*, ui::BackupWindow::Mode) { return file; };
+        ScriptedPrompter p;
+        ui::MainWindow w(p);
+        w.show();
+        w.RefreshAll();
+        w.menuAction(112)->trigger();
+        QTRY_VERIFY(!p.entries.isEmpty());
+        QCOMPARE(p.texts(), QStringList{"El respaldo ha concluído.\r\n\r\nArchivo: " + file});
+        QVERIFY(QFileInfo(file).size() > 0);
+
+        QVERIFY(m_inst->exec("UPDATE Empresa SET Name = 'Cambiada'"));
+        p.clear();
+        p.answers = {false};
+        w.menuAction(114)->trigger();
+        QCOMPARE(p.entries.size(), 1);
+        QCOMPARE(p.entries[0].kind, QString("question"));
+        QVERIFY(w.isVisible());
+
+        p.clear();
+        p.answers = {true};
+        w.menuAction(114)->trigger();
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(p.texts().last(), QString("La restauración ha concluído. Marcora se cerrará; ábralo de nuevo para "
+                                           "trabajar con los datos restaurados."));
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("SELECT Name FROM Empresa") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("Norte"));
+        ui::BackupWindow::chooseFile = {};
     }
 
     void noDivisionShowsOnlyDivisionsAndNoticeOnce()
@@ -255,8 +299,8 @@ private slots:
         QCOMPARE(options, QStringList({"Depar&tamentos...", "&Horarios...", "&Personal...", "&Días Inhábiles...",
                                        "Per&misos...", "E&ventos...", "&Importar Archivo de Reloj...", "&Reportes...",
                                        "Cambios en &Grupo...", "Divisio&nes...", "&Usuarios...",
-                                       "&Opciones y Utilerías...", "Importar datos de una instalación anterior...",
-                                       "&Salir"}));
+                                       "&Opciones y Utilerías...", "Respald&ar...", "R&estaurar...",
+                                       "Importar datos de una instalación anterior...", "&Salir"}));
         QStringList help;
         for (QAction* a : w.findChild<QMenu*>("mnu_Ayuda")->actions())
             if (!a->isSeparator())

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "aboutwindow.h"
+#include "backupwindow.h"
 #include "catalogs/divisions.h"
 #include "catalogs/rightslevel.h"
 #include "catalogs/settingswriter.h"
@@ -229,6 +230,23 @@ void MainWindow::buildEntries()
          [](MainWindow& m) -> QWidget* {
              ConfigWindow w(m.prompter(), &m);
              w.exec();
+             return nullptr;
+         }},
+        {112, 3, QStringLiteral("Respaldar"), 12, QStringLiteral("Respaldo de toda la base de datos en un archivo"),
+         QStringLiteral("Respald&ar..."), QStringLiteral("itm_Respaldar"), QString(), [=] { return level() == 5; },
+         true,
+         [](MainWindow& m) -> QWidget* {
+             BackupWindow::backup(m.prompter(), &m);
+             return nullptr;
+         }},
+        {114, 3, QStringLiteral("Restaurar"), 12, QStringLiteral("Restauración de un respaldo de la base de datos"),
+         QStringLiteral("R&estaurar..."), QStringLiteral("itm_Restaurar"), QString(), [=] { return level() == 5; },
+         true,
+         [](MainWindow& m) -> QWidget* {
+             // Everything the session holds (division, user, lists) came from the data just
+             // replaced: the program ends and starts again on the restored data.
+             if (BackupWindow::restore(m.prompter(), &m))
+                 m.closeWithoutQuestion();
              return nullptr;
          }},
     };
@@ -616,13 +634,19 @@ void MainWindow::saveGeometrySetting()
         .writeSetting(QStringLiteral("MainWindowGeometry"), QString::fromLatin1(saveGeometry().toBase64()), nullptr);
 }
 
+void MainWindow::closeWithoutQuestion()
+{
+    m_noQuestion = true;
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_closing) {
         event->accept();
         return;
     }
-    if (!m_prompter.askYesNo(QStringLiteral("¿Está usted seguro de terminar el programa?"))) {
+    if (!m_noQuestion && !m_prompter.askYesNo(QStringLiteral("¿Está usted seguro de terminar el programa?"))) {
         event->ignore();
         return;
     }

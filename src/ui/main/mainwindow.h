@@ -51,6 +51,8 @@ public:
     void setOpener(int tag, Opener open);
 
     void RefreshAll();
+    // Ends the program without the closing question (after a restore replaced the data).
+    void closeWithoutQuestion();
     void CloseAllForms(const QString& exceptName = QString());
     void ResetSharedDatasets();
     void SetOutlookSpeed(int speed);
@@ -108,6 +110,7 @@ private:
     std::function<void()> m_shutdown;
     bool m_noDivisionNoticeDone = false;
     bool m_closing = false;
+    bool m_noQuestion = false;
 };
 
 } // namespace marcora::ui

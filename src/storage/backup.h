@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/job.h"
+#include "core/settings.h"
+
+#include <QString>
+
+namespace marcora::storage {
+
+// Backups are one SQLite file holding every table of the installation, whichever engine it runs
+// on, so the same file moves a site from SQLite to PostgreSQL or back.
+//
+// - write: a consistent snapshot (one read transaction on SQLite, one repeatable-read read-only
+//   transaction on PostgreSQL), built in a temporary file beside the target and renamed over it
+//   only when complete.
+// - restore: loads a backup into the current installation in one transaction, table by table
+//   and column by column, so a backup taken from an older shape of the tables loads into the
+//   current one (missing columns take their defaults, unknown ones are left out, passwords kept
+//   in clear by old versions are hashed on the way in).
+class Backup
+{
+public:
+    enum class Outcome { Completed, Cancelled, Failed };
+
+    static Outcome write(const QString& file, core::JobContext& job, QString& error);
+
+    // Refuses an installation that already holds data unless `replace`, which empties every
+    // table first (inside the same transaction).
+    static Outcome restore(const QString& file, bool replace, core::JobContext& job, QString& error);
+
+    // Taken before purging or compacting: a backup in the "respaldos" folder of the database
+    // folder, named by date and time; only the newest `keep` are kept. Gives back its path.
+    static bool automatic(QString& path, QString& error, int keep = 5);
+    static QString automaticFolder(const core::DatabaseAlias& alias);
+
+    static QString cancelQuestion() { return QStringLiteral("¿Está usted seguro en detener el proceso?"); }
+};
+
+} // namespace marcora::storage

@@ -1,0 +1,278 @@
+#include "analysis/demodata.h"
+#include "storage/backup.h"
+#include "storage/database.h"
+#include "storage/dialect.h"
+#include "storage/passwordhash.h"
+#include "storage/schema.h"
+#include "support/tempinstallation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace marcora;
+using storage::Backup;
+using storage::Dialect;
+using test::TempInstallation;
+
+Q_DECLARE_METATYPE(TempInstallation::Engine)
+
+namespace {
+
+// Every table's rows in one engine-neutral text, sorted, for comparing installations.
+QStringList dump()
+{
+    QSqlDatabase db = storage::Database::connection();
+    const Dialect d = Dialect::of(db);
+    QStringList out;
+    for (const storage::TableDef& t : storage::Schema::tables()) {
+        QStringList names;
+        for (const auto& c : t.columns)
+            names << d.id(c.name);
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), t.name)))
+            qFatal("%s", qPrintable(q.lastError().text()));
+        QStringList rows;
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < t.columns.size(); ++i) {
+                const QString& type = t.columns.at(i).type;
+                const QVariant v = q.value(i);
+                QString text;
+                if (q.isNull(i))
+                    text = QStringLiteral("<null>");
+                else if (type == QLatin1String("DATE"))
+                    text = Dialect::toDate(v).toString(Qt::ISODate);
+                else if (type == QLatin1String("TIME"))
+                    text = QString::number(Dialect::toTime(v).value_or(-1));
+                else if (type == QLatin1String("BOOLEAN"))
+                    text = QString::number(int(Dialect::toBool(v)));
+                else if (type == QLatin1String("FLOAT"))
+                    text = QString::number(v.toDouble(), 'g', 12);
+                else if (type.startsWith(QLatin1String("BLOB(0")))
+                    text = QString::fromLatin1(v.toByteArray().toHex());
+                else
+                    text = v.toString();
+                cols << text;
+            }
+            rows << t.name + QLatin1Char('|') + cols.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        out += rows;
+    }
+    return out;
+}
+
+bool fill(TempInstallation& inst, QString& error)
+{
+    analysis::DemoData demo({6, 5, QDate(2024, 3, 1), 3});
+    QSqlDatabase db = storage::Database::connection();
+    if (!demo.createCatalogs(db, error) || !demo.insertPunches(db, error))
+        return false;
+    inst.exec(QStringLiteral("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES (?, ?, ?, 5)"),
+              {QStringLiteral("ana"), storage::PasswordHash::hash(QStringLiteral("secreta")), QStringLiteral("Ana")});
+    inst.exec(QStringLiteral("INSERT INTO Config (%1, %2) VALUES ('EmpFldName1', 'Puesto')")
+                  .arg(storage::Database::dialect().id(QStringLiteral("Key")),
+                       storage::Database::dialect().id(QStringLiteral("Value"))));
+    inst.exec(QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, Ent, ShowTimes, IDelay, Message) "
+                             "VALUES (?, ?, 1, ?, ?, 0.25, ?)"),
+              {Dialect::cardKey(qint64(1001)), Dialect::date(QDate(2024, 3, 4)), Dialect::time(9 * 3600 + 5 * 60),
+               Dialect::boolean(true), QStringLiteral("Llegó tarde.\r\nSalió temprano.")});
+    return true;
+}
+
+int rows(const QString& table)
+{
+    QSqlQuery q(storage::Database::connection());
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+} // namespace
+
+class TstBackup : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    // A backup taken on one engine and restored on either gives back every row as it was; the
+    // keys handed out afterwards continue after the restored ones.
+    void roundTrip_data()
+    {
+        QTest::addColumn<TempInstallation::Engine>("from");
+        QTest::addColumn<TempInstallation::Engine>("to");
+        for (auto a : TempInstallation::engines())
+            for (auto b : TempInstallation::engines())
+                QTest::newRow(qPrintable(TempInstallation::engineName(a) + QStringLiteral(" to ") +
+                                         TempInstallation::engineName(b)))
+                    << a << b;
+    }
+    void roundTrip()
+    {
+        QFETCH(TempInstallation::Engine, from);
+        QFETCH(TempInstallation::Engine, to);
+        const QString file = m_dir.filePath(QStringLiteral("copia-%1.sqlite").arg(QTest::currentDataTag()));
+        QStringList before;
+        {
+            TempInstallation inst(from);
+            QVERIFY2(inst.ok(), qPrintable(inst.error()));
+            QString error;
+            QVERIFY2(fill(inst, error), qPrintable(error));
+            before = dump();
+            core::NullJobContext job;
+            QCOMPARE(Backup::write(file, job, error), Backup::Outcome::Completed);
+            QVERIFY(error.isEmpty());
+        }
+        // Personal data and password hashes: readable by its owner only.
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        QVERIFY(QDir(m_dir.path()).entryList({QStringLiteral("*parcial*")}, QDir::Files | QDir::Hidden).isEmpty());
+
+        TempInstallation inst(to);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QString error;
+        core::NullJobContext job;
+        QCOMPARE(Backup::restore(file, false, job, error), Backup::Outcome::Completed);
+        QCOMPARE(dump(), before);
+        QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name) VALUES ('Nueva')")));
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT ID FROM Empresa WHERE Name = 'Nueva'")) && q.next());
+        QVERIFY(q.value(0).toInt() > 1);
+    }
+
+    // An installation that holds data is left as it is unless the restore is told to replace it;
+    // a cancelled restore changes nothing either.
+    void replaceOnlyWhenAsked()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("reemplazo.sqlite"));
+        QString error;
+        {
+            TempInstallation inst(TempInstallation::Engine::SQLite);
+            QVERIFY(inst.ok());
+            QVERIFY(fill(inst, error));
+            core::NullJobContext job;
+            QCOMPARE(Backup::write(file, job, error), Backup::Outcome::Completed);
+        }
+        TempInstallation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name) VALUES ('Propia')")));
+        const QStringList own = dump();
+        core::NullJobContext job;
+        QCOMPARE(Backup::restore(file, false, job, error), Backup::Outcome::Failed);
+        QCOMPARE(error, QStringLiteral("La base de datos actual ya tiene datos (tabla Empresa). Para sustituirlos por "
+                                       "los del respaldo use --reemplazar."));
+        QCOMPARE(dump(), own);
+
+        core::CallbackJobContext cancelled;
+        cancelled.requestCancel();
+        QCOMPARE(Backup::restore(file, true, cancelled, error), Backup::Outcome::Cancelled);
+        QCOMPARE(dump(), own);
+
+        QCOMPARE(Backup::restore(file, true, job, error), Backup::Outcome::Completed);
+        QCOMPARE(rows(QStringLiteral("Empresa")), 1);
+        QCOMPARE(rows(QStringLiteral("Emplea")), 6);
+    }
+
+    // A backup of an older shape: a results table without the later columns, passwords in
+    // clear. Missing columns load as empty, passwords go in hashed.
+    void olderShapeIsUpgraded()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("antiguo.sqlite"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("antiguo"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const char* sql :
+                 {"CREATE TABLE Empresa (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, FullName TEXT)",
+                  "CREATE TABLE Users (UName TEXT PRIMARY KEY, UPass TEXT, FName TEXT, ULevel INTEGER)",
+                  "CREATE TABLE Proceso (ID TEXT, ProcDay TEXT, DayType INTEGER, Ent TEXT, Obsoleta TEXT)",
+                  "INSERT INTO Empresa (ID, Name, FullName) VALUES (7, 'Centro', 'División Centro')",
+                  "INSERT INTO Users VALUES ('jefe', 'clave1', 'El Jefe', 5)",
+                  "INSERT INTO Proceso VALUES ('000000000001001', '2020-01-02', 1, '08:00:00', 'x')"})
+                QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("antiguo"));
+
+        TempInstallation inst;
+        QVERIFY(inst.ok());
+        QString error;
+        core::NullJobContext job;
+        QCOMPARE(Backup::restore(file, false, job, error), Backup::Outcome::Completed);
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT UPass FROM Users WHERE UName = 'jefe'")) && q.next());
+        QVERIFY(storage::PasswordHash::isHash(q.value(0).toString()));
+        QVERIFY(storage::PasswordHash::verify(q.value(0).toString(), QStringLiteral("clave1")));
+        QVERIFY(q.exec(QStringLiteral("SELECT Ent, Worked FROM Proceso")) && q.next());
+        QCOMPARE(Dialect::toTime(q.value(0)), std::optional<int>(8 * 3600));
+        QVERIFY(q.isNull(1));
+        QVERIFY(q.exec(QStringLiteral("SELECT ID, Name FROM Empresa")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 7);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a database") << QStringLiteral("texto") << QStringLiteral("no es un respaldo de Marcora.");
+        QTest::newRow("missing") << QString() << QStringLiteral("No existe el archivo de respaldo");
+        QTest::newRow("the database itself") << QStringLiteral("<db>")
+                                             << QStringLiteral("El archivo seleccionado es la propia base de datos, no "
+                                                               "un respaldo.");
+    }
+    void refusals()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, message);
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY(inst.ok());
+        QString file = m_dir.filePath(QStringLiteral("rechazo-%1").arg(QTest::currentDataTag()));
+        if (content == QLatin1String("<db>")) {
+            file = storage::Database::sqliteFile(inst.alias());
+        } else if (!content.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content.toUtf8());
+        }
+        QString error;
+        core::NullJobContext job;
+        QCOMPARE(Backup::restore(file, true, job, error), Backup::Outcome::Failed);
+        QVERIFY2(error.contains(message), qPrintable(error));
+        if (content == QLatin1String("<db>")) {
+            QCOMPARE(Backup::write(file, job, error), Backup::Outcome::Failed);
+            QCOMPARE(error, QStringLiteral("El respaldo no puede escribirse sobre la propia base de datos."));
+        }
+    }
+
+    // Backups taken before purging or compacting: in "respaldos", the newest five kept.
+    void automaticKeepsTheNewestFive()
+    {
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY(inst.ok());
+        const QString folder = Backup::automaticFolder(inst.alias());
+        QVERIFY(QDir().mkpath(folder));
+        for (int i = 0; i < 6; ++i) {
+            QFile f(QDir(folder).filePath(QStringLiteral("respaldo-2020010%1-000000.sqlite").arg(i + 1)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QString path, error;
+        QVERIFY2(Backup::automatic(path, error), qPrintable(error));
+        const QStringList kept = QDir(folder).entryList({QStringLiteral("respaldo-*.sqlite")}, QDir::Files, QDir::Name);
+        QCOMPARE(kept.size(), 5);
+        QCOMPARE(kept.first(), QStringLiteral("respaldo-20200103-000000.sqlite"));
+        QCOMPARE(QDir(folder).filePath(kept.last()), path);
+        QVERIFY(QFileInfo(path).size() > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstBackup)
+#include "tst_backup.moc"
