@@ -333,7 +333,8 @@ bool ProcesoWriter::writeCopy(const std::vector<DayRecord>& batch, QString& erro
         integer(r.Perm);
         text(r.NamePerm);
         integer(r.MsgStat);
-        text(r.Message);
+        // A day without messages stores an empty text, as the SQLite path does, never NULL.
+        text(r.Message.isNull() ? QString(QLatin1String("")) : r.Message);
         text(r.DayTypeExt);
         b.back() = '\n';
         if (!pg.sendIfFull(error))
