@@ -2,20 +2,9 @@
 
 #include "import/legacymigration.h"
 
-#include <atomic>
-#include <csignal>
-
 using namespace marcora;
 
 namespace {
-
-std::atomic<core::JobContext*> g_job{nullptr};
-
-extern "C" void onMigrationInterrupt(int)
-{
-    if (core::JobContext* job = g_job.load())
-        job->requestCancel();
-}
 
 // migrar CARPETA: brings an older installation's database folder into the current database.
 // Exit 0 when the data were written; 1 when nothing was (refused rows, data already present,
@@ -47,11 +36,10 @@ int run(cli::CliContext& ctx, const QStringList& args)
         return true;
     };
     import::LegacyMigration migration(o, ctx.prompter);
-    g_job.store(&job);
-    auto previous = std::signal(SIGINT, onMigrationInterrupt);
-    const import::LegacyMigration::Result r = migration.run(job);
-    std::signal(SIGINT, previous);
-    g_job.store(nullptr);
+    const import::LegacyMigration::Result r = [&] {
+        cli::CancelOnInterrupt interrupt(job);
+        return migration.run(job);
+    }();
     bar.finish();
     QStringList lines = import::LegacyMigration::report(r);
     if (r.outcome == import::LegacyMigration::Outcome::HoldsData)

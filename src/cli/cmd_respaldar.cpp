@@ -2,20 +2,9 @@
 
 #include "storage/backup.h"
 
-#include <atomic>
-#include <csignal>
-
 using namespace marcora;
 
 namespace {
-
-std::atomic<core::JobContext*> g_job{nullptr};
-
-extern "C" void onBackupInterrupt(int)
-{
-    if (core::JobContext* job = g_job.load())
-        job->requestCancel();
-}
 
 // respaldar ARCHIVO: a consistent copy of every table into one SQLite file, from either engine.
 // Ctrl+C stops it and leaves no file behind.
@@ -34,11 +23,10 @@ int run(cli::CliContext& ctx, const QStringList& args)
     core::CallbackJobContext job;
     job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
     job.onConfirmCancel = [](const QString&) { return true; };
-    g_job.store(&job);
-    auto previous = std::signal(SIGINT, onBackupInterrupt);
-    const auto outcome = storage::Backup::write(rest.first(), job, error);
-    std::signal(SIGINT, previous);
-    g_job.store(nullptr);
+    const auto outcome = [&] {
+        cli::CancelOnInterrupt interrupt(job);
+        return storage::Backup::write(rest.first(), job, error);
+    }();
     bar.finish();
     if (outcome == storage::Backup::Outcome::Cancelled) {
         ctx.prompter.warning(QStringLiteral("El respaldo fue cancelado; no se escribió ningún archivo."));

@@ -2,20 +2,9 @@
 
 #include "storage/backup.h"
 
-#include <atomic>
-#include <csignal>
-
 using namespace marcora;
 
 namespace {
-
-std::atomic<core::JobContext*> g_job{nullptr};
-
-extern "C" void onRestoreInterrupt(int)
-{
-    if (core::JobContext* job = g_job.load())
-        job->requestCancel();
-}
 
 // restaurar ARCHIVO [--reemplazar]: loads a backup into this installation in one transaction;
 // an installation that holds data is only replaced when asked. Ctrl+C rolls everything back.
@@ -37,11 +26,10 @@ int run(cli::CliContext& ctx, const QStringList& args)
     core::CallbackJobContext job;
     job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
     job.onConfirmCancel = [](const QString&) { return true; };
-    g_job.store(&job);
-    auto previous = std::signal(SIGINT, onRestoreInterrupt);
-    const auto outcome = storage::Backup::restore(rest.first(), replace, job, error);
-    std::signal(SIGINT, previous);
-    g_job.store(nullptr);
+    const auto outcome = [&] {
+        cli::CancelOnInterrupt interrupt(job);
+        return storage::Backup::restore(rest.first(), replace, job, error);
+    }();
     bar.finish();
     if (outcome == storage::Backup::Outcome::Cancelled) {
         ctx.prompter.warning(QStringLiteral("La restauración fue cancelada; la base de datos quedó como estaba."));

@@ -91,18 +91,18 @@ QVariant oldValue(const QString& table, const storage::ColumnDef& c, int r)
     return QVariant();
 }
 
-struct TableSpec
+struct TableShape
 {
     QString table;
     int columns = -1; // the first N columns of the current shape; -1 all
     int rows = 3;
 };
 
-QList<ParadoxWriter::Field> fieldsOf(const TableSpec& spec)
+QList<ParadoxWriter::Field> fieldsOf(const TableShape& shape)
 {
     QList<ParadoxWriter::Field> out;
-    const auto& cols = storage::Schema::table(spec.table).columns;
-    const int n = spec.columns < 0 ? int(cols.size()) : spec.columns;
+    const auto& cols = storage::Schema::table(shape.table).columns;
+    const int n = shape.columns < 0 ? int(cols.size()) : shape.columns;
     for (int i = 0; i < n; ++i) {
         int len = 0;
         const int type = paradoxType(cols[i], len);
@@ -112,29 +112,29 @@ QList<ParadoxWriter::Field> fieldsOf(const TableSpec& spec)
     return out;
 }
 
-QList<QVariantList> rowsOf(const TableSpec& spec)
+QList<QVariantList> rowsOf(const TableShape& shape)
 {
     QList<QVariantList> out;
-    const auto& cols = storage::Schema::table(spec.table).columns;
-    const int n = spec.columns < 0 ? int(cols.size()) : spec.columns;
-    for (int r = 0; r < spec.rows; ++r) {
+    const auto& cols = storage::Schema::table(shape.table).columns;
+    const int n = shape.columns < 0 ? int(cols.size()) : shape.columns;
+    for (int r = 0; r < shape.rows; ++r) {
         QVariantList row;
         for (int i = 0; i < n; ++i) {
             int len = 0;
             if (paradoxType(cols[i], len))
-                row.append(oldValue(spec.table, cols[i], r));
+                row.append(oldValue(shape.table, cols[i], r));
         }
         out.append(row);
     }
     return out;
 }
 
-void writeTable(const QString& folder, const TableSpec& spec, const QString& fileName = {},
+void writeTable(const QString& folder, const TableShape& shape, const QString& fileName = {},
                 const QString& password = {})
 {
     QString error;
-    QVERIFY2(ParadoxWriter::write(QDir(folder).filePath(fileName.isEmpty() ? spec.table + ".db" : fileName),
-                                  fieldsOf(spec), rowsOf(spec), &error, password),
+    QVERIFY2(ParadoxWriter::write(QDir(folder).filePath(fileName.isEmpty() ? shape.table + ".db" : fileName),
+                                  fieldsOf(shape), rowsOf(shape), &error, password),
              qPrintable(error));
 }
 
@@ -155,9 +155,9 @@ void writeCurrentFolder(const QString& folder)
 }
 
 // Reads a table back ordered by its first columns and compares every value with what was written.
-void compareTable(const TableSpec& spec)
+void compareTable(const TableShape& shape)
 {
-    const storage::TableDef& def = storage::Schema::table(spec.table);
+    const storage::TableDef& def = storage::Schema::table(shape.table);
     const Dialect d = storage::Database::dialect();
     QStringList ids;
     for (const auto& c : def.columns)
@@ -166,27 +166,27 @@ void compareTable(const TableSpec& spec)
     QVERIFY2(q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %4")
                         .arg(ids.join(", "), def.name, ids.at(0), ids.at(1))),
              qPrintable(q.lastError().text()));
-    const int present = spec.columns < 0 ? int(def.columns.size()) : spec.columns;
+    const int present = shape.columns < 0 ? int(def.columns.size()) : shape.columns;
     int r = 0;
     for (; q.next(); ++r) {
-        QVERIFY2(r < spec.rows, qPrintable(spec.table));
+        QVERIFY2(r < shape.rows, qPrintable(shape.table));
         for (int i = 0; i < def.columns.size(); ++i) {
             const storage::ColumnDef& c = def.columns[i];
             const QVariant got = q.value(i);
             int len = 0;
-            const QString where = QStringLiteral("%1 renglón %2 %3").arg(spec.table).arg(r + 1).arg(c.name);
+            const QString where = QStringLiteral("%1 renglón %2 %3").arg(shape.table).arg(r + 1).arg(c.name);
             if (i >= present || !paradoxType(c, len)) {
                 QVERIFY2(got.isNull(), qPrintable(where));
                 continue;
             }
-            const QVariant want = oldValue(spec.table, c, r);
-            if (isCard(spec.table, c.name))
+            const QVariant want = oldValue(shape.table, c, r);
+            if (isCard(shape.table, c.name))
                 QCOMPARE(got.toString(), Dialect::cardKey(want.toString()));
-            else if (spec.table == QLatin1String("Users") && c.name == QLatin1String("UPass"))
+            else if (shape.table == QLatin1String("Users") && c.name == QLatin1String("UPass"))
                 QVERIFY2(storage::PasswordHash::isHash(got.toString()) &&
                              storage::PasswordHash::verify(got.toString(), want.toString()),
                          qPrintable(where));
-            else if (spec.table == QLatin1String("Users") && c.name == QLatin1String("UName"))
+            else if (shape.table == QLatin1String("Users") && c.name == QLatin1String("UName"))
                 QCOMPARE(got.toString(), want.toString().toLower());
             else if (c.type == QLatin1String("DATE"))
                 QCOMPARE(Dialect::toDate(got), want.toDate());
@@ -202,7 +202,7 @@ void compareTable(const TableSpec& spec)
                 QCOMPARE(got.toString(), want.toString());
         }
     }
-    QCOMPARE(r, spec.rows);
+    QCOMPARE(r, shape.rows);
 }
 
 qint64 rowCount(const QString& table)
@@ -306,12 +306,12 @@ private slots:
         QFETCH(TempInstallation::Engine, engine);
         open(engine);
         QTemporaryDir old;
-        const QList<TableSpec> specs = {{"Emplea", 13}, {"Horario", 53}, {"Proceso", 31}, {"Event", 4}};
-        for (const TableSpec& s : specs)
+        const QList<TableShape> shapes = {{"Emplea", 13}, {"Horario", 53}, {"Proceso", 31}, {"Event", 4}};
+        for (const TableShape& s : shapes)
             writeTable(old.path(), s);
         const LegacyMigration::Result r = migrate(old.path());
         QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed, qPrintable(LegacyMigration::report(r).join('\n')));
-        for (const TableSpec& s : specs)
+        for (const TableShape& s : shapes)
             compareTable(s);
         QCOMPARE(tableResult(r, "Event")->completed, QStringList{"EvFunction"});
         QVERIFY(LegacyMigration::report(r).contains(
