@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(bar->folderCaptions(),
                  QStringList({"Divisiones", "Catálogos", "Eventos de Reloj", "Reportes y Movimientos"}));
         QCOMPARE(bar->itemCaptions(2), QStringList({"Eventos de reloj"}));
-        QCOMPARE(bar->itemCaptions(3), QStringList({"Reportes"}));
+        QCOMPARE(bar->itemCaptions(3), QStringList({"Reportes", "Tablero de Asistencia"}));
         QCOMPARE(bar->itemCaptions(1),
                  QStringList({"Departamentos", "Horarios", "Empleados", "Días Inhábiles", "Permisos e Incapacidades"}));
         QVERIFY(!w.findChild<QAction*>("itm_Importar")->isVisible());
@@ -298,8 +298,8 @@ private slots:
                 options << a->text();
         QCOMPARE(options, QStringList({"Depar&tamentos...", "&Horarios...", "&Personal...", "&Días Inhábiles...",
                                        "Per&misos...", "E&ventos...", "&Importar Archivo de Reloj...", "&Reportes...",
-                                       "Cambios en &Grupo...", "Divisio&nes...", "&Usuarios...",
-                                       "&Opciones y Utilerías...", "Respald&ar...", "R&estaurar...",
+                                       "Ta&blero de Asistencia...", "Cambios en &Grupo...", "Divisio&nes...",
+                                       "&Usuarios...", "&Opciones y Utilerías...", "Respald&ar...", "R&estaurar...",
                                        "Importar datos de una instalación anterior...", "&Salir"}));
         QStringList help;
         for (QAction* a : w.findChild<QMenu*>("mnu_Ayuda")->actions())

@@ -20,6 +20,8 @@
 #include "ui/import/importwindow.h"
 #include "ui/import/migrationwindow.h"
 #include "ui/options/configwindow.h"
+#include "ui/reports/dashboardwindow.h"
+#include "ui/reports/dayexplanationlink.h"
 #include "ui/reports/reportwizard.h"
 #include "ui/users/userswindow.h"
 #include "ui/widgets/icons.h"
@@ -195,6 +197,19 @@ void MainWindow::buildEntries()
              }
              w->show();
              w->raise();
+             return w;
+         }},
+        {75, 2, QStringLiteral("Tablero de Asistencia"), 9,
+         QStringLiteral("Gráficas de asistencia, retardos y tiempo extra del periodo analizado"),
+         QStringLiteral("Ta&blero de Asistencia..."), QStringLiteral("itm_Tablero"), QString(), inDivision, true,
+         [](MainWindow& m) -> QWidget* {
+             auto* w = new DashboardWindow(m.prompter(), &m);
+             connect(w, &DashboardWindow::dayExplanationRequested, w,
+                     [w, &m](const QString& card, const QDate& day) {
+                         openDayExplanation(m.prompter(), card, day, w);
+                     });
+             m.adopt(w);
+             w->show();
              return w;
          }},
         {80, 2, QStringLiteral("Movimientos en Grupo"), 10, QStringLiteral("Cambios en grupo para empleados"),
