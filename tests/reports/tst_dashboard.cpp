@@ -72,7 +72,8 @@ void insertDay(TempInstallation& inst, const Day& d)
 
 // Division 1: Ana 101 and Beto 102 in Ventas, Ciro 103 in Almacén, Dora 104 without a
 // department; division 2: Eli 201. Days of Thursday 7 to Tuesday 12 March 2024 (two weeks),
-// one of each kind, with lateness in seconds, excused lateness and overtime on a rest day.
+// one of each kind, with lateness in seconds, excused lateness and overtime on a rest day and on
+// a day not attended.
 void fillDivisions(TempInstallation& inst)
 {
     const Dialect d = storage::Database::dialect();
@@ -107,6 +108,8 @@ void fillDivisions(TempInstallation& inst)
     Day ciroLate = late(103, 8, "00:30:00");
     ciroLate.tEarly = "00:07:59", ciroLate.extraMade = "00:45:00";
     Day betoVacation{102, 7, 1, true, "V", 7};
+    Day doraOvertime = absent(104, 11); // not attended, but with overtime: no absence
+    doraOvertime.extraMade = "01:00:00";
     Day betoSick{102, 12, 1, true, "i", 5};
     const QList<Day> days = {late(101, 7, "00:10:40"),
                              absent(101, 8),
@@ -126,6 +129,7 @@ void fillDivisions(TempInstallation& inst)
                              absent(103, 12),
                              absent(104, 7),
                              absent(104, 8),
+                             doraOvertime,
                              late(104, 12, "00:10:00"),
                              absent(201, 7),
                              late(201, 8, "01:00:00")};
@@ -143,12 +147,12 @@ QMap<QPair<QDate, int>, DayDepartmentTotals> plainTotals(const DashboardScope& s
 {
     QMap<QPair<QDate, int>, DayDepartmentTotals> out;
     QSqlQuery q(storage::Database::connection());
-    q.prepare(
-        QStringLiteral("SELECT Emplea.DepID, Proceso.ProcDay, Proceso.DayType, Proceso.EWorked, "
-                       "Proceso.DayTypeExt, Proceso.Perm, Proceso.Delayed, Proceso.TDelay, Proceso.ADelay, "
-                       "Proceso.Earlier, Proceso.TEarly, Proceso.AEarly, Proceso.ExtraMade, Proceso.ExtraAut "
-                       "FROM Proceso, Emplea WHERE Proceso.ID = Emplea.ID AND Emplea.Emp = ? "
-                       "AND Proceso.ProcDay >= ? AND Proceso.ProcDay <= ?"));
+    q.prepare(QStringLiteral(
+        "SELECT Emplea.DepID, Proceso.ProcDay, Proceso.DayType, Proceso.EWorked, "
+        "Proceso.DayTypeExt, Proceso.Perm, Proceso.Delayed, Proceso.TDelay, Proceso.ADelay, "
+        "Proceso.Earlier, Proceso.TEarly, Proceso.AEarly, Proceso.ExtraMade, Proceso.ExtraAut, Proceso.Extra "
+        "FROM Proceso, Emplea WHERE Proceso.ID = Emplea.ID AND Emplea.Emp = ? "
+        "AND Proceso.ProcDay >= ? AND Proceso.ProcDay <= ?"));
     q.addBindValue(s.division);
     q.addBindValue(Dialect::date(s.from));
     q.addBindValue(Dialect::date(s.to));
@@ -164,6 +168,7 @@ QMap<QPair<QDate, int>, DayDepartmentTotals> plainTotals(const DashboardScope& s
             t.department = dep;
         const int dayType = q.value(2).toInt();
         const bool worked = Dialect::toBool(q.value(3));
+        const bool present = worked || Dialect::toBool(q.value(14));
         const QString ext = q.value(4).toString().trimmed().toUpper();
         const int perm = q.value(5).toInt();
         const bool leave = ext == "P" || ext == "I" || ext == "V";
@@ -171,7 +176,7 @@ QMap<QPair<QDate, int>, DayDepartmentTotals> plainTotals(const DashboardScope& s
             ++t.rest;
         else if (dayType != 1)
             ++t.notCalculated;
-        else if (worked)
+        else if (present)
             ++(leave ? t.permit : t.worked);
         else
             ++(perm == 3 || perm == 4 || perm == 5 ? t.justified : t.unjustified);
@@ -271,7 +276,7 @@ void TestDashboard::weeksDepartmentsAndRanks()
 
     // worked, permit, justified, unjustified, rest, not calculated per day of 7 to 12 March.
     const QList<QList<int>> perDay = {{1, 1, 0, 1, 0, 1}, {1, 0, 1, 2, 0, 0}, {0, 0, 0, 0, 2, 0},
-                                      {0, 0, 0, 0, 1, 0}, {1, 0, 1, 1, 0, 0}, {2, 1, 0, 1, 0, 0}};
+                                      {0, 0, 0, 0, 1, 0}, {2, 0, 1, 1, 0, 0}, {2, 1, 0, 1, 0, 0}};
     QCOMPARE(data->days.size(), 6);
     for (int i = 0; i < 6; ++i) {
         const DashboardData::Day& d = data->days[i];
@@ -280,7 +285,7 @@ void TestDashboard::weeksDepartmentsAndRanks()
                  perDay[i]);
     }
     QCOMPARE(data->weeks, QList<QDate>({QDate(2024, 3, 4), QDate(2024, 3, 11)}));
-    QCOMPARE(data->extraMadeMinutes, QList<qint64>({165, 0}));
+    QCOMPARE(data->extraMadeMinutes, QList<qint64>({165, 60}));
     QCOMPARE(data->extraAutMinutes, QList<qint64>({90, 0}));
 
     // Spanish order, the employees without a department last; seconds dropped per day; lateness

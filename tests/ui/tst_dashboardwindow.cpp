@@ -176,13 +176,19 @@ private slots:
         ScriptedPrompter p;
         ui::DashboardWindow w(p);
         w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         QSignalSpy asked(&w, &ui::DashboardWindow::dayExplanationRequested);
         auto* late = w.findChild<QTableWidget*>("grd_Retardos");
         const QRect cell = late->visualItemRect(late->item(0, 1));
+        QTest::mouseClick(late->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(late->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0][0].toString(), Dialect::cardKey(101));
         QCOMPARE(asked[0][1].toDate(), QDate(2024, 3, 4));
+        // Enter on the selected row does the same.
+        late->setFocus();
+        QTest::keyClick(late, Qt::Key_Return);
+        QCOMPARE(asked.size(), 2);
     }
 
     void refusesReversedDates()

@@ -10,6 +10,9 @@ namespace marcora::storage::queries {
 
 namespace {
 
+// A working day is an absence when it was neither attended nor had overtime, as the labour
+// reports count it.
+const char* const kPresent = "(COALESCE(P.EWorked, FALSE) OR COALESCE(P.Extra, FALSE))";
 // The day letters of a whole-day leave paid without punches.
 const char* const kPaidLeaveLetters = "UPPER(COALESCE(P.DayTypeExt, '')) IN ('P', 'I', 'V')";
 
@@ -33,25 +36,27 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString& 
 
 QString DashboardQueries::workedCondition()
 {
-    return QStringLiteral("(P.DayType = 1 AND COALESCE(P.EWorked, FALSE) AND NOT %1)")
+    return QStringLiteral("(P.DayType = 1 AND %1 AND NOT %2)")
+        .arg(QLatin1String(kPresent))
         .arg(QLatin1String(kPaidLeaveLetters));
 }
 
 QString DashboardQueries::permitCondition()
 {
-    return QStringLiteral("(P.DayType = 1 AND COALESCE(P.EWorked, FALSE) AND %1)")
+    return QStringLiteral("(P.DayType = 1 AND %1 AND %2)")
+        .arg(QLatin1String(kPresent))
         .arg(QLatin1String(kPaidLeaveLetters));
 }
 
 QString DashboardQueries::justifiedCondition()
 {
-    return QStringLiteral("(P.DayType = 1 AND NOT COALESCE(P.EWorked, FALSE) AND P.Perm IN (3, 4, 5))");
+    return QStringLiteral("(P.DayType = 1 AND NOT %1 AND P.Perm IN (3, 4, 5))").arg(QLatin1String(kPresent));
 }
 
 QString DashboardQueries::unjustifiedCondition()
 {
-    return QStringLiteral(
-        "(P.DayType = 1 AND NOT COALESCE(P.EWorked, FALSE) AND COALESCE(P.Perm, 0) NOT IN (3, 4, 5))");
+    return QStringLiteral("(P.DayType = 1 AND NOT %1 AND COALESCE(P.Perm, 0) NOT IN (3, 4, 5))")
+        .arg(QLatin1String(kPresent));
 }
 
 QString DashboardQueries::restCondition()

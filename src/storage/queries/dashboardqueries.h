@@ -34,11 +34,13 @@ struct DashboardScope
 // The analysed days of one department on one date, counted by what the day was, with the
 // minutes of unexcused lateness and early exit and of overtime made and authorised. Each day
 // falls in exactly one of the six counts:
-// - worked: a working day attended, from the punches or assumed by a policy or privilege;
+// - worked: a working day attended, from the punches or assumed by a policy or privilege, or
+//   with overtime;
 // - permit: a working day paid through a whole-day leave without punches (paid leave, sick
 //   leave, vacation: letters P, I, V);
-// - justified: a working day not attended under unpaid leave, paid leave or sick leave (3, 4, 5);
-// - unjustified: any other working day not attended (the unjustified absences' own rule);
+// - justified: an absence (a working day neither attended nor with overtime, as the labour
+//   reports count it) under unpaid leave, paid leave or sick leave (permits 3, 4, 5);
+// - unjustified: any other absence;
 // - rest: a rest day or a non-working day of the division;
 // - notCalculated: a day the schedule asked to report without calculating it.
 // Lateness counts the days attended and late beyond tolerance that no late-entry permit covers

@@ -51,15 +51,19 @@ QBarSet* barSet(const QString& label, const QColor& colour)
 
 // A fresh chart on `view` with its series and two axes; the old chart goes with its series.
 void install(QChartView* view, const QString& title, QAbstractBarSeries* series,
-             const QStringList& categories, const QString& valueTitle)
+             const QStringList& categories, const QString& valueTitle,
+             const QString& categoryTitle = QString())
 {
     auto* chart = new QChart;
     chart->setTitle(title);
     chart->addSeries(series);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setBackgroundRoundness(0);
     auto* x = new QBarCategoryAxis;
     x->append(categories);
+    x->setTitleText(categoryTitle);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
@@ -232,6 +236,7 @@ QTableWidget* DashboardWindow::rankGrid(const char* name, const QString& valueHe
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
     g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     g->setToolTip(QStringLiteral("Doble clic: explicación del último día del empleado."));
     // Activation is the double click, and Enter on the selected row.
@@ -298,8 +303,8 @@ bool DashboardWindow::reload()
 
 QString DashboardWindow::weekLabel(const QDate& monday) const
 {
-    // The first week may begin before the period: it is named by its first day inside it.
-    return QStringLiteral("Sem. ") + qMax(monday, m_data.from).toString(QStringLiteral("dd/MM"));
+    // A week is named by its first day inside the period (the first may begin before it).
+    return qMax(monday, m_data.from).toString(QStringLiteral("dd/MM"));
 }
 
 void DashboardWindow::drawAttendance()
@@ -357,7 +362,7 @@ void DashboardWindow::drawLateness()
     install(m_lateness,
             early ? QStringLiteral("Minutos de salida anticipada por semana")
                   : QStringLiteral("Minutos de retardo por semana"),
-            series, categories, QStringLiteral("Minutos"));
+            series, categories, QStringLiteral("Minutos"), QStringLiteral("Semana del"));
 }
 
 void DashboardWindow::drawOvertime()
@@ -375,7 +380,7 @@ void DashboardWindow::drawOvertime()
     series->append(made);
     series->append(authorised);
     install(m_overtime, QStringLiteral("Horas de tiempo extra por semana"), series, categories,
-            QStringLiteral("Horas"));
+            QStringLiteral("Horas"), QStringLiteral("Semana del"));
 }
 
 void DashboardWindow::fillRank(QTableWidget* grid, const QList<reports::EmployeeRank>& rows, bool minutes)
