@@ -3,11 +3,12 @@
 #include "holidaycalendar.h"
 #include "schedule.h"
 
+#include "storage/tables/horario.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 
-class QSqlQuery;
 
 namespace marcora::analysis {
 
@@ -19,8 +20,8 @@ public:
     static bool loadSchedules(QSqlDatabase& db, QHash<int, Schedule>& out, QString& error);
     static bool loadHolidays(QSqlDatabase& db, int division, HolidayCalendar& out, QString& error);
 
-    // One schedule from a query positioned on a Horario row selected with "*".
-    static Schedule scheduleFromRow(const QSqlQuery& query);
+    // The analysis's reading of a stored row: null flags are false, null tolerances none.
+    static Schedule scheduleFromRow(const storage::tables::HorarioRow& row);
 };
 
 } // namespace marcora::analysis

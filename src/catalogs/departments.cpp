@@ -4,14 +4,15 @@
 
 #include "storage/database.h"
 #include "storage/dbaccess.h"
+#include "storage/tables/dep.h"
+#include "storage/tables/emplea.h"
 
-#include <QSqlQuery>
-#include <QVariant>
 
 namespace marcora::catalogs {
 
 using storage::Database;
 using storage::DbAccess;
+namespace tables = storage::tables;
 
 bool Departments::list(QList<Department>& out)
 {
@@ -20,12 +21,11 @@ bool Departments::list(QList<Department>& out)
         QSqlDatabase db = Database::connection(&error);
         if (!db.isOpen())
             return false;
-        QSqlQuery q(db);
-        if (!DbAccess::exec(q, QStringLiteral("Select ID, Emp, Name FROM Dep WHERE Emp = ?") + QStringLiteral(" ORDER BY ") + Database::dialect().byName(QStringLiteral("Name")) + QStringLiteral(" ASC"),
-                            {m_division}, error))
+        QList<tables::DepRow> rows;
+        if (!tables::listDeps(db, m_division, rows, error))
             return false;
-        while (q.next())
-            out.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString()});
+        for (const tables::DepRow& r : std::as_const(rows))
+            out.append({r.id, r.emp, r.name});
         return true;
     });
 }
@@ -50,49 +50,34 @@ bool Departments::save(Department& d, bool& nameRefused)
         m_prompter.warning(QStringLiteral("Error: ") + error);
         return false;
     }
-    QSqlQuery check(db);
-    if (!DbAccess::exec(check, QStringLiteral("Select ID, Name FROM Dep WHERE Emp = ?"), {m_division},
-                        error)) {
+    QList<tables::DepRow> existing;
+    if (!tables::listDeps(db, m_division, existing, error)) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
         return false;
     }
     const QString key = upperAZ(d.Name);
-    while (check.next()) {
-        if (upperAZ(check.value(1).toString()) == key && (d.ID == 0 || check.value(0).toInt() != d.ID)) {
+    for (const tables::DepRow& r : std::as_const(existing)) {
+        if (upperAZ(r.name) == key && (d.ID == 0 || r.id != d.ID)) {
             m_prompter.warning(
                 QStringLiteral("Error: Ya existe una departamento con el nombre suministrado."));
             nameRefused = true;
             return false;
         }
     }
-    check.finish();
-    const bool pg = Database::dialect().isPostgres();
+    tables::DepRow row{d.ID, m_division, d.Name};
     bool ok = false;
-    int newId = d.ID;
     {
         storage::Transaction tx(db);
-        QSqlQuery q(db);
-        if (!tx.ok()) {
+        if (!tx.ok())
             error = tx.error();
-        } else if (d.ID != 0) {
-            ok = DbAccess::exec(q, QStringLiteral("UPDATE Dep SET Name = ?, Emp = ? WHERE ID = ?"),
-                                {d.Name, m_division, d.ID}, error);
-        } else {
-            ok = DbAccess::exec(q,
-                                QStringLiteral("INSERT INTO Dep (Emp, Name) VALUES (?, ?)") +
-                                    (pg ? QStringLiteral(" RETURNING ID") : QString()),
-                                {m_division, d.Name}, error);
-            if (ok)
-                newId = (pg && q.next()) ? q.value(0).toInt() : q.lastInsertId().toInt();
-        }
-        if (ok)
-            ok = tx.commit(&error);
+        else
+            ok = tables::saveDep(db, row, error) && tx.commit(&error);
     }
     if (!ok) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
         return false;
     }
-    d.ID = newId;
+    d.ID = row.id;
     d.Emp = m_division;
     return true;
 }
@@ -103,13 +88,8 @@ bool Departments::remove(const Department& d)
                              QStringLiteral("?")))
         return false;
     return DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
-        QSqlQuery q(db);
-        if (!DbAccess::exec(q, QStringLiteral("UPDATE Emplea SET DepID = NULL WHERE DepID = ? AND Emp = ?"),
-                            {d.ID, m_division}, error))
-            return false;
-        QSqlQuery del(db);
-        return DbAccess::exec(del, QStringLiteral("DELETE FROM Dep WHERE ID = ? AND Emp = ?"),
-                              {d.ID, m_division}, error);
+        return tables::clearEmpleadosDepartment(db, m_division, d.ID, error) &&
+               tables::deleteDep(db, m_division, d.ID, error);
     });
 }
 

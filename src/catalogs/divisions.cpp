@@ -4,22 +4,14 @@
 
 #include "storage/database.h"
 #include "storage/dbaccess.h"
-
-#include <QSqlQuery>
-#include <QVariant>
+#include "storage/tables/emplea.h"
+#include "storage/tables/empresa.h"
 
 namespace marcora::catalogs {
 
 using storage::Database;
 using storage::DbAccess;
-
-namespace {
-QVariant nullWhenEmpty(const QString& s)
-{
-    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
-}
-
-} // namespace
+namespace tables = storage::tables;
 
 bool Divisions::list(QList<Division>& out)
 {
@@ -28,16 +20,11 @@ bool Divisions::list(QList<Division>& out)
         QSqlDatabase db = Database::connection(&error);
         if (!db.isOpen())
             return false;
-        const auto d = Database::dialect();
-        QSqlQuery q(db);
-        if (!DbAccess::exec(q,
-                            QStringLiteral("Select ID, Name, FullName, %1 FROM Empresa ORDER BY %2 ASC")
-                                .arg(d.id(QStringLiteral("Desc")), d.byName(QStringLiteral("Name"))),
-                            {}, error))
+        QList<tables::EmpresaRow> rows;
+        if (!tables::listEmpresas(db, rows, error))
             return false;
-        while (q.next())
-            out.append(
-                {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+        for (const tables::EmpresaRow& r : std::as_const(rows))
+            out.append({r.id, r.name, r.fullName, r.desc});
         return true;
     });
 }
@@ -65,51 +52,31 @@ bool Divisions::save(Division& d, core::SessionState& session, bool& nameRefused
         return false;
     }
     // Names are compared with a to z upper-cased on both sides.
-    QSqlQuery check(db);
-    if (!DbAccess::exec(check, QStringLiteral("Select ID, Name FROM Empresa"), {}, error)) {
+    QList<tables::EmpresaRow> existing;
+    if (!tables::listEmpresas(db, existing, error)) {
         m_prompter.error(QStringLiteral("Error: ") + error);
         return false;
     }
     const QString key = upperAZ(d.Name);
-    while (check.next()) {
-        if (upperAZ(check.value(1).toString()) == key && (d.ID == 0 || check.value(0).toInt() != d.ID)) {
+    for (const tables::EmpresaRow& r : std::as_const(existing)) {
+        if (upperAZ(r.name) == key && (d.ID == 0 || r.id != d.ID)) {
             m_prompter.warning(
                 QStringLiteral("Error: Ya existe una división con el nombre corto seleccionado."));
             nameRefused = true;
             return false;
         }
     }
-    check.finish();
 
-    const auto dl = Database::dialect();
+    tables::EmpresaRow row{d.ID, d.Name, d.FullName, d.Desc};
     bool ok = false;
-    int newId = d.ID;
     {
         storage::Transaction tx(db);
-        QSqlQuery q(db);
-        if (!tx.ok()) {
+        if (!tx.ok())
             error = tx.error();
-        } else if (d.ID != 0) {
-            ok = DbAccess::exec(
-                q,
-                QStringLiteral("UPDATE Empresa SET Name = ?, FullName = ?, %1 = ? WHERE ID = ?")
-                    .arg(dl.id(QStringLiteral("Desc"))),
-                {d.Name, nullWhenEmpty(d.FullName), nullWhenEmpty(d.Desc), d.ID}, error);
-        } else {
-            const QString sql = QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES (?, ?, ?)")
-                                    .arg(dl.id(QStringLiteral("Desc"))) +
-                                (dl.isPostgres() ? QStringLiteral(" RETURNING ID") : QString());
-            ok = DbAccess::exec(q, sql, {d.Name, nullWhenEmpty(d.FullName), nullWhenEmpty(d.Desc)}, error);
-            if (ok) {
-                if (dl.isPostgres() && q.next())
-                    newId = q.value(0).toInt();
-                else
-                    newId = q.lastInsertId().toInt();
-            }
-        }
-        if (ok)
-            ok = tx.commit(&error);
+        else
+            ok = tables::saveEmpresa(db, row, error) && tx.commit(&error);
     }
+    const int newId = row.id;
     if (!ok) {
         m_prompter.error(QStringLiteral("Error: ") + error);
         return false;
@@ -133,11 +100,8 @@ Divisions::Removal Divisions::remove(const Division& d, core::SessionState& sess
         QSqlDatabase db = Database::connection(&error);
         if (!db.isOpen())
             return false;
-        QSqlQuery q(db);
-        if (!DbAccess::exec(q, QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE Emp = ?"), {d.ID}, error))
+        if (!tables::countEmpleadosInDivision(db, d.ID, employees, error))
             return false;
-        employees = q.next() ? q.value(0).toInt() : 0;
-        q.finish();
         if (employees > 0)
             return true;
         storage::Transaction tx(db);
@@ -145,13 +109,7 @@ Divisions::Removal Divisions::remove(const Division& d, core::SessionState& sess
             error = tx.error();
             return false;
         }
-        for (const char* sql : {"DELETE FROM Horario WHERE Emp = ?", "DELETE FROM Inhabil WHERE Emp = ?",
-                                "DELETE FROM Empresa WHERE ID = ?", "DELETE FROM Dep WHERE Emp = ?"}) {
-            QSqlQuery del(db);
-            if (!DbAccess::exec(del, QString::fromLatin1(sql), {d.ID}, error))
-                return false;
-        }
-        return tx.commit(&error);
+        return tables::deleteEmpresaAndCatalogs(db, d.ID, error) && tx.commit(&error);
     });
     if (!ok)
         return Removal::Failed;

@@ -5,6 +5,9 @@
 #include "core/timehelpers.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
+#include "storage/tables/dep.h"
+#include "storage/tables/emplea.h"
+#include "storage/tables/horario.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -15,24 +18,52 @@ namespace marcora::catalogs {
 using storage::Database;
 using storage::DbAccess;
 using storage::Dialect;
+namespace tables = storage::tables;
 
 namespace {
 
-QVariant nullWhenEmpty(const QString& s)
+Employee fromRow(const tables::EmpleaRow& r)
 {
-    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+    Employee e;
+    e.ID = r.id;
+    e.Emp = r.emp;
+    e.ID2 = r.id2;
+    e.Name = r.name;
+    e.Pat = r.pat;
+    e.Mat = r.mat;
+    e.Full = r.full;
+    e.DepID = r.depId;
+    e.Normal = r.normal;
+    e.Extra = r.extra;
+    e.PrivEnt = r.privEnt;
+    e.PrivSal = r.privSal;
+    e.PrivCheck = r.privCheck;
+    e.PrivRepon = r.privRepon;
+    e.Add = r.add;
+    e.Picture = r.picture;
+    return e;
 }
 
-QVariant nullableInt(const std::optional<int>& v)
+tables::EmpleaRow toRow(const Employee& e)
 {
-    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Int));
-}
-
-std::optional<int> toOptionalInt(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toInt();
+    tables::EmpleaRow r;
+    r.id = e.ID;
+    r.emp = e.Emp;
+    r.id2 = e.ID2;
+    r.name = e.Name;
+    r.pat = e.Pat;
+    r.mat = e.Mat;
+    r.full = e.Full;
+    r.depId = e.DepID;
+    r.normal = e.Normal;
+    r.extra = e.Extra;
+    r.privEnt = e.PrivEnt;
+    r.privSal = e.PrivSal;
+    r.privCheck = e.PrivCheck;
+    r.privRepon = e.PrivRepon;
+    r.add = e.Add;
+    r.picture = e.Picture;
+    return r;
 }
 
 bool allDigits(const QString& s)
@@ -44,9 +75,6 @@ bool allDigits(const QString& s)
             return false;
     return true;
 }
-
-const QString kAddCols[5] = {QStringLiteral("Add01"), QStringLiteral("Add02"), QStringLiteral("Add03"),
-                             QStringLiteral("Add04"), QStringLiteral("Add05")};
 
 } // namespace
 
@@ -102,45 +130,14 @@ bool Employees::list(QList<Employee>& out, const QString& fromKey, const QString
         QSqlDatabase db = Database::connection(&error);
         if (!db.isOpen())
             return false;
-        const Dialect d = Database::dialect();
-        QString sql = QStringLiteral("SELECT e.ID, e.Emp, e.ID2, e.Name, e.Pat, e.Mat, e.%1, e.DepID, e.Normal, e.Extra, "
-                                     "e.PrivEnt, e.PrivSal, e.PrivCheck, e.PrivRepon, e.Add01, e.Add02, e.Add03, "
-                                     "e.Add04, e.Add05, dp.Name, hn.Name, hx.Name FROM Emplea e "
-                                     "LEFT JOIN Dep dp ON dp.ID = e.DepID "
-                                     "LEFT JOIN Horario hn ON hn.ID = e.Normal "
-                                     "LEFT JOIN Horario hx ON hx.ID = e.Extra WHERE e.Emp = ?")
-                          .arg(d.id(QStringLiteral("Full")));
-        QVariantList values{m_division};
-        if (!fromKey.isEmpty() && !toKey.isEmpty()) {
-            sql += QStringLiteral(" AND e.ID BETWEEN ? AND ?");
-            values << fromKey << toKey;
-        }
-        sql += QStringLiteral(" ORDER BY e.ID ASC");
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!DbAccess::exec(q, sql, values, error))
+        QList<tables::EmpleaListed> rows;
+        if (!tables::listEmpleados(db, m_division, fromKey, toKey, rows, error))
             return false;
-        while (q.next()) {
-            Employee e;
-            e.ID = q.value(0).toString();
-            e.Emp = q.value(1).toInt();
-            e.ID2 = q.value(2).toString();
-            e.Name = q.value(3).toString();
-            e.Pat = q.value(4).toString();
-            e.Mat = q.value(5).toString();
-            e.Full = q.value(6).toString();
-            e.DepID = toOptionalInt(q.value(7));
-            e.Normal = q.value(8).isNull() ? 0 : q.value(8).toInt();
-            e.Extra = toOptionalInt(q.value(9));
-            e.PrivEnt = Dialect::toBool(q.value(10));
-            e.PrivSal = Dialect::toBool(q.value(11));
-            e.PrivCheck = Dialect::toBool(q.value(12));
-            e.PrivRepon = Dialect::toBool(q.value(13));
-            for (int i = 0; i < 5; ++i)
-                e.Add[size_t(i)] = q.value(14 + i).toString();
-            e.DepName = q.value(19).toString();
-            e.NormalName = q.value(20).toString();
-            e.ExtraName = q.value(21).toString();
+        for (const tables::EmpleaListed& r : std::as_const(rows)) {
+            Employee e = fromRow(r.row);
+            e.DepName = r.depName;
+            e.NormalName = r.normalName;
+            e.ExtraName = r.extraName;
             out.append(e);
         }
         return true;
@@ -152,36 +149,12 @@ bool Employees::read(const QString& key, Employee& out)
     QString error;
     QSqlDatabase db = Database::connection(&error);
     if (db.isOpen()) {
-        const Dialect d = Database::dialect();
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (DbAccess::exec(q,
-                           QStringLiteral("SELECT ID, Emp, ID2, Name, Pat, Mat, %1, DepID, Normal, Extra, PrivEnt, "
-                                          "PrivSal, PrivCheck, PrivRepon, Add01, Add02, Add03, Add04, Add05, Picture "
-                                          "FROM Emplea WHERE ID = ?")
-                               .arg(d.id(QStringLiteral("Full"))),
-                           {key}, error)) {
-            if (!q.next())
+        tables::EmpleaRow row;
+        bool found = false;
+        if (tables::findEmpleado(db, key, row, found, error)) {
+            if (!found)
                 return false;
-            Employee e;
-            e.ID = q.value(0).toString();
-            e.Emp = q.value(1).toInt();
-            e.ID2 = q.value(2).toString();
-            e.Name = q.value(3).toString();
-            e.Pat = q.value(4).toString();
-            e.Mat = q.value(5).toString();
-            e.Full = q.value(6).toString();
-            e.DepID = toOptionalInt(q.value(7));
-            e.Normal = q.value(8).isNull() ? 0 : q.value(8).toInt();
-            e.Extra = toOptionalInt(q.value(9));
-            e.PrivEnt = Dialect::toBool(q.value(10));
-            e.PrivSal = Dialect::toBool(q.value(11));
-            e.PrivCheck = Dialect::toBool(q.value(12));
-            e.PrivRepon = Dialect::toBool(q.value(13));
-            for (int i = 0; i < 5; ++i)
-                e.Add[size_t(i)] = q.value(14 + i).toString();
-            e.Picture = q.value(19).toByteArray();
-            out = e;
+            out = fromRow(row);
             return true;
         }
     }
@@ -189,36 +162,46 @@ bool Employees::read(const QString& key, Employee& out)
     return false;
 }
 
-bool Employees::readNamed(const QString& sql, QList<NamedId>& out)
+bool Employees::departments(QList<NamedId>& out)
 {
     return DbAccess::withRetry(m_prompter, [&](QString& error) {
         out.clear();
         QSqlDatabase db = Database::connection(&error);
         if (!db.isOpen())
             return false;
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!DbAccess::exec(q, sql, {m_division}, error))
+        QList<tables::DepRow> rows;
+        if (!tables::listDeps(db, m_division, rows, error))
             return false;
-        while (q.next())
-            out.append({q.value(0).toInt(), q.value(1).toString()});
+        for (const tables::DepRow& r : std::as_const(rows))
+            out.append({r.id, r.name});
         return true;
     });
 }
 
-bool Employees::departments(QList<NamedId>& out)
+bool Employees::schedules(int kinds, QList<NamedId>& out)
 {
-    return readNamed(QStringLiteral("SELECT ID, Name FROM Dep WHERE Emp = ?") + QStringLiteral(" ORDER BY ") + Database::dialect().byName(QStringLiteral("Name")) + QStringLiteral(" ASC"), out);
+    return DbAccess::withRetry(m_prompter, [&](QString& error) {
+        out.clear();
+        QSqlDatabase db = Database::connection(&error);
+        if (!db.isOpen())
+            return false;
+        QList<tables::HorarioName> rows;
+        if (!tables::listHorarioNames(db, m_division, tables::HorarioKinds(kinds), rows, error))
+            return false;
+        for (const tables::HorarioName& r : std::as_const(rows))
+            out.append({r.id, r.name});
+        return true;
+    });
 }
 
 bool Employees::workingSchedules(QList<NamedId>& out)
 {
-    return readNamed(QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type < 4") + QStringLiteral(" ORDER BY ") + Database::dialect().byName(QStringLiteral("Name")) + QStringLiteral(" ASC"), out);
+    return schedules(int(tables::HorarioKinds::Working), out);
 }
 
 bool Employees::overtimeSchedules(QList<NamedId>& out)
 {
-    return readNamed(QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type > 3") + QStringLiteral(" ORDER BY ") + Database::dialect().byName(QStringLiteral("Name")) + QStringLiteral(" ASC"), out);
+    return schedules(int(tables::HorarioKinds::Overtime), out);
 }
 
 bool Employees::validate(QString& cardTyped, Employee& e, Field& focus) const
@@ -285,13 +268,9 @@ bool Employees::save(Employee& e, bool addMode, const QString& cardTyped, Field&
     }
     // Card numbers are unique over every division.
     bool exists = false;
-    {
-        QSqlQuery find(db);
-        if (!DbAccess::exec(find, QStringLiteral("SELECT ID FROM Emplea WHERE ID = ?"), {key}, error)) {
-            m_prompter.error(QStringLiteral("Error: ") + error);
-            return false;
-        }
-        exists = find.next();
+    if (!tables::empleadoExists(db, key, exists, error)) {
+        m_prompter.error(QStringLiteral("Error: ") + error);
+        return false;
     }
     if (addMode && exists) {
         m_prompter.warning(QStringLiteral("Error: Ya existe un empleado con el número de tarjeta seleccionado."));
@@ -301,68 +280,33 @@ bool Employees::save(Employee& e, bool addMode, const QString& cardTyped, Field&
 
     e.Full = e.Name + QLatin1Char(' ') + e.Pat + QLatin1Char(' ') + e.Mat;
     e.Emp = m_division;
-    const Dialect d = Database::dialect();
-    QStringList cols{QStringLiteral("Emp"),      QStringLiteral("ID2"),       QStringLiteral("DepID"),
-                     QStringLiteral("Pat"),      QStringLiteral("Mat"),       QStringLiteral("Name"),
-                     d.id(QStringLiteral("Full")), QStringLiteral("Normal"),  QStringLiteral("Extra"),
-                     QStringLiteral("PrivEnt"),  QStringLiteral("PrivSal"),   QStringLiteral("PrivCheck"),
+    QStringList cols{QStringLiteral("Emp"),     QStringLiteral("ID2"),     QStringLiteral("DepID"),
+                     QStringLiteral("Pat"),     QStringLiteral("Mat"),     QStringLiteral("Name"),
+                     QStringLiteral("Full"),    QStringLiteral("Normal"),  QStringLiteral("Extra"),
+                     QStringLiteral("PrivEnt"), QStringLiteral("PrivSal"), QStringLiteral("PrivCheck"),
                      QStringLiteral("PrivRepon")};
-    QVariantList values{m_division,
-                        nullWhenEmpty(e.ID2),
-                        nullableInt(e.DepID),
-                        nullWhenEmpty(e.Pat),
-                        nullWhenEmpty(e.Mat),
-                        e.Name,
-                        e.Full,
-                        e.Normal,
-                        nullableInt(e.Extra),
-                        Dialect::boolean(e.PrivEnt),
-                        Dialect::boolean(e.PrivSal),
-                        Dialect::boolean(e.PrivCheck),
-                        Dialect::boolean(e.PrivRepon)};
     // Only the additional fields the editor shows are written; emptying one clears it.
     for (int i = 0; i < 5; ++i) {
         if (m_config.EmpFldName[size_t(i)].trimmed().isEmpty())
             continue;
         e.Add[size_t(i)] = e.Add[size_t(i)].trimmed().left(kAddMax);
-        cols << kAddCols[i];
-        values << nullWhenEmpty(e.Add[size_t(i)]);
+        cols << tables::empleaAddColumn(i);
     }
     // Without photographs switched on, a picture stored earlier is kept as it is.
-    if (m_config.EmpPicture) {
+    if (m_config.EmpPicture)
         cols << QStringLiteral("Picture");
-        values << (e.Picture.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(e.Picture));
-    }
 
-    QString sql;
-    if (exists) {
-        QStringList sets;
-        for (const QString& c : std::as_const(cols))
-            sets << c + QStringLiteral(" = ?");
-        sql = QStringLiteral("UPDATE Emplea SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ?");
-        values << key;
-    } else {
-        cols.prepend(QStringLiteral("ID"));
-        values.prepend(key);
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i)
-            marks << QStringLiteral("?");
-        sql = QStringLiteral("INSERT INTO Emplea (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-              marks.join(QStringLiteral(", ")) + QStringLiteral(")");
-    }
+    tables::EmpleaRow row = toRow(e);
+    row.id = key;
     bool ok = false;
     {
         storage::Transaction tx(db);
         if (!tx.ok()) {
             error = tx.error();
         } else {
-            QSqlQuery q(db);
-            ok = DbAccess::exec(q, sql, values, error);
+            ok = exists ? tables::updateEmpleado(db, row, cols, error) : tables::insertEmpleado(db, row, cols, error);
             if (ok)
                 ok = tx.commit(&error);
-            else
-                tx.rollback(); // before the statement is freed
-
         }
     }
     if (!ok) {
@@ -389,16 +333,8 @@ bool Employees::remove(const Employee& e, const std::function<void(bool)>& busy)
             ok = tx.ok();
             if (!ok)
                 error = tx.error();
-            // Clock events, permits, day results, then the employee.
-            for (const char* table : {"Event", "Permiso", "Proceso", "Emplea"}) {
-                if (!ok)
-                    break;
-                QSqlQuery q(db);
-                ok = DbAccess::exec(q, QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(QLatin1String(table)), {e.ID},
-                                    error);
-                if (!ok)
-                    tx.rollback(); // before the statement is freed
-            }
+            else
+                ok = tables::deleteEmpleadoAndRecords(db, e.ID, error);
             if (ok)
                 ok = tx.commit(&error);
         }

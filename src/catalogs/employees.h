@@ -97,7 +97,7 @@ public:
     bool remove(const Employee& e, const std::function<void(bool)>& busy = {});
 
 private:
-    bool readNamed(const QString& sql, QList<NamedId>& out);
+    bool schedules(int kinds, QList<NamedId>& out);
 
     core::Prompter& m_prompter;
     int m_division;

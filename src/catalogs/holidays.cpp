@@ -2,16 +2,13 @@
 
 #include "storage/database.h"
 #include "storage/dbaccess.h"
-#include "storage/dialect.h"
-
-#include <QSqlQuery>
-#include <QVariant>
+#include "storage/tables/inhabil.h"
 
 namespace marcora::catalogs {
 
 using storage::Database;
 using storage::DbAccess;
-using storage::Dialect;
+namespace tables = storage::tables;
 
 QDate Holidays::dateIn(int year, int day, int month)
 {
@@ -30,16 +27,11 @@ bool Holidays::list(QList<Holiday>& out)
         QSqlDatabase db = Database::connection(&error);
         if (!db.isOpen())
             return false;
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!DbAccess::exec(q,
-                            QStringLiteral("SELECT InhDay, InhMonth, Name, Obliga FROM Inhabil WHERE Emp = ? "
-                                           "ORDER BY InhMonth ASC, InhDay ASC"),
-                            {m_division}, error))
+        QList<tables::InhabilRow> rows;
+        if (!tables::listInhabil(db, m_division, rows, error))
             return false;
-        while (q.next())
-            out.append(
-                {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), Dialect::toBool(q.value(3))});
+        for (const tables::InhabilRow& r : std::as_const(rows))
+            out.append({r.inhDay, r.inhMonth, r.name, r.obliga});
         return true;
     });
     if (!ok)
@@ -66,17 +58,9 @@ Holidays::Save Holidays::save(Holiday& h, bool adding)
         return Save::Failed;
     }
     bool exists = false;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!DbAccess::exec(
-                q,
-                QStringLiteral("SELECT COUNT(*) FROM Inhabil WHERE Emp = ? AND InhDay = ? AND InhMonth = ?"),
-                {m_division, h.InhDay, h.InhMonth}, error)) {
-            m_prompter.warning(QStringLiteral("Error: ") + error);
-            return Save::Failed;
-        }
-        exists = q.next() && q.value(0).toInt() > 0;
+    if (!tables::inhabilExists(db, m_division, h.InhDay, h.InhMonth, exists, error)) {
+        m_prompter.warning(QStringLiteral("Error: ") + error);
+        return Save::Failed;
     }
     if (exists && adding) {
         m_prompter.warning(
@@ -86,21 +70,13 @@ Holidays::Save Holidays::save(Holiday& h, bool adding)
     bool ok = false;
     {
         storage::Transaction tx(db);
-        QSqlQuery q(db);
+        const tables::InhabilRow row{m_division, h.InhDay, h.InhMonth, h.Name, h.Obliga};
         if (!tx.ok())
             error = tx.error();
         else if (exists)
-            ok =
-                DbAccess::exec(q,
-                               QStringLiteral("UPDATE Inhabil SET Name = ?, Obliga = ? "
-                                              "WHERE Emp = ? AND InhDay = ? AND InhMonth = ?"),
-                               {h.Name, Dialect::boolean(h.Obliga), m_division, h.InhDay, h.InhMonth}, error);
+            ok = tables::updateInhabil(db, row, error);
         else
-            ok =
-                DbAccess::exec(q,
-                               QStringLiteral("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) "
-                                              "VALUES (?, ?, ?, ?, ?)"),
-                               {m_division, h.InhDay, h.InhMonth, h.Name, Dialect::boolean(h.Obliga)}, error);
+            ok = tables::insertInhabil(db, row, error);
         if (ok)
             ok = tx.commit(&error);
     }
@@ -119,20 +95,15 @@ Holidays::Removal Holidays::remove(const Holiday& h, Scope scope)
         QString error;
         QStringList days;
         QSqlDatabase db = Database::connection(&error);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!db.isOpen() ||
-            !DbAccess::exec(q,
-                            QStringLiteral("SELECT InhDay, InhMonth FROM Inhabil WHERE Name = ? AND Emp = ? "
-                                           "ORDER BY InhMonth ASC, InhDay ASC"),
-                            {h.Name, m_division}, error)) {
+        QList<tables::InhabilRow> rows;
+        if (!db.isOpen() || !tables::listInhabil(db, m_division, rows, error, h.Name)) {
             m_prompter.error(QStringLiteral("Error: ") + error);
             return Removal::Failed;
         }
-        while (q.next())
+        for (const tables::InhabilRow& r : std::as_const(rows))
             days << QStringLiteral("%1/%2")
-                        .arg(q.value(0).toInt(), 2, 10, QLatin1Char('0'))
-                        .arg(q.value(1).toInt(), 2, 10, QLatin1Char('0'));
+                        .arg(r.inhDay, 2, 10, QLatin1Char('0'))
+                        .arg(r.inhMonth, 2, 10, QLatin1Char('0'));
         if (days.size() > 1)
             question += QStringLiteral("\r\n\r\nSe eliminarán los %1 días inhábiles con este nombre: %2.")
                             .arg(days.size())
@@ -141,12 +112,9 @@ Holidays::Removal Holidays::remove(const Holiday& h, Scope scope)
     if (!m_prompter.askYesNo(question))
         return Removal::Declined;
     const bool ok = DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
-        QSqlQuery q(db);
         if (scope == Scope::Day)
-            return DbAccess::exec(q, QStringLiteral("DELETE FROM Inhabil WHERE Emp = ? AND InhDay = ? AND InhMonth = ?"),
-                                  {m_division, h.InhDay, h.InhMonth}, error);
-        return DbAccess::exec(q, QStringLiteral("DELETE FROM Inhabil WHERE Name = ? AND Emp = ?"), {h.Name, m_division},
-                              error);
+            return tables::deleteInhabil(db, m_division, h.InhDay, h.InhMonth, error);
+        return tables::deleteInhabilNamed(db, m_division, h.Name, error);
     });
     return ok ? Removal::Removed : Removal::Failed;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/tables/horario.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -7,8 +9,6 @@
 #include <QVariant>
 #include <array>
 #include <optional>
-
-class QSqlQuery;
 
 namespace marcora::catalogs {
 
@@ -62,10 +62,8 @@ struct ScheduleRecord
 
     bool operator==(const ScheduleRecord&) const = default;
 
-    // Every column except ID, with its value ready to bind.
-    QList<QPair<QString, QVariant>> columnValues() const;
-    // The row a query selected with "*" is positioned on.
-    static ScheduleRecord fromQuery(const QSqlQuery& query);
+    storage::tables::HorarioRow toRow() const;
+    static ScheduleRecord fromRow(const storage::tables::HorarioRow& row);
 };
 
 namespace schedule {

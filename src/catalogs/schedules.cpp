@@ -4,15 +4,14 @@
 
 #include "storage/database.h"
 #include "storage/dbaccess.h"
-
-#include <QSqlQuery>
-#include <QStringList>
-#include <QVariant>
+#include "storage/tables/emplea.h"
+#include "storage/tables/horario.h"
 
 namespace marcora::catalogs {
 
 using storage::Database;
 using storage::DbAccess;
+namespace tables = storage::tables;
 
 bool Schedules::list(int division, Listing listing, QList<ScheduleListRow>& out)
 {
@@ -22,18 +21,14 @@ bool Schedules::list(int division, Listing listing, QList<ScheduleListRow>& out)
         QSqlDatabase db = Database::connection(&error);
         if (!db.isOpen())
             return false;
-        QSqlQuery q(db);
-        const QString kinds = listing == Listing::Working
-                                  ? QStringLiteral(" AND (Type = 1 OR Type = 2 OR Type = 3)")
-                                  : QStringLiteral(" AND Type = 4");
-        if (!DbAccess::exec(q,
-                            QStringLiteral("Select ID, Name, Type FROM Horario WHERE Emp = ?") + kinds +
-                                QStringLiteral(" ORDER BY ") + Database::dialect().byName(QStringLiteral("Name")) +
-                                QStringLiteral(" ASC"),
-                            {division}, error))
+        QList<tables::HorarioName> names;
+        if (!tables::listHorarioNames(db, division,
+                                      listing == Listing::Working ? tables::HorarioKinds::Working
+                                                                  : tables::HorarioKinds::Overtime,
+                                      names, error))
             return false;
-        while (q.next())
-            rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()});
+        for (const tables::HorarioName& n : std::as_const(names))
+            rows.append({n.id, n.name, n.type});
         return true;
     });
     if (ok)
@@ -46,10 +41,11 @@ bool Schedules::load(int id, ScheduleRecord& out)
     QString error;
     QSqlDatabase db = Database::connection(&error);
     if (db.isOpen()) {
-        QSqlQuery q(db);
-        if (DbAccess::exec(q, QStringLiteral("Select * FROM Horario WHERE ID = ?"), {id}, error)) {
-            if (q.next()) {
-                out = ScheduleRecord::fromQuery(q);
+        tables::HorarioRow row;
+        bool found = false;
+        if (tables::findHorario(db, id, row, found, error)) {
+            if (found) {
+                out = ScheduleRecord::fromRow(row);
                 return true;
             }
             error = QStringLiteral("El horario ya no existe.");
@@ -76,82 +72,36 @@ Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
         failed(error);
         return SaveResult::Failed;
     }
-    // The name is bound, never joined into the statement; the a-to-z folding is done here so that
-    // both engines compare the same way.
+    // The a-to-z folding is done here so that both engines compare names the same way.
     {
-        QSqlQuery check(db);
-        if (!DbAccess::exec(check, QStringLiteral("Select ID, Name FROM Horario WHERE Emp = ?"), {division},
-                            error)) {
+        QList<tables::HorarioName> names;
+        if (!tables::listHorarioNames(db, division, tables::HorarioKinds::All, names, error)) {
             failed(error);
             return SaveResult::Failed;
         }
         const QString key = upperAZ(rec.Name);
-        while (check.next()) {
-            if (upperAZ(check.value(1).toString()) == key &&
-                (rec.ID == 0 || check.value(0).toInt() != rec.ID)) {
+        for (const tables::HorarioName& n : std::as_const(names)) {
+            if (upperAZ(n.name) == key && (rec.ID == 0 || n.id != rec.ID)) {
                 m_prompter.warning(QStringLiteral("Error: Ya existe un horario con el nombre seleccionado."));
                 return SaveResult::DuplicateName;
             }
         }
     }
 
-    const auto columns = rec.columnValues();
-    QStringList names;
-    QVariantList values;
-    for (const auto& [name, value] : columns) {
-        names << name;
-        values << value;
-    }
-    const auto dl = Database::dialect();
+    tables::HorarioRow row = rec.toRow();
     bool ok = false;
-    int newId = rec.ID;
     {
         storage::Transaction tx(db);
-        if (!tx.ok()) {
+        if (!tx.ok())
             error = tx.error();
-        } else {
-            bool inserted = rec.ID == 0;
-            ok = true;
-            if (!inserted) {
-                QStringList sets;
-                for (const QString& n : std::as_const(names))
-                    sets << n + QStringLiteral(" = ?");
-                QSqlQuery q(db);
-                QVariantList v = values;
-                v << rec.ID;
-                ok = DbAccess::exec(q,
-                                    QStringLiteral("UPDATE Horario SET ") + sets.join(QStringLiteral(", ")) +
-                                        QStringLiteral(" WHERE ID = ?"),
-                                    v, error);
-                // Deleted meanwhile by another workstation: the row is written anew rather than lost.
-                if (ok && q.numRowsAffected() == 0)
-                    inserted = true;
-            }
-            if (ok && inserted) {
-                QSqlQuery q(db);
-                const QString marks =
-                    QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-                const QString sql = QStringLiteral("INSERT INTO Horario (") +
-                                    names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks +
-                                    QStringLiteral(")") +
-                                    (dl.isPostgres() ? QStringLiteral(" RETURNING ID") : QString());
-                ok = DbAccess::exec(q, sql, values, error);
-                if (ok) {
-                    if (dl.isPostgres() && q.next())
-                        newId = q.value(0).toInt();
-                    else
-                        newId = q.lastInsertId().toInt();
-                }
-            }
-            if (ok)
-                ok = tx.commit(&error);
-        }
+        else
+            ok = tables::saveHorario(db, row, error) && tx.commit(&error);
     }
     if (!ok) {
         failed(error);
         return SaveResult::Failed;
     }
-    rec.ID = newId;
+    rec.ID = row.id;
     return SaveResult::Saved;
 }
 
@@ -160,11 +110,10 @@ int Schedules::employeesUsing(int id, QString& error)
     QSqlDatabase db = Database::connection(&error);
     if (!db.isOpen())
         return -1;
-    QSqlQuery q(db);
-    if (!DbAccess::exec(q, QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE Normal = ? OR Extra = ?"),
-                        {id, id}, error))
+    int count = 0;
+    if (!tables::countEmpleadosWithSchedule(db, id, count, error))
         return -1;
-    return q.next() ? q.value(0).toInt() : 0;
+    return count;
 }
 
 Schedules::Removal Schedules::remove(const ScheduleListRow& row)
@@ -185,10 +134,7 @@ Schedules::Removal Schedules::remove(const ScheduleListRow& row)
             error = tx.error();
             return false;
         }
-        QSqlQuery del(db);
-        if (!DbAccess::exec(del, QStringLiteral("DELETE FROM Horario WHERE ID = ?"), {row.ID}, error))
-            return false;
-        return tx.commit(&error);
+        return tables::deleteHorario(db, row.ID, error) && tx.commit(&error);
     });
     if (!ok)
         return Removal::Failed;

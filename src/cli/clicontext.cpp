@@ -3,6 +3,7 @@
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/startup.h"
+#include "storage/tables/empresa.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -88,12 +89,17 @@ bool CliContext::start()
     if (division >= 0 && division != session.CurrentDivisionId) {
         session.CurrentDivisionId = 0;
         session.CurrentDivisionName = QStringLiteral("(Ninguna)");
-        QSqlQuery q;
-        if (storage::DbAccess::OpenQuery(
-                prompter, q, QStringLiteral("Select ID, Name FROM Empresa WHERE ID = ?"), {division}) &&
-            q.next()) {
+        storage::tables::EmpresaRow row;
+        bool found = false;
+        if (storage::DbAccess::withRetry(prompter,
+                                         [&](QString& error) {
+                                             QSqlDatabase db = storage::Database::connection(&error);
+                                             return db.isOpen() &&
+                                                    storage::tables::findEmpresa(db, division, row, found, error);
+                                         }) &&
+            found) {
             session.CurrentDivisionId = division;
-            session.CurrentDivisionName = q.value(1).toString();
+            session.CurrentDivisionName = row.name;
         }
     }
     return true;

@@ -4,6 +4,7 @@
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
+#include "storage/tables/dep.h"
 
 #include <QSqlQuery>
 #include <atomic>
@@ -89,12 +90,14 @@ int run(cli::CliContext& ctx, const QStringList& args)
     sel.division = ctx.session.CurrentDivisionId;
     sel.department = department;
     if (!department.isEmpty() && department != QLatin1String("-1")) {
-        QSqlQuery q;
-        if (!storage::DbAccess::OpenQuery(ctx.prompter, q,
-                                          QStringLiteral("SELECT Name FROM Dep WHERE ID = ? AND Emp = ?"),
-                                          {department.toInt(), sel.division}))
+        storage::tables::DepRow dep;
+        bool found = false;
+        if (!storage::DbAccess::withRetry(ctx.prompter, [&](QString& error) {
+                QSqlDatabase db = storage::Database::connection(&error);
+                return db.isOpen() && storage::tables::findDep(db, sel.division, department.toInt(), dep, found, error);
+            }))
             return cli::ExitFailed;
-        sel.departmentName = q.next() ? q.value(0).toString() : department;
+        sel.departmentName = found ? dep.name : department;
     }
 
     AnalysisRun analysis(ctx.session.settings, ctx.prompter);

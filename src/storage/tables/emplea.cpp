@@ -1,0 +1,166 @@
+#include "emplea.h"
+
+#include "storage/dbaccess.h"
+
+namespace marcora::storage::tables {
+
+namespace {
+
+Column<EmpleaRow> addColumn(int i)
+{
+    return {empleaAddColumn(i), [i](const EmpleaRow& r) { return value::textOrNull(r.add[size_t(i)]); },
+            [i](EmpleaRow& r, const QVariant& v) { r.add[size_t(i)] = v.toString(); }};
+}
+
+QList<Column<EmpleaRow>> empleaColumns()
+{
+    using R = EmpleaRow;
+    return {col::text("ID", &R::id),
+            col::integer("Emp", &R::emp),
+            col::optionalText("ID2", &R::id2),
+            col::text("Name", &R::name),
+            col::optionalText("Pat", &R::pat),
+            col::optionalText("Mat", &R::mat),
+            col::text("Full", &R::full),
+            col::integer("Normal", &R::normal),
+            col::optionalInt("Extra", &R::extra),
+            col::flag("PrivEnt", &R::privEnt),
+            col::flag("PrivSal", &R::privSal),
+            col::flag("PrivCheck", &R::privCheck),
+            col::flag("PrivRepon", &R::privRepon),
+            addColumn(0),
+            addColumn(1),
+            addColumn(2),
+            addColumn(3),
+            addColumn(4),
+            col::bytes("Picture", &R::picture),
+            col::optionalInt("DepID", &R::depId)};
+}
+
+bool countOf(QSqlDatabase& db, const QString& sql, const QVariantList& values, int& count, QString& error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, sql, values, error))
+        return false;
+    count = q.next() ? q.value(0).toInt() : 0;
+    return true;
+}
+
+} // namespace
+
+const Table<EmpleaRow>& emplea()
+{
+    static const Table<EmpleaRow> t(QStringLiteral("Emplea"), empleaColumns(), {QStringLiteral("ID")});
+    return t;
+}
+
+QString empleaAddColumn(int i)
+{
+    return QStringLiteral("Add0%1").arg(i + 1);
+}
+
+bool listEmpleados(QSqlDatabase& db, int division, const QString& fromKey, const QString& toKey,
+                   QList<EmpleaListed>& out, QString& error)
+{
+    out.clear();
+    const Dialect d = Dialect::of(db);
+    QStringList cols = emplea().columns();
+    cols.removeAll(QStringLiteral("Picture"));
+    QString sql = QStringLiteral("SELECT ") + emplea().list(d, QStringLiteral("e"), cols) +
+                  QStringLiteral(", dp.Name, hn.Name, hx.Name FROM Emplea e "
+                                 "LEFT JOIN Dep dp ON dp.ID = e.DepID "
+                                 "LEFT JOIN Horario hn ON hn.ID = e.Normal "
+                                 "LEFT JOIN Horario hx ON hx.ID = e.Extra WHERE e.Emp = ?");
+    QVariantList values{division};
+    if (!fromKey.isEmpty() && !toKey.isEmpty()) {
+        sql += QStringLiteral(" AND e.ID BETWEEN ? AND ?");
+        values << fromKey << toKey;
+    }
+    sql += QStringLiteral(" ORDER BY e.ID ASC");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, sql, values, error))
+        return false;
+    while (q.next()) {
+        EmpleaListed e;
+        for (int i = 0; i < cols.size(); ++i)
+            emplea().column(cols.at(i)).set(e.row, q.value(i));
+        e.depName = q.value(cols.size()).toString();
+        e.normalName = q.value(cols.size() + 1).toString();
+        e.extraName = q.value(cols.size() + 2).toString();
+        out.append(std::move(e));
+    }
+    return true;
+}
+
+bool findEmpleado(QSqlDatabase& db, const QString& card, EmpleaRow& out, bool& found, QString& error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, emplea().selectByKey(Dialect::of(db)), {card}, error))
+        return false;
+    found = q.next();
+    if (found)
+        out = emplea().read(q);
+    return true;
+}
+
+bool empleadoExists(QSqlDatabase& db, const QString& card, bool& exists, QString& error, int* division)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, QStringLiteral("SELECT Emp FROM Emplea WHERE ID = ?"), {card}, error))
+        return false;
+    exists = q.next();
+    if (division)
+        *division = exists ? q.value(0).toInt() : 0;
+    return true;
+}
+
+bool insertEmpleado(QSqlDatabase& db, const EmpleaRow& row, const QStringList& cols, QString& error)
+{
+    QStringList c = cols;
+    if (!c.isEmpty() && !c.contains(QStringLiteral("ID")))
+        c.prepend(QStringLiteral("ID"));
+    QSqlQuery q(db);
+    return DbAccess::exec(q, emplea().insert(Dialect::of(db), c), emplea().values(row, c), error);
+}
+
+bool updateEmpleado(QSqlDatabase& db, const EmpleaRow& row, const QStringList& cols, QString& error)
+{
+    QSqlQuery q(db);
+    return DbAccess::exec(q, emplea().update(Dialect::of(db), cols), emplea().updateValues(row, cols), error);
+}
+
+bool deleteEmpleadoAndRecords(QSqlDatabase& db, const QString& card, QString& error)
+{
+    // Clock events, permits, day results, then the employee.
+    for (const char* sql : {"DELETE FROM Event WHERE ID = ?", "DELETE FROM Permiso WHERE ID = ?",
+                            "DELETE FROM Proceso WHERE ID = ?", "DELETE FROM Emplea WHERE ID = ?"}) {
+        QSqlQuery q(db);
+        if (!DbAccess::exec(q, QString::fromLatin1(sql), {card}, error))
+            return false;
+    }
+    return true;
+}
+
+bool countEmpleadosWithSchedule(QSqlDatabase& db, int scheduleId, int& count, QString& error)
+{
+    return countOf(db, QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE Normal = ? OR Extra = ?"),
+                   {scheduleId, scheduleId}, count, error);
+}
+
+bool countEmpleadosInDivision(QSqlDatabase& db, int division, int& count, QString& error)
+{
+    return countOf(db, QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE Emp = ?"), {division}, count, error);
+}
+
+bool clearEmpleadosDepartment(QSqlDatabase& db, int division, int department, QString& error)
+{
+    QSqlQuery q(db);
+    return DbAccess::exec(q, QStringLiteral("UPDATE Emplea SET DepID = NULL WHERE DepID = ? AND Emp = ?"),
+                          {department, division}, error);
+}
+
+} // namespace marcora::storage::tables

@@ -1,0 +1,156 @@
+#include "horario.h"
+
+#include "storage/dbaccess.h"
+
+#include <QSqlError>
+
+namespace marcora::storage::tables {
+
+namespace {
+
+const char* const kDayPrefixes[7] = {"Lun", "Mar", "Mie", "Jue", "Vie", "Sab", "Dom"};
+
+// A per-day column: the member of day `i` under the name prefix + suffix.
+template <class T>
+Column<HorarioRow> dayColumn(int i, const char* suffix, std::optional<T> HorarioDay::*m, bool isTime)
+{
+    const QString name = QLatin1String(kDayPrefixes[i]) + QLatin1String(suffix);
+    if constexpr (std::is_same_v<T, bool>) {
+        Q_UNUSED(isTime);
+        return {
+            name, [i, m](const HorarioRow& r) { return value::optionalFlag(r.days[size_t(i)].*m); },
+            [i, m](HorarioRow& r, const QVariant& v) { r.days[size_t(i)].*m = value::toOptionalFlag(v); }};
+    } else if (isTime) {
+        return {name, [i, m](const HorarioRow& r) { return Dialect::time(r.days[size_t(i)].*m); },
+                [i, m](HorarioRow& r, const QVariant& v) { r.days[size_t(i)].*m = Dialect::toTime(v); }};
+    } else {
+        return {name, [i, m](const HorarioRow& r) { return value::optionalInt(r.days[size_t(i)].*m); },
+                [i, m](HorarioRow& r, const QVariant& v) { r.days[size_t(i)].*m = value::toOptionalInt(v); }};
+    }
+}
+
+QList<Column<HorarioRow>> horarioColumns()
+{
+    using R = HorarioRow;
+    using D = HorarioDay;
+    QList<Column<R>> c{col::integer("ID", &R::id),
+                       col::integer("Emp", &R::emp),
+                       col::text("Name", &R::name),
+                       col::integer("Type", &R::type),
+                       col::optionalFlag("SMeal", &R::sMeal),
+                       col::optionalFlag("DetRang", &R::detRang)};
+    for (int i = 0; i < 7; ++i) {
+        c << dayColumn(i, "E", &D::e, true) << dayColumn(i, "S", &D::s, true)
+          << dayColumn(i, "MS", &D::ms, true) << dayColumn(i, "ME", &D::me, true)
+          << dayColumn(i, "W", &D::w, false);
+    }
+    c << col::optionalInt("MissES", &R::missES) << col::optionalInt("MissRE", &R::missRE)
+      << col::time("Tol", &R::tol) << col::time("MTol", &R::mTol) << col::date("HoFrom", &R::hoFrom)
+      << col::date("HoTo", &R::hoTo) << col::optionalFlag("ExtraMeal", &R::extraMeal)
+      << col::optionalFlag("ExtraAnt", &R::extraAnt) << col::optionalFlag("ExtraDesp", &R::extraDesp)
+      << col::optionalFlag("ExtraFest", &R::extraFest) << col::time("ExtraMin", &R::extraMin)
+      << col::time("ExtraMax", &R::extraMax);
+    for (int i = 0; i < 7; ++i) {
+        c << dayColumn(i, "N", &D::n, false) << dayColumn(i, "NMS", &D::nms, false)
+          << dayColumn(i, "NME", &D::nme, false) << dayColumn(i, "RB", &D::rb, true)
+          << dayColumn(i, "RE", &D::re, true) << dayColumn(i, "RN", &D::rn, false);
+    }
+    c << col::optionalInt("MissEX", &R::missEX);
+    for (int i = 0; i < 7; ++i)
+        c << dayColumn(i, "Opc", &D::opc, false);
+    for (int i = 0; i < 7; ++i)
+        c << dayColumn(i, "Hor", &D::hor, false);
+    c << col::optionalInt("MissHR", &R::missHR);
+    for (int i = 0; i < 7; ++i)
+        c << dayColumn(i, "MealHor", &D::mealHor, false);
+    return c;
+}
+
+} // namespace
+
+const Table<HorarioRow>& horario()
+{
+    static const Table<HorarioRow> t(QStringLiteral("Horario"), horarioColumns(), {QStringLiteral("ID")},
+                                     true);
+    return t;
+}
+
+bool loadAllHorarios(QSqlDatabase& db, QHash<int, HorarioRow>& out, QString& error)
+{
+    out.clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, horario().select(Dialect::of(db)), {}, error))
+        return false;
+    while (q.next()) {
+        HorarioRow r = horario().read(q);
+        out.insert(r.id, std::move(r));
+    }
+    if (q.lastError().isValid()) {
+        error = DbAccess::errorText(q);
+        return false;
+    }
+    return true;
+}
+
+bool findHorario(QSqlDatabase& db, int id, HorarioRow& out, bool& found, QString& error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, horario().selectByKey(Dialect::of(db)), {id}, error))
+        return false;
+    found = q.next();
+    if (found)
+        out = horario().read(q);
+    return true;
+}
+
+bool listHorarioNames(QSqlDatabase& db, int division, HorarioKinds kinds, QList<HorarioName>& out,
+                      QString& error)
+{
+    out.clear();
+    const Dialect d = Dialect::of(db);
+    QString sql = QStringLiteral("SELECT ID, Name, Type FROM Horario WHERE Emp = ?");
+    if (kinds == HorarioKinds::Working)
+        sql += QStringLiteral(" AND Type >= 1 AND Type <= 3");
+    else if (kinds == HorarioKinds::Overtime)
+        sql += QStringLiteral(" AND Type = 4");
+    sql += QStringLiteral(" ORDER BY ") + d.byName(QStringLiteral("Name")) + QStringLiteral(" ASC");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, sql, {division}, error))
+        return false;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()});
+    return true;
+}
+
+bool insertHorario(QSqlDatabase& db, HorarioRow& row, QString& error)
+{
+    const Dialect d = Dialect::of(db);
+    QSqlQuery q(db);
+    if (!DbAccess::exec(q, horario().insert(d), horario().values(row), error))
+        return false;
+    row.id = d.isPostgres() && q.next() ? q.value(0).toInt() : q.lastInsertId().toInt();
+    return true;
+}
+
+bool saveHorario(QSqlDatabase& db, HorarioRow& row, QString& error)
+{
+    if (row.id != 0) {
+        QSqlQuery q(db);
+        if (!DbAccess::exec(q, horario().update(Dialect::of(db)), horario().updateValues(row), error))
+            return false;
+        if (q.numRowsAffected() != 0)
+            return true;
+    }
+    return insertHorario(db, row, error);
+}
+
+bool deleteHorario(QSqlDatabase& db, int id, QString& error)
+{
+    QSqlQuery q(db);
+    return DbAccess::exec(q, horario().removeByKey(Dialect::of(db)), {id}, error);
+}
+
+} // namespace marcora::storage::tables
