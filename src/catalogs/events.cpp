@@ -4,6 +4,9 @@
 #include "core/timehelpers.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
+#include "storage/queries/clockeventqueries.h"
+#include "storage/tables/emplea.h"
+#include "storage/tables/func.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -122,14 +125,12 @@ bool ClockEvents::functionNames(QMap<int, QString>& out, QString& error)
     QSqlDatabase db = Database::connection(&error);
     if (!db.isOpen())
         return false;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!DbAccess::exec(q, QStringLiteral("SELECT FnNum, FnDesc FROM Func ORDER BY FnNum"), {}, error))
+    QList<storage::tables::FuncRow> rows;
+    if (!storage::tables::listFuncs(db, rows, error))
         return false;
-    while (q.next()) {
-        const int code = q.value(0).toInt();
-        if (code != 0 && code != 1)
-            out.insert(code, q.value(1).toString());
+    for (const storage::tables::FuncRow& r : std::as_const(rows)) {
+        if (r.fnNum != 0 && r.fnNum != 1)
+            out.insert(r.fnNum, r.fnDesc);
     }
     return true;
 }
@@ -141,26 +142,10 @@ bool ClockEvents::list(const QString& cardKey, const DateFilter& filter, QList<C
     QSqlDatabase db = Database::connection(&error);
     bool ok = db.isOpen();
     if (ok) {
-        QString sql = QStringLiteral("SELECT ID, EvDate, EvTime, EvType, EvFunction FROM Event WHERE ID = ?");
-        QVariantList values{cardKey};
-        if (filter.active) {
-            sql += QStringLiteral(" AND EvDate BETWEEN ? AND ?");
-            values << Dialect::date(filter.from) << Dialect::date(filter.to);
-        }
-        sql += QStringLiteral(" ORDER BY EvDate DESC, EvTime DESC");
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        ok = DbAccess::exec(q, sql, values, error);
-        while (ok && q.next()) {
-            ClockEvent e;
-            e.ID = q.value(0).toString();
-            e.EvDate = Dialect::toDate(q.value(1));
-            e.EvTime = Dialect::toTime(q.value(2)).value_or(0);
-            e.EvType = q.value(3).toInt();
-            if (!q.value(4).isNull())
-                e.EvFunction = q.value(4).toInt();
-            out.append(e);
-        }
+        QList<storage::queries::ClockEventRow> rows;
+        ok = storage::queries::listCardEvents(db, cardKey, filter.active, filter.from, filter.to, rows, error);
+        for (const storage::queries::ClockEventRow& r : std::as_const(rows))
+            out.append({r.id, r.evDate, r.evTime, r.evType, r.evFunction});
     }
     if (!ok) {
         out.clear();
@@ -280,60 +265,47 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
         m_prompter.error(QStringLiteral("Error: ") + error);
         return false;
     }
-    {
-        QSqlQuery q(db);
-        if (!DbAccess::exec(q, QStringLiteral("SELECT ID FROM Emplea WHERE ID = ?"), {key}, error)) {
-            m_prompter.error(QStringLiteral("Error: ") + error);
-            return false;
-        }
-        if (!q.next())
-            return refuse(QStringLiteral("Error: No existe en la base de datos ninguna tarjeta con el número "
-                                         "suministrado"),
-                          Field::Card);
+    bool known = false;
+    if (!storage::tables::empleadoExists(db, key, known, error)) {
+        m_prompter.error(QStringLiteral("Error: ") + error);
+        return false;
     }
+    if (!known)
+        return refuse(QStringLiteral("Error: No existe en la base de datos ninguna tarjeta con el número "
+                                     "suministrado"),
+                      Field::Card);
     // A modified event moved onto another one's key is refused the same way.
     if (!original || original->EvDate != in.date || original->EvTime != *time) {
-        QSqlQuery q(db);
-        if (!DbAccess::exec(q, QStringLiteral("SELECT ID FROM Event WHERE ID = ? AND EvDate = ? AND EvTime = ?"),
-                            {key, Dialect::date(in.date), Dialect::time(*time)}, error)) {
+        bool taken = false;
+        if (!storage::queries::clockEventExists(db, key, in.date, *time, taken, error)) {
             m_prompter.error(QStringLiteral("Error: ") + error);
             return false;
         }
-        if (q.next())
+        if (taken)
             return refuse(QStringLiteral("Error: Ya existe un registro con los mismos datos dado de alta en la base de "
                                          "datos."),
                           Field::Date);
     }
-    const QVariant fnValue = function ? QVariant(*function) : QVariant(QMetaType(QMetaType::Int));
     bool ok = false;
     {
         storage::Transaction tx(db);
         if (!tx.ok()) {
             error = tx.error();
         } else {
-            QSqlQuery q(db);
             if (original) {
-                ok = DbAccess::exec(q,
-                                    QStringLiteral("UPDATE Event SET EvDate = ?, EvTime = ?, EvType = 2, EvFunction = ? "
-                                                   "WHERE ID = ? AND EvDate = ? AND EvTime = ?"),
-                                    {Dialect::date(in.date), Dialect::time(*time), fnValue, key,
-                                     Dialect::date(original->EvDate), Dialect::time(original->EvTime)},
-                                    error);
+                bool changed = false;
+                ok = storage::queries::updateManualEvent(db, key, original->EvDate, original->EvTime, in.date, *time,
+                                                         function, changed, error);
                 // An event deleted meanwhile (another workstation) is reported, not taken as saved.
-                if (ok && q.numRowsAffected() == 0) {
+                if (ok && !changed) {
                     ok = false;
                     error = QStringLiteral("El evento a modificar ya no existe en la base de datos.");
                 }
             } else {
-                ok = DbAccess::exec(q,
-                                    QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES "
-                                                   "(?, ?, ?, 2, ?)"),
-                                    {key, Dialect::date(in.date), Dialect::time(*time), fnValue}, error);
+                ok = storage::queries::insertManualEvent(db, key, in.date, *time, function, error);
             }
             if (ok)
                 ok = tx.commit(&error);
-            else
-                tx.rollback(); // before the statement is freed, which PostgreSQL refuses inside a failed transaction
         }
     }
     if (!ok) {
@@ -356,9 +328,7 @@ bool ClockEvents::remove(const ClockEvent& e, const QString& employeeName)
                              QStringLiteral("?")))
         return false;
     return DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
-        QSqlQuery q(db);
-        return DbAccess::exec(q, QStringLiteral("DELETE FROM Event WHERE ID = ? AND EvDate = ? AND EvTime = ?"),
-                              {e.ID, Dialect::date(e.EvDate), Dialect::time(e.EvTime)}, error);
+        return storage::queries::deleteClockEvent(db, e.ID, e.EvDate, e.EvTime, error);
     });
 }
 

@@ -2,8 +2,9 @@
 
 #include "storage/database.h"
 #include "storage/dbaccess.h"
+#include "storage/tables/emplea.h"
+#include "storage/tables/horario.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace marcora::catalogs {
@@ -11,6 +12,7 @@ namespace marcora::catalogs {
 using storage::Database;
 using storage::DbAccess;
 using storage::Dialect;
+namespace tables = storage::tables;
 
 namespace {
 const char* const kItems[8] = {"Asignar horario normal", "Asignar horario extendido", "Asignar horario por hora",
@@ -109,13 +111,11 @@ bool GroupChanges::schedules(int type, QList<NamedId>& out)
         QSqlDatabase db = Database::connection(&error);
         if (!db.isOpen())
             return false;
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!DbAccess::exec(q, QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type = ?") + QStringLiteral(" ORDER BY ") + Database::dialect().byName(QStringLiteral("Name")) + QStringLiteral(" ASC"),
-                            {m_division, type}, error))
+        QList<tables::HorarioName> rows;
+        if (!tables::listHorarioNamesOfType(db, m_division, type, rows, error))
             return false;
-        while (q.next())
-            out.append({q.value(0).toInt(), q.value(1).toString()});
+        for (const tables::HorarioName& r : std::as_const(rows))
+            out.append({r.id, r.name});
         return true;
     });
 }
@@ -161,69 +161,42 @@ bool GroupChanges::confirmDelete()
 bool GroupChanges::run(const Request& r, int& affected, const std::function<void(bool)>& busy)
 {
     affected = 0;
-    // The selection, its values bound in order.
-    QString cond = QStringLiteral(" WHERE Emp = ?");
-    QVariantList condValues{m_division};
+    tables::EmpleaSelection sel;
+    sel.division = m_division;
     if (r.scope == Scope::Department) {
-        if (r.department) {
-            cond += QStringLiteral(" AND DepID = ?");
-            condValues << *r.department;
-        } else {
-            cond += QStringLiteral(" AND DepID IS NULL");
-        }
+        sel.scope = tables::EmpleaSelection::Scope::Department;
+        sel.department = r.department;
     } else if (r.scope == Scope::Range) {
-        cond += QStringLiteral(" AND ID BETWEEN ? AND ?");
-        condValues << Dialect::cardKey(r.from) << Dialect::cardKey(r.to);
+        sel.scope = tables::EmpleaSelection::Scope::Cards;
+        sel.fromKey = Dialect::cardKey(r.from);
+        sel.toKey = Dialect::cardKey(r.to);
     }
 
-    struct Statement
-    {
-        QString sql;
-        QVariantList values;
-    };
-    QList<Statement> work;
-    auto withCond = [&](const QString& head, QVariantList values) {
-        values += condValues;
-        work.append({head + cond, values});
-    };
+    QList<QPair<QString, QVariant>> sets;
     switch (r.kind) {
     case Kind::Normal:
     case Kind::Extended:
     case Kind::ByHours:
-        withCond(QStringLiteral("UPDATE Emplea SET Normal = ?"), {r.schedule});
+        sets.append({QStringLiteral("Normal"), r.schedule});
         break;
     case Kind::Overtime:
-        withCond(QStringLiteral("UPDATE Emplea SET Extra = ?"), {r.schedule});
+        sets.append({QStringLiteral("Extra"), r.schedule});
         break;
     case Kind::RemoveOvertime:
-        withCond(QStringLiteral("UPDATE Emplea SET Extra = NULL"), {});
+        sets.append({QStringLiteral("Extra"), QVariant()});
         break;
     case Kind::Privileges: {
         static const char* const cols[4] = {"PrivEnt", "PrivSal", "PrivCheck", "PrivRepon"};
-        QStringList sets;
-        QVariantList values;
         for (int i = 0; i < 4; ++i) {
-            if (!r.privileges[size_t(i)])
-                continue;
-            sets << QString::fromLatin1(cols[i]) + QStringLiteral(" = ?");
-            values << Dialect::boolean(*r.privileges[size_t(i)]);
+            if (r.privileges[size_t(i)])
+                sets.append({QString::fromLatin1(cols[i]), Dialect::boolean(*r.privileges[size_t(i)])});
         }
-        withCond(QStringLiteral("UPDATE Emplea SET ") + sets.join(QStringLiteral(", ")), values);
         break;
     }
     case Kind::MoveDepartment:
-        if (r.destination)
-            withCond(QStringLiteral("UPDATE Emplea SET DepID = ?"), {*r.destination});
-        else
-            withCond(QStringLiteral("UPDATE Emplea SET DepID = NULL"), {});
+        sets.append({QStringLiteral("DepID"), r.destination ? QVariant(*r.destination) : QVariant()});
         break;
     case Kind::Delete:
-        // The selected employees' rows elsewhere first, the employees last.
-        for (const char* table : {"Event", "Permiso", "Proceso"})
-            work.append({QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID FROM Emplea%2)")
-                             .arg(QLatin1String(table), cond),
-                         condValues});
-        withCond(QStringLiteral("DELETE FROM Emplea"), {});
         break;
     }
 
@@ -238,20 +211,12 @@ bool GroupChanges::run(const Request& r, int& affected, const std::function<void
         ok = tx.ok();
         if (!ok)
             error = tx.error();
-        if (ok) {
-            QSqlQuery count(db);
-            ok = DbAccess::exec(count, QStringLiteral("SELECT COUNT(*) FROM Emplea") + cond, condValues, error);
-            if (ok)
-                affected = count.next() ? count.value(0).toInt() : 0;
-        }
+        if (ok)
+            ok = tables::countEmpleados(db, sel, affected, error);
         nothing = ok && affected == 0;
-        for (const Statement& s : std::as_const(work)) {
-            if (!ok || nothing)
-                break;
-            QSqlQuery q(db);
-            ok = DbAccess::exec(q, s.sql, s.values, error);
-            if (!ok)
-                tx.rollback(); // before the statement is freed
+        if (ok && !nothing) {
+            ok = r.kind == Kind::Delete ? tables::deleteEmpleadosAndRecords(db, sel, error)
+                                        : tables::setEmpleadosColumns(db, sel, sets, error);
         }
         if (ok && !nothing)
             ok = tx.commit(&error);

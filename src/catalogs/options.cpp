@@ -5,6 +5,7 @@
 #include "storage/configtable.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
+#include "storage/tables/func.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -104,10 +105,10 @@ bool Options::loadFunctions(QStringList& out)
     QString error;
     QSqlDatabase db = Database::connection(&error);
     if (db.isOpen()) {
-        QSqlQuery q(db);
-        if (DbAccess::exec(q, QStringLiteral("SELECT FnNum, FnDesc FROM Func ORDER BY FnNum"), {}, error)) {
-            while (q.next())
-                out << QString::asprintf("%02d ", q.value(0).toInt()) + q.value(1).toString();
+        QList<storage::tables::FuncRow> rows;
+        if (storage::tables::listFuncs(db, rows, error)) {
+            for (const storage::tables::FuncRow& r : std::as_const(rows))
+                out << QString::asprintf("%02d ", r.fnNum) + r.fnDesc;
             return true;
         }
     }
@@ -273,16 +274,11 @@ bool Options::saveFunctions(const QStringList& list)
         bool ok = tx.ok();
         if (!ok)
             error = tx.error();
-        QSqlQuery q(db);
+        QList<storage::tables::FuncRow> rows;
+        for (const QString& e : list)
+            rows.append({e.left(2).toInt(), e.mid(3)});
         if (ok)
-            ok = DbAccess::exec(q, QStringLiteral("DELETE FROM Func"), {}, error);
-        for (const QString& e : list) {
-            if (!ok)
-                break;
-            QSqlQuery ins(db);
-            ok = DbAccess::exec(ins, QStringLiteral("INSERT INTO Func (FnNum, FnDesc) VALUES (?, ?)"),
-                                {e.left(2).toInt(), e.mid(3)}, error);
-        }
+            ok = storage::tables::replaceFuncs(db, rows, error);
         if (ok && tx.commit(&error))
             return true;
     }

@@ -4,10 +4,10 @@
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
+#include "storage/tables/emplea.h"
+#include "storage/tables/permiso.h"
 
-#include <QSqlQuery>
 #include <QStringList>
-#include <QVariant>
 
 namespace marcora::catalogs {
 
@@ -44,28 +44,23 @@ const char* const kShortMonths[] = {"ene", "feb", "mar", "abr", "may", "jun",
                                     "jul", "ago", "sep", "oct", "nov", "dic"};
 const char* const kWeekdays[] = {"lunes", "martes", "miércoles", "jueves", "viernes", "sábado", "domingo"};
 
-QVariant nullWhenEmpty(const QString& s)
+QString privileges(const storage::tables::EmpleaRow& e)
 {
-    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
-}
-
-// A row without a type is read as type 0; it is matched by its null.
-QString typeCondition(int type, QVariantList& values)
-{
-    if (type == 0)
-        return QStringLiteral("Type IS NULL");
-    values << type;
-    return QStringLiteral("Type = ?");
-}
-
-QString privileges(const QSqlQuery& q, int first)
-{
-    static const char* const words[] = {"Entrar", "Salir", "Asistir", "Reponer"};
     QStringList out;
-    for (int i = 0; i < 4; ++i)
-        if (Dialect::toBool(q.value(first + i)))
-            out << QString::fromLatin1(words[i]);
+    if (e.privEnt)
+        out << QStringLiteral("Entrar");
+    if (e.privSal)
+        out << QStringLiteral("Salir");
+    if (e.privCheck)
+        out << QStringLiteral("Asistir");
+    if (e.privRepon)
+        out << QStringLiteral("Reponer");
     return out.join(QLatin1Char('/'));
+}
+
+storage::tables::PermisoRow toRow(const Permit& p)
+{
+    return {p.ID, p.Type, p.PrFrom, p.PrTo, p.Name, p.Autoriza, p.Ref};
 }
 } // namespace
 
@@ -153,25 +148,13 @@ bool Permits::employees(const std::optional<CardRange>& cards, QList<PermitEmplo
         QSqlDatabase db = Database::connection(&error);
         if (!db.isOpen())
             return false;
-        QString sql = QStringLiteral("SELECT e.ID, e.ID2, d.Name, e.Name, e.Pat, e.Mat, h.Name, x.Name, "
-                                     "e.PrivEnt, e.PrivSal, e.PrivCheck, "
-                                     "e.PrivRepon FROM Emplea e LEFT JOIN Dep d ON d.ID = e.DepID LEFT JOIN "
-                                     "Horario h ON h.ID = e.Normal "
-                                     "LEFT JOIN Horario x ON x.ID = e.Extra WHERE e.Emp = ?");
-        QVariantList values{m_division};
-        if (cards) {
-            sql += QStringLiteral(" AND e.ID BETWEEN ? AND ?");
-            values << Dialect::cardKey(cards->first) << Dialect::cardKey(cards->last);
-        }
-        sql += QStringLiteral(" ORDER BY e.ID ASC");
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!DbAccess::exec(q, sql, values, error))
+        QList<storage::tables::EmpleaListed> rows;
+        if (!storage::tables::listEmpleados(db, m_division, cards ? Dialect::cardKey(cards->first) : QString(),
+                                            cards ? Dialect::cardKey(cards->last) : QString(), rows, error))
             return false;
-        while (q.next())
-            out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                        q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                        q.value(6).toString(), q.value(7).toString(), privileges(q, 8)});
+        for (const storage::tables::EmpleaListed& r : std::as_const(rows))
+            out.append({r.row.id, r.row.id2, r.depName, r.row.name, r.row.pat, r.row.mat, r.normalName, r.extraName,
+                        privileges(r.row)});
         return true;
     });
     if (!ok)
@@ -186,22 +169,11 @@ bool Permits::list(const QString& card, const std::optional<DateRange>& dates, Q
     QSqlDatabase db = Database::connection(&error);
     bool ok = db.isOpen();
     if (ok) {
-        QString sql =
-            QStringLiteral("SELECT ID, Type, PrFrom, PrTo, Name, Autoriza, Ref FROM Permiso WHERE ID = ?");
-        QVariantList values{card};
-        // The permits whose range overlaps the filter's.
-        if (dates) {
-            sql += QStringLiteral(" AND PrFrom <= ? AND PrTo >= ?");
-            values << Dialect::date(dates->to) << Dialect::date(dates->from);
-        }
-        sql += QStringLiteral(" ORDER BY PrFrom DESC, PrTo DESC");
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        ok = DbAccess::exec(q, sql, values, error);
-        while (ok && q.next())
-            out.append({q.value(0).toString(), q.value(1).isNull() ? 0 : q.value(1).toInt(),
-                        Dialect::toDate(q.value(2)), Dialect::toDate(q.value(3)), q.value(4).toString(),
-                        q.value(5).toString(), q.value(6).toString()});
+        QList<storage::tables::PermisoRow> rows;
+        ok = storage::tables::listPermisos(db, card, dates.has_value(), dates ? dates->from : QDate(),
+                                           dates ? dates->to : QDate(), rows, error);
+        for (const storage::tables::PermisoRow& r : std::as_const(rows))
+            out.append({r.id, r.type, r.prFrom, r.prTo, r.name, r.autoriza, r.ref});
     }
     if (!ok) {
         out.clear();
@@ -258,18 +230,15 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
     };
     if (!db.isOpen())
         return fail();
-    {
-        // Any division's employee may be given a permit.
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!DbAccess::exec(q, QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE ID = ?"), {p.ID}, error))
-            return fail();
-        if (!q.next() || q.value(0).toInt() == 0) {
-            m_prompter.warning(QStringLiteral(
-                "Error: No existe en la base de datos ninguna tarjeta con el número suministrado"));
-            focus = Field::Card;
-            return Save::Refused;
-        }
+    // Any division's employee may be given a permit.
+    bool known = false;
+    if (!storage::tables::empleadoExists(db, p.ID, known, error))
+        return fail();
+    if (!known) {
+        m_prompter.warning(
+            QStringLiteral("Error: No existe en la base de datos ninguna tarjeta con el número suministrado"));
+        focus = Field::Card;
+        return Save::Refused;
     }
     const bool keyChanged = !original || original->ID != p.ID || original->Type != p.Type ||
                             original->PrFrom != p.PrFrom || original->PrTo != p.PrTo;
@@ -277,18 +246,12 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
         // A permit may not overlap another of the same employee; a modified one is measured
         // against every permit but itself, or two rows could share one key. Changing only the
         // texts of a permit leaves its place as it was.
-        QString sql = QStringLiteral("SELECT COUNT(*) FROM Permiso WHERE ID = ? AND PrFrom <= ? AND PrTo >= ?");
-        QVariantList values{p.ID, Dialect::date(p.PrTo), Dialect::date(p.PrFrom)};
-        if (original) {
-            values << original->ID << Dialect::date(original->PrFrom) << Dialect::date(original->PrTo);
-            sql += QStringLiteral(" AND NOT (ID = ? AND PrFrom = ? AND PrTo = ? AND ") +
-                   typeCondition(original->Type, values) + QLatin1Char(')');
-        }
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!DbAccess::exec(q, sql, values, error))
+        const storage::tables::PermisoRow before = original ? toRow(*original) : storage::tables::PermisoRow();
+        int overlapping = 0;
+        if (!storage::tables::countOverlappingPermisos(db, p.ID, p.PrFrom, p.PrTo, original ? &before : nullptr,
+                                                       overlapping, error))
             return fail();
-        if (q.next() && q.value(0).toInt() > 0) {
+        if (overlapping > 0) {
             m_prompter.warning(
                 QStringLiteral("Error: Ya existe en la base de datos un permiso para este empleado con "
                                "fechas que se cruzan con las del permiso que se desea %1.")
@@ -300,33 +263,18 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
     bool ok = false;
     {
         storage::Transaction tx(db);
-        QSqlQuery q(db);
-        const QVariantList values{p.Type,
-                                  Dialect::date(p.PrFrom),
-                                  Dialect::date(p.PrTo),
-                                  nullWhenEmpty(p.Name),
-                                  nullWhenEmpty(p.Autoriza),
-                                  nullWhenEmpty(p.Ref)};
         if (!tx.ok()) {
             error = tx.error();
         } else if (original) {
-            QVariantList where{original->ID, Dialect::date(original->PrFrom), Dialect::date(original->PrTo)};
-            const QString sql =
-                QStringLiteral("UPDATE Permiso SET Type = ?, PrFrom = ?, PrTo = ?, Name = ?, "
-                               "Autoriza = ?, Ref = ? WHERE ID = ? AND PrFrom = ? AND PrTo = ? AND ") +
-                typeCondition(original->Type, where);
-            ok = DbAccess::exec(q, sql, values + where, error);
+            bool changed = false;
+            ok = storage::tables::updatePermiso(db, toRow(*original), toRow(p), changed, error);
             // Another workstation may have removed it meanwhile: that is no success.
-            if (ok && q.numRowsAffected() == 0) {
+            if (ok && !changed) {
                 ok = false;
                 error = QStringLiteral("El permiso que se desea modificar ya no existe en la base de datos.");
             }
         } else {
-            ok = DbAccess::exec(
-                q,
-                QStringLiteral("INSERT INTO Permiso (Type, PrFrom, PrTo, Name, Autoriza, Ref, ID) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                values + QVariantList{p.ID}, error);
+            ok = storage::tables::insertPermiso(db, toRow(p), error);
         }
         if (ok)
             ok = tx.commit(&error);
@@ -343,12 +291,7 @@ Permits::Removal Permits::remove(const Permit& p)
     if (!m_prompter.askYesNo(deleteQuestion(p)))
         return Removal::Declined;
     const bool ok = DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
-        QSqlQuery q(db);
-        QVariantList where{p.ID, Dialect::date(p.PrFrom), Dialect::date(p.PrTo)};
-        const QString sql =
-            QStringLiteral("DELETE FROM Permiso WHERE ID = ? AND PrFrom = ? AND PrTo = ? AND ") +
-            typeCondition(p.Type, where);
-        return DbAccess::exec(q, sql, where, error);
+        return storage::tables::deletePermiso(db, toRow(p), error);
     });
     return ok ? Removal::Removed : Removal::Failed;
 }

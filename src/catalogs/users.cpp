@@ -6,9 +6,7 @@
 #include "rightslevel.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
-
-#include <QSqlQuery>
-#include <QVariant>
+#include "storage/tables/users.h"
 
 namespace marcora::catalogs {
 
@@ -16,26 +14,23 @@ using storage::PasswordHash;
 
 using storage::Database;
 using storage::DbAccess;
+namespace tables = storage::tables;
 
 bool Users::list(SortColumn sort, QList<UserRecord>& out)
 {
-    const QString column = sort == SortColumn::FName   ? QStringLiteral("FName")
-                           : sort == SortColumn::ULevel ? QStringLiteral("ULevel")
-                                                        : QStringLiteral("UName");
+    const tables::UsersOrder order = sort == SortColumn::FName    ? tables::UsersOrder::FName
+                                     : sort == SortColumn::ULevel ? tables::UsersOrder::ULevel
+                                                                  : tables::UsersOrder::UName;
     return DbAccess::withRetry(m_prompter, [&](QString& error) {
         out.clear();
         QSqlDatabase db = Database::connection(&error);
         if (!db.isOpen())
             return false;
-        QSqlQuery q(db);
-        const auto d = Database::dialect();
-        if (!DbAccess::exec(q, QStringLiteral("Select UName, FName, ULevel From Users ORDER BY %1 ASC, %2 ASC")
-                                   .arg(column == QLatin1String("ULevel") ? column : d.byName(column),
-                                        d.byName(QStringLiteral("UName"))),
-                            {}, error))
+        QList<tables::UsersRow> rows;
+        if (!tables::listUsers(db, order, rows, error))
             return false;
-        while (q.next())
-            out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()});
+        for (const tables::UsersRow& r : std::as_const(rows))
+            out.append({r.uName, r.fName, r.uLevel});
         return true;
     });
 }
@@ -48,11 +43,7 @@ bool Users::anyUser(bool& any, core::Prompter::Icon icon)
             QSqlDatabase db = Database::connection(&error);
             if (!db.isOpen())
                 return false;
-            QSqlQuery q(db);
-            if (!DbAccess::exec(q, QStringLiteral("Select UName FROM Users"), {}, error))
-                return false;
-            any = q.next();
-            return true;
+            return tables::anyUser(db, any, error);
         },
         icon);
 }
@@ -63,13 +54,11 @@ bool Users::find(const QString& name, UserRecord& out, bool& found)
         QSqlDatabase db = Database::connection(&error);
         if (!db.isOpen())
             return false;
-        QSqlQuery q(db);
-        if (!DbAccess::exec(q, QStringLiteral("Select UName, FName, ULevel From Users WHERE UName = ?"), {name},
-                            error))
+        tables::UsersRow row;
+        if (!tables::findUser(db, name, row, found, error))
             return false;
-        found = q.next();
         if (found)
-            out = {q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()};
+            out = {row.uName, row.fName, row.uLevel};
         return true;
     });
 }
@@ -128,21 +117,13 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
         QSqlDatabase db = Database::connection(&error);
         if (db.isOpen()) {
             storage::Transaction tx(db);
-            QSqlQuery q(db);
-            if (!tx.ok()) {
+            const tables::UsersRow row{name, hashed, fullName, level};
+            if (!tx.ok())
                 error = tx.error();
-            } else if (found) {
-                ok = keepPassword
-                         ? DbAccess::exec(q, QStringLiteral("UPDATE Users SET FName = ?, ULevel = ? WHERE UName = ?"),
-                                          {fullName, level, name}, error)
-                         : DbAccess::exec(
-                               q, QStringLiteral("UPDATE Users SET UPass = ?, FName = ?, ULevel = ? WHERE UName = ?"),
-                               {hashed, fullName, level, name}, error);
-            } else {
-                ok = DbAccess::exec(q,
-                                    QStringLiteral("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES (?, ?, ?, ?)"),
-                                    {name, hashed, fullName, level}, error);
-            }
+            else if (found)
+                ok = tables::updateUser(db, row, keepPassword, error);
+            else
+                ok = tables::insertUser(db, row, error);
             if (ok)
                 ok = tx.commit(&error);
         }
@@ -164,8 +145,7 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
 bool Users::remove(const QString& name)
 {
     return DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
-        QSqlQuery q(db);
-        return DbAccess::exec(q, QStringLiteral("DELETE FROM Users WHERE UName = ?"), {name}, error);
+        return tables::deleteUser(db, name, error);
     });
 }
 
@@ -184,10 +164,10 @@ bool Users::setPassword(const QString& name, const QString& password, QString& e
         error = tx.error();
         return false;
     }
-    QSqlQuery q(db);
-    if (!DbAccess::exec(q, QStringLiteral("UPDATE Users SET UPass = ? WHERE UName = ?"), {hashed, name}, error))
+    bool changed = false;
+    if (!tables::setUserPassword(db, name, hashed, changed, error))
         return false;
-    if (q.numRowsAffected() != 1) {
+    if (!changed) {
         error = QStringLiteral("No existe el usuario %1.").arg(name);
         return false;
     }
@@ -200,18 +180,16 @@ Users::Login Users::checkLogin(const QString& name, const QString& password, cor
     QString error;
     QSqlDatabase db = Database::connection(&error);
     if (db.isOpen()) {
-        QSqlQuery q(db);
-        if (DbAccess::exec(q, QStringLiteral("Select UName, UPass, FName, ULevel from Users WHERE UName = ?"), {key},
-                           error)) {
-            if (!q.next() || !PasswordHash::verify(q.value(1).toString(), password))
+        tables::UsersRow row;
+        bool found = false;
+        if (tables::findUser(db, key, row, found, error)) {
+            if (!found || !PasswordHash::verify(row.uPass, password))
                 return Login::Refused;
-            const QString stored = q.value(1).toString();
-            session.CurrentUserName = q.value(0).toString();
-            session.CurrentUserFullName = q.value(2).toString();
-            session.CurrentUserLevel = q.value(3).toInt();
-            q.finish();
+            session.CurrentUserName = row.uName;
+            session.CurrentUserFullName = row.fName;
+            session.CurrentUserLevel = row.uLevel;
             // A password kept in clear by an older version is replaced by its hash on first use.
-            if (!PasswordHash::isHash(stored)) {
+            if (!PasswordHash::isHash(row.uPass)) {
                 QString ignored;
                 setPassword(session.CurrentUserName, password, ignored);
             }

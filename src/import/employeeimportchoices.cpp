@@ -1,9 +1,8 @@
 #include "employeeimportchoices.h"
 
 #include "storage/database.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "storage/tables/dep.h"
+#include "storage/tables/horario.h"
 
 namespace marcora::import {
 
@@ -19,29 +18,26 @@ bool EmployeeImportChoices::load(int divisionId, QString* error)
             *error = openError;
         return false;
     }
-    auto read = [&](const QString& sql, QList<Item>& into) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql)) {
-            if (error)
-                *error = q.lastError().text();
-            return false;
-        }
-        q.addBindValue(divisionId);
-        if (!q.exec()) {
-            if (error)
-                *error = q.lastError().text();
-            return false;
-        }
-        while (q.next())
-            into.append({q.value(0).toInt(), q.value(1).toString()});
-        return true;
-    };
-    const QString byName = QStringLiteral(" ORDER BY ") + storage::Database::dialect().byName(QStringLiteral("Name"));
-    return read(QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type IN (1, 2, 3)") + byName,
-                schedules) &&
-           read(QStringLiteral("SELECT ID, Name FROM Horario WHERE Emp = ? AND Type = 4") + byName, overtime) &&
-           read(QStringLiteral("SELECT ID, Name FROM Dep WHERE Emp = ?") + byName, departments);
+    QString readError;
+    QList<storage::tables::HorarioName> working, windows;
+    QList<storage::tables::DepRow> deps;
+    const bool ok =
+        storage::tables::listHorarioNames(db, divisionId, storage::tables::HorarioKinds::Working, working, readError) &&
+        storage::tables::listHorarioNames(db, divisionId, storage::tables::HorarioKinds::Overtime, windows,
+                                          readError) &&
+        storage::tables::listDeps(db, divisionId, deps, readError);
+    if (!ok) {
+        if (error)
+            *error = readError;
+        return false;
+    }
+    for (const auto& h : std::as_const(working))
+        schedules.append({h.id, h.name});
+    for (const auto& h : std::as_const(windows))
+        overtime.append({h.id, h.name});
+    for (const auto& d : std::as_const(deps))
+        departments.append({d.id, d.name});
+    return true;
 }
 
 std::optional<int> EmployeeImportChoices::find(const QList<Item>& items, const QString& name)

@@ -7,30 +7,15 @@
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "storage/engineerror.h"
+#include "storage/tables/emplea.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <sys/stat.h>
 
 namespace marcora::import {
-
-namespace {
-
-QVariant textOrNull(const QString& s)
-{
-    return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s);
-}
-
-QVariant intOrNull(std::optional<int> v)
-{
-    return v ? QVariant(*v) : QVariant(QMetaType::fromType<int>());
-}
-
-} // namespace
 
 bool EmployeeImportRun::sameFile(const QString& a, const QString& b)
 {
@@ -136,28 +121,11 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
             m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(text));
     };
 
-    const storage::Dialect d = storage::Dialect::of(db);
-    QSqlQuery find(db), insert(db), update(db);
-    const bool prepared =
-        find.prepare(QStringLiteral("SELECT Emp FROM Emplea WHERE ID = ?")) &&
-        insert.prepare(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1, Normal, Extra, PrivEnt, "
-                                      "PrivSal, PrivCheck, PrivRepon, Add01, Add02, Add03, Add04, Add05, Picture, DepID) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                           .arg(d.id(QStringLiteral("Full")))) &&
-        // A field the line leaves empty keeps what the employee has: a short file must not erase
-        // surnames or additional fields typed in by hand. The full name follows the result.
-        update.prepare(QStringLiteral("UPDATE Emplea SET ID2 = ?, Name = ?, Pat = COALESCE(?, Pat), "
-                                      "Mat = COALESCE(?, Mat), %1 = CAST(? AS TEXT) || ' ' || COALESCE(?, Pat, '') || ' ' || "
-                                      "COALESCE(?, Mat, ''), Add01 = COALESCE(?, Add01), Add02 = COALESCE(?, Add02), "
-                                      "Add03 = COALESCE(?, Add03), Add04 = COALESCE(?, Add04), "
-                                      "Add05 = COALESCE(?, Add05), Picture = COALESCE(?, Picture) WHERE ID = ?")
-                           .arg(d.id(QStringLiteral("Full"))));
-    if (!prepared) {
-        const QSqlQuery* bad = find.lastError().isValid() ? &find : insert.lastError().isValid() ? &insert : &update;
-        abandon(bad->lastError().text());
+    storage::tables::EmpleaWriter writer(db);
+    if (!writer.prepare(error)) {
+        abandon(error);
         return Outcome::Failed;
     }
-    const QVariant noPicture(QMetaType::fromType<QByteArray>());
     const QString sourceFolder = info.absolutePath();
 
     // Lines are numbered as in the file, from 0, so blank lines passed over still count.
@@ -195,51 +163,36 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
 
         bool accepted = false;
         if (reason.isEmpty()) {
-            find.addBindValue(rec.card);
-            if (!find.exec()) {
-                abandon(find.lastError().text());
+            bool exists = false;
+            int division = 0;
+            if (!writer.find(rec.card, exists, division, error)) {
+                abandon(error);
                 return Outcome::Failed;
             }
-            const bool exists = find.next();
-            const int division = exists ? find.value(0).toInt() : 0;
-            find.finish();
-            const QVariant picture = m_opt.pictures && !rec.picture.isEmpty() ? QVariant(rec.picture) : noPicture;
+            storage::tables::EmpleaRow row;
+            row.id = rec.card;
+            row.emp = m_opt.divisionId;
+            row.id2 = rec.payroll;
+            row.name = rec.name;
+            row.pat = rec.pat;
+            row.mat = rec.mat;
+            row.full = rec.full();
+            row.normal = m_opt.normal;
+            row.extra = m_opt.extra;
+            for (size_t i = 0; i < 5; ++i)
+                row.add[i] = rec.add[i];
+            if (m_opt.pictures)
+                row.picture = rec.picture;
+            row.depId = m_opt.department;
             if (!exists) {
-                const QVariantList values{rec.card,
-                                          m_opt.divisionId,
-                                          rec.payroll,
-                                          rec.name,
-                                          textOrNull(rec.pat),
-                                          textOrNull(rec.mat),
-                                          rec.full(),
-                                          m_opt.normal,
-                                          intOrNull(m_opt.extra),
-                                          storage::Dialect::boolean(false),
-                                          storage::Dialect::boolean(false),
-                                          storage::Dialect::boolean(false),
-                                          storage::Dialect::boolean(false),
-                                          textOrNull(rec.add[0]),
-                                          textOrNull(rec.add[1]),
-                                          textOrNull(rec.add[2]),
-                                          textOrNull(rec.add[3]),
-                                          textOrNull(rec.add[4]),
-                                          picture,
-                                          intOrNull(m_opt.department)};
-                for (const QVariant& v : values)
-                    insert.addBindValue(v);
-                if (!insert.exec()) {
-                    abandon(insert.lastError().text());
+                if (!writer.insert(row, error)) {
+                    abandon(error);
                     return Outcome::Failed;
                 }
                 accepted = true;
             } else if (m_opt.updateExisting && division == m_opt.divisionId) {
-                for (const QVariant& v :
-                     QVariantList{rec.payroll, rec.name, textOrNull(rec.pat), textOrNull(rec.mat), rec.name,
-                                  textOrNull(rec.pat), textOrNull(rec.mat), textOrNull(rec.add[0]), textOrNull(rec.add[1]), textOrNull(rec.add[2]),
-                                  textOrNull(rec.add[3]), textOrNull(rec.add[4]), picture, rec.card})
-                    update.addBindValue(v);
-                if (!update.exec()) {
-                    abandon(update.lastError().text());
+                if (!writer.updateGiven(row, error)) {
+                    abandon(error);
                     return Outcome::Failed;
                 }
                 accepted = true;

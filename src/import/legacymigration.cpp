@@ -6,6 +6,7 @@
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
 #include "storage/passwordhash.h"
+#include "storage/queries/migrationqueries.h"
 #include "storage/schema.h"
 
 #include <QDateTime>
@@ -13,8 +14,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -318,70 +317,6 @@ bool convert(const QVariant& raw, const Target& t, QVariant& out, QString& reaso
     return true;
 }
 
-// Inserts rows of one table: one prepared statement per row on SQLite, multi-row statements on
-// PostgreSQL, where each statement is a round trip.
-class RowWriter
-{
-public:
-    RowWriter(QSqlDatabase db, const QString& table, const QStringList& columns)
-        : m_db(db), m_columns(columns), m_pg(Dialect::of(db).isPostgres())
-    {
-        const Dialect d = Dialect::of(db);
-        QStringList ids;
-        for (const QString& c : columns)
-            ids << d.id(c);
-        m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, ids.join(QStringLiteral(", ")));
-        m_tuple = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-                  QLatin1Char(')');
-        m_batch = m_pg ? std::max(1, std::min(500, 20000 / int(std::max<qsizetype>(1, columns.size())))) : 1;
-    }
-
-    bool add(const QVariantList& row, QString& error)
-    {
-        m_pending += row;
-        if (m_pending.size() / m_columns.size() >= m_batch)
-            return flush(error);
-        return true;
-    }
-
-    bool flush(QString& error)
-    {
-        const int rows = int(m_pending.size() / m_columns.size());
-        if (rows == 0)
-            return true;
-        QSqlQuery* q = rows == m_batch ? &m_full : &m_tail;
-        if (rows != m_preparedFor[q == &m_full ? 0 : 1]) {
-            *q = QSqlQuery(m_db);
-            QStringList tuples(rows, m_tuple);
-            if (!q->prepare(m_head + tuples.join(QStringLiteral(", ")))) {
-                error = storage::DbAccess::errorText(*q);
-                return false;
-            }
-            m_preparedFor[q == &m_full ? 0 : 1] = rows;
-        }
-        for (int i = 0; i < m_pending.size(); ++i)
-            q->bindValue(i, m_pending.at(i));
-        m_pending.clear();
-        if (!q->exec()) {
-            error = storage::DbAccess::errorText(*q);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    QSqlDatabase m_db;
-    QStringList m_columns;
-    bool m_pg;
-    QString m_head;
-    QString m_tuple;
-    int m_batch = 1;
-    QVariantList m_pending;
-    QSqlQuery m_full;
-    QSqlQuery m_tail;
-    int m_preparedFor[2] = {0, 0};
-};
-
 struct Source
 {
     const storage::TableDef* def = nullptr;
@@ -409,16 +344,16 @@ bool LegacyMigration::currentHoldsData(bool& holds, QString* error)
             *error = err;
         return false;
     }
-    QSqlQuery q(db);
     for (const QString& t : dataTables()) {
         if (t == QLatin1String("Puntual"))
             continue; // a work table, filled and emptied by reports
-        if (!storage::DbAccess::exec(q, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(t), {}, err)) {
+        bool has = false;
+        if (!storage::queries::tableHasRows(db, t, has, err)) {
             if (error)
                 *error = err;
             return false;
         }
-        if (q.next()) {
+        if (has) {
             holds = true;
             return true;
         }
@@ -528,14 +463,12 @@ LegacyMigration::Result LegacyMigration::run(core::JobContext& job)
     QSqlDatabase db = storage::Database::connection(&error);
     if (!db.isOpen())
         return failed(error);
-    const Dialect dialect = Dialect::of(db);
     storage::Transaction tx(db);
     if (!tx.ok())
         return failed(tx.error());
-    QSqlQuery q(db);
     if (m_options.replace) {
         for (const QString& t : dataTables())
-            if (!storage::DbAccess::exec(q, QStringLiteral("DELETE FROM %1").arg(t), {}, error))
+            if (!storage::queries::emptyTable(db, t, error))
                 return failed(error);
     }
 
@@ -558,11 +491,11 @@ LegacyMigration::Result LegacyMigration::run(core::JobContext& job)
         QSet<QString> keys;
         QHash<QString, int> firstRow;
         if (mergedTable(table)) {
-            const QString keyCol = s.def->primaryKey.value(0);
-            if (!storage::DbAccess::exec(q, QStringLiteral("SELECT %1 FROM %2").arg(dialect.id(keyCol), table), {}, error))
+            QStringList current;
+            if (!storage::queries::columnValues(db, table, s.def->primaryKey.value(0), current, error))
                 return failed(error);
-            while (q.next())
-                keys.insert(QStringLiteral("cur\x1f") + q.value(0).toString());
+            for (const QString& k : std::as_const(current))
+                keys.insert(QStringLiteral("cur\x1f") + k);
         }
 
         // A table is read whole before its first row is written, so that a table that breaks
@@ -646,7 +579,7 @@ LegacyMigration::Result LegacyMigration::run(core::JobContext& job)
         if (!writing())
             continue;
         job.progress(done, total, QStringLiteral("%1: escribiendo %2 renglones").arg(table).arg(rows.size()));
-        RowWriter writer(db, table, columns);
+        storage::queries::BatchInserter writer(db, table, columns);
         for (const QVariantList& row : rows) {
             if (!writer.add(row, error))
                 return failed(QStringLiteral("%1: %2").arg(table, error));
@@ -654,15 +587,8 @@ LegacyMigration::Result LegacyMigration::run(core::JobContext& job)
         if (!writer.flush(error))
             return failed(QStringLiteral("%1: %2").arg(table, error));
         tr.written = rows.size();
-        // PostgreSQL's counters do not follow keys written explicitly; SQLite's do.
-        if (dialect.isPostgres() && s.def->primaryKey.isEmpty() && !s.def->columns.isEmpty() &&
-            s.def->columns.first().type == QLatin1String("AUTOINC")) {
-            const QString sql = QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
-                                               "COALESCE(MAX(ID), 0) + 1, false) FROM %2")
-                                    .arg(table.toLower(), table);
-            if (!storage::DbAccess::exec(q, sql, {}, error))
-                return failed(error);
-        }
+        if (!storage::queries::followNumbering(db, table, error))
+            return failed(error);
     }
     job.progress(total, total, QString());
 

@@ -2,6 +2,8 @@
 
 #include "storage/dbaccess.h"
 
+#include <QSqlError>
+
 namespace marcora::storage::tables {
 
 namespace {
@@ -47,6 +49,25 @@ bool countOf(QSqlDatabase& db, const QString& sql, const QVariantList& values, i
     return true;
 }
 
+// " WHERE ..." for a selection, its values appended in order.
+QString whereOf(const EmpleaSelection& sel, QVariantList& values)
+{
+    QString cond = QStringLiteral(" WHERE Emp = ?");
+    values << sel.division;
+    if (sel.scope == EmpleaSelection::Scope::Department) {
+        if (sel.department) {
+            cond += QStringLiteral(" AND DepID = ?");
+            values << *sel.department;
+        } else {
+            cond += QStringLiteral(" AND DepID IS NULL");
+        }
+    } else if (sel.scope == EmpleaSelection::Scope::Cards) {
+        cond += QStringLiteral(" AND ID BETWEEN ? AND ?");
+        values << sel.fromKey << sel.toKey;
+    }
+    return cond;
+}
+
 } // namespace
 
 const Table<EmpleaRow>& emplea()
@@ -84,8 +105,7 @@ bool listEmpleados(QSqlDatabase& db, int division, const QString& fromKey, const
         return false;
     while (q.next()) {
         EmpleaListed e;
-        for (int i = 0; i < cols.size(); ++i)
-            emplea().column(cols.at(i)).set(e.row, q.value(i));
+        e.row = emplea().read(q, cols);
         e.depName = q.value(cols.size()).toString();
         e.normalName = q.value(cols.size() + 1).toString();
         e.extraName = q.value(cols.size() + 2).toString();
@@ -141,6 +161,122 @@ bool deleteEmpleadoAndRecords(QSqlDatabase& db, const QString& card, QString& er
         QSqlQuery q(db);
         if (!DbAccess::exec(q, QString::fromLatin1(sql), {card}, error))
             return false;
+    }
+    return true;
+}
+
+bool countEmpleados(QSqlDatabase& db, const EmpleaSelection& sel, int& count, QString& error)
+{
+    QVariantList values;
+    const QString cond = whereOf(sel, values);
+    return countOf(db, QStringLiteral("SELECT COUNT(*) FROM Emplea") + cond, values, count, error);
+}
+
+bool setEmpleadosColumns(QSqlDatabase& db, const EmpleaSelection& sel,
+                         const QList<QPair<QString, QVariant>>& sets, QString& error)
+{
+    const Dialect d = Dialect::of(db);
+    QStringList parts;
+    QVariantList values;
+    for (const auto& [name, value] : sets) {
+        if (!emplea().columns().contains(name)) {
+            error = QStringLiteral("La tabla Emplea no tiene la columna %1.").arg(name);
+            return false;
+        }
+        parts << d.id(name) + QStringLiteral(" = ?");
+        values << value;
+    }
+    if (parts.isEmpty())
+        return true;
+    const QString cond = whereOf(sel, values);
+    QSqlQuery q(db);
+    return DbAccess::exec(q, QStringLiteral("UPDATE Emplea SET ") + parts.join(QStringLiteral(", ")) + cond,
+                          values, error);
+}
+
+bool deleteEmpleadosAndRecords(QSqlDatabase& db, const EmpleaSelection& sel, QString& error)
+{
+    QVariantList values;
+    const QString cond = whereOf(sel, values);
+    // The selected employees' rows elsewhere first, the employees last.
+    for (const char* table : {"Event", "Permiso", "Proceso"}) {
+        QSqlQuery q(db);
+        if (!DbAccess::exec(q,
+                            QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID FROM Emplea%2)")
+                                .arg(QLatin1String(table), cond),
+                            values, error))
+            return false;
+    }
+    QSqlQuery q(db);
+    return DbAccess::exec(q, QStringLiteral("DELETE FROM Emplea") + cond, values, error);
+}
+
+bool EmpleaWriter::prepare(QString& error)
+{
+    const Dialect d = Dialect::of(m_db);
+    const QString full = d.id(QStringLiteral("Full"));
+    // An empty value binds as null, which keeps the stored one.
+    const QString keep = QStringLiteral("%1 = COALESCE(?, %1)");
+    QStringList sets{QStringLiteral("ID2 = ?"), QStringLiteral("Name = ?"), keep.arg(QStringLiteral("Pat")),
+                     keep.arg(QStringLiteral("Mat")),
+                     full + QStringLiteral(" = CAST(? AS TEXT) || ' ' || COALESCE(?, Pat, '') || ' ' || "
+                                           "COALESCE(?, Mat, '')")};
+    for (int i = 0; i < 5; ++i)
+        sets << keep.arg(empleaAddColumn(i));
+    sets << keep.arg(QStringLiteral("Picture"));
+    const bool ok = m_find.prepare(QStringLiteral("SELECT Emp FROM Emplea WHERE ID = ?")) &&
+                    m_insert.prepare(emplea().insert(d)) &&
+                    m_update.prepare(QStringLiteral("UPDATE Emplea SET ") + sets.join(QStringLiteral(", ")) +
+                                     QStringLiteral(" WHERE ID = ?"));
+    if (!ok) {
+        const QSqlQuery* bad = m_find.lastError().isValid()     ? &m_find
+                               : m_insert.lastError().isValid() ? &m_insert
+                                                                : &m_update;
+        error = bad->lastError().text();
+    }
+    return ok;
+}
+
+bool EmpleaWriter::find(const QString& card, bool& exists, int& division, QString& error)
+{
+    m_find.addBindValue(card);
+    if (!m_find.exec()) {
+        error = m_find.lastError().text();
+        return false;
+    }
+    exists = m_find.next();
+    division = exists ? m_find.value(0).toInt() : 0;
+    m_find.finish();
+    return true;
+}
+
+bool EmpleaWriter::insert(const EmpleaRow& row, QString& error)
+{
+    emplea().bind(m_insert, row);
+    if (!m_insert.exec()) {
+        error = m_insert.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool EmpleaWriter::updateGiven(const EmpleaRow& row, QString& error)
+{
+    QVariantList values{row.id2,
+                        row.name,
+                        value::textOrNull(row.pat),
+                        value::textOrNull(row.mat),
+                        row.name,
+                        value::textOrNull(row.pat),
+                        value::textOrNull(row.mat)};
+    for (int i = 0; i < 5; ++i)
+        values << value::textOrNull(row.add[size_t(i)]);
+    values << value::bytesOrNull(row.picture) << row.id;
+    for (int i = 0; i < values.size(); ++i)
+        m_update.bindValue(i, values.at(i));
+    if (!m_update.exec()) {
+        error = m_update.lastError().text();
+        return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <array>
 #include <optional>
@@ -61,6 +62,46 @@ bool updateEmpleado(QSqlDatabase& db, const EmpleaRow& row, const QStringList& c
 // Deletes the employee's clock events, permits and day results, then the employee; the caller
 // holds the transaction.
 bool deleteEmpleadoAndRecords(QSqlDatabase& db, const QString& card, QString& error);
+
+// The employees of a division a group change touches: all, one department's (none: those
+// without one) or a range of cards.
+struct EmpleaSelection
+{
+    enum class Scope { Division, Department, Cards };
+    int division = 0;
+    Scope scope = Scope::Division;
+    std::optional<int> department;
+    QString fromKey;
+    QString toKey;
+};
+bool countEmpleados(QSqlDatabase& db, const EmpleaSelection& sel, int& count, QString& error);
+// Sets columns of the selected employees; each pair is a column of Emplea and its value.
+bool setEmpleadosColumns(QSqlDatabase& db, const EmpleaSelection& sel,
+                         const QList<QPair<QString, QVariant>>& sets, QString& error);
+// Deletes the selected employees with their clock events, permits and day results.
+bool deleteEmpleadosAndRecords(QSqlDatabase& db, const EmpleaSelection& sel, QString& error);
+
+// Statements prepared once for a run that writes many employees (the employee import).
+class EmpleaWriter
+{
+public:
+    explicit EmpleaWriter(const QSqlDatabase& db) : m_db(db), m_find(db), m_insert(db), m_update(db) {}
+    bool prepare(QString& error);
+    // Whether the card is taken and, if so, in which division.
+    bool find(const QString& card, bool& exists, int& division, QString& error);
+    // Every column of the row.
+    bool insert(const EmpleaRow& row, QString& error);
+    // Payroll number and name from the row; surnames, additional fields and the picture only
+    // where the row has them, so that what was typed in by hand is not erased by a shorter
+    // source. The full name follows the result.
+    bool updateGiven(const EmpleaRow& row, QString& error);
+
+private:
+    QSqlDatabase m_db;
+    QSqlQuery m_find;
+    QSqlQuery m_insert;
+    QSqlQuery m_update;
+};
 
 // Counts for the checks before a delete.
 bool countEmpleadosWithSchedule(QSqlDatabase& db, int scheduleId, int& count, QString& error);

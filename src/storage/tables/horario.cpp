@@ -105,24 +105,42 @@ bool findHorario(QSqlDatabase& db, int id, HorarioRow& out, bool& found, QString
     return true;
 }
 
-bool listHorarioNames(QSqlDatabase& db, int division, HorarioKinds kinds, QList<HorarioName>& out,
-                      QString& error)
+namespace {
+
+bool listNames(QSqlDatabase& db, const QString& where, const QVariantList& values, QList<HorarioName>& out,
+               QString& error)
 {
     out.clear();
     const Dialect d = Dialect::of(db);
-    QString sql = QStringLiteral("SELECT ID, Name, Type FROM Horario WHERE Emp = ?");
-    if (kinds == HorarioKinds::Working)
-        sql += QStringLiteral(" AND Type >= 1 AND Type <= 3");
-    else if (kinds == HorarioKinds::Overtime)
-        sql += QStringLiteral(" AND Type = 4");
-    sql += QStringLiteral(" ORDER BY ") + d.byName(QStringLiteral("Name")) + QStringLiteral(" ASC");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!DbAccess::exec(q, sql, {division}, error))
+    if (!DbAccess::exec(q,
+                        QStringLiteral("SELECT ID, Name, Type FROM Horario WHERE ") + where +
+                            QStringLiteral(" ORDER BY ") + d.byName(QStringLiteral("Name")) +
+                            QStringLiteral(" ASC"),
+                        values, error))
         return false;
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()});
     return true;
+}
+
+} // namespace
+
+bool listHorarioNames(QSqlDatabase& db, int division, HorarioKinds kinds, QList<HorarioName>& out,
+                      QString& error)
+{
+    QString where = QStringLiteral("Emp = ?");
+    if (kinds == HorarioKinds::Working)
+        where += QStringLiteral(" AND Type >= 1 AND Type <= 3");
+    else if (kinds == HorarioKinds::Overtime)
+        where += QStringLiteral(" AND Type = 4");
+    return listNames(db, where, {division}, out, error);
+}
+
+bool listHorarioNamesOfType(QSqlDatabase& db, int division, int type, QList<HorarioName>& out, QString& error)
+{
+    return listNames(db, QStringLiteral("Emp = ? AND Type = ?"), {division, type}, out, error);
 }
 
 bool insertHorario(QSqlDatabase& db, HorarioRow& row, QString& error)

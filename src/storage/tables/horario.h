@@ -83,6 +83,9 @@ bool findHorario(QSqlDatabase& db, int id, HorarioRow& out, bool& found, QString
 // The division's schedules of the given kinds, in Spanish name order.
 bool listHorarioNames(QSqlDatabase& db, int division, HorarioKinds kinds, QList<HorarioName>& out,
                       QString& error);
+// The division's schedules of one type, in Spanish name order.
+bool listHorarioNamesOfType(QSqlDatabase& db, int division, int type, QList<HorarioName>& out,
+                            QString& error);
 // Writes the row: an update when it has an ID and still exists, else an insert that sets
 // `row.id`. A row deleted meanwhile by another workstation is thus written anew, not lost.
 bool saveHorario(QSqlDatabase& db, HorarioRow& row, QString& error);

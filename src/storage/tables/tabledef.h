@@ -130,6 +130,15 @@ public:
             m_map.at(i).set(r, q.value(first + i));
         return r;
     }
+    // The row from a query that selected `cols`, in that order, the first at `first`; the other
+    // members keep their defaults.
+    Row read(const QSqlQuery& q, const QStringList& cols, int first = 0) const
+    {
+        Row r{};
+        for (int i = 0; i < cols.size(); ++i)
+            column(cols.at(i)).set(r, q.value(first + i));
+        return r;
+    }
     // Values to bind for `cols` (empty: what an insert writes), in that order.
     QVariantList values(const Row& r, const QStringList& cols = {}) const
     {

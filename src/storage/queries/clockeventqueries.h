@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace marcora::storage::queries {
+
+// One clock event as the event browser shows and edits it.
+struct ClockEventRow
+{
+    QString id; // stored card number
+    QDate evDate;
+    int evTime = 0; // seconds since midnight
+    int evType = 0;
+    std::optional<int> evFunction;
+};
+
+// A card's events, newest first; `byDate`: only the days from..to (inclusive).
+bool listCardEvents(QSqlDatabase& db, const QString& card, bool byDate, const QDate& from, const QDate& to,
+                    QList<ClockEventRow>& out, QString& error);
+bool clockEventExists(QSqlDatabase& db, const QString& card, const QDate& date, int time, bool& exists,
+                      QString& error);
+// Events typed in by hand are type 2.
+bool insertManualEvent(QSqlDatabase& db, const QString& card, const QDate& date, int time,
+                       std::optional<int> function, QString& error);
+// Moves the event at `oldDate`/`oldTime` and marks it typed in; `changed` false when it no longer exists.
+bool updateManualEvent(QSqlDatabase& db, const QString& card, const QDate& oldDate, int oldTime,
+                       const QDate& date, int time, std::optional<int> function, bool& changed,
+                       QString& error);
+bool deleteClockEvent(QSqlDatabase& db, const QString& card, const QDate& date, int time, QString& error);
+
+} // namespace marcora::storage::queries

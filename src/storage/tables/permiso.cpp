@@ -1,0 +1,108 @@
+#include "permiso.h"
+
+#include "storage/dbaccess.h"
+
+namespace marcora::storage::tables {
+
+namespace {
+
+// "ID = ? AND PrFrom = ? AND PrTo = ? AND Type ..." for one permit; a null type matches 0.
+QString identity(const PermisoRow& p, QVariantList& values)
+{
+    values << p.id << Dialect::date(p.prFrom) << Dialect::date(p.prTo);
+    QString sql = QStringLiteral("ID = ? AND PrFrom = ? AND PrTo = ? AND ");
+    if (p.type == 0)
+        return sql + QStringLiteral("Type IS NULL");
+    values << p.type;
+    return sql + QStringLiteral("Type = ?");
+}
+
+const QStringList& written()
+{
+    static const QStringList c{QStringLiteral("Type"), QStringLiteral("PrFrom"),   QStringLiteral("PrTo"),
+                               QStringLiteral("Name"), QStringLiteral("Autoriza"), QStringLiteral("Ref")};
+    return c;
+}
+
+} // namespace
+
+const Table<PermisoRow>& permiso()
+{
+    using R = PermisoRow;
+    static const Table<R> t(QStringLiteral("Permiso"),
+                            {col::text("ID", &R::id), col::integer("Type", &R::type),
+                             col::date("PrFrom", &R::prFrom), col::date("PrTo", &R::prTo),
+                             col::optionalText("Name", &R::name), col::optionalText("Autoriza", &R::autoriza),
+                             col::optionalText("Ref", &R::ref)},
+                            {});
+    return t;
+}
+
+bool listPermisos(QSqlDatabase& db, const QString& card, bool byDate, const QDate& from, const QDate& to,
+                  QList<PermisoRow>& out, QString& error)
+{
+    out.clear();
+    QString where = QStringLiteral("ID = ?");
+    QVariantList values{card};
+    if (byDate) {
+        where += QStringLiteral(" AND PrFrom <= ? AND PrTo >= ?");
+        values << Dialect::date(to) << Dialect::date(from);
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(
+            q, permiso().select(Dialect::of(db), where) + QStringLiteral(" ORDER BY PrFrom DESC, PrTo DESC"),
+            values, error))
+        return false;
+    while (q.next())
+        out.append(permiso().read(q));
+    return true;
+}
+
+bool countOverlappingPermisos(QSqlDatabase& db, const QString& card, const QDate& from, const QDate& to,
+                              const PermisoRow* except, int& count, QString& error)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM Permiso WHERE ID = ? AND PrFrom <= ? AND PrTo >= ?");
+    QVariantList values{card, Dialect::date(to), Dialect::date(from)};
+    if (except)
+        sql += QStringLiteral(" AND NOT (") + identity(*except, values) + QLatin1Char(')');
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, sql, values, error))
+        return false;
+    count = q.next() ? q.value(0).toInt() : 0;
+    return true;
+}
+
+bool insertPermiso(QSqlDatabase& db, const PermisoRow& row, QString& error)
+{
+    QSqlQuery q(db);
+    return DbAccess::exec(q, permiso().insert(Dialect::of(db)), permiso().values(row), error);
+}
+
+bool updatePermiso(QSqlDatabase& db, const PermisoRow& original, const PermisoRow& row, bool& changed,
+                   QString& error)
+{
+    const Dialect d = Dialect::of(db);
+    QStringList sets;
+    for (const QString& c : written())
+        sets << d.id(c) + QStringLiteral(" = ?");
+    QVariantList values = permiso().values(row, written());
+    const QString sql = QStringLiteral("UPDATE Permiso SET ") + sets.join(QStringLiteral(", ")) +
+                        QStringLiteral(" WHERE ") + identity(original, values);
+    QSqlQuery q(db);
+    if (!DbAccess::exec(q, sql, values, error))
+        return false;
+    changed = q.numRowsAffected() != 0;
+    return true;
+}
+
+bool deletePermiso(QSqlDatabase& db, const PermisoRow& row, QString& error)
+{
+    QVariantList values;
+    const QString sql = QStringLiteral("DELETE FROM Permiso WHERE ") + identity(row, values);
+    QSqlQuery q(db);
+    return DbAccess::exec(q, sql, values, error);
+}
+
+} // namespace marcora::storage::tables

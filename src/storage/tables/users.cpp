@@ -1,0 +1,100 @@
+#include "users.h"
+
+#include "storage/dbaccess.h"
+
+namespace marcora::storage::tables {
+
+namespace {
+
+const QStringList& listedColumns()
+{
+    static const QStringList c{QStringLiteral("UName"), QStringLiteral("FName"), QStringLiteral("ULevel")};
+    return c;
+}
+
+} // namespace
+
+const Table<UsersRow>& users()
+{
+    using R = UsersRow;
+    static const Table<R> t(QStringLiteral("Users"),
+                            {col::text("UName", &R::uName), col::text("UPass", &R::uPass),
+                             col::text("FName", &R::fName), col::integer("ULevel", &R::uLevel)},
+                            {QStringLiteral("UName")});
+    return t;
+}
+
+bool listUsers(QSqlDatabase& db, UsersOrder order, QList<UsersRow>& out, QString& error)
+{
+    out.clear();
+    const Dialect d = Dialect::of(db);
+    const QString first = order == UsersOrder::ULevel  ? QStringLiteral("ULevel")
+                          : order == UsersOrder::FName ? d.byName(QStringLiteral("FName"))
+                                                       : d.byName(QStringLiteral("UName"));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q,
+                        QStringLiteral("SELECT ") + users().list(d, {}, listedColumns()) +
+                            QStringLiteral(" FROM Users ORDER BY %1 ASC, %2 ASC")
+                                .arg(first, d.byName(QStringLiteral("UName"))),
+                        {}, error))
+        return false;
+    while (q.next())
+        out.append(users().read(q, listedColumns()));
+    return true;
+}
+
+bool anyUser(QSqlDatabase& db, bool& any, QString& error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, QStringLiteral("SELECT UName FROM Users"), {}, error))
+        return false;
+    any = q.next();
+    return true;
+}
+
+bool findUser(QSqlDatabase& db, const QString& name, UsersRow& out, bool& found, QString& error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, users().selectByKey(Dialect::of(db)), {name}, error))
+        return false;
+    found = q.next();
+    if (found)
+        out = users().read(q);
+    return true;
+}
+
+bool insertUser(QSqlDatabase& db, const UsersRow& row, QString& error)
+{
+    QSqlQuery q(db);
+    return DbAccess::exec(q, users().insert(Dialect::of(db)), users().values(row), error);
+}
+
+bool updateUser(QSqlDatabase& db, const UsersRow& row, bool keepPassword, QString& error)
+{
+    QStringList cols{QStringLiteral("FName"), QStringLiteral("ULevel")};
+    if (!keepPassword)
+        cols.prepend(QStringLiteral("UPass"));
+    QSqlQuery q(db);
+    return DbAccess::exec(q, users().update(Dialect::of(db), cols), users().updateValues(row, cols), error);
+}
+
+bool setUserPassword(QSqlDatabase& db, const QString& name, const QString& hash, bool& changed,
+                     QString& error)
+{
+    QSqlQuery q(db);
+    if (!DbAccess::exec(q, QStringLiteral("UPDATE Users SET UPass = ? WHERE UName = ?"), {hash, name}, error))
+        return false;
+    changed = q.numRowsAffected() == 1;
+    return true;
+}
+
+bool deleteUser(QSqlDatabase& db, const QString& name, QString& error)
+{
+    QSqlQuery q(db);
+    return DbAccess::exec(q, users().removeByKey(Dialect::of(db)), {name}, error);
+}
+
+} // namespace marcora::storage::tables
