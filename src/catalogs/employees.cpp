@@ -9,7 +9,6 @@
 #include "storage/tables/emplea.h"
 #include "storage/tables/horario.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 

@@ -8,7 +8,6 @@
 #include "storage/tables/emplea.h"
 #include "storage/tables/func.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace marcora::catalogs {

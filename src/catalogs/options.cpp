@@ -7,7 +7,6 @@
 #include "storage/dbaccess.h"
 #include "storage/tables/func.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace marcora::catalogs {

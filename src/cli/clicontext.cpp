@@ -6,7 +6,6 @@
 #include "storage/tables/empresa.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 
 #include <atomic>
 #include <csignal>

@@ -6,7 +6,6 @@
 #include "storage/dialect.h"
 #include "storage/tables/dep.h"
 
-#include <QSqlQuery>
 #include <atomic>
 #include <csignal>
 
