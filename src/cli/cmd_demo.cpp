@@ -5,7 +5,7 @@
 #include "import/clockfilewriter.h"
 #include "import/clockimportrun.h"
 #include "import/clockrecognizer.h"
-#include "import/lockedtransaction.h"
+#include "storage/lockedtransaction.h"
 #include "import/stationfilewriter.h"
 #include "storage/database.h"
 #include "storage/engineerror.h"
@@ -180,7 +180,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }
     const SignalGuard signalGuard;
     sweepAbandonedFolders();
-    import::LockedTransaction tx(db);
+    storage::LockedTransaction tx(db);
     if (!tx.begin(QStringLiteral("Empresa"), error)) {
         ctx.prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
         return cli::ExitFailed;

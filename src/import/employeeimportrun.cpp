@@ -2,7 +2,7 @@
 
 #include "employeeline.h"
 #include "linereader.h"
-#include "lockedtransaction.h"
+#include "storage/lockedtransaction.h"
 
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -105,7 +105,7 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
         dropReport();
         return fail(error);
     }
-    LockedTransaction tx(db);
+    storage::LockedTransaction tx(db);
     while (!tx.begin(QStringLiteral("Emplea"), error)) {
         if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error), core::Prompter::Icon::Warning)) {
             dropReport();

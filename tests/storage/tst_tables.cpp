@@ -1,10 +1,15 @@
 #include "storage/database.h"
+#include "storage/queries/maintenancequeries.h"
+#include "storage/queries/migrationqueries.h"
 #include "storage/schema.h"
 #include "storage/tables/dep.h"
 #include "storage/tables/emplea.h"
 #include "storage/tables/empresa.h"
+#include "storage/tables/func.h"
 #include "storage/tables/horario.h"
 #include "storage/tables/inhabil.h"
+#include "storage/tables/permiso.h"
+#include "storage/tables/users.h"
 #include "support/tempinstallation.h"
 
 #include <QSqlQuery>
@@ -91,6 +96,9 @@ private slots:
         QTest::newRow("Dep") << dep().columns() << "Dep";
         QTest::newRow("Empresa") << empresa().columns() << "Empresa";
         QTest::newRow("Inhabil") << inhabil().columns() << "Inhabil";
+        QTest::newRow("Users") << users().columns() << "Users";
+        QTest::newRow("Func") << func().columns() << "Func";
+        QTest::newRow("Permiso") << permiso().columns() << "Permiso";
     }
     void columnsFollowTheSchema()
     {
@@ -215,6 +223,30 @@ private slots:
         QVERIFY(row.id != id);
         QVERIFY(findHorario(db, row.id, read, found, error) && found);
         QCOMPARE(read, row);
+    }
+
+    // Table names cannot be bound, so the whole-table operations take only the database's own.
+    void wholeTableOperationsTakeOnlyKnownTables()
+    {
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QSqlDatabase db = storage::Database::connection();
+        const QString bad = QStringLiteral("Users; DROP TABLE Emplea");
+        QString error;
+        bool has = false;
+        QVERIFY(!storage::queries::tableHasRows(db, bad, has, error));
+        QCOMPARE(error, QStringLiteral("La tabla %1 no existe.").arg(bad));
+        QVERIFY(!storage::queries::emptyTable(db, bad, error));
+        QVERIFY(!storage::queries::takeTableExclusive(db, bad, error));
+        QVERIFY(!storage::queries::reindexTable(db, bad, error));
+        QStringList values;
+        QVERIFY(!storage::queries::columnValues(db, QStringLiteral("Emplea"),
+                                                QStringLiteral("ID FROM Users --"), values, error));
+        storage::queries::BatchInserter writer(db, QStringLiteral("Emplea"),
+                                               {QStringLiteral("ID) SELECT 1 --")});
+        QVERIFY(!writer.add({QStringLiteral("1")}, error));
+        QVERIFY(storage::queries::tableHasRows(db, QStringLiteral("Emplea"), has, error));
+        QVERIFY(!has);
     }
 };
 

@@ -3,7 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-namespace marcora::import {
+namespace marcora::storage {
 
 // A transaction that keeps other sessions from writing one table until it ends, while they can
 // still read it: SQLite takes the database's write lock at once (BEGIN IMMEDIATE; readers go on
@@ -27,4 +27,4 @@ private:
     bool m_open = false;
 };
 
-} // namespace marcora::import
+} // namespace marcora::storage

@@ -6,7 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace marcora::import {
+namespace marcora::storage {
 
 bool LockedTransaction::begin(const QString& table, QString& error)
 {
@@ -67,4 +67,4 @@ void LockedTransaction::rollback()
     }
 }
 
-} // namespace marcora::import
+} // namespace marcora::storage
