@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(p.texts(),
                  QStringList{"Los datos han sido guardados en la base de datos.\r\n\r\nDesea reusar los "
                              "datos recién guardados para crear un nuevo horario?"});
-        QVERIFY(e.saved());
+        QVERIFY(e.savedAny());
         QCOMPARE(e.findChild<QLineEdit*>("txt_Name")->text(), QString());
         QCOMPARE(e.findChild<QLineEdit*>("txt_LunE")->text(), QString());
         QCOMPARE(e.findChild<QLineEdit*>("txt_Tol")->text(), QString("10"));
@@ -327,7 +327,7 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 1);
         type(&e, "txt_MarRB", "2:01 pm");
         click(&e, "btn_Ok");
-        QVERIFY(e.saved());
+        QVERIFY(e.savedAny());
         const QString row = "SELECT %1 FROM Horario WHERE Name = 'Nocturno'";
         QCOMPARE(value(row.arg("Type")).toInt(), 3);
         QVERIFY(!storage::Dialect::toBool(value(row.arg("DetRang"))));
@@ -359,10 +359,10 @@ private slots:
         click(&e, "btn_Ok");
         QCOMPARE(p.texts(), QStringList{"Error: Ya existe un horario con el nombre seleccionado."});
         QVERIFY(e.isVisible());
-        QVERIFY(!e.saved());
+        QVERIFY(!e.savedAny());
         type(&e, "txt_Name", "Festivos");
         click(&e, "btn_Ok");
-        QVERIFY(e.saved());
+        QVERIFY(e.savedAny());
         const QString row = "SELECT %1 FROM Horario WHERE Name = 'Festivos'";
         QCOMPARE(value(row.arg("Type")).toInt(), 4);
         QVERIFY(storage::Dialect::toBool(value(row.arg("ExtraFest"))));

@@ -1,19 +1,16 @@
 #pragma once
 
 #include "catalogs/departments.h"
-#include "core/prompter.h"
-
-#include <QDialog>
-#include <QWidget>
+#include "ui/widgets/cataloglistwindow.h"
+#include "ui/widgets/detaildialog.h"
 
 class QLineEdit;
-class QPushButton;
 class QTableWidget;
 
 namespace marcora::ui {
 
 // frm_Dep: the departments of the current division.
-class DepartmentsWindow : public QWidget
+class DepartmentsWindow : public CatalogListWindow
 {
     Q_OBJECT
 public:
@@ -21,35 +18,31 @@ public:
     void reload(int selectId = 0);
 
 private:
-    void btn_AddClick();
-    void btn_ModifyClick();
-    void btn_DeleteClick();
-    int currentRow() const;
+    void addRow() override;
+    void modifyRow() override;
+    void deleteRow() override;
+    void edit(const catalogs::Department& d);
 
-    core::Prompter& m_prompter;
     QList<catalogs::Department> m_rows;
     QTableWidget* m_grid;
-    QPushButton* m_add;
-    QPushButton* m_modify;
-    QPushButton* m_delete;
 };
 
 // frm_DepDet: one department's name.
-class DepartmentDetailWindow : public QDialog
+class DepartmentDetailWindow : public DetailDialog
 {
     Q_OBJECT
 public:
-    DepartmentDetailWindow(core::Prompter& prompter, const catalogs::Department& d, QWidget* parent = nullptr);
+    DepartmentDetailWindow(core::Prompter& prompter, const catalogs::Department& d,
+                           QWidget* parent = nullptr);
     const catalogs::Department& department() const { return m_department; }
-    bool savedAny() const { return m_savedAny; }
 
 private:
-    bool save();
+    bool save() override;
+    void startNew() override;
+    QString storedMessage() const override { return QStringLiteral("Los datos han sido guardados."); }
 
-    core::Prompter& m_prompter;
     catalogs::Department m_department;
     QLineEdit* m_name;
-    bool m_savedAny = false;
 };
 
 } // namespace marcora::ui

@@ -1,19 +1,16 @@
 #pragma once
 
 #include "catalogs/divisions.h"
-#include "core/prompter.h"
-
-#include <QDialog>
-#include <QWidget>
+#include "ui/widgets/cataloglistwindow.h"
+#include "ui/widgets/detaildialog.h"
 
 class QLineEdit;
-class QPushButton;
 class QTableWidget;
 
 namespace marcora::ui {
 
 // frm_Empresa: the list of divisions.
-class DivisionsWindow : public QWidget
+class DivisionsWindow : public CatalogListWindow
 {
     Q_OBJECT
 public:
@@ -25,21 +22,16 @@ signals:
     void divisionsChanged();
 
 private:
-    void btn_AddClick();
-    void btn_ModifyClick();
-    void btn_DeleteClick();
-    int currentRow() const;
+    void addRow() override;
+    void modifyRow() override;
+    void deleteRow() override;
 
-    core::Prompter& m_prompter;
     QList<catalogs::Division> m_rows;
     QTableWidget* m_grid;
-    QPushButton* m_add;
-    QPushButton* m_modify;
-    QPushButton* m_delete;
 };
 
 // frm_EmpDet: one division's short name, full name and additional text.
-class DivisionDetailWindow : public QDialog
+class DivisionDetailWindow : public DetailDialog
 {
     Q_OBJECT
 public:
@@ -47,9 +39,8 @@ public:
     const catalogs::Division& division() const { return m_division; }
 
 private:
-    void btn_OkClick();
+    bool save() override;
 
-    core::Prompter& m_prompter;
     catalogs::Division m_division;
     QLineEdit* m_name;
     QLineEdit* m_fullName;

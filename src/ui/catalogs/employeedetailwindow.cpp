@@ -2,7 +2,6 @@
 
 #include "core/sessionstate.h"
 #include "ui/widgets/storedtext.h"
-#include "ui/widgets/titlelabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,17 +46,16 @@ EmployeeDetailWindow::EmployeeDetailWindow(core::Prompter& prompter, const catal
                                            const QList<catalogs::NamedId>& departments,
                                            const QList<catalogs::NamedId>& schedules,
                                            const QList<catalogs::NamedId>& overtime, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter), m_addMode(existing == nullptr)
+    : DetailDialog(prompter, QStringLiteral("Datos de empleado."), parent), m_addMode(existing == nullptr)
 {
     const core::SessionState& s = core::session();
     setObjectName(QStringLiteral("frm_PersDetail"));
-    setWindowTitle(QStringLiteral("Marcora"));
 
-    tab_Pages = new QTabWidget(this);
-    tab_Pages->setObjectName(QStringLiteral("tab_Pages"));
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("tab_Pages"));
 
     // "Generales"
-    m_general = new QWidget(tab_Pages);
+    m_general = new QWidget(m_pages);
     m_general->setObjectName(QStringLiteral("pg_General"));
     auto* form = new QFormLayout(m_general);
     auto addRow = [&](const QString& text, QWidget* w) {
@@ -74,32 +72,32 @@ EmployeeDetailWindow::EmployeeDetailWindow(core::Prompter& prompter, const catal
         e->setMaxLength(max);
         return e;
     };
-    txt_Card = edit("txt_Card", s.settings.IDDigits);
-    txt_Payroll = edit("txt_Payroll", s.settings.IDNDigits);
-    txt_Pat = edit("txt_Pat", catalogs::Employees::kNameMax);
-    txt_Mat = edit("txt_Mat", catalogs::Employees::kNameMax);
-    txt_Name = edit("txt_Name", catalogs::Employees::kNameMax);
-    addRow(QStringLiteral("Número &de Tarjeta:"), txt_Card);
-    addRow(QStringLiteral("Nú&mero de Nómina:"), txt_Payroll);
-    addRow(QStringLiteral("Apellido &Paterno:"), txt_Pat);
-    addRow(QStringLiteral("Apellido Mat&erno:"), txt_Mat);
-    addRow(QStringLiteral("N&ombre(s):"), txt_Name);
-    cbo_Dep = new QComboBox(m_general);
-    cbo_Dep->setObjectName(QStringLiteral("cbo_Dep"));
-    fillChoices(cbo_Dep, departments);
-    cbo_Normal = new QComboBox(m_general);
-    cbo_Normal->setObjectName(QStringLiteral("cbo_Normal"));
-    fillChoices(cbo_Normal, schedules);
-    cbo_Extra = new QComboBox(m_general);
-    cbo_Extra->setObjectName(QStringLiteral("cbo_Extra"));
-    fillChoices(cbo_Extra, overtime);
-    addRow(QStringLiteral("&Departamento:"), cbo_Dep);
-    addRow(QStringLiteral("Ho&rario Asignado:"), cbo_Normal);
-    addRow(QStringLiteral("Tiempo &Extraordinario:"), cbo_Extra);
-    tab_Pages->addTab(m_general, QStringLiteral("Generales"));
+    m_card = edit("txt_Card", s.settings.IDDigits);
+    m_payroll = edit("txt_Payroll", s.settings.IDNDigits);
+    m_pat = edit("txt_Pat", catalogs::Employees::kNameMax);
+    m_mat = edit("txt_Mat", catalogs::Employees::kNameMax);
+    m_name = edit("txt_Name", catalogs::Employees::kNameMax);
+    addRow(QStringLiteral("Número &de Tarjeta:"), m_card);
+    addRow(QStringLiteral("Nú&mero de Nómina:"), m_payroll);
+    addRow(QStringLiteral("Apellido &Paterno:"), m_pat);
+    addRow(QStringLiteral("Apellido Mat&erno:"), m_mat);
+    addRow(QStringLiteral("N&ombre(s):"), m_name);
+    m_department = new QComboBox(m_general);
+    m_department->setObjectName(QStringLiteral("cbo_Dep"));
+    fillChoices(m_department, departments);
+    m_normal = new QComboBox(m_general);
+    m_normal->setObjectName(QStringLiteral("cbo_Normal"));
+    fillChoices(m_normal, schedules);
+    m_extra = new QComboBox(m_general);
+    m_extra->setObjectName(QStringLiteral("cbo_Extra"));
+    fillChoices(m_extra, overtime);
+    addRow(QStringLiteral("&Departamento:"), m_department);
+    addRow(QStringLiteral("Ho&rario Asignado:"), m_normal);
+    addRow(QStringLiteral("Tiempo &Extraordinario:"), m_extra);
+    m_pages->addTab(m_general, QStringLiteral("Generales"));
 
     // "Privilegios"
-    auto* priv = new QWidget(tab_Pages);
+    auto* priv = new QWidget(m_pages);
     priv->setObjectName(QStringLiteral("pg_Privileges"));
     auto* privLayout = new QVBoxLayout(priv);
     auto check = [&](const char* name, const char* text) {
@@ -108,12 +106,12 @@ EmployeeDetailWindow::EmployeeDetailWindow(core::Prompter& prompter, const catal
         privLayout->addWidget(c);
         return c;
     };
-    chk_PrivEnt = check("chk_PrivEnt", "&Hora de entrada");
-    chk_PrivSal = check("chk_PrivSal", "Hora de &salida");
-    chk_PrivCheck = check("chk_PrivCheck", "Asis&tencia");
-    chk_PrivRepon = check("chk_PrivRepon", "P&uede reponer tiempo en retardo");
+    m_privEnt = check("chk_PrivEnt", "&Hora de entrada");
+    m_privSal = check("chk_PrivSal", "Hora de &salida");
+    m_privCheck = check("chk_PrivCheck", "Asis&tencia");
+    m_privRepon = check("chk_PrivRepon", "P&uede reponer tiempo en retardo");
     privLayout->addStretch();
-    tab_Pages->addTab(priv, QStringLiteral("Privilegios"));
+    m_pages->addTab(priv, QStringLiteral("Privilegios"));
 
     // "Adicionales": only the fields whose label is set; the form lines the boxes up right of
     // the widest label.
@@ -121,7 +119,7 @@ EmployeeDetailWindow::EmployeeDetailWindow(core::Prompter& prompter, const catal
     for (const QString& name : s.config.EmpFldName)
         anyAdditional = anyAdditional || !name.trimmed().isEmpty();
     if (anyAdditional) {
-        auto* add = new QWidget(tab_Pages);
+        auto* add = new QWidget(m_pages);
         add->setObjectName(QStringLiteral("pg_Additional"));
         auto* addForm = new QFormLayout(add);
         for (int i = 0; i < 5; ++i) {
@@ -135,119 +133,102 @@ EmployeeDetailWindow::EmployeeDetailWindow(core::Prompter& prompter, const catal
             l->setObjectName(QStringLiteral("lbl_Add%1").arg(i + 1, 2, 10, QLatin1Char('0')));
             l->setBuddy(e);
             addForm->addRow(l, e);
-            txt_Add[size_t(i)] = e;
+            m_additional[size_t(i)] = e;
         }
-        tab_Pages->addTab(add, QStringLiteral("Adicionales"));
+        m_pages->addTab(add, QStringLiteral("Adicionales"));
     }
 
     // "Fotografía"
     if (s.config.EmpPicture) {
-        auto* pic = new QWidget(tab_Pages);
+        auto* pic = new QWidget(m_pages);
         pic->setObjectName(QStringLiteral("pg_Picture"));
-        img_Picture = new QLabel(pic);
-        img_Picture->setObjectName(QStringLiteral("img_Picture"));
-        img_Picture->setFixedSize(160, 180);
-        img_Picture->setAlignment(Qt::AlignCenter);
-        img_Picture->setFrameShape(QFrame::StyledPanel);
+        m_pictureLabel = new QLabel(pic);
+        m_pictureLabel->setObjectName(QStringLiteral("img_Picture"));
+        m_pictureLabel->setFixedSize(160, 180);
+        m_pictureLabel->setAlignment(Qt::AlignCenter);
+        m_pictureLabel->setFrameShape(QFrame::StyledPanel);
         auto* open = new QPushButton(QStringLiteral("Abrir Imagen..."), pic);
         open->setObjectName(QStringLiteral("btn_OpenPicture"));
         auto* clear = new QPushButton(QStringLiteral("E&liminar Imagen..."), pic);
         clear->setObjectName(QStringLiteral("btn_DeletePicture"));
-        connect(open, &QPushButton::clicked, this, &EmployeeDetailWindow::btn_OpenPictureClick);
-        connect(clear, &QPushButton::clicked, this, &EmployeeDetailWindow::btn_DeletePictureClick);
+        connect(open, &QPushButton::clicked, this, &EmployeeDetailWindow::openPicture);
+        connect(clear, &QPushButton::clicked, this, &EmployeeDetailWindow::deletePicture);
         auto* buttons = new QVBoxLayout;
         buttons->addWidget(open);
         buttons->addWidget(clear);
         buttons->addStretch();
         auto* picLayout = new QHBoxLayout(pic);
-        picLayout->addWidget(img_Picture, 0, Qt::AlignTop);
+        picLayout->addWidget(m_pictureLabel, 0, Qt::AlignTop);
         picLayout->addLayout(buttons);
         picLayout->addStretch();
-        tab_Pages->addTab(pic, QStringLiteral("Fotografía"));
+        m_pages->addTab(pic, QStringLiteral("Fotografía"));
     }
 
-    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
-    ok->setObjectName(QStringLiteral("btn_Ok"));
-    ok->setDefault(true);
-    btn_OkNew = new QPushButton(QStringLiteral("Aceptar y &Nuevo"), this);
-    btn_OkNew->setObjectName(QStringLiteral("btn_OkNew"));
-    btn_OkNew->setEnabled(m_addMode);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    connect(ok, &QPushButton::clicked, this, &EmployeeDetailWindow::btn_OkClick);
-    connect(btn_OkNew, &QPushButton::clicked, this, &EmployeeDetailWindow::btn_OkNewClick);
-    connect(cancel, &QPushButton::clicked, this, [this] { done(m_savedAny ? Accepted : Rejected); });
-    auto* bl = new QHBoxLayout;
-    bl->addStretch();
-    bl->addWidget(ok);
-    bl->addWidget(btn_OkNew);
-    bl->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new TitleLabel(QStringLiteral("Datos de empleado."), this));
-    layout->addWidget(tab_Pages);
-    layout->addLayout(bl);
+    content()->addWidget(m_pages);
+    addButtons(Buttons::OkNewCancel);
+    setNewAllowed(m_addMode);
     setMinimumWidth(500);
 
     if (existing) {
         m_employee = *existing;
-        ReadData(*existing);
+        showEmployee(*existing);
     } else {
-        CleanMe();
+        clearFields();
     }
 }
 
-void EmployeeDetailWindow::CleanMe()
+void EmployeeDetailWindow::clearFields()
 {
-    for (QLineEdit* e : {txt_Card, txt_Payroll, txt_Pat, txt_Mat, txt_Name})
+    for (QLineEdit* e : {m_card, m_payroll, m_pat, m_mat, m_name})
         e->clear();
-    for (QLineEdit* e : txt_Add)
+    for (QLineEdit* e : m_additional)
         if (e)
             e->clear();
-    for (QComboBox* c : {cbo_Dep, cbo_Normal, cbo_Extra})
+    for (QComboBox* c : {m_department, m_normal, m_extra})
         c->setCurrentIndex(0);
-    for (QCheckBox* c : {chk_PrivEnt, chk_PrivSal, chk_PrivCheck, chk_PrivRepon})
+    for (QCheckBox* c : {m_privEnt, m_privSal, m_privCheck, m_privRepon})
         c->setChecked(false);
     m_picture.clear();
     showPicture();
-    tab_Pages->setCurrentIndex(0);
-    txt_Card->setFocus();
+    m_pages->setCurrentIndex(0);
+    m_card->setFocus();
 }
 
-void EmployeeDetailWindow::ReadData(const catalogs::Employee& e)
+void EmployeeDetailWindow::showEmployee(const catalogs::Employee& e)
 {
     catalogs::Employees svc(m_prompter, core::session().CurrentDivisionId, core::session().settings,
                             core::session().config);
-    setStoredText(txt_Card, svc.cardText(e.ID));
-    txt_Card->setReadOnly(true);
-    setStoredText(txt_Payroll, e.ID2);
-    setStoredText(txt_Pat, e.Pat);
-    setStoredText(txt_Mat, e.Mat);
-    setStoredText(txt_Name, e.Name);
-    choose(cbo_Dep, e.DepID);
-    choose(cbo_Normal, e.Normal > 0 ? std::optional<int>(e.Normal) : std::nullopt);
-    choose(cbo_Extra, e.Extra);
-    chk_PrivEnt->setChecked(e.PrivEnt);
-    chk_PrivSal->setChecked(e.PrivSal);
-    chk_PrivCheck->setChecked(e.PrivCheck);
-    chk_PrivRepon->setChecked(e.PrivRepon);
+    setStoredText(m_card, svc.cardText(e.ID));
+    m_card->setReadOnly(true);
+    setStoredText(m_payroll, e.ID2);
+    setStoredText(m_pat, e.Pat);
+    setStoredText(m_mat, e.Mat);
+    setStoredText(m_name, e.Name);
+    choose(m_department, e.DepID);
+    choose(m_normal, e.Normal > 0 ? std::optional<int>(e.Normal) : std::nullopt);
+    choose(m_extra, e.Extra);
+    m_privEnt->setChecked(e.PrivEnt);
+    m_privSal->setChecked(e.PrivSal);
+    m_privCheck->setChecked(e.PrivCheck);
+    m_privRepon->setChecked(e.PrivRepon);
     for (int i = 0; i < 5; ++i)
-        if (txt_Add[size_t(i)])
-            setStoredText(txt_Add[size_t(i)], e.Add[size_t(i)]);
+        if (m_additional[size_t(i)])
+            setStoredText(m_additional[size_t(i)], e.Add[size_t(i)]);
     m_picture = e.Picture;
     showPicture();
-    tab_Pages->setCurrentIndex(0);
+    m_pages->setCurrentIndex(0);
 }
 
 void EmployeeDetailWindow::showPicture()
 {
-    if (!img_Picture)
+    if (!m_pictureLabel)
         return;
     QPixmap pix;
     if (!m_picture.isEmpty() && pix.loadFromData(m_picture))
-        img_Picture->setPixmap(pix.scaled(img_Picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_pictureLabel->setPixmap(
+            pix.scaled(m_pictureLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
-        img_Picture->clear();
+        m_pictureLabel->clear();
 }
 
 void EmployeeDetailWindow::focusField(catalogs::Employees::Field f)
@@ -256,44 +237,44 @@ void EmployeeDetailWindow::focusField(catalogs::Employees::Field f)
     QWidget* w = nullptr;
     switch (f) {
     case F::Card:
-        w = txt_Card;
+        w = m_card;
         break;
     case F::Payroll:
-        w = txt_Payroll;
+        w = m_payroll;
         break;
     case F::Name:
-        w = txt_Name;
+        w = m_name;
         break;
     case F::Schedule:
-        w = cbo_Normal;
+        w = m_normal;
         break;
     case F::None:
         return;
     }
-    tab_Pages->setCurrentWidget(m_general);
+    m_pages->setCurrentWidget(m_general);
     w->setFocus();
 }
 
-bool EmployeeDetailWindow::SaveData()
+bool EmployeeDetailWindow::save()
 {
     core::SessionState& s = core::session();
     catalogs::Employees svc(m_prompter, s.CurrentDivisionId, s.settings, s.config);
     catalogs::Employee e = m_addMode ? catalogs::Employee{} : m_employee;
-    QString card = txt_Card->text();
-    e.ID2 = txt_Payroll->text();
-    e.Pat = txt_Pat->text();
-    e.Mat = txt_Mat->text();
-    e.Name = txt_Name->text();
-    e.DepID = chosen(cbo_Dep);
-    e.Normal = chosen(cbo_Normal).value_or(0);
-    e.Extra = chosen(cbo_Extra);
-    e.PrivEnt = chk_PrivEnt->isChecked();
-    e.PrivSal = chk_PrivSal->isChecked();
-    e.PrivCheck = chk_PrivCheck->isChecked();
-    e.PrivRepon = chk_PrivRepon->isChecked();
+    QString card = m_card->text();
+    e.ID2 = m_payroll->text();
+    e.Pat = m_pat->text();
+    e.Mat = m_mat->text();
+    e.Name = m_name->text();
+    e.DepID = chosen(m_department);
+    e.Normal = chosen(m_normal).value_or(0);
+    e.Extra = chosen(m_extra);
+    e.PrivEnt = m_privEnt->isChecked();
+    e.PrivSal = m_privSal->isChecked();
+    e.PrivCheck = m_privCheck->isChecked();
+    e.PrivRepon = m_privRepon->isChecked();
     for (int i = 0; i < 5; ++i)
-        if (txt_Add[size_t(i)])
-            e.Add[size_t(i)] = txt_Add[size_t(i)]->text();
+        if (m_additional[size_t(i)])
+            e.Add[size_t(i)] = m_additional[size_t(i)]->text();
     e.Picture = m_picture;
     catalogs::Employees::Field focus = catalogs::Employees::Field::None;
     if (!svc.validate(card, e, focus)) {
@@ -304,33 +285,19 @@ bool EmployeeDetailWindow::SaveData()
         focusField(focus);
         return false;
     }
-    m_savedAny = true;
     m_savedKey = e.ID;
     if (!m_addMode)
         m_employee = e;
     return true;
 }
 
-void EmployeeDetailWindow::btn_OkClick()
-{
-    if (SaveData())
-        accept();
-}
-
-void EmployeeDetailWindow::btn_OkNewClick()
-{
-    if (!SaveData())
-        return;
-    m_prompter.info(QStringLiteral("Los datos han sido guardados en la base de datos."));
-    CleanMe();
-}
-
-void EmployeeDetailWindow::btn_OpenPictureClick()
+void EmployeeDetailWindow::openPicture()
 {
     const QString start = QDir::homePath();
-    const QString path = pictureChooser ? pictureChooser(start)
-                                        : QFileDialog::getOpenFileName(this, QStringLiteral("Abrir Fotografía"), start,
-                                                                       QStringLiteral("Bitmaps (*.bmp)"));
+    const QString path = pictureChooser
+                             ? pictureChooser(start)
+                             : QFileDialog::getOpenFileName(this, QStringLiteral("Abrir Fotografía"), start,
+                                                            QStringLiteral("Bitmaps (*.bmp)"));
     if (path.isEmpty())
         return;
     QFile f(path);
@@ -341,14 +308,15 @@ void EmployeeDetailWindow::btn_OpenPictureClick()
     const QByteArray data = f.readAll();
     QPixmap probe;
     if (!probe.loadFromData(data)) {
-        m_prompter.error(QStringLiteral("Error: El archivo ") + path + QStringLiteral(" no contiene una imagen válida."));
+        m_prompter.error(QStringLiteral("Error: El archivo ") + path +
+                         QStringLiteral(" no contiene una imagen válida."));
         return;
     }
     m_picture = data;
     showPicture();
 }
 
-void EmployeeDetailWindow::btn_DeletePictureClick()
+void EmployeeDetailWindow::deletePicture()
 {
     m_picture.clear();
     showPicture();

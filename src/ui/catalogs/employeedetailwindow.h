@@ -1,9 +1,8 @@
 #pragma once
 
 #include "catalogs/employees.h"
-#include "core/prompter.h"
+#include "ui/widgets/detaildialog.h"
 
-#include <QDialog>
 #include <array>
 #include <functional>
 
@@ -11,22 +10,21 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTabWidget;
 
 namespace marcora::ui {
 
 // frm_PersDetail: one employee, in add mode (empty) or modify mode (the given row).
-class EmployeeDetailWindow : public QDialog
+class EmployeeDetailWindow : public DetailDialog
 {
     Q_OBJECT
 public:
     // `existing` null: add mode. The choices are the division's departments and schedules.
     EmployeeDetailWindow(core::Prompter& prompter, const catalogs::Employee* existing,
-                         const QList<catalogs::NamedId>& departments, const QList<catalogs::NamedId>& schedules,
-                         const QList<catalogs::NamedId>& overtime, QWidget* parent = nullptr);
+                         const QList<catalogs::NamedId>& departments,
+                         const QList<catalogs::NamedId>& schedules, const QList<catalogs::NamedId>& overtime,
+                         QWidget* parent = nullptr);
 
-    bool savedAny() const { return m_savedAny; }
     // Stored card of the last employee saved.
     const QString& savedKey() const { return m_savedKey; }
 
@@ -34,40 +32,36 @@ public:
     std::function<QString(const QString&)> pictureChooser;
 
 private:
-    void CleanMe();
-    void ReadData(const catalogs::Employee& e);
-    bool SaveData();
-    void btn_OkClick();
-    void btn_OkNewClick();
-    void btn_OpenPictureClick();
-    void btn_DeletePictureClick();
+    void clearFields();
+    void showEmployee(const catalogs::Employee& e);
+    bool save() override;
+    void startNew() override { clearFields(); }
+    void openPicture();
+    void deletePicture();
     void showPicture();
     void focusField(catalogs::Employees::Field f);
 
-    core::Prompter& m_prompter;
     bool m_addMode;
     catalogs::Employee m_employee;
     QByteArray m_picture;
-    bool m_savedAny = false;
     QString m_savedKey;
 
-    QTabWidget* tab_Pages;
+    QTabWidget* m_pages;
     QWidget* m_general;
-    QLineEdit* txt_Card;
-    QLineEdit* txt_Payroll;
-    QLineEdit* txt_Pat;
-    QLineEdit* txt_Mat;
-    QLineEdit* txt_Name;
-    QComboBox* cbo_Dep;
-    QComboBox* cbo_Normal;
-    QComboBox* cbo_Extra;
-    QCheckBox* chk_PrivEnt;
-    QCheckBox* chk_PrivSal;
-    QCheckBox* chk_PrivCheck;
-    QCheckBox* chk_PrivRepon;
-    std::array<QLineEdit*, 5> txt_Add{};
-    QLabel* img_Picture = nullptr;
-    QPushButton* btn_OkNew;
+    QLineEdit* m_card;
+    QLineEdit* m_payroll;
+    QLineEdit* m_pat;
+    QLineEdit* m_mat;
+    QLineEdit* m_name;
+    QComboBox* m_department;
+    QComboBox* m_normal;
+    QComboBox* m_extra;
+    QCheckBox* m_privEnt;
+    QCheckBox* m_privSal;
+    QCheckBox* m_privCheck;
+    QCheckBox* m_privRepon;
+    std::array<QLineEdit*, 5> m_additional{};
+    QLabel* m_pictureLabel = nullptr;
 };
 
 } // namespace marcora::ui

@@ -1,18 +1,15 @@
 #pragma once
 
 #include "catalogs/employees.h"
-#include "core/prompter.h"
+#include "ui/widgets/cataloglistwindow.h"
 
-#include <QWidget>
-
-class QFrame;
 class QPushButton;
 class QTableWidget;
 
 namespace marcora::ui {
 
 // frm_Personal: the employees of the current division, their editor and the employee import.
-class EmployeesWindow : public QWidget
+class EmployeesWindow : public CatalogListWindow
 {
     Q_OBJECT
 public:
@@ -22,26 +19,21 @@ public:
 
     // Fills a grid with the employee columns (shared with the clock event browser).
     static void setUpGrid(QTableWidget* grid);
-    static void fillGrid(QTableWidget* grid, const catalogs::Employees& svc, const QList<catalogs::Employee>& rows);
+    static void fillGrid(QTableWidget* grid, const catalogs::Employees& svc,
+                         const QList<catalogs::Employee>& rows);
 
 private:
-    void btn_AddClick();
-    void btn_ModifyClick();
-    void btn_DeleteClick();
-    void btn_ImportClick();
-    int currentRow() const;
+    void addRow() override;
+    void modifyRow() override;
+    void deleteRow() override;
+    void importEmployees();
     catalogs::Employees service() const;
 
-    core::Prompter& m_prompter;
     QList<catalogs::Employee> m_rows;
     QList<catalogs::NamedId> m_departments;
     QList<catalogs::NamedId> m_schedules;
     QList<catalogs::NamedId> m_overtime;
     QTableWidget* m_grid;
-    QFrame* m_line;
-    QPushButton* m_add;
-    QPushButton* m_modify;
-    QPushButton* m_delete;
     QPushButton* m_import;
 };
 

@@ -1,20 +1,18 @@
 #pragma once
 
 #include "catalogs/events.h"
-#include "core/prompter.h"
+#include "ui/widgets/detaildialog.h"
 
-#include <QDialog>
 #include <QMap>
 
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
-class QPushButton;
 
 namespace marcora::ui {
 
 // frm_EventAdd: a manual clock event, added (card prefilled) or modified.
-class EventAddWindow : public QDialog
+class EventAddWindow : public DetailDialog
 {
     Q_OBJECT
 public:
@@ -22,25 +20,21 @@ public:
     EventAddWindow(core::Prompter& prompter, const catalogs::ClockEvent* existing, const QString& cardShown,
                    QWidget* parent = nullptr);
 
-    bool savedAny() const { return m_savedAny; }
-    const catalogs::ClockEvent& lastSaved() const { return m_saved; }
+    const catalogs::ClockEvent& lastSaved() const { return m_lastSaved; }
 
 private:
-    bool SaveData();
-    void btn_OkClick();
-    void btn_OkNewClick();
+    bool save() override;
+    void startNew() override;
+    QString storedMessage() const override { return QStringLiteral("El evento ha sido almacenado."); }
 
-    core::Prompter& m_prompter;
     bool m_addMode;
     catalogs::ClockEvent m_original;
-    catalogs::ClockEvent m_saved;
+    catalogs::ClockEvent m_lastSaved;
     QMap<int, QString> m_functions;
-    bool m_savedAny = false;
-    QLineEdit* txt_Card;
-    QDateEdit* dte_Date;
-    QLineEdit* txt_Time;
-    QComboBox* cbo_Function;
-    QPushButton* btn_OkNew;
+    QLineEdit* m_card;
+    QDateEdit* m_date;
+    QLineEdit* m_time;
+    QComboBox* m_function;
 };
 
 } // namespace marcora::ui

@@ -2,13 +2,11 @@
 
 #include "catalogs/employees.h"
 #include "catalogs/events.h"
-#include "core/prompter.h"
+#include "ui/widgets/cataloglistwindow.h"
 
 #include <QMap>
-#include <QWidget>
 
 class QLabel;
-class QPushButton;
 class QTableWidget;
 class QToolButton;
 
@@ -16,7 +14,7 @@ namespace marcora::ui {
 
 // frm_Event: the employees of the division and the clock events of the selected one, with the
 // card and date filters, manual events and deleting events.
-class EventsWindow : public QWidget
+class EventsWindow : public CatalogListWindow
 {
     Q_OBJECT
 public:
@@ -35,28 +33,23 @@ public:
     std::function<bool(catalogs::DateFilter&)> dateFilterDialog;
 
 private:
-    void btn_CardFilterClick();
-    void btn_DateFilterClick();
-    void btn_AddClick();
-    void btn_ModifyClick();
-    void btn_DeleteClick();
+    void chooseCardFilter();
+    void chooseDateFilter();
+    void addRow() override;
+    void modifyRow() override;
+    void deleteRow() override;
     void updateButtons();
     int currentEmployee() const;
-    int currentEvent() const;
 
-    core::Prompter& m_prompter;
     QMap<int, QString> m_functions;
     QList<catalogs::Employee> m_employees;
     QList<catalogs::ClockEvent> m_events;
-    QLabel* lbl_Employees;
-    QLabel* lbl_Events;
-    QTableWidget* grd_Employees;
-    QTableWidget* grd_Events;
-    QToolButton* btn_CardFilter;
-    QToolButton* btn_DateFilter;
-    QPushButton* m_add;
-    QPushButton* m_modify;
-    QPushButton* m_delete;
+    QLabel* m_employeesLabel;
+    QLabel* m_eventsLabel;
+    QTableWidget* m_employeeGrid;
+    QTableWidget* m_eventGrid;
+    QToolButton* m_cardFilterButton;
+    QToolButton* m_dateFilterButton;
     // Whether the grids show the kept filters: not before the filter's button is used in this window.
     bool m_cardApplied = false;
     bool m_dateApplied = false;

@@ -2,25 +2,21 @@
 
 #include "core/sessionstate.h"
 #include "ui/widgets/storedtext.h"
-#include "ui/widgets/titlelabel.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace marcora::ui {
 
 HolidayDetailWindow::HolidayDetailWindow(core::Prompter& prompter, const catalogs::Holiday* existing,
                                          QWidget* parent)
-    : QDialog(parent), m_prompter(prompter), m_adding(existing == nullptr)
+    : DetailDialog(prompter, QStringLiteral("Día Inhábil"), parent), m_adding(existing == nullptr)
 {
     setObjectName(QStringLiteral("frm_InhDet"));
-    setWindowTitle(QStringLiteral("Marcora"));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("txt_Name"));
     m_name->setMaxLength(catalogs::Holidays::kNameMax);
@@ -44,30 +40,12 @@ HolidayDetailWindow::HolidayDetailWindow(core::Prompter& prompter, const catalog
     add("&Nombre:", m_name);
     add("&Fecha:", m_date);
     form->addRow(QString(), m_obliga);
-
-    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
-    ok->setObjectName(QStringLiteral("btn_Ok"));
-    ok->setDefault(true);
-    m_okNew = new QPushButton(QStringLiteral("Aceptar y &Nuevo"), this);
-    m_okNew->setObjectName(QStringLiteral("btn_OkNew"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    connect(ok, &QPushButton::clicked, this, &HolidayDetailWindow::btn_OkClick);
-    connect(m_okNew, &QPushButton::clicked, this, &HolidayDetailWindow::btn_OkNewClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* bl = new QHBoxLayout;
-    bl->addStretch();
-    bl->addWidget(ok);
-    bl->addWidget(m_okNew);
-    bl->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new TitleLabel(QStringLiteral("Día Inhábil"), this));
-    layout->addLayout(form);
-    layout->addStretch();
-    layout->addLayout(bl);
+    content()->addLayout(form);
+    content()->addStretch();
+    addButtons(Buttons::OkNewCancel);
     setMinimumWidth(420);
 
-    CleanMe();
+    clearFields();
     if (existing) {
         // The day and month are the row's key: they stay as they are.
         m_holiday = *existing;
@@ -76,18 +54,18 @@ HolidayDetailWindow::HolidayDetailWindow(core::Prompter& prompter, const catalog
         m_date->setDate(
             catalogs::Holidays::dateIn(QDate::currentDate().year(), existing->InhDay, existing->InhMonth));
         m_date->setEnabled(false);
-        m_okNew->setEnabled(false);
+        setNewAllowed(false);
     }
 }
 
-void HolidayDetailWindow::CleanMe()
+void HolidayDetailWindow::clearFields()
 {
     m_name->clear();
     m_date->setDate(QDate::currentDate());
     m_obliga->setChecked(false);
 }
 
-bool HolidayDetailWindow::SaveData()
+bool HolidayDetailWindow::save()
 {
     catalogs::Holiday h = m_holiday;
     h.Name = m_name->text();
@@ -100,7 +78,6 @@ bool HolidayDetailWindow::SaveData()
     switch (holidays.save(h, m_adding)) {
     case catalogs::Holidays::Save::Saved:
         m_holiday = h;
-        m_saved = true;
         return true;
     case catalogs::Holidays::Save::NameRefused:
         m_name->setFocus();
@@ -114,18 +91,9 @@ bool HolidayDetailWindow::SaveData()
     return false;
 }
 
-void HolidayDetailWindow::btn_OkClick()
+void HolidayDetailWindow::startNew()
 {
-    if (SaveData())
-        accept();
-}
-
-void HolidayDetailWindow::btn_OkNewClick()
-{
-    if (!SaveData())
-        return;
-    m_prompter.info(QStringLiteral("Los datos han sido guardados en la base de datos."));
-    CleanMe();
+    clearFields();
     m_name->setFocus();
 }
 

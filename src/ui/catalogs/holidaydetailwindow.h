@@ -1,43 +1,34 @@
 #pragma once
 
 #include "catalogs/holidays.h"
-#include "core/prompter.h"
-
-#include <QDialog>
+#include "ui/widgets/detaildialog.h"
 
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
-class QPushButton;
 
 namespace marcora::ui {
 
 // frm_InhDet: adds a non-working day (`existing` null) or changes the name and mandatory flag of one.
-class HolidayDetailWindow : public QDialog
+class HolidayDetailWindow : public DetailDialog
 {
     Q_OBJECT
 public:
     HolidayDetailWindow(core::Prompter& prompter, const catalogs::Holiday* existing,
                         QWidget* parent = nullptr);
-    // Whether anything was stored, also when the window was then cancelled.
-    bool saved() const { return m_saved; }
     // The last day stored.
     const catalogs::Holiday& holiday() const { return m_holiday; }
 
 private:
-    void CleanMe();
-    bool SaveData();
-    void btn_OkClick();
-    void btn_OkNewClick();
+    void clearFields();
+    bool save() override;
+    void startNew() override;
 
-    core::Prompter& m_prompter;
     bool m_adding;
-    bool m_saved = false;
     catalogs::Holiday m_holiday;
     QLineEdit* m_name;
     QDateEdit* m_date;
     QCheckBox* m_obliga;
-    QPushButton* m_okNew;
 };
 
 } // namespace marcora::ui

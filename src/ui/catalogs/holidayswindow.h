@@ -1,18 +1,14 @@
 #pragma once
 
 #include "catalogs/holidays.h"
-#include "core/prompter.h"
+#include "ui/widgets/cataloglistwindow.h"
 
-#include <QWidget>
-
-class QFrame;
-class QPushButton;
 class QTableWidget;
 
 namespace marcora::ui {
 
 // frm_Inhabil: the non-working days of the current division.
-class HolidaysWindow : public QWidget
+class HolidaysWindow : public CatalogListWindow
 {
     Q_OBJECT
 public:
@@ -21,18 +17,13 @@ public:
     void reload(int day = 0, int month = 0);
 
 private:
-    void btn_AddClick();
-    void btn_ModifyClick();
-    void btn_DeleteClick();
-    int currentRow() const;
+    void addRow() override;
+    void modifyRow() override;
+    void deleteRow() override;
+    void edit(const catalogs::Holiday* existing);
 
-    core::Prompter& m_prompter;
     QList<catalogs::Holiday> m_rows;
     QTableWidget* m_grid;
-    QFrame* m_line;
-    QPushButton* m_add;
-    QPushButton* m_modify;
-    QPushButton* m_delete;
 };
 
 } // namespace marcora::ui

@@ -3,7 +3,6 @@
 #include "catalogs/schedules.h"
 #include "scheduleeditorbits.h"
 #include "ui/widgets/storedtext.h"
-#include "ui/widgets/titlelabel.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -20,7 +19,7 @@ using catalogs::OvertimeForm;
 using catalogs::ScheduleProblem;
 
 OvertimeEditor::OvertimeEditor(core::Prompter& prompter, int id, QWidget* parent)
-    : ScheduleEditorBase(prompter, id, parent)
+    : ScheduleEditorBase(prompter, id, QStringLiteral("Horarios Extraordinarios"), parent)
 {
     setObjectName(QStringLiteral("frm_Extra"));
     m_name = new QLineEdit(this);
@@ -93,12 +92,11 @@ OvertimeEditor::OvertimeEditor(core::Prompter& prompter, int id, QWidget* parent
     auto* middle = new QHBoxLayout;
     middle->addWidget(period);
     middle->addWidget(limits);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new TitleLabel(QStringLiteral("Horarios Extraordinarios"), this));
+    QVBoxLayout* layout = content();
     layout->addLayout(top);
     layout->addLayout(middle);
     layout->addWidget(flags);
-    layout->addLayout(buttonRow(QStringLiteral("Aceptar")));
+    addButtonRow(QStringLiteral("Aceptar"));
 
     const QDate today = QDate::currentDate();
     setForm(isAdding() ? OvertimeForm::defaults(today) : OvertimeForm::fromRecord(loaded(), today));

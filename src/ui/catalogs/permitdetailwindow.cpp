@@ -3,7 +3,6 @@
 #include "core/sessionstate.h"
 #include "core/timehelpers.h"
 #include "ui/widgets/storedtext.h"
-#include "ui/widgets/titlelabel.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -11,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,12 +20,11 @@ using catalogs::Permits;
 
 PermitDetailWindow::PermitDetailWindow(core::Prompter& prompter, const catalogs::Permit* existing,
                                        const QString& card, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter)
+    : DetailDialog(prompter, QStringLiteral("Permisos"), parent)
 {
     if (existing)
         m_original = *existing;
     setObjectName(QStringLiteral("frm_PerDet"));
-    setWindowTitle(QStringLiteral("Marcora"));
 
     auto line = [this](const char* name, int max) {
         auto* e = new QLineEdit(this);
@@ -85,36 +82,18 @@ PermitDetailWindow::PermitDetailWindow(core::Prompter& prompter, const catalogs:
     sl->addWidget(m_to);
     sl->addStretch();
 
-    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
-    ok->setObjectName(QStringLiteral("btn_Ok"));
-    ok->setDefault(true);
-    m_okNew = new QPushButton(QStringLiteral("Aceptar y &Nuevo"), this);
-    m_okNew->setObjectName(QStringLiteral("btn_OkNew"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    connect(ok, &QPushButton::clicked, this, &PermitDetailWindow::btn_OkClick);
-    connect(m_okNew, &QPushButton::clicked, this, &PermitDetailWindow::btn_OkNewClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* bl = new QHBoxLayout;
-    bl->addStretch();
-    bl->addWidget(ok);
-    bl->addWidget(m_okNew);
-    bl->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new TitleLabel(QStringLiteral("Permisos"), this));
-    layout->addWidget(general);
-    layout->addWidget(types);
-    layout->addWidget(scope);
-    layout->addLayout(bl);
+    content()->addWidget(general);
+    content()->addWidget(types);
+    content()->addWidget(scope);
+    addButtons(Buttons::OkNewCancel);
     setMinimumWidth(480);
 
-    CleanMe();
+    clearFields();
     if (existing) {
         setStoredText(m_card, core::FormatCardNumber(existing->ID));
         m_card->setReadOnly(true);
         m_card->setEnabled(false);
-        m_okNew->setEnabled(false);
+        setNewAllowed(false);
         setStoredText(m_name, existing->Name);
         setStoredText(m_autoriza, existing->Autoriza);
         setStoredText(m_ref, existing->Ref);
@@ -128,7 +107,7 @@ PermitDetailWindow::PermitDetailWindow(core::Prompter& prompter, const catalogs:
     }
 }
 
-void PermitDetailWindow::CleanMe()
+void PermitDetailWindow::clearFields()
 {
     for (QLineEdit* e : {m_card, m_name, m_autoriza, m_ref})
         e->clear();
@@ -153,7 +132,7 @@ void PermitDetailWindow::typeChanged()
         m_to->setDate(m_from->date());
 }
 
-bool PermitDetailWindow::SaveData()
+bool PermitDetailWindow::save()
 {
     const catalogs::PermitForm f{m_card->text(), selectedType(),     m_from->date(), m_to->date(),
                                  m_name->text(), m_autoriza->text(), m_ref->text()};
@@ -162,7 +141,6 @@ bool PermitDetailWindow::SaveData()
     catalogs::Permit stored;
     if (permits.save(f, m_original ? &*m_original : nullptr, focus, &stored) == Permits::Save::Saved) {
         m_permit = stored;
-        m_saved = true;
         // A second save of the same window changes the row as it now stands.
         if (m_original)
             m_original = stored;
@@ -175,19 +153,10 @@ bool PermitDetailWindow::SaveData()
     return false;
 }
 
-void PermitDetailWindow::btn_OkClick()
+void PermitDetailWindow::startNew()
 {
-    if (SaveData())
-        accept();
-}
-
-void PermitDetailWindow::btn_OkNewClick()
-{
-    if (!SaveData())
-        return;
     for (QLineEdit* e : {m_card, m_autoriza, m_ref, m_name})
         e->clear();
-    m_prompter.info(QStringLiteral("Los datos han sido guardados en la base de datos."));
     m_card->setFocus();
 }
 

@@ -1,13 +1,10 @@
 #include "permitswindow.h"
 
-#include "catalogs/rightslevel.h"
 #include "core/sessionstate.h"
 #include "core/timehelpers.h"
 #include "permitdetailwindow.h"
 #include "permitfilterwindow.h"
-#include "ui/widgets/titlelabel.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,19 +34,6 @@ QIcon magnifier()
     return QIcon(pm);
 }
 
-QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& headers)
-{
-    auto* g = new QTableWidget(0, int(headers.size()), parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setHorizontalHeaderLabels(headers);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
 QToolButton* filterButton(QWidget* parent, const char* name, const char* hint)
 {
     auto* b = new QToolButton(parent);
@@ -63,17 +47,16 @@ QToolButton* filterButton(QWidget* parent, const char* name, const char* hint)
 } // namespace
 
 PermitsWindow::PermitsWindow(core::Prompter& prompter, QWidget* parent)
-    : QWidget(parent), m_prompter(prompter)
+    : CatalogListWindow(prompter, Editing::Catalogs, parent)
 {
     setObjectName(QStringLiteral("frm_Permiso"));
-    setWindowTitle(QStringLiteral("Marcora"));
 
     m_employeesLabel = new QLabel(Permits::employeesLabel(std::nullopt), this);
     m_employeesLabel->setObjectName(QStringLiteral("lbl_Employees"));
     m_filterCard = filterButton(this, "btn_FilterCard",
                                 "Presione para activar o desactivar el filtro por número de tarjeta.");
     m_employeeGrid =
-        makeGrid(this, "grd_Emplea",
+        makeGrid(QStringLiteral("grd_Emplea"),
                  {QStringLiteral("Tarjeta"), QStringLiteral("Nómina"), QStringLiteral("Departamento"),
                   QStringLiteral("Nombre"), QStringLiteral("Paterno"), QStringLiteral("Materno"),
                   QStringLiteral("Horario Normal"), QStringLiteral("Horario de Tiempo Extra"),
@@ -83,46 +66,24 @@ PermitsWindow::PermitsWindow(core::Prompter& prompter, QWidget* parent)
     m_filterDate = filterButton(this, "btn_FilterDate",
                                 "Presione para activar o desactivar el filtro por fecha para permisos.");
     m_permitGrid =
-        makeGrid(this, "grd_Permiso",
+        makeGrid(QStringLiteral("grd_Permiso"),
                  {QStringLiteral("Tipo"), QStringLiteral("Nombre"), QStringLiteral("El/Desde"),
                   QStringLiteral("Hasta"), QStringLiteral("Autorizó"), QStringLiteral("Referencia")});
+    for (QTableWidget* g : {m_employeeGrid, m_permitGrid})
+        g->horizontalHeader()->setStretchLastSection(true);
     m_permitGrid->setColumnWidth(0, 170);
     m_permitGrid->setColumnWidth(1, 170);
     connect(m_employeeGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (row != previous)
             reloadPermits();
     });
-    connect(m_permitGrid, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (m_modify->isEnabled() && catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
-            btn_ModifyClick();
-    });
-    connect(m_filterCard, &QToolButton::clicked, this, &PermitsWindow::btn_FilterCardClick);
-    connect(m_filterDate, &QToolButton::clicked, this, &PermitsWindow::btn_FilterDateClick);
-
-    auto button = [this](const char* name, const char* text, const char* hint) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setStatusTip(b->toolTip());
-        return b;
-    };
-    m_add = button("btn_Add", "&Agregar...", "Agrega un nuevo permiso.");
-    m_modify = button("btn_Modify", "&Modificar...", "Modifica el permiso seleccionado en la rejilla.");
-    m_delete = button("btn_Delete", "&Eliminar...", "Elimina el permiso seleccionado en la rejilla.");
-    auto* close = button("btn_Close", "&Cerrar", "Cierra esta ventana.");
-    connect(m_add, &QPushButton::clicked, this, &PermitsWindow::btn_AddClick);
-    connect(m_modify, &QPushButton::clicked, this, &PermitsWindow::btn_ModifyClick);
-    connect(m_delete, &QPushButton::clicked, this, &PermitsWindow::btn_DeleteClick);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    m_line = new QFrame(this);
-    m_line->setObjectName(QStringLiteral("bvl_Line"));
-    m_line->setFrameShape(QFrame::HLine);
-    m_line->setFrameShadow(QFrame::Sunken);
-    // Levels 1 and 2 only read the lists.
-    const bool canChange = catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel);
-    for (QWidget* w : {static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_modify),
-                       static_cast<QWidget*>(m_delete), static_cast<QWidget*>(m_line)})
-        w->setVisible(canChange);
+    modifyOnDoubleClick(m_permitGrid);
+    connect(m_filterCard, &QToolButton::clicked, this, &PermitsWindow::filterCards);
+    connect(m_filterDate, &QToolButton::clicked, this, &PermitsWindow::filterDates);
+    setButtonHints(QStringLiteral("Agrega un nuevo permiso."),
+                   QStringLiteral("Modifica el permiso seleccionado en la rejilla."),
+                   QStringLiteral("Elimina el permiso seleccionado en la rejilla."),
+                   QStringLiteral("Cierra esta ventana."));
 
     auto labelRow = [](QLabel* label, QToolButton* filter) {
         auto* row = new QHBoxLayout;
@@ -130,20 +91,14 @@ PermitsWindow::PermitsWindow(core::Prompter& prompter, QWidget* parent)
         row->addWidget(filter);
         return row;
     };
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_add);
-    buttons->addWidget(m_modify);
-    buttons->addWidget(m_delete);
-    buttons->addStretch();
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new TitleLabel(QStringLiteral(" Permisos"), this));
-    layout->addLayout(labelRow(m_employeesLabel, m_filterCard));
-    layout->addWidget(m_employeeGrid, 1);
-    layout->addLayout(labelRow(m_permitsLabel, m_filterDate));
-    layout->addWidget(m_permitGrid, 1);
-    layout->addWidget(m_line);
-    layout->addLayout(buttons);
+    // Levels 1 and 2 only read the lists.
+    auto* body = new QVBoxLayout;
+    body->addLayout(labelRow(m_employeesLabel, m_filterCard));
+    body->addWidget(m_employeeGrid, 1);
+    body->addLayout(labelRow(m_permitsLabel, m_filterDate));
+    body->addWidget(m_permitGrid, 1);
+    body->addWidget(editingLine());
+    arrange(QStringLiteral(" Permisos"), body, Qt::Horizontal);
     resize(900, 600);
     reloadEmployees();
 }
@@ -182,17 +137,17 @@ void PermitsWindow::reloadPermits(const std::optional<catalogs::Permit>& select)
     Permits permits(m_prompter, core::session().CurrentDivisionId);
     permits.list(selectedCard(), m_dateFilter, m_permits);
     m_permitGrid->setRowCount(int(m_permits.size()));
-    int row = m_permits.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_permits.size(); ++i) {
         const catalogs::Permit& p = m_permits[i];
         const QStringList cells{Permits::typeText(p.Type),  p.Name,     Permits::shortDate(p.PrFrom),
                                 Permits::shortDate(p.PrTo), p.Autoriza, p.Ref};
         for (int c = 0; c < cells.size(); ++c)
             m_permitGrid->setItem(i, c, new QTableWidgetItem(cells[c]));
-        if (select && p.ID == select->ID && p.PrFrom == select->PrFrom && p.PrTo == select->PrTo &&
-            p.Type == select->Type)
-            row = i;
     }
+    const int row = rowToSelect(m_permits, [&](const catalogs::Permit& p) {
+        return select && p.ID == select->ID && p.PrFrom == select->PrFrom && p.PrTo == select->PrTo &&
+               p.Type == select->Type;
+    });
     if (row >= 0)
         m_permitGrid->selectRow(row);
     updateButtons();
@@ -201,8 +156,7 @@ void PermitsWindow::reloadPermits(const std::optional<catalogs::Permit>& select)
 void PermitsWindow::updateButtons()
 {
     m_add->setEnabled(!m_employees.isEmpty() || m_cardFilter.has_value());
-    m_modify->setEnabled(!m_permits.isEmpty());
-    m_delete->setEnabled(!m_permits.isEmpty());
+    setRowActionsEnabled(!m_permits.isEmpty());
 }
 
 QString PermitsWindow::selectedCard() const
@@ -211,40 +165,28 @@ QString PermitsWindow::selectedCard() const
     return r >= 0 && r < m_employees.size() ? m_employees[r].ID : QString();
 }
 
-int PermitsWindow::currentPermit() const
+void PermitsWindow::addRow()
 {
-    const int r = m_permitGrid->currentRow();
-    return r >= 0 && r < m_permits.size() ? r : -1;
-}
-
-void PermitsWindow::btn_AddClick()
-{
-    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
-        return;
     PermitDetailWindow det(m_prompter, nullptr, selectedCard(), this);
     det.exec();
-    if (det.saved())
+    if (det.savedAny())
         reloadPermits();
 }
 
-void PermitsWindow::btn_ModifyClick()
+void PermitsWindow::modifyRow()
 {
-    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
-        return;
-    const int r = currentPermit();
+    const int r = currentRow(m_permitGrid, m_permits.size());
     if (r < 0)
         return;
     PermitDetailWindow det(m_prompter, &m_permits[r], QString(), this);
     det.exec();
-    if (det.saved())
+    if (det.savedAny())
         reloadPermits(det.permit());
 }
 
-void PermitsWindow::btn_DeleteClick()
+void PermitsWindow::deleteRow()
 {
-    if (!catalogs::RightsLevel::mayChangeCatalogs(core::session().CurrentUserLevel))
-        return;
-    const int r = currentPermit();
+    const int r = currentRow(m_permitGrid, m_permits.size());
     if (r < 0)
         return;
     Permits permits(m_prompter, core::session().CurrentDivisionId);
@@ -252,7 +194,7 @@ void PermitsWindow::btn_DeleteClick()
         reloadPermits();
 }
 
-void PermitsWindow::btn_FilterCardClick()
+void PermitsWindow::filterCards()
 {
     PermitFilterWindow f(m_prompter, PermitFilterWindow::Kind::Cards, m_cardFilter, m_dateFilter, this);
     f.exec();
@@ -264,7 +206,7 @@ void PermitsWindow::btn_FilterCardClick()
     m_filterCard->setChecked(m_cardFilter.has_value());
 }
 
-void PermitsWindow::btn_FilterDateClick()
+void PermitsWindow::filterDates()
 {
     PermitFilterWindow f(m_prompter, PermitFilterWindow::Kind::Dates, m_cardFilter, m_dateFilter, this);
     f.exec();

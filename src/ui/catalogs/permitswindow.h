@@ -1,21 +1,18 @@
 #pragma once
 
 #include "catalogs/permits.h"
-#include "core/prompter.h"
+#include "ui/widgets/cataloglistwindow.h"
 
-#include <QWidget>
 #include <optional>
 
-class QFrame;
 class QLabel;
-class QPushButton;
 class QTableWidget;
 class QToolButton;
 
 namespace marcora::ui {
 
 // frm_Permiso: the employees of the current division and the permits of the one selected.
-class PermitsWindow : public QWidget
+class PermitsWindow : public CatalogListWindow
 {
     Q_OBJECT
 public:
@@ -26,16 +23,14 @@ public:
     void reloadPermits(const std::optional<catalogs::Permit>& select = std::nullopt);
 
 private:
-    void btn_AddClick();
-    void btn_ModifyClick();
-    void btn_DeleteClick();
-    void btn_FilterCardClick();
-    void btn_FilterDateClick();
+    void addRow() override;
+    void modifyRow() override;
+    void deleteRow() override;
+    void filterCards();
+    void filterDates();
     QString selectedCard() const;
-    int currentPermit() const;
     void updateButtons();
 
-    core::Prompter& m_prompter;
     QList<catalogs::PermitEmployee> m_employees;
     QList<catalogs::Permit> m_permits;
     std::optional<catalogs::CardRange> m_cardFilter;
@@ -46,10 +41,6 @@ private:
     QTableWidget* m_permitGrid;
     QToolButton* m_filterCard;
     QToolButton* m_filterDate;
-    QFrame* m_line;
-    QPushButton* m_add;
-    QPushButton* m_modify;
-    QPushButton* m_delete;
 };
 
 } // namespace marcora::ui

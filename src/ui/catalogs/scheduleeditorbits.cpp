@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -24,6 +25,15 @@ QGroupBox* optionGroup(QWidget* parent, const QString& title, const QString& pre
     }
     layout->addStretch();
     return box;
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
 }
 
 void choose(QButtonGroup* group, int code)

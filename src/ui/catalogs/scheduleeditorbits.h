@@ -5,6 +5,7 @@
 
 class QButtonGroup;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -27,6 +28,9 @@ void choose(QButtonGroup* group, int code);
 QLineEdit* timeEdit(QWidget* parent, const QString& name, const QString& hint);
 // Switches a time box between a number of hours ("hh:mm", cut to five characters) and a time of day.
 void setHoursFormat(QLineEdit* edit, bool hours);
+
+// A column heading of the week grids.
+QLabel* boldLabel(const QString& text, QWidget* parent);
 
 // The hint of a 12/24-hour time box; `meal` adds the note for days without a meal.
 QString timeHint(bool meal = false);

@@ -5,17 +5,14 @@
 
 #include <array>
 
-class QButtonGroup;
-class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QTabWidget;
 
 namespace marcora::ui {
 
 // frm_Habil3: the extended schedule editor, whose shifts may cross midnight and whose days
 // carry the ranges of clock events that belong to them.
-class ScheduleExtendedEditor : public ScheduleEditorBase
+class ScheduleExtendedEditor : public WeekScheduleEditor
 {
     Q_OBJECT
 public:
@@ -31,47 +28,32 @@ protected:
     catalogs::ScheduleProblem fill(catalogs::ScheduleRecord& rec) override;
     void showProblem(const catalogs::ScheduleProblem& p) override;
     void prepareNew(bool reuse) override;
-    QLineEdit* nameEdit() const override { return m_name; }
+    void enableDay(int i, bool on, bool hours, bool meal) override;
+    void applyMealOptionRule() override;
+    void copyMondayExtras(int i) override;
 
 private:
-    struct DayRow
+    // The boxes of a day only this kind has: the next-day flags, the meal by hours and the range.
+    struct ExtraRow
     {
-        QCheckBox* day;
-        QCheckBox* hor;
-        QLineEdit* entry;
-        QLineEdit* exit;
-        QCheckBox* exitNext;
-        QLineEdit* mealOut;
-        QCheckBox* mealOutNext;
-        QLineEdit* mealIn;
-        QCheckBox* mealInNext;
-        QCheckBox* mealHor;
-        QCheckBox* opc;
-        QLineEdit* rangeBegin;
-        QLineEdit* rangeEnd;
-        QCheckBox* rangeNext;
-        QLabel* status;
+        QCheckBox* exitNext = nullptr;
+        QCheckBox* mealOutNext = nullptr;
+        QCheckBox* mealInNext = nullptr;
+        QCheckBox* mealHor = nullptr;
+        QLineEdit* rangeBegin = nullptr;
+        QLineEdit* rangeEnd = nullptr;
+        QCheckBox* rangeNext = nullptr;
+        QLabel* status = nullptr;
     };
 
-    void updateEnabling();
-    void applyMealOptionRule();
     void updateRangeEnabling();
     void showRanges(const catalogs::ExtendedScheduleForm& f);
-    void btn_FillClick();
     void setTab(int index);
 
-    QLineEdit* m_name;
-    QCheckBox* m_meal;
-    QLineEdit* m_tol;
-    QLineEdit* m_mealTol;
     QCheckBox* m_autoRanges;
     QTabWidget* m_main;
     QTabWidget* m_options;
-    QButtonGroup* m_missES;
-    QButtonGroup* m_missEX;
-    QButtonGroup* m_missRE;
-    QButtonGroup* m_missHR;
-    std::array<DayRow, 7> m_days;
+    std::array<ExtraRow, 7> m_extra;
     bool m_switching = false;
 };
 

@@ -3,7 +3,6 @@
 #include "catalogs/schedules.h"
 #include "scheduleeditorbits.h"
 #include "ui/widgets/storedtext.h"
-#include "ui/widgets/titlelabel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,7 +25,7 @@ const char* const kDayCaptions[] = {
 }
 
 ScheduleHoursEditor::ScheduleHoursEditor(core::Prompter& prompter, int id, QWidget* parent)
-    : ScheduleEditorBase(prompter, id, parent)
+    : ScheduleEditorBase(prompter, id, QStringLiteral("Jornada de Trabajo Por Horas"), parent)
 {
     setObjectName(QStringLiteral("frm_Habil2"));
     m_name = new QLineEdit(this);
@@ -83,11 +82,10 @@ ScheduleHoursEditor::ScheduleHoursEditor(core::Prompter& prompter, int id, QWidg
     auto* body = new QHBoxLayout;
     body->addWidget(weekBox);
     body->addWidget(options, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new TitleLabel(QStringLiteral("Jornada de Trabajo Por Horas"), this));
+    QVBoxLayout* layout = content();
     layout->addLayout(top);
     layout->addLayout(body);
-    layout->addLayout(buttonRow(QStringLiteral("Aceptar")));
+    addButtonRow(QStringLiteral("Aceptar"));
 
     setForm(isAdding() ? HoursScheduleForm::defaults() : HoursScheduleForm::fromRecord(loaded()));
 }

@@ -3,17 +3,12 @@
 #include "catalogs/schedulenormalform.h"
 #include "scheduleeditorbase.h"
 
-#include <array>
-
-class QButtonGroup;
-class QCheckBox;
-class QLineEdit;
 class QTabWidget;
 
 namespace marcora::ui {
 
 // frm_Habil1: the normal (standard office day) schedule editor.
-class ScheduleNormalEditor : public ScheduleEditorBase
+class ScheduleNormalEditor : public WeekScheduleEditor
 {
     Q_OBJECT
 public:
@@ -27,34 +22,12 @@ protected:
     catalogs::ScheduleProblem fill(catalogs::ScheduleRecord& rec) override;
     void showProblem(const catalogs::ScheduleProblem& p) override;
     void prepareNew(bool reuse) override;
-    QLineEdit* nameEdit() const override { return m_name; }
+    void enableDay(int, bool, bool, bool) override {}
+    void applyMealOptionRule() override;
+    void copyMondayExtras(int) override {}
 
 private:
-    struct DayRow
-    {
-        QCheckBox* day;
-        QCheckBox* hor;
-        QLineEdit* entry;
-        QLineEdit* exit;
-        QLineEdit* mealOut;
-        QLineEdit* mealIn;
-        QCheckBox* opc;
-    };
-
-    void updateEnabling();
-    void applyMealOptionRule();
-    void btn_FillClick();
-
-    QLineEdit* m_name;
-    QCheckBox* m_meal;
-    QLineEdit* m_tol;
-    QLineEdit* m_mealTol;
     QTabWidget* m_tabs;
-    QButtonGroup* m_missES;
-    QButtonGroup* m_missEX;
-    QButtonGroup* m_missRE;
-    QButtonGroup* m_missHR;
-    std::array<DayRow, 7> m_days;
 };
 
 } // namespace marcora::ui

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "catalogs/schedules.h"
-#include "core/prompter.h"
-
-#include <QWidget>
+#include "ui/widgets/cataloglistwindow.h"
 
 class QLabel;
 class QPushButton;
@@ -12,7 +10,7 @@ class QTableWidget;
 namespace marcora::ui {
 
 // frm_Horario: the working schedules or the overtime windows of the current division.
-class ScheduleWindow : public QWidget
+class ScheduleWindow : public CatalogListWindow
 {
     Q_OBJECT
 public:
@@ -27,12 +25,10 @@ public:
 
 private:
     void setListing(catalogs::Schedules::Listing listing);
-    void btn_AddClick();
-    void btn_ModifyClick();
-    void btn_DeleteClick();
-    int currentRow() const;
+    void addRow() override;
+    void modifyRow() override;
+    void deleteRow() override;
 
-    core::Prompter& m_prompter;
     catalogs::Schedules::Listing m_listing = catalogs::Schedules::Listing::Working;
     QList<catalogs::ScheduleListRow> m_rows;
     QTableWidget* m_grid;
@@ -41,10 +37,6 @@ private:
     QLabel* m_arrowOvertime;
     QPushButton* m_working;
     QPushButton* m_overtime;
-    QPushButton* m_add;
-    QPushButton* m_modify;
-    QPushButton* m_delete;
-    QWidget* m_line;
 };
 
 } // namespace marcora::ui

@@ -5,10 +5,7 @@
 
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
-class QScrollArea;
-class QSpinBox;
 class QToolButton;
 
 namespace marcora::core {
@@ -17,6 +14,8 @@ struct SessionState;
 } // namespace marcora::core
 
 namespace marcora::ui {
+
+class PageView;
 
 // frm_R1KRB: shows the identification cards or the barcode label sheet laid out by the card
 // template, pages and zooms through them (10 to 200 %), prints them, saves them as PDF and opens
@@ -36,8 +35,8 @@ public:
                             bool completeCard, bool checkDigit, int version, core::Prompter& prompter,
                             QWidget* parent = nullptr);
 
-    int currentPage() const { return m_page; } // 1-based
-    int zoom() const { return m_zoom; }
+    int currentPage() const; // 1-based
+    int zoom() const;
     const reports::CardDocument& document() const { return m_doc; }
     QString templatePath() const { return m_templatePath; }
 
@@ -51,15 +50,7 @@ signals:
     // The designer was opened on the template (tests reach it through this).
     void designerOpened(QWidget* designer);
 
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-
 private:
-    void render();
-    void updateCaption();
-    void fitWidth();
-    void fitPage();
-    qreal pxPerPoint() const;
     void editTemplate();
     void printCards();
     void saveCards();
@@ -67,21 +58,11 @@ private:
     reports::CardDocument m_doc;
     QString m_templatePath;
     core::Prompter& m_prompter;
-    int m_page = 1;
-    int m_zoom = 100;
-    int m_fit = 1; // 0 none, 1 page width, 2 whole page
-
-    QSpinBox* spn_Page;
-    QSpinBox* spn_Zoom;
-    QToolButton* btn_Width;
-    QToolButton* btn_Full;
-    QToolButton* btn_Whole;
-    QToolButton* btn_Print;
-    QToolButton* btn_Save;
-    QToolButton* btn_Edit;
-    QPushButton* btn_Close;
-    QScrollArea* m_scroll;
-    QLabel* m_view;
+    PageView* m_pages;
+    QToolButton* m_print;
+    QToolButton* m_save;
+    QToolButton* m_edit;
+    QPushButton* m_close;
 };
 
 } // namespace marcora::ui

@@ -6,9 +6,6 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
-class QScrollArea;
-class QSpinBox;
 class QToolButton;
 class QPushButton;
 
@@ -18,6 +15,8 @@ class Prompter;
 
 namespace marcora::ui {
 
+class PageView;
+
 // rep_Preview: pages through a generated report, zooms, prints it, saves it as a prepared report
 // (".qrp"), as PDF or as text, and loads prepared reports saved earlier.
 class PreviewWindow : public QWidget
@@ -26,8 +25,8 @@ class PreviewWindow : public QWidget
 public:
     PreviewWindow(const reports::ReportDocument& doc, core::Prompter& prompter, QWidget* parent = nullptr);
 
-    int currentPage() const { return m_page; } // 1-based
-    int zoom() const { return m_zoom; }
+    int currentPage() const; // 1-based
+    int zoom() const;
     const reports::ReportDocument& document() const { return m_doc; }
 
     void showPage(int page);
@@ -51,51 +50,34 @@ public:
     // and the user can page, zoom and cancel while the rest is built. Nothing when the build gave
     // no document (its message was shown) or was cancelled.
     using PageHook = std::function<bool(const reports::ReportDocument&)>;
-    static PreviewWindow* build(const std::function<std::optional<reports::ReportDocument>(const PageHook&)>& generate,
-                                core::Prompter& prompter, QWidget* parent,
-                                const std::function<void(PreviewWindow*)>& opened = {});
+    static PreviewWindow*
+    build(const std::function<std::optional<reports::ReportDocument>(const PageHook&)>& generate,
+          core::Prompter& prompter, QWidget* parent, const std::function<void(PreviewWindow*)>& opened = {});
 
 signals:
     void loadingFinished();
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void updateCaption();
-    void render();
-    void fitWidth();
-    void fitPage();
-    void btn_PrintClick();
-    void btn_SaveClick();
-    void btn_LoadClick();
+    void printReport();
+    void chooseSaveFile();
+    void chooseLoadFile();
 
     reports::ReportDocument m_doc;
     core::Prompter& m_prompter;
-    int m_page = 1;
-    int m_zoom = 100;
-    int m_fit = 0; // 0 none, 1 page width, 2 whole page
     bool m_loading = false;
     bool m_cancel = false;
     int m_shownCount = -1;
 
-    QSpinBox* spn_Page;
-    QToolButton* btn_First;
-    QToolButton* btn_Prior;
-    QToolButton* btn_Next;
-    QToolButton* btn_Last;
-    QSpinBox* spn_Zoom;
-    QToolButton* btn_Width;
-    QToolButton* btn_Full;
-    QToolButton* btn_Whole;
-    QToolButton* btn_Print;
-    QToolButton* btn_Load;
-    QToolButton* btn_Save;
-    QPushButton* btn_Close;
-    QPushButton* btn_Cancel;
-    QScrollArea* m_scroll;
-    QLabel* m_view;
+    PageView* m_pages;
+    QToolButton* m_print;
+    QToolButton* m_load;
+    QToolButton* m_save;
+    QPushButton* m_close;
+    QPushButton* m_cancelButton;
 };
 
 } // namespace marcora::ui

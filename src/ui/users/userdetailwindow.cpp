@@ -3,25 +3,21 @@
 #include "catalogs/rightslevel.h"
 #include "catalogs/users.h"
 #include "core/sessionstate.h"
-#include "ui/widgets/titlelabel.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace marcora::ui {
 
 UserDetailWindow::UserDetailWindow(core::Prompter& prompter, const QString& name, bool firstUser, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter), m_name(name), m_firstUser(firstUser && name.isEmpty())
+    : DetailDialog(prompter, QStringLiteral("Datos del Usuario"), parent), m_name(name), m_firstUser(firstUser && name.isEmpty())
 {
     setObjectName(QStringLiteral("frm_UserDet"));
-    setWindowTitle(QStringLiteral("Marcora"));
 
     m_txtName = new QLineEdit(this);
     m_txtName->setObjectName(QStringLiteral("txt_Name"));
@@ -83,23 +79,9 @@ UserDetailWindow::UserDetailWindow(core::Prompter& prompter, const QString& name
             m_description->setText(catalogs::RightsLevel::description(id));
     });
 
-    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), this);
-    ok->setObjectName(QStringLiteral("btn_Ok"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    connect(ok, &QPushButton::clicked, this, &UserDetailWindow::btn_OkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* bl = new QHBoxLayout;
-    bl->addStretch();
-    bl->addWidget(ok);
-    bl->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new TitleLabel(QStringLiteral("Datos del Usuario"), this));
-    layout->addLayout(grid);
-    layout->addWidget(group);
-    layout->addLayout(bl);
+    content()->addLayout(grid);
+    content()->addWidget(group);
+    addButtons(Buttons::OkCancel);
     setMinimumWidth(460);
 
     int level = 1;
@@ -136,7 +118,7 @@ int UserDetailWindow::exec()
     return QDialog::exec();
 }
 
-void UserDetailWindow::btn_OkClick()
+bool UserDetailWindow::save()
 {
     catalogs::Users::SaveInput in;
     in.mode = m_name.isEmpty() ? catalogs::Users::Mode::Add : catalogs::Users::Mode::Modify;
@@ -150,10 +132,8 @@ void UserDetailWindow::btn_OkClick()
     in.firstUser = m_firstUser;
     catalogs::Users users(m_prompter);
     catalogs::Users::Field focus = catalogs::Users::Field::None;
-    if (users.save(in, core::session(), focus)) {
-        accept();
-        return;
-    }
+    if (users.save(in, core::session(), focus))
+        return true;
     switch (focus) {
     case catalogs::Users::Field::Name: m_txtName->setFocus(); break;
     case catalogs::Users::Field::Password: m_txtPassword->setFocus(); break;
@@ -161,6 +141,7 @@ void UserDetailWindow::btn_OkClick()
     case catalogs::Users::Field::FullName: m_txtFullName->setFocus(); break;
     case catalogs::Users::Field::None: break;
     }
+    return false;
 }
 
 } // namespace marcora::ui

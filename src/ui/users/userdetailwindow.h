@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/prompter.h"
-
-#include <QDialog>
+#include "ui/widgets/detaildialog.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -11,7 +9,7 @@ class QLabel;
 namespace marcora::ui {
 
 // frm_UserDet: one user's name, password, full name and level. An empty name opens it in add mode.
-class UserDetailWindow : public QDialog
+class UserDetailWindow : public DetailDialog
 {
     Q_OBJECT
 public:
@@ -21,9 +19,8 @@ public:
     int exec() override;
 
 private:
-    void btn_OkClick();
+    bool save() override;
 
-    core::Prompter& m_prompter;
     QString m_name;
     bool m_firstUser;
     QLineEdit* m_txtName;

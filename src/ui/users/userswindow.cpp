@@ -2,11 +2,9 @@
 
 #include "catalogs/rightslevel.h"
 #include "core/sessionstate.h"
-#include "userdetailwindow.h"
 #include "ui/widgets/icons.h"
-#include "ui/widgets/titlelabel.h"
+#include "userdetailwindow.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -17,15 +15,17 @@
 
 namespace marcora::ui {
 
-UsersWindow::UsersWindow(core::Prompter& prompter, QWidget* parent) : QWidget(parent), m_prompter(prompter)
+// Only administrators reach this window: its buttons need no level of their own.
+UsersWindow::UsersWindow(core::Prompter& prompter, QWidget* parent)
+    : CatalogListWindow(prompter, Editing::Anyone, parent)
 {
     setObjectName(QStringLiteral("frm_Users"));
-    setWindowTitle(QStringLiteral("Marcora"));
 
     m_report = new QTreeWidget(this);
     m_report->setObjectName(QStringLiteral("lst_Users"));
     m_report->setRootIsDecorated(false);
-    m_report->setHeaderLabels({QStringLiteral("Nombre"), QStringLiteral("Nombre Completo"), QStringLiteral("Nivel")});
+    m_report->setHeaderLabels(
+        {QStringLiteral("Nombre"), QStringLiteral("Nombre Completo"), QStringLiteral("Nivel")});
     m_report->header()->setSectionsClickable(true);
     m_report->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_report->setColumnWidth(0, 120);
@@ -46,44 +46,16 @@ UsersWindow::UsersWindow(core::Prompter& prompter, QWidget* parent) : QWidget(pa
 
     connect(m_report, &QTreeWidget::itemSelectionChanged, this, &UsersWindow::selectionChanged);
     connect(m_icons, &QListWidget::itemSelectionChanged, this, &UsersWindow::selectionChanged);
-    connect(m_report, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (m_modify->isEnabled())
-            btn_ModifyClick();
-    });
-    connect(m_icons, &QListWidget::itemDoubleClicked, this, [this] {
-        if (m_modify->isEnabled())
-            btn_ModifyClick();
-    });
+    modifyOnDoubleClick(m_report);
+    modifyOnDoubleClick(m_icons);
     connect(m_report, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { showViewMenu(m_report->viewport()->mapToGlobal(p)); });
     connect(m_icons, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { showViewMenu(m_icons->viewport()->mapToGlobal(p)); });
 
-    m_add = new QPushButton(QStringLiteral("&Agregar..."), this);
-    m_add->setObjectName(QStringLiteral("btn_Add"));
-    m_modify = new QPushButton(QStringLiteral("&Modificar..."), this);
-    m_modify->setObjectName(QStringLiteral("btn_Modify"));
-    m_delete = new QPushButton(QStringLiteral("&Eliminar..."), this);
-    m_delete->setObjectName(QStringLiteral("btn_Delete"));
-    auto* close = new QPushButton(QStringLiteral("&Cerrar"), this);
-    close->setObjectName(QStringLiteral("btn_Close"));
-    connect(m_add, &QPushButton::clicked, this, &UsersWindow::btn_AddClick);
-    connect(m_modify, &QPushButton::clicked, this, &UsersWindow::btn_ModifyClick);
-    connect(m_delete, &QPushButton::clicked, this, &UsersWindow::btn_DeleteClick);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(m_add);
-    buttons->addWidget(m_modify);
-    buttons->addWidget(m_delete);
-    buttons->addStretch();
-    buttons->addWidget(close);
-    auto* body = new QHBoxLayout;
-    body->addWidget(m_stack, 1);
-    body->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new TitleLabel(QStringLiteral(" Acceso al Sistema"), this));
-    layout->addLayout(body);
+    auto* body = new QVBoxLayout;
+    body->addWidget(m_stack);
+    arrange(QStringLiteral(" Acceso al Sistema"), body, Qt::Vertical);
     resize(600, 380);
     setView(View::Report);
     reload();
@@ -126,7 +98,10 @@ void UsersWindow::showViewMenu(const QPoint& global)
     {
         const char* text;
         View view;
-    } items[] = {{"Icono", View::Icon}, {"Lista", View::List}, {"Reporte", View::Report}, {"Icono Pequeño", View::SmallIcon}};
+    } items[] = {{"Icono", View::Icon},
+                 {"Lista", View::List},
+                 {"Reporte", View::Report},
+                 {"Icono Pequeño", View::SmallIcon}};
     for (const auto& i : items) {
         QAction* a = menu.addAction(QString::fromUtf8(i.text));
         a->setCheckable(true);
@@ -144,13 +119,13 @@ void UsersWindow::reload()
     m_report->clear();
     m_icons->clear();
     for (const catalogs::UserRecord& u : std::as_const(m_rows)) {
-        auto* item = new QTreeWidgetItem(m_report, {u.UName, u.FName, catalogs::RightsLevel::listText(u.ULevel)});
+        auto* item =
+            new QTreeWidgetItem(m_report, {u.UName, u.FName, catalogs::RightsLevel::listText(u.ULevel)});
         item->setIcon(0, Icons::level(u.ULevel));
         auto* icon = new QListWidgetItem(Icons::level(u.ULevel), u.UName, m_icons);
         icon->setToolTip(u.FName);
     }
-    m_modify->setEnabled(false);
-    m_delete->setEnabled(false);
+    setRowActionsEnabled(false);
 }
 
 QString UsersWindow::selectedName() const
@@ -170,7 +145,7 @@ void UsersWindow::selectionChanged()
     m_delete->setEnabled(!name.isEmpty() && name != core::session().CurrentUserName);
 }
 
-void UsersWindow::btn_AddClick()
+void UsersWindow::addRow()
 {
     UserDetailWindow det(m_prompter, QString(), m_rows.isEmpty(), this);
     if (det.exec() == QDialog::Accepted) {
@@ -179,7 +154,7 @@ void UsersWindow::btn_AddClick()
     }
 }
 
-void UsersWindow::btn_ModifyClick()
+void UsersWindow::modifyRow()
 {
     const QString name = selectedName();
     if (name.isEmpty())
@@ -191,13 +166,14 @@ void UsersWindow::btn_ModifyClick()
     }
 }
 
-void UsersWindow::btn_DeleteClick()
+void UsersWindow::deleteRow()
 {
     const QString name = selectedName();
     // The logged-in user is never deleted from here, whatever enabled the button.
     if (name.isEmpty() || name == core::session().CurrentUserName)
         return;
-    if (!m_prompter.askYesNo(QStringLiteral("¿Está seguro en eliminar al usuario ") + name + QStringLiteral("?")))
+    if (!m_prompter.askYesNo(QStringLiteral("¿Está seguro en eliminar al usuario ") + name +
+                             QStringLiteral("?")))
         return;
     catalogs::Users users(m_prompter);
     users.remove(name);

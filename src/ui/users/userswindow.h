@@ -1,19 +1,16 @@
 #pragma once
 
 #include "catalogs/users.h"
-#include "core/prompter.h"
-
-#include <QWidget>
+#include "ui/widgets/cataloglistwindow.h"
 
 class QListWidget;
-class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
 
 namespace marcora::ui {
 
 // frm_Users: the accounts, in the views "Icono", "Lista", "Reporte" and "Icono Pequeño".
-class UsersWindow : public QWidget
+class UsersWindow : public CatalogListWindow
 {
     Q_OBJECT
 public:
@@ -34,21 +31,17 @@ signals:
 
 private:
     void selectionChanged();
-    void btn_AddClick();
-    void btn_ModifyClick();
-    void btn_DeleteClick();
+    void addRow() override;
+    void modifyRow() override;
+    void deleteRow() override;
     void showViewMenu(const QPoint& global);
 
-    core::Prompter& m_prompter;
     catalogs::Users::SortColumn m_sort = catalogs::Users::SortColumn::UName;
     View m_view = View::Report;
     QList<catalogs::UserRecord> m_rows;
     QStackedWidget* m_stack;
     QTreeWidget* m_report;
     QListWidget* m_icons;
-    QPushButton* m_add;
-    QPushButton* m_modify;
-    QPushButton* m_delete;
 };
 
 } // namespace marcora::ui

@@ -1,0 +1,157 @@
+#include "cataloglistwindow.h"
+
+#include "catalogs/rightslevel.h"
+#include "core/sessionstate.h"
+#include "ui/widgets/titlelabel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace marcora::ui {
+
+bool CatalogListWindow::mayEdit(Editing editing, int level)
+{
+    switch (editing) {
+    case Editing::Catalogs:
+        return catalogs::RightsLevel::mayChangeCatalogs(level);
+    case Editing::Events:
+        return catalogs::RightsLevel::mayChangeEvents(level);
+    case Editing::Anyone:
+        return true;
+    }
+    return false;
+}
+
+bool CatalogListWindow::mayEdit() const
+{
+    return mayEdit(m_editing, core::session().CurrentUserLevel);
+}
+
+CatalogListWindow::CatalogListWindow(core::Prompter& prompter, Editing editing, QWidget* parent)
+    : QWidget(parent), m_prompter(prompter), m_editing(editing)
+{
+    setWindowTitle(QStringLiteral("Marcora"));
+    auto button = [this](const QString& name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        return b;
+    };
+    m_add = button(QStringLiteral("btn_Add"), QStringLiteral("&Agregar..."));
+    m_modify = button(QStringLiteral("btn_Modify"), QStringLiteral("&Modificar..."));
+    m_delete = button(QStringLiteral("btn_Delete"), QStringLiteral("&Eliminar..."));
+    m_close = button(QStringLiteral("btn_Close"), QStringLiteral("&Cerrar"));
+    // Every button asks again: a hidden button can still be reached through a shortcut or a test.
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (mayEdit())
+            addRow();
+    });
+    connect(m_modify, &QPushButton::clicked, this, [this] {
+        if (mayEdit())
+            modifyRow();
+    });
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        if (mayEdit())
+            deleteRow();
+    });
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    for (QPushButton* b : {m_add, m_modify, m_delete})
+        showWhenEditing(b);
+}
+
+void CatalogListWindow::setButtonHints(const QString& add, const QString& modify, const QString& remove,
+                                       const QString& close)
+{
+    const QList<std::pair<QPushButton*, QString>> hints{
+        {m_add, add}, {m_modify, modify}, {m_delete, remove}, {m_close, close}};
+    for (const auto& [b, hint] : hints) {
+        b->setToolTip(hint);
+        b->setStatusTip(hint);
+    }
+}
+
+QTableWidget* CatalogListWindow::makeGrid(const QString& objectName, const QStringList& headers)
+{
+    auto* g = new QTableWidget(0, int(headers.size()), this);
+    g->setObjectName(objectName);
+    g->setHorizontalHeaderLabels(headers);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    return g;
+}
+
+void CatalogListWindow::modifyOnDoubleClick(QAbstractItemView* view)
+{
+    const auto modify = [this] {
+        if (m_modify->isEnabled() && mayEdit())
+            modifyRow();
+    };
+    // Each view double clicks through its own signal.
+    if (auto* table = qobject_cast<QTableWidget*>(view))
+        connect(table, &QTableWidget::cellDoubleClicked, this, modify);
+    else if (auto* tree = qobject_cast<QTreeWidget*>(view))
+        connect(tree, &QTreeWidget::itemDoubleClicked, this, modify);
+    else if (auto* list = qobject_cast<QListWidget*>(view))
+        connect(list, &QListWidget::itemDoubleClicked, this, modify);
+    else
+        connect(view, &QAbstractItemView::doubleClicked, this, modify);
+}
+
+QFrame* CatalogListWindow::editingLine(const QString& objectName)
+{
+    auto* line = new QFrame(this);
+    line->setObjectName(objectName);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    showWhenEditing(line);
+    return line;
+}
+
+void CatalogListWindow::showWhenEditing(QWidget* w)
+{
+    w->setVisible(mayEdit());
+}
+
+QBoxLayout* CatalogListWindow::arrange(const QString& title, QLayout* body, Qt::Orientation buttons)
+{
+    QBoxLayout* box = buttons == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout)
+                                              : static_cast<QBoxLayout*>(new QHBoxLayout);
+    box->addWidget(m_add);
+    box->addWidget(m_modify);
+    box->addWidget(m_delete);
+    box->addStretch();
+    box->addWidget(m_close);
+    m_main = new QVBoxLayout(this);
+    m_main->addWidget(new TitleLabel(title, this));
+    if (buttons == Qt::Vertical) {
+        auto* row = new QHBoxLayout;
+        row->addLayout(body, 1);
+        row->addLayout(box);
+        m_main->addLayout(row);
+    } else {
+        m_main->addLayout(body, 1);
+        m_main->addLayout(box);
+    }
+    return box;
+}
+
+void CatalogListWindow::setRowActionsEnabled(bool any)
+{
+    m_modify->setEnabled(any);
+    m_delete->setEnabled(any);
+}
+
+int CatalogListWindow::currentRow(const QTableWidget* grid, qsizetype count)
+{
+    const int r = grid->currentRow();
+    return r >= 0 && r < count ? r : -1;
+}
+
+} // namespace marcora::ui

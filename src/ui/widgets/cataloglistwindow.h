@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/prompter.h"
+
+#include <QList>
+#include <QWidget>
+
+class QAbstractItemView;
+class QBoxLayout;
+class QFrame;
+class QPushButton;
+class QTableWidget;
+class QVBoxLayout;
+
+namespace marcora::ui {
+
+// The shape every catalogue list window shares: the title band, the list, "Agregar", "Modificar",
+// "Eliminar" and "Cerrar" shown by level, double click to modify, and reloading with a row chosen.
+// A window only brings its columns, its service calls and its editors.
+class CatalogListWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Who may open a list's editors.
+    enum class Editing { Catalogs, Events, Anyone };
+    // The one place that decides whether a level may add, modify or delete in a list.
+    static bool mayEdit(Editing editing, int level);
+    // For the level of the user logged in now.
+    bool mayEdit() const;
+
+protected:
+    CatalogListWindow(core::Prompter& prompter, Editing editing, QWidget* parent);
+
+    // Hints shown as tool and status tips; an empty one shows none.
+    void setButtonHints(const QString& add, const QString& modify, const QString& remove,
+                        const QString& close = QString());
+    // A read-only grid that selects one whole row at a time.
+    QTableWidget* makeGrid(const QString& objectName, const QStringList& headers);
+    // Double click on `view` modifies its row when the window may.
+    void modifyOnDoubleClick(QAbstractItemView* view);
+    // A separator line ("bvl_Line") shown only to the levels that may edit.
+    QFrame* editingLine(const QString& objectName = QStringLiteral("bvl_Line"));
+    // Hides `w` from the levels that may not edit.
+    void showWhenEditing(QWidget* w);
+    // Lays out the title band, `body` and the buttons (a column at its right, or a row below it).
+    // Returns the buttons' box; a window's own buttons go before its stretch.
+    QBoxLayout* arrange(const QString& title, QLayout* body, Qt::Orientation buttons);
+    QVBoxLayout* mainLayout() const { return m_main; }
+
+    // "Modificar" and "Eliminar" need a row to act on.
+    void setRowActionsEnabled(bool any);
+    // The grid's current row when it is one of `count` rows, -1 otherwise.
+    static int currentRow(const QTableWidget* grid, qsizetype count);
+    // The row to select after a reload: the last row `wanted` accepts, else the first, -1 when empty.
+    template <class Row, class Wanted> static int rowToSelect(const QList<Row>& rows, Wanted wanted)
+    {
+        int select = rows.isEmpty() ? -1 : 0;
+        for (int i = 0; i < rows.size(); ++i)
+            if (wanted(rows[i]))
+                select = i;
+        return select;
+    }
+
+    // What the buttons do; the base has already checked the level.
+    virtual void addRow() = 0;
+    virtual void modifyRow() = 0;
+    virtual void deleteRow() = 0;
+
+    core::Prompter& m_prompter;
+    QPushButton* m_add;
+    QPushButton* m_modify;
+    QPushButton* m_delete;
+    QPushButton* m_close;
+
+private:
+    const Editing m_editing;
+    QVBoxLayout* m_main = nullptr;
+};
+
+} // namespace marcora::ui

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/prompter.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace marcora::ui {
+
+// The shape every catalogue editor shares: the title band, the editor's own fields, and the
+// "Aceptar" / "Aceptar y Nuevo" / "Cancelar" row with its save protocol. An editor only says how
+// it saves and how it gets ready for the next row.
+class DetailDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // Whether anything was stored, also when the window was then cancelled.
+    bool savedAny() const { return m_savedAny; }
+
+protected:
+    enum class Buttons { OkCancel, OkNewCancel };
+
+    DetailDialog(core::Prompter& prompter, const QString& title, QWidget* parent);
+
+    // Where the editor puts its fields, below the title band.
+    QVBoxLayout* content() const { return m_content; }
+    // Closes the window with the button row; "Aceptar y Nuevo" only with OkNewCancel.
+    void addButtons(Buttons buttons, const QString& okText = QStringLiteral("&Aceptar"),
+                    const QString& cancelText = QStringLiteral("&Cancelar"));
+    // A second row in modify mode would change the same row again: the editor turns it off there.
+    void setNewAllowed(bool allowed);
+
+    // Checks and stores what the editor shows; false keeps the window open (the service said why).
+    virtual bool save() = 0;
+    // After "Aceptar y Nuevo" stored a row: the editor empties what the next row must not inherit.
+    virtual void startNew() {}
+    // Said after "Aceptar y Nuevo" stored a row; empty says nothing.
+    virtual QString storedMessage() const
+    {
+        return QStringLiteral("Los datos han sido guardados en la base de datos.");
+    }
+
+    core::Prompter& m_prompter;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_okNew = nullptr;
+    QPushButton* m_cancel = nullptr;
+
+private:
+    void okClicked();
+    void okNewClicked();
+
+    QVBoxLayout* m_content;
+    bool m_savedAny = false;
+};
+
+} // namespace marcora::ui
