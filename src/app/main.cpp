@@ -69,8 +69,8 @@ int main(int argc, char** argv)
     };
     hooks.showMainWindow = [&] {
         main.show();
-        main.SetOutlookSpeed(session.settings.OutlookSpeed);
-        main.RefreshAll();
+        main.setOutlookSpeed(session.settings.OutlookSpeed);
+        main.refreshAll();
     };
     std::unique_ptr<QProgressDialog> upgradeBar;
     hooks.upgradeProgress = [&](qint64 done, qint64 total, const QString& text) {

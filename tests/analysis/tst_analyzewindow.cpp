@@ -88,7 +88,7 @@ private slots:
                  counts.shownLines());
         QVERIFY(w.isVisible());
         QTest::mouseClick(child<QPushButton>(w, "btn_Continue"), Qt::LeftButton);
-        QVERIFY(w.Completed());
+        QVERIFY(w.completed());
         QVERIFY(!w.isVisible());
         QCOMPARE(f.rows(), 12 * 10);
     }
@@ -113,7 +113,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.isDone(), 20000);
         QCOMPARE(w.analysisRun().log().count(2) + w.analysisRun().log().count(3), 0);
         QTRY_VERIFY(!w.isVisible());
-        QVERIFY(w.Completed());
+        QVERIFY(w.completed());
     }
 
     void cancelAskedAndAnswered()
@@ -128,7 +128,7 @@ private slots:
         w.show();
         QTest::mouseClick(child<QPushButton>(w, "btn_Cancel"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.isDone(), 20000);
-        QVERIFY(!w.Completed());
+        QVERIFY(!w.completed());
         QCOMPARE(w.outcome(), int(AnalysisRun::Outcome::Cancelled));
         QCOMPARE(prompter.texts(), QStringList{AnalysisRun::cancelQuestion()});
         QVERIFY(!w.isVisible());
@@ -146,7 +146,7 @@ private slots:
         QVERIFY(!w.prepare());
         QCOMPARE(prompter.texts(),
                  QStringList{QStringLiteral("Error: ") + AnalysisRun::emptySelectionText()});
-        QVERIFY(!w.Completed());
+        QVERIFY(!w.completed());
     }
 };
 

@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(labelText(w, "lbl_Clock"), QStringLiteral("Desconocido"));
         QVERIFY(!importButton->isEnabled());
         QVERIFY(QFile::remove(odd));
-        w.CheckFile(true);
+        w.checkFile(true);
         QCOMPARE(labelText(w, "lbl_FileName"), QStringLiteral("(Ninguno)"));
         QCOMPARE(core::SettingsStore(inst.settingsPath()).value(QStringLiteral("Imported")), QString());
 

@@ -261,7 +261,7 @@ void TestReportWizard::wizardToPreview()
     QCOMPARE(c.report, 1);
     QVERIFY(c.completed);
     QCOMPARE(c.struType, 2);
-    w->Initialize();
+    w->initialize();
     QCOMPARE(w->step(), 1);
     QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("txt_From"))->text(), QStringLiteral("00015"));
     QCOMPARE(list->currentRow(), 1);
@@ -269,7 +269,7 @@ void TestReportWizard::wizardToPreview()
     // An analysis that did not complete: no analysis is known, but the frame still shows what was stored.
     ConfigTable::ConfigWrite(QStringLiteral("Rep1Completed"), QStringLiteral("0"), p);
     ConfigTable::ConfigWrite(QStringLiteral("Rep1LastMade"), QStringLiteral("02/04/2024"), p);
-    w->Initialize();
+    w->initialize();
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_LastDate"))->text(),
              QStringLiteral("martes 2 de abril de 2024"));
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_LastEmp"))->text(), QStringLiteral("Empleado 00015 al 00015"));

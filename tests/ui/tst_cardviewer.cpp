@@ -52,7 +52,7 @@ void TestCardViewer::fill(TempInstallation& inst)
 
 ui::CardViewer* TestCardViewer::finish(ui::ReportWizard* w, bool sheet)
 {
-    w->Initialize();
+    w->initialize();
     w->show();
     auto* list = w->findChild<QListWidget*>(QStringLiteral("lst_Report"));
     auto* next = w->findChild<QPushButton*>(QStringLiteral("btn_Next"));
@@ -172,7 +172,7 @@ void TestCardViewer::cardPagePictures()
     test::ScriptedPrompter p;
     QWidget main;
     auto* w = new ui::ReportWizard(p, &main);
-    w->Initialize();
+    w->initialize();
     w->show();
     auto* list = w->findChild<QListWidget*>(QStringLiteral("lst_Report"));
     auto* next = w->findChild<QPushButton*>(QStringLiteral("btn_Next"));

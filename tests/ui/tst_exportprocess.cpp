@@ -54,7 +54,7 @@ void TestExportProcess::employeeExportThroughWindow()
     test::ScriptedPrompter p;
     QWidget main;
     auto* w = new ui::ReportWizard(p, &main);
-    w->Initialize();
+    w->initialize();
     w->show();
     auto* list = w->findChild<QListWidget*>(QStringLiteral("lst_Report"));
     auto* next = w->findChild<QPushButton*>(QStringLiteral("btn_Next"));

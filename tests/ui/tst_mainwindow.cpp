@@ -66,7 +66,7 @@ private slots:
         ScriptedPrompter p;
         ui::MainWindow w(p);
         w.show();
-        w.RefreshAll();
+        w.refreshAll();
         ui::OptionBar* bar = w.findChild<ui::OptionBar*>("olb_Opt");
         QVERIFY(bar);
         QCOMPARE(bar->folderCaptions(),
@@ -107,7 +107,7 @@ private slots:
         core::session().CurrentUserLevel = level;
         ScriptedPrompter p;
         ui::MainWindow w(p);
-        w.RefreshAll();
+        w.refreshAll();
         QCOMPARE(w.menuAction(60)->isVisible(), import);
         QCOMPARE(w.menuAction(80)->isVisible(), group);
         QCOMPARE(w.optionBar()->folderIndex("Sistema") >= 0, system);
@@ -128,7 +128,7 @@ private slots:
         ScriptedPrompter p;
         ui::MainWindow w(p);
         w.show();
-        w.RefreshAll();
+        w.refreshAll();
         w.menuAction(112)->trigger();
         QTRY_VERIFY(!p.entries.isEmpty());
         QCOMPARE(p.texts(), QStringList{"El respaldo ha concluído.\r\n\r\nArchivo: " + file});
@@ -159,15 +159,15 @@ private slots:
         core::session().CurrentUserLevel = 5;
         ScriptedPrompter p;
         ui::MainWindow w(p);
-        w.RefreshAll();
+        w.refreshAll();
         QCOMPARE(w.optionBar()->folderCaptions(), QStringList({"Divisiones", "Sistema"}));
         QCOMPARE(core::session().CurrentDivisionName, QString("(Ninguna División)"));
-        w.RefreshAll();
+        w.refreshAll();
         QCOMPARE(p.texts(), QStringList({kNoDivision}));
         QCOMPARE(w.findChild<QLabel*>("pan_User")->text(), QString("Genérico (Admin.)"));
 
         core::session().CurrentUserLevel = 1;
-        w.RefreshAll();
+        w.refreshAll();
         QCOMPARE(w.optionBar()->folderCaptions(), QStringList({"Divisiones"}));
     }
 
@@ -179,7 +179,7 @@ private slots:
         ScriptedPrompter p;
         ui::MainWindow w(p);
         w.show();
-        w.RefreshAll();
+        w.refreshAll();
         auto* status = w.findChild<QLabel*>("pan_User");
         QCOMPARE(status->text(), QString("Genérico (Admin.)"));
         w.menuAction(100)->trigger();
@@ -206,7 +206,7 @@ private slots:
         ScriptedPrompter p;
         ui::MainWindow w(p);
         w.show();
-        w.RefreshAll();
+        w.refreshAll();
         QCOMPARE(w.optionBar()->folderCaptions(), QStringList({"Divisiones", "Sistema"}));
         QCOMPARE(w.optionBar()->itemCaptions(0), QStringList({"Norte", "Sur"}));
         clickItem(w.optionBar(), 0, "Sur");
@@ -228,7 +228,7 @@ private slots:
         ScriptedPrompter p;
         ui::MainWindow w(p);
         w.show();
-        w.RefreshAll();
+        w.refreshAll();
         w.dispatch(120); // departments
         QPointer<QWidget> deps = w.findChild<QWidget*>("frm_Dep");
         QVERIFY(deps && deps->isVisible());
@@ -251,12 +251,12 @@ private slots:
         core::session().CurrentDivisionId = 1;
         ScriptedPrompter p;
         ui::MainWindow w(p);
-        w.RefreshAll();
+        w.refreshAll();
         QVERIFY(w.menuAction(120)->isEnabled());
         QVERIFY(w.menuAction(10)->isEnabled());
         // An entry without a window is shown, disabled.
         w.setOpener(10, {});
-        w.RefreshAll();
+        w.refreshAll();
         QVERIFY(!w.menuAction(10)->isEnabled());
         QListWidgetItem* item = w.optionBar()->findItem(1, "Horarios");
         QVERIFY(item && !(item->flags() & Qt::ItemIsEnabled));
@@ -320,7 +320,7 @@ private slots:
             w.findChild<QAction*>("itm_BarraOpciones")->trigger();
             QVERIFY(!w.optionBar()->isVisible());
             w.findChild<QAction*>("itm_LineaEstado")->trigger();
-            w.SetOutlookSpeed(10);
+            w.setOutlookSpeed(10);
         }
         const core::SettingsStore store(m_inst->settingsPath());
         QCOMPARE(store.value("OutlookShow"), QString("0"));

@@ -61,7 +61,7 @@ private slots:
         core::session().CurrentUserLevel = level;
         ScriptedPrompter p;
         ui::MainWindow w(p);
-        w.RefreshAll();
+        w.refreshAll();
         QAction* a = w.findChild<QAction*>("itm_Migrar");
         QVERIFY(a);
         QCOMPARE(a->text(), QStringLiteral("Importar datos de una instalación anterior..."));
@@ -83,7 +83,7 @@ private slots:
         p.answers = {true};
         ui::MainWindow w(p);
         w.legacyFolderChooser = [&] { return old.path(); };
-        w.RefreshAll();
+        w.refreshAll();
         p.clear();
         w.findChild<QAction*>("itm_Migrar")->trigger();
         QCOMPARE(p.entries.size(), 2);

@@ -215,7 +215,7 @@ int main(int argc, char** argv)
     {
         ui::MainWindow main(quiet);
         main.resize(960, 640);
-        main.RefreshAll();
+        main.refreshAll();
         shot(&main, QStringLiteral("frm_Main"));
         if (QToolBox* bar = main.optionBar()) {
             for (int i = 1; i < bar->count(); ++i) {
@@ -226,11 +226,11 @@ int main(int argc, char** argv)
         // A read-only user, as the level rules show the bar.
         const int level = s.CurrentUserLevel;
         s.CurrentUserLevel = 1;
-        main.RefreshAll();
+        main.refreshAll();
         main.optionBar()->setCurrentIndex(1);
         shot(&main, QStringLiteral("frm_Main_nivel1"));
         s.CurrentUserLevel = level;
-        main.RefreshAll();
+        main.refreshAll();
 
         // The administrator's "Opciones" menu, with the entry that brings an older installation over.
         if (auto* menu = main.findChild<QMenu*>(QStringLiteral("mnu_Opciones"))) {
@@ -451,7 +451,7 @@ int main(int argc, char** argv)
             for (int i = 1; i <= 5; ++i) {
                 shot(wiz, QStringLiteral("frm_Report_%1_%2").arg(i).arg(wiz->currentPage()));
                 if (i < 5)
-                    wiz->btn_NextClick();
+                    wiz->nextClicked();
             }
             delete wiz;
             reports::ReportSelection sel;
@@ -470,7 +470,7 @@ int main(int argc, char** argv)
                 auto* pages = new ui::ReportWizard(quiet, &main);
                 pages->findChild<QListWidget*>(QStringLiteral("lst_Report"))->setCurrentRow(row);
                 for (int i = 0; i < 5 && pages->currentPage() != QLatin1String(page); ++i)
-                    pages->btn_NextClick();
+                    pages->nextClicked();
                 shot(pages, QStringLiteral("frm_Report_%1").arg(QLatin1String(page)));
                 delete pages;
             }

@@ -128,45 +128,45 @@ AnalyzeWindow::AnalyzeWindow(const core::Settings& settings, const analysis::Ana
         l->setObjectName(name);
         return l;
     };
-    lbl_Title = label(QStringLiteral("lbl_Title"), QStringLiteral("Analizando Eventos..."));
-    QFont bold = lbl_Title->font();
+    m_titleLabel = label(QStringLiteral("lbl_Title"), QStringLiteral("Analizando Eventos..."));
+    QFont bold = m_titleLabel->font();
     bold.setBold(true);
-    lbl_Title->setFont(bold);
-    lbl_Range = label(QStringLiteral("lbl_Range"));
-    lbl_Range->setWordWrap(true);
-    lbl_Action = label(QStringLiteral("lbl_Action"));
+    m_titleLabel->setFont(bold);
+    m_rangeLabel = label(QStringLiteral("lbl_Range"));
+    m_rangeLabel->setWordWrap(true);
+    m_actionLabel = label(QStringLiteral("lbl_Action"));
     ani_Process = label(QStringLiteral("ani_Process"));
     ani_Process->setMinimumWidth(24);
-    pg_Progress = new QProgressBar(this);
-    pg_Progress->setObjectName(QStringLiteral("pg_Progress"));
-    pg_Progress->setRange(0, 100);
-    pg_Progress->setValue(0);
-    lbl_Info = label(QStringLiteral("lbl_Info"), QStringLiteral("Información generada del análisis:"));
-    lbl_Header = label(QStringLiteral("lbl_Header"), analysis::MessageLog::header());
-    txt_Log = new QPlainTextEdit(this);
-    txt_Log->setObjectName(QStringLiteral("txt_Log"));
-    txt_Log->setReadOnly(true);
-    txt_Log->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txt_Log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    txt_Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QFont mono = txt_Log->font();
+    m_progressPage = new QProgressBar(this);
+    m_progressPage->setObjectName(QStringLiteral("pg_Progress"));
+    m_progressPage->setRange(0, 100);
+    m_progressPage->setValue(0);
+    m_infoLabel = label(QStringLiteral("lbl_Info"), QStringLiteral("Información generada del análisis:"));
+    m_headerLabel = label(QStringLiteral("lbl_Header"), analysis::MessageLog::header());
+    m_log = new QPlainTextEdit(this);
+    m_log->setObjectName(QStringLiteral("txt_Log"));
+    m_log->setReadOnly(true);
+    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont mono = m_log->font();
     mono.setFamily(QStringLiteral("DejaVu Sans Mono"));
     mono.setStyleHint(QFont::Monospace);
-    txt_Log->setFont(mono);
-    lbl_Lines = label(QStringLiteral("lbl_Lines"), QStringLiteral("0 Líneas"));
-    lbl_Messages = label(QStringLiteral("lbl_Messages"), QStringLiteral("0 Mensajes"));
-    lbl_Warnings = label(QStringLiteral("lbl_Warnings"), QStringLiteral("0 Advertencias"));
-    lbl_Errors = label(QStringLiteral("lbl_Errors"), QStringLiteral("0 Errores"));
-    btn_Continue = new QPushButton(
+    m_log->setFont(mono);
+    m_linesLabel = label(QStringLiteral("lbl_Lines"), QStringLiteral("0 Líneas"));
+    m_messagesLabel = label(QStringLiteral("lbl_Messages"), QStringLiteral("0 Mensajes"));
+    m_warningsLabel = label(QStringLiteral("lbl_Warnings"), QStringLiteral("0 Advertencias"));
+    m_errorsLabel = label(QStringLiteral("lbl_Errors"), QStringLiteral("0 Errores"));
+    m_continueButton = new QPushButton(
         settings.AnalisisContinue ? QStringLiteral("AutoC&ontinuar") : QStringLiteral("C&ontinuar..."), this);
-    btn_Continue->setObjectName(QStringLiteral("btn_Continue"));
-    btn_Continue->setToolTip(QStringLiteral("Acepta los cambios hechos"));
-    btn_Continue->setEnabled(false);
-    btn_Continue->setAutoDefault(false);
-    btn_Cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    btn_Cancel->setToolTip(QStringLiteral("Cancela los cambios hechos"));
-    btn_Cancel->setAutoDefault(false);
+    m_continueButton->setObjectName(QStringLiteral("btn_Continue"));
+    m_continueButton->setToolTip(QStringLiteral("Acepta los cambios hechos"));
+    m_continueButton->setEnabled(false);
+    m_continueButton->setAutoDefault(false);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancelar"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btn_Cancel"));
+    m_cancelButton->setToolTip(QStringLiteral("Cancela los cambios hechos"));
+    m_cancelButton->setAutoDefault(false);
     tmr_Animation = new QTimer(this);
     tmr_Animation->setInterval(150);
     tmr_Log = new QTimer(this);
@@ -174,36 +174,36 @@ AnalyzeWindow::AnalyzeWindow(const core::Settings& settings, const analysis::Ana
 
     auto* top = new QHBoxLayout;
     top->addWidget(ani_Process);
-    top->addWidget(lbl_Title, 1);
+    top->addWidget(m_titleLabel, 1);
     auto* action = new QHBoxLayout;
-    action->addWidget(lbl_Action, 1);
-    action->addWidget(lbl_Lines);
+    action->addWidget(m_actionLabel, 1);
+    action->addWidget(m_linesLabel);
     auto* counters = new QHBoxLayout;
-    counters->addWidget(lbl_Messages);
-    counters->addWidget(lbl_Warnings);
-    counters->addWidget(lbl_Errors);
+    counters->addWidget(m_messagesLabel);
+    counters->addWidget(m_warningsLabel);
+    counters->addWidget(m_errorsLabel);
     counters->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btn_Continue);
-    buttons->addWidget(btn_Cancel);
+    buttons->addWidget(m_continueButton);
+    buttons->addWidget(m_cancelButton);
     auto* l = new QVBoxLayout(this);
     l->addLayout(top);
-    l->addWidget(lbl_Range);
+    l->addWidget(m_rangeLabel);
     l->addLayout(action);
-    l->addWidget(pg_Progress);
-    l->addWidget(lbl_Info);
-    l->addWidget(lbl_Header);
-    l->addWidget(txt_Log, 1);
+    l->addWidget(m_progressPage);
+    l->addWidget(m_infoLabel);
+    l->addWidget(m_headerLabel);
+    l->addWidget(m_log, 1);
     l->addLayout(counters);
     l->addLayout(buttons);
 
     // Two layouts: with the detail log the window is sizable; without it a small fixed box.
-    lbl_Info->setVisible(m_detail);
-    lbl_Header->setVisible(m_detail);
-    txt_Log->setVisible(m_detail);
-    lbl_Lines->setVisible(m_detail);
-    lbl_Messages->setVisible(m_detail);
+    m_infoLabel->setVisible(m_detail);
+    m_headerLabel->setVisible(m_detail);
+    m_log->setVisible(m_detail);
+    m_linesLabel->setVisible(m_detail);
+    m_messagesLabel->setVisible(m_detail);
     if (m_detail) {
         setMinimumSize(445, 363);
         resize(560, 420);
@@ -212,8 +212,8 @@ AnalyzeWindow::AnalyzeWindow(const core::Settings& settings, const analysis::Ana
         setFixedSize(445, 168);
     }
 
-    connect(btn_Continue, &QPushButton::clicked, this, &AnalyzeWindow::btn_ContinueClick);
-    connect(btn_Cancel, &QPushButton::clicked, this, &AnalyzeWindow::btn_CancelClick);
+    connect(m_continueButton, &QPushButton::clicked, this, &AnalyzeWindow::continueClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &AnalyzeWindow::cancelClicked);
     connect(tmr_Animation, &QTimer::timeout, this, [this]() {
         static const char* const frames[] = {"|", "/", "-", "\\"};
         ani_Process->setText(QString::fromLatin1(frames[m_frame++ % 4]));
@@ -237,9 +237,9 @@ bool AnalyzeWindow::prepare()
     // Clear the state: counters, log, buttons.
     m_done = false;
     m_completed = false;
-    txt_Log->clear();
-    txt_Log->setEnabled(false);
-    btn_Continue->setEnabled(false);
+    m_log->clear();
+    m_log->setEnabled(false);
+    m_continueButton->setEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_prepared = m_run->prepare(m_selection);
     QGuiApplication::restoreOverrideCursor();
@@ -247,7 +247,7 @@ bool AnalyzeWindow::prepare()
         m_done = true;
         return false;
     }
-    lbl_Range->setText(m_run->rangeCaption());
+    m_rangeLabel->setText(m_run->rangeCaption());
     applySnapshot(snapshot());
     return true;
 }
@@ -268,13 +268,13 @@ AnalyzeWindow::Snapshot AnalyzeWindow::snapshot() const
 
 void AnalyzeWindow::applySnapshot(const Snapshot& s)
 {
-    pg_Progress->setValue(s.percent);
-    lbl_Action->setText(s.action);
+    m_progressPage->setValue(s.percent);
+    m_actionLabel->setText(s.action);
     if (!m_logFull)
-        lbl_Lines->setText(s.lines);
-    lbl_Messages->setText(s.messages);
-    lbl_Warnings->setText(s.warnings);
-    lbl_Errors->setText(s.errors);
+        m_linesLabel->setText(s.lines);
+    m_messagesLabel->setText(s.messages);
+    m_warningsLabel->setText(s.warnings);
+    m_errorsLabel->setText(s.errors);
 }
 
 void AnalyzeWindow::flushLog()
@@ -289,12 +289,12 @@ void AnalyzeWindow::flushLog()
     if (m_logLines + lines.size() > kMaxLogLines) {
         lines = lines.mid(0, kMaxLogLines - m_logLines);
         m_logFull = true;
-        lbl_Lines->setText(QStringLiteral("Demasiados mensajes, no hay memoria suficiente para todos."));
+        m_linesLabel->setText(QStringLiteral("Demasiados mensajes, no hay memoria suficiente para todos."));
     }
     m_logLines += int(lines.size());
     for (QString& line : lines)
         line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    txt_Log->appendPlainText(lines.join(QLatin1Char('\n')));
+    m_log->appendPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void AnalyzeWindow::showEvent(QShowEvent* e)
@@ -302,11 +302,11 @@ void AnalyzeWindow::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (!m_started) {
         m_started = true;
-        QTimer::singleShot(0, this, &AnalyzeWindow::Initialize);
+        QTimer::singleShot(0, this, &AnalyzeWindow::initialize);
     }
 }
 
-void AnalyzeWindow::Initialize()
+void AnalyzeWindow::initialize()
 {
     if (!m_prepared) {
         // A window whose preparation failed closes itself.
@@ -339,30 +339,30 @@ void AnalyzeWindow::workerFinished(int outcome)
     flushLog();
     tmr_Log->stop();
     if (outcome == int(analysis::AnalysisRun::Outcome::Completed))
-        FinalizeAll();
+        finalizeAll();
     else
-        CancelAll();
+        cancelAll();
 }
 
-void AnalyzeWindow::FinalizeAll()
+void AnalyzeWindow::finalizeAll()
 {
     m_done = true;
     m_job->requestCancel();
     applySnapshot(snapshot());
     tmr_Animation->stop();
     ani_Process->clear();
-    txt_Log->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    txt_Log->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    txt_Log->setEnabled(true);
-    btn_Continue->setEnabled(true);
-    btn_Cancel->setEnabled(true);
-    btn_Continue->setFocus();
+    m_log->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_log->setEnabled(true);
+    m_continueButton->setEnabled(true);
+    m_cancelButton->setEnabled(true);
+    m_continueButton->setFocus();
     const analysis::MessageLog& log = m_run->log();
     if (log.count(2) == 0 && log.count(3) == 0 && m_settings.AnalisisContinue)
-        btn_ContinueClick();
+        continueClicked();
 }
 
-void AnalyzeWindow::CancelAll()
+void AnalyzeWindow::cancelAll()
 {
     m_done = true;
     m_job->requestCancel();
@@ -371,7 +371,7 @@ void AnalyzeWindow::CancelAll()
     QDialog::reject();
 }
 
-void AnalyzeWindow::btn_ContinueClick()
+void AnalyzeWindow::continueClicked()
 {
     if (!m_done || m_outcome != int(analysis::AnalysisRun::Outcome::Completed))
         return;
@@ -379,7 +379,7 @@ void AnalyzeWindow::btn_ContinueClick()
     accept();
 }
 
-void AnalyzeWindow::btn_CancelClick()
+void AnalyzeWindow::cancelClicked()
 {
     if (m_done) {
         QDialog::reject();
@@ -390,7 +390,7 @@ void AnalyzeWindow::btn_CancelClick()
 
 void AnalyzeWindow::reject()
 {
-    btn_CancelClick();
+    cancelClicked();
 }
 
 void AnalyzeWindow::closeEvent(QCloseEvent* e)

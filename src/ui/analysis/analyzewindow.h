@@ -23,7 +23,7 @@ namespace marcora::ui {
 
 // frm_Analize: the analysis run with its progress, animation, log and counters. The caller sets
 // the selection, calls prepare() (PrepareData; when it fails the window must not be shown),
-// then shows the window modally; Completed() tells afterwards whether the user accepted the
+// then shows the window modally; completed() tells afterwards whether the user accepted the
 // finished run. The run goes on a worker thread with its own database connection.
 class AnalyzeWindow : public QDialog
 {
@@ -34,7 +34,7 @@ public:
     ~AnalyzeWindow() override;
 
     bool prepare();
-    bool Completed() const { return m_completed; }
+    bool completed() const { return m_completed; }
     bool isDone() const { return m_done; }
     int outcome() const { return m_outcome; } // AnalysisRun::Outcome, -1 before the end
     analysis::AnalysisRun& analysisRun() { return *m_run; }
@@ -62,11 +62,11 @@ private:
     class Job;
     class ForwardingPrompter;
 
-    void Initialize();
-    void FinalizeAll();
-    void CancelAll();
-    void btn_ContinueClick();
-    void btn_CancelClick();
+    void initialize();
+    void finalizeAll();
+    void cancelAll();
+    void continueClicked();
+    void cancelClicked();
     void applySnapshot(const Snapshot& s);
     void flushLog();
     void workerFinished(int outcome);
@@ -80,20 +80,20 @@ private:
     std::unique_ptr<Job> m_job;
     QThread* m_thread = nullptr;
 
-    QLabel* lbl_Title;
-    QLabel* lbl_Range;
-    QLabel* lbl_Action;
+    QLabel* m_titleLabel;
+    QLabel* m_rangeLabel;
+    QLabel* m_actionLabel;
     QLabel* ani_Process;
-    QProgressBar* pg_Progress;
-    QLabel* lbl_Info;
-    QLabel* lbl_Header;
-    QPlainTextEdit* txt_Log;
-    QLabel* lbl_Lines;
-    QLabel* lbl_Messages;
-    QLabel* lbl_Warnings;
-    QLabel* lbl_Errors;
-    QPushButton* btn_Continue;
-    QPushButton* btn_Cancel;
+    QProgressBar* m_progressPage;
+    QLabel* m_infoLabel;
+    QLabel* m_headerLabel;
+    QPlainTextEdit* m_log;
+    QLabel* m_linesLabel;
+    QLabel* m_messagesLabel;
+    QLabel* m_warningsLabel;
+    QLabel* m_errorsLabel;
+    QPushButton* m_continueButton;
+    QPushButton* m_cancelButton;
     QTimer* tmr_Animation;
     QTimer* tmr_Log;
 

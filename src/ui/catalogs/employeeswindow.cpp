@@ -129,9 +129,9 @@ void EmployeesWindow::deleteRow()
     catalogs::Employees svc = service();
     if (svc.remove(m_rows[r], [this](bool on) {
             if (on)
-                ShowWaitWindow(this);
+                showWaitWindow(this);
             else
-                CloseWaitWindow();
+                closeWaitWindow();
         }))
         reload();
 }

@@ -17,17 +17,17 @@ EventFilterWindow::EventFilterWindow(core::Prompter& prompter, catalogs::CardFil
     : QDialog(parent), m_prompter(prompter), m_card(&filter)
 {
     const int digits = core::session().settings.IDDigits;
-    txt_From = new QLineEdit(this);
-    txt_From->setObjectName(QStringLiteral("txt_From"));
-    txt_From->setMaxLength(digits);
-    txt_To = new QLineEdit(this);
-    txt_To->setObjectName(QStringLiteral("txt_To"));
-    txt_To->setMaxLength(digits);
+    m_fromCard = new QLineEdit(this);
+    m_fromCard->setObjectName(QStringLiteral("txt_From"));
+    m_fromCard->setMaxLength(digits);
+    m_toCard = new QLineEdit(this);
+    m_toCard->setObjectName(QStringLiteral("txt_To"));
+    m_toCard->setMaxLength(digits);
     if (filter.active) {
-        txt_From->setText(QString::number(filter.from));
-        txt_To->setText(QString::number(filter.to));
+        m_fromCard->setText(QString::number(filter.from));
+        m_toCard->setText(QString::number(filter.to));
     }
-    build(QStringLiteral("Número de Tarjeta."), txt_From, txt_To);
+    build(QStringLiteral("Número de Tarjeta."), m_fromCard, m_toCard);
 }
 
 EventFilterWindow::EventFilterWindow(core::Prompter& prompter, catalogs::DateFilter& filter, QWidget* parent)
@@ -42,9 +42,9 @@ EventFilterWindow::EventFilterWindow(core::Prompter& prompter, catalogs::DateFil
         return e;
     };
     const QDate today = QDate::currentDate();
-    dte_From = dateBox("dte_From", filter.active ? filter.from : today);
-    dte_To = dateBox("dte_To", filter.active ? filter.to : today);
-    build(QStringLiteral("Fecha."), dte_From, dte_To);
+    m_fromDate = dateBox("dte_From", filter.active ? filter.from : today);
+    m_toDate = dateBox("dte_To", filter.active ? filter.to : today);
+    build(QStringLiteral("Fecha."), m_fromDate, m_toDate);
 }
 
 void EventFilterWindow::build(const QString& caption, QWidget* from, QWidget* to)
@@ -71,8 +71,8 @@ void EventFilterWindow::build(const QString& caption, QWidget* from, QWidget* to
     auto* deactivate = button("btn_Deactivate", "&Desactivar", "Desactiva el filtro.");
     auto* cancel =
         button("btn_Cancel", "&Cancelar", "Cancela los cambios hechos y cierra la ventana de filtro.");
-    connect(activate, &QPushButton::clicked, this, &EventFilterWindow::btn_ActivateClick);
-    connect(deactivate, &QPushButton::clicked, this, &EventFilterWindow::btn_DeactivateClick);
+    connect(activate, &QPushButton::clicked, this, &EventFilterWindow::activateClicked);
+    connect(deactivate, &QPushButton::clicked, this, &EventFilterWindow::deactivateClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* bl = new QHBoxLayout;
     bl->addStretch();
@@ -87,25 +87,25 @@ void EventFilterWindow::build(const QString& caption, QWidget* from, QWidget* to
     setMinimumWidth(360);
 }
 
-void EventFilterWindow::btn_ActivateClick()
+void EventFilterWindow::activateClicked()
 {
     catalogs::ClockEvents svc(m_prompter);
     catalogs::ClockEvents::Field focus = catalogs::ClockEvents::Field::None;
     bool ok = false;
     if (m_card) {
         catalogs::CardFilter f = *m_card;
-        ok = svc.checkCardFilter(txt_From->text(), txt_To->text(), f, focus);
+        ok = svc.checkCardFilter(m_fromCard->text(), m_toCard->text(), f, focus);
         if (ok)
             *m_card = f;
         else
-            (focus == catalogs::ClockEvents::Field::To ? txt_To : txt_From)->setFocus();
+            (focus == catalogs::ClockEvents::Field::To ? m_toCard : m_fromCard)->setFocus();
     } else {
         catalogs::DateFilter f = *m_date;
-        ok = svc.checkDateFilter(dte_From->date(), dte_To->date(), f, focus);
+        ok = svc.checkDateFilter(m_fromDate->date(), m_toDate->date(), f, focus);
         if (ok)
             *m_date = f;
         else
-            dte_From->setFocus();
+            m_fromDate->setFocus();
     }
     if (ok) {
         m_outcome = Outcome::Activated;
@@ -113,7 +113,7 @@ void EventFilterWindow::btn_ActivateClick()
     }
 }
 
-void EventFilterWindow::btn_DeactivateClick()
+void EventFilterWindow::deactivateClicked()
 {
     if (m_card)
         m_card->active = false;

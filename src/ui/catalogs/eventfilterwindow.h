@@ -24,17 +24,17 @@ public:
 
 private:
     void build(const QString& caption, QWidget* from, QWidget* to);
-    void btn_ActivateClick();
-    void btn_DeactivateClick();
+    void activateClicked();
+    void deactivateClicked();
 
     core::Prompter& m_prompter;
     catalogs::CardFilter* m_card = nullptr;
     catalogs::DateFilter* m_date = nullptr;
     Outcome m_outcome = Outcome::Cancelled;
-    QLineEdit* txt_From = nullptr;
-    QLineEdit* txt_To = nullptr;
-    QDateEdit* dte_From = nullptr;
-    QDateEdit* dte_To = nullptr;
+    QLineEdit* m_fromCard = nullptr;
+    QLineEdit* m_toCard = nullptr;
+    QDateEdit* m_fromDate = nullptr;
+    QDateEdit* m_toDate = nullptr;
 };
 
 } // namespace marcora::ui

@@ -40,142 +40,142 @@ GroupChangeWizard::GroupChangeWizard(core::Prompter& prompter, QWidget* parent)
     m_stack = new QStackedWidget(this);
 
     // 1: the change.
-    pg_Changes = new QWidget(m_stack);
-    pg_Changes->setObjectName(QStringLiteral("pg_Changes"));
+    m_changesPage = new QWidget(m_stack);
+    m_changesPage->setObjectName(QStringLiteral("pg_Changes"));
     {
-        auto* l = new QVBoxLayout(pg_Changes);
-        l->addWidget(heading(QStringLiteral("Seleccione el tipo de movimiento que desea hacer"), pg_Changes));
-        lst_Changes = new QListWidget(pg_Changes);
-        lst_Changes->setObjectName(QStringLiteral("lst_Changes"));
-        lst_Changes->addItems(GroupChanges::items());
-        l->addWidget(lst_Changes, 1);
+        auto* l = new QVBoxLayout(m_changesPage);
+        l->addWidget(heading(QStringLiteral("Seleccione el tipo de movimiento que desea hacer"), m_changesPage));
+        m_changesList = new QListWidget(m_changesPage);
+        m_changesList->setObjectName(QStringLiteral("lst_Changes"));
+        m_changesList->addItems(GroupChanges::items());
+        l->addWidget(m_changesList, 1);
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(QStringLiteral("Movimiento Seleccionado:"), pg_Changes));
-        lbl_Change = new QLabel(QStringLiteral("Ninguno"), pg_Changes);
-        lbl_Change->setObjectName(QStringLiteral("lbl_Change"));
-        row->addWidget(lbl_Change, 1);
+        row->addWidget(new QLabel(QStringLiteral("Movimiento Seleccionado:"), m_changesPage));
+        m_changeLabel = new QLabel(QStringLiteral("Ninguno"), m_changesPage);
+        m_changeLabel->setObjectName(QStringLiteral("lbl_Change"));
+        row->addWidget(m_changeLabel, 1);
         l->addLayout(row);
         // The change is the row the user selected, not the current row: a list that takes the
         // focus makes its first row current by itself, and that must not choose a change.
-        lst_Changes->setSelectionMode(QAbstractItemView::SingleSelection);
-        connect(lst_Changes, &QListWidget::itemSelectionChanged, this, [this] {
+        m_changesList->setSelectionMode(QAbstractItemView::SingleSelection);
+        connect(m_changesList, &QListWidget::itemSelectionChanged, this, [this] {
             const int row = chosenRow();
-            lbl_Change->setText(row < 0 ? QStringLiteral("Ninguno") : GroupChanges::title(GroupChanges::Kind(row)));
+            m_changeLabel->setText(row < 0 ? QStringLiteral("Ninguno") : GroupChanges::title(GroupChanges::Kind(row)));
             showStep();
         });
     }
 
     // 2: the employees.
-    pg_Selection = new QWidget(m_stack);
-    pg_Selection->setObjectName(QStringLiteral("pg_Selection"));
+    m_selectionPage = new QWidget(m_stack);
+    m_selectionPage->setObjectName(QStringLiteral("pg_Selection"));
     {
         const int digits = core::session().settings.IDDigits;
-        auto* l = new QVBoxLayout(pg_Selection);
+        auto* l = new QVBoxLayout(m_selectionPage);
         l->addWidget(heading(QStringLiteral("Seleccione la parte de la estructura a la que se desea aplicar el "
                                             "movimiento."),
-                             pg_Selection));
-        opt_All = new QRadioButton(QStringLiteral("Todos los empleados."), pg_Selection);
-        opt_All->setObjectName(QStringLiteral("opt_All"));
-        opt_Range = new QRadioButton(QStringLiteral("Rango de empleados:"), pg_Selection);
-        opt_Range->setObjectName(QStringLiteral("opt_Range"));
-        opt_Dep = new QRadioButton(QStringLiteral("Departamento:"), pg_Selection);
-        opt_Dep->setObjectName(QStringLiteral("opt_Dep"));
-        txt_From = new QLineEdit(pg_Selection);
-        txt_From->setObjectName(QStringLiteral("txt_From"));
-        txt_From->setMaxLength(digits);
-        txt_To = new QLineEdit(pg_Selection);
-        txt_To->setObjectName(QStringLiteral("txt_To"));
-        txt_To->setMaxLength(digits);
-        cbo_Dep = new QComboBox(pg_Selection);
-        cbo_Dep->setObjectName(QStringLiteral("cbo_Dep"));
-        l->addWidget(opt_All);
-        l->addWidget(opt_Range);
+                             m_selectionPage));
+        m_allOption = new QRadioButton(QStringLiteral("Todos los empleados."), m_selectionPage);
+        m_allOption->setObjectName(QStringLiteral("opt_All"));
+        m_rangeOption = new QRadioButton(QStringLiteral("Rango de empleados:"), m_selectionPage);
+        m_rangeOption->setObjectName(QStringLiteral("opt_Range"));
+        m_depOption = new QRadioButton(QStringLiteral("Departamento:"), m_selectionPage);
+        m_depOption->setObjectName(QStringLiteral("opt_Dep"));
+        m_from = new QLineEdit(m_selectionPage);
+        m_from->setObjectName(QStringLiteral("txt_From"));
+        m_from->setMaxLength(digits);
+        m_to = new QLineEdit(m_selectionPage);
+        m_to->setObjectName(QStringLiteral("txt_To"));
+        m_to->setMaxLength(digits);
+        m_depCombo = new QComboBox(m_selectionPage);
+        m_depCombo->setObjectName(QStringLiteral("cbo_Dep"));
+        l->addWidget(m_allOption);
+        l->addWidget(m_rangeOption);
         auto* range = new QFormLayout;
         range->setContentsMargins(24, 0, 0, 0);
-        range->addRow(QStringLiteral("Número Inicial:"), txt_From);
-        range->addRow(QStringLiteral("Número Final"), txt_To);
+        range->addRow(QStringLiteral("Número Inicial:"), m_from);
+        range->addRow(QStringLiteral("Número Final"), m_to);
         l->addLayout(range);
-        l->addWidget(opt_Dep);
+        l->addWidget(m_depOption);
         auto* dep = new QHBoxLayout;
         dep->setContentsMargins(24, 0, 0, 0);
-        dep->addWidget(cbo_Dep, 1);
+        dep->addWidget(m_depCombo, 1);
         l->addLayout(dep);
         l->addStretch();
         auto enable = [this] {
-            txt_From->setEnabled(opt_Range->isChecked());
-            txt_To->setEnabled(opt_Range->isChecked());
-            cbo_Dep->setEnabled(opt_Dep->isChecked());
+            m_from->setEnabled(m_rangeOption->isChecked());
+            m_to->setEnabled(m_rangeOption->isChecked());
+            m_depCombo->setEnabled(m_depOption->isChecked());
         };
-        for (QRadioButton* b : {opt_All, opt_Range, opt_Dep})
+        for (QRadioButton* b : {m_allOption, m_rangeOption, m_depOption})
             connect(b, &QRadioButton::toggled, this, enable);
-        opt_Dep->setChecked(true);
+        m_depOption->setChecked(true);
         enable();
     }
 
     // Schedule.
-    pg_Schedule = new QWidget(m_stack);
-    pg_Schedule->setObjectName(QStringLiteral("pg_Schedule"));
+    m_schedulePage = new QWidget(m_stack);
+    m_schedulePage->setObjectName(QStringLiteral("pg_Schedule"));
     {
-        auto* l = new QVBoxLayout(pg_Schedule);
-        l->addWidget(heading(QStringLiteral("Seleccione el horario a aplicar."), pg_Schedule));
-        lst_Schedules = new QListWidget(pg_Schedule);
-        lst_Schedules->setObjectName(QStringLiteral("lst_Schedules"));
-        lbl_NoSchedules = new QLabel(pg_Schedule);
-        lbl_NoSchedules->setObjectName(QStringLiteral("lbl_NoSchedules"));
-        lbl_NoSchedules->setAlignment(Qt::AlignCenter);
-        lbl_NoSchedules->setWordWrap(true);
-        l->addWidget(lst_Schedules, 1);
-        l->addWidget(lbl_NoSchedules, 1);
+        auto* l = new QVBoxLayout(m_schedulePage);
+        l->addWidget(heading(QStringLiteral("Seleccione el horario a aplicar."), m_schedulePage));
+        m_schedulesList = new QListWidget(m_schedulePage);
+        m_schedulesList->setObjectName(QStringLiteral("lst_Schedules"));
+        m_noSchedulesLabel = new QLabel(m_schedulePage);
+        m_noSchedulesLabel->setObjectName(QStringLiteral("lbl_NoSchedules"));
+        m_noSchedulesLabel->setAlignment(Qt::AlignCenter);
+        m_noSchedulesLabel->setWordWrap(true);
+        l->addWidget(m_schedulesList, 1);
+        l->addWidget(m_noSchedulesLabel, 1);
     }
 
     // Privileges: grey leaves a privilege as it is.
-    pg_Privileges = new QWidget(m_stack);
-    pg_Privileges->setObjectName(QStringLiteral("pg_Privileges"));
+    m_privilegesPage = new QWidget(m_stack);
+    m_privilegesPage->setObjectName(QStringLiteral("pg_Privileges"));
     {
-        auto* l = new QVBoxLayout(pg_Privileges);
+        auto* l = new QVBoxLayout(m_privilegesPage);
         l->addWidget(heading(QStringLiteral("Seleccione qué privilegios deberán aplicarse a los empleados "
                                             "seleccionados."),
-                             pg_Privileges));
+                             m_privilegesPage));
         const char* names[4] = {"chk_PrivEnt", "chk_PrivSal", "chk_PrivCheck", "chk_PrivRepon"};
         const char* texts[4] = {"&Hora de entrada", "Hora de &salida", "Asis&tencia",
                                 "P&uede reponer tiempo en retardo"};
         for (int i = 0; i < 4; ++i) {
-            chk_Priv[i] = new QCheckBox(QString::fromUtf8(texts[i]), pg_Privileges);
-            chk_Priv[i]->setObjectName(QString::fromLatin1(names[i]));
-            chk_Priv[i]->setTristate(true);
-            chk_Priv[i]->setCheckState(Qt::PartiallyChecked);
-            l->addWidget(chk_Priv[i]);
+            m_privCheck[i] = new QCheckBox(QString::fromUtf8(texts[i]), m_privilegesPage);
+            m_privCheck[i]->setObjectName(QString::fromLatin1(names[i]));
+            m_privCheck[i]->setTristate(true);
+            m_privCheck[i]->setCheckState(Qt::PartiallyChecked);
+            l->addWidget(m_privCheck[i]);
         }
         l->addStretch();
     }
 
     // Destination department.
-    pg_Destination = new QWidget(m_stack);
-    pg_Destination->setObjectName(QStringLiteral("pg_Destination"));
+    m_destinationPage = new QWidget(m_stack);
+    m_destinationPage->setObjectName(QStringLiteral("pg_Destination"));
     {
-        auto* l = new QVBoxLayout(pg_Destination);
+        auto* l = new QVBoxLayout(m_destinationPage);
         l->addWidget(heading(QStringLiteral("Seleccione el departamento al que desea mover los empleados"),
-                             pg_Destination));
-        cbo_Dest = new QComboBox(pg_Destination);
-        cbo_Dest->setObjectName(QStringLiteral("cbo_Dest"));
-        l->addWidget(cbo_Dest);
+                             m_destinationPage));
+        m_destCombo = new QComboBox(m_destinationPage);
+        m_destCombo->setObjectName(QStringLiteral("cbo_Dest"));
+        l->addWidget(m_destCombo);
         l->addStretch();
     }
 
     // Confirmation.
-    pg_Confirm = new QWidget(m_stack);
-    pg_Confirm->setObjectName(QStringLiteral("pg_Confirm"));
+    m_confirmPage = new QWidget(m_stack);
+    m_confirmPage->setObjectName(QStringLiteral("pg_Confirm"));
     {
-        auto* l = new QVBoxLayout(pg_Confirm);
-        l->addWidget(heading(QStringLiteral("Confirme la generación de los cambios solicitados."), pg_Confirm));
-        lbl_Confirm = new QLabel(pg_Confirm);
-        lbl_Confirm->setObjectName(QStringLiteral("lbl_Confirm"));
-        lbl_Confirm->setWordWrap(true);
-        lbl_Confirm->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-        l->addWidget(lbl_Confirm, 1);
+        auto* l = new QVBoxLayout(m_confirmPage);
+        l->addWidget(heading(QStringLiteral("Confirme la generación de los cambios solicitados."), m_confirmPage));
+        m_confirmLabel = new QLabel(m_confirmPage);
+        m_confirmLabel->setObjectName(QStringLiteral("lbl_Confirm"));
+        m_confirmLabel->setWordWrap(true);
+        m_confirmLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        l->addWidget(m_confirmLabel, 1);
     }
 
-    for (QWidget* w : {pg_Changes, pg_Selection, pg_Schedule, pg_Privileges, pg_Destination, pg_Confirm})
+    for (QWidget* w : {m_changesPage, m_selectionPage, m_schedulePage, m_privilegesPage, m_destinationPage, m_confirmPage})
         m_stack->addWidget(w);
 
     // Departments for the selection and the destination; "(Ninguno)" means without department.
@@ -183,29 +183,29 @@ GroupChangeWizard::GroupChangeWizard(core::Prompter& prompter, QWidget* parent)
     catalogs::Employees emp(prompter, core::session().CurrentDivisionId, core::session().settings,
                             core::session().config);
     emp.departments(deps);
-    for (QComboBox* c : {cbo_Dep, cbo_Dest}) {
+    for (QComboBox* c : {m_depCombo, m_destCombo}) {
         c->addItem(QStringLiteral("(Ninguno)"), 0);
         for (const auto& d : std::as_const(deps))
             c->addItem(d.Name, d.ID);
     }
 
-    lbl_Step = new QLabel(this);
-    lbl_Step->setObjectName(QStringLiteral("lbl_Step"));
-    btn_Prev = new QPushButton(QStringLiteral("<< &Anterior"), this);
-    btn_Prev->setObjectName(QStringLiteral("btn_Prev"));
-    btn_Next = new QPushButton(QStringLiteral("&Siguiente >>"), this);
-    btn_Next->setObjectName(QStringLiteral("btn_Next"));
-    btn_Next->setDefault(true);
+    m_stepLabel = new QLabel(this);
+    m_stepLabel->setObjectName(QStringLiteral("lbl_Step"));
+    m_prevButton = new QPushButton(QStringLiteral("<< &Anterior"), this);
+    m_prevButton->setObjectName(QStringLiteral("btn_Prev"));
+    m_nextButton = new QPushButton(QStringLiteral("&Siguiente >>"), this);
+    m_nextButton->setObjectName(QStringLiteral("btn_Next"));
+    m_nextButton->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
     cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    connect(btn_Prev, &QPushButton::clicked, this, &GroupChangeWizard::btn_PrevClick);
-    connect(btn_Next, &QPushButton::clicked, this, &GroupChangeWizard::btn_NextClick);
+    connect(m_prevButton, &QPushButton::clicked, this, &GroupChangeWizard::prevClicked);
+    connect(m_nextButton, &QPushButton::clicked, this, &GroupChangeWizard::nextClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* bl = new QHBoxLayout;
-    bl->addWidget(lbl_Step);
+    bl->addWidget(m_stepLabel);
     bl->addStretch();
-    bl->addWidget(btn_Prev);
-    bl->addWidget(btn_Next);
+    bl->addWidget(m_prevButton);
+    bl->addWidget(m_nextButton);
     bl->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new TitleLabel(QStringLiteral("Movimientos en grupo"), this));
@@ -217,8 +217,8 @@ GroupChangeWizard::GroupChangeWizard(core::Prompter& prompter, QWidget* parent)
 
 int GroupChangeWizard::chosenRow() const
 {
-    const QList<QListWidgetItem*> chosen = lst_Changes->selectedItems();
-    return chosen.isEmpty() ? -1 : lst_Changes->row(chosen.first());
+    const QList<QListWidgetItem*> chosen = m_changesList->selectedItems();
+    return chosen.isEmpty() ? -1 : m_changesList->row(chosen.first());
 }
 
 GroupChanges::Kind GroupChangeWizard::kind() const
@@ -233,18 +233,18 @@ int GroupChangeWizard::steps() const
 
 QList<QWidget*> GroupChangeWizard::pages() const
 {
-    QList<QWidget*> out{pg_Changes};
+    QList<QWidget*> out{m_changesPage};
     if (chosenRow() < 0)
         return out;
-    out << pg_Selection;
+    out << m_selectionPage;
     const GroupChanges::Kind k = kind();
     if (GroupChanges::scheduleType(k) != 0)
-        out << pg_Schedule;
+        out << m_schedulePage;
     else if (k == GroupChanges::Kind::Privileges)
-        out << pg_Privileges;
+        out << m_privilegesPage;
     else if (k == GroupChanges::Kind::MoveDepartment)
-        out << pg_Destination;
-    out << pg_Confirm;
+        out << m_destinationPage;
+    out << m_confirmPage;
     return out;
 }
 
@@ -253,26 +253,26 @@ void GroupChangeWizard::showStep()
     const QList<QWidget*> p = pages();
     m_step = qBound(1, m_step, int(p.size()));
     QWidget* page = p[m_step - 1];
-    if (page == pg_Schedule)
+    if (page == m_schedulePage)
         loadSchedules();
-    if (page == pg_Confirm) {
+    if (page == m_confirmPage) {
         if (kind() == GroupChanges::Kind::Delete)
-            lbl_Confirm->setText(QStringLiteral("¡Advertencia!\nHa solicitado eliminar empleados de la estructura.\n\n"
+            m_confirmLabel->setText(QStringLiteral("¡Advertencia!\nHa solicitado eliminar empleados de la estructura.\n\n"
                                                 "Esta acción no es reversible y los empleados serán eliminados de forma "
                                                 "definitiva\n\nSi está seguro en proceder presione el botón de "
                                                 "Finalizar.\n\nEsta operación llevará un momento."));
         else
-            lbl_Confirm->setText(QStringLiteral("Se ha recolectado toda la información necesaria y\na continuación se "
+            m_confirmLabel->setText(QStringLiteral("Se ha recolectado toda la información necesaria y\na continuación se "
                                                 "procederá a llevar a cabo los cambios seleccionados\n\nEste proceso "
                                                 "llevará unos momentos..\nPresione el botón de finalizar para "
                                                 "llevarlos a cabo."));
     }
     m_stack->setCurrentWidget(page);
     const int total = chosenRow() < 0 ? 1 : int(p.size());
-    lbl_Step->setText(QStringLiteral("Paso %1 de %2").arg(m_step).arg(total));
-    btn_Prev->setEnabled(m_step > 1);
-    btn_Next->setEnabled(chosenRow() >= 0);
-    btn_Next->setText(m_step == total && total > 1 ? QStringLiteral("&Finalizar") : QStringLiteral("&Siguiente >>"));
+    m_stepLabel->setText(QStringLiteral("Paso %1 de %2").arg(m_step).arg(total));
+    m_prevButton->setEnabled(m_step > 1);
+    m_nextButton->setEnabled(chosenRow() >= 0);
+    m_nextButton->setText(m_step == total && total > 1 ? QStringLiteral("&Finalizar") : QStringLiteral("&Siguiente >>"));
 }
 
 void GroupChangeWizard::loadSchedules()
@@ -283,33 +283,33 @@ void GroupChangeWizard::loadSchedules()
     m_loadedType = type;
     QList<catalogs::NamedId> rows;
     m_svc.schedules(type, rows);
-    lst_Schedules->clear();
+    m_schedulesList->clear();
     for (const auto& r : std::as_const(rows)) {
-        auto* item = new QListWidgetItem(r.Name, lst_Schedules);
+        auto* item = new QListWidgetItem(r.Name, m_schedulesList);
         item->setData(Qt::UserRole, r.ID);
     }
-    lst_Schedules->setVisible(!rows.isEmpty());
-    lbl_NoSchedules->setVisible(rows.isEmpty());
-    lbl_NoSchedules->setText(GroupChanges::noSchedulesText(kind()));
+    m_schedulesList->setVisible(!rows.isEmpty());
+    m_noSchedulesLabel->setVisible(rows.isEmpty());
+    m_noSchedulesLabel->setText(GroupChanges::noSchedulesText(kind()));
 }
 
 GroupChanges::Request GroupChangeWizard::request() const
 {
     GroupChanges::Request r;
     r.kind = kind();
-    r.scope = opt_All->isChecked() ? GroupChanges::Scope::All
-              : opt_Range->isChecked() ? GroupChanges::Scope::Range
+    r.scope = m_allOption->isChecked() ? GroupChanges::Scope::All
+              : m_rangeOption->isChecked() ? GroupChanges::Scope::Range
                                        : GroupChanges::Scope::Department;
-    const int dep = cbo_Dep->currentData().toInt();
+    const int dep = m_depCombo->currentData().toInt();
     if (dep > 0)
         r.department = dep;
-    const int dest = cbo_Dest->currentData().toInt();
+    const int dest = m_destCombo->currentData().toInt();
     if (dest > 0)
         r.destination = dest;
-    if (QListWidgetItem* it = lst_Schedules->currentItem())
+    if (QListWidgetItem* it = m_schedulesList->currentItem())
         r.schedule = it->data(Qt::UserRole).toInt();
     for (int i = 0; i < 4; ++i) {
-        const Qt::CheckState s = chk_Priv[i]->checkState();
+        const Qt::CheckState s = m_privCheck[i]->checkState();
         if (s != Qt::PartiallyChecked)
             r.privileges[size_t(i)] = s == Qt::Checked;
     }
@@ -320,32 +320,32 @@ bool GroupChangeWizard::validateStep()
 {
     QWidget* page = m_stack->currentWidget();
     GroupChanges::Request r = request();
-    if (page == pg_Selection && opt_Range->isChecked()) {
+    if (page == m_selectionPage && m_rangeOption->isChecked()) {
         GroupChanges::Field focus = GroupChanges::Field::None;
-        if (!m_svc.checkRange(txt_From->text(), txt_To->text(), r, focus)) {
-            (focus == GroupChanges::Field::To ? txt_To : txt_From)->setFocus();
+        if (!m_svc.checkRange(m_from->text(), m_to->text(), r, focus)) {
+            (focus == GroupChanges::Field::To ? m_to : m_from)->setFocus();
             return false;
         }
-    } else if (page == pg_Schedule) {
-        return m_svc.checkSchedule(lst_Schedules->count() > 0, r.schedule);
-    } else if (page == pg_Privileges) {
+    } else if (page == m_schedulePage) {
+        return m_svc.checkSchedule(m_schedulesList->count() > 0, r.schedule);
+    } else if (page == m_privilegesPage) {
         if (!m_svc.checkPrivileges(r)) {
-            chk_Priv[0]->setFocus();
+            m_privCheck[0]->setFocus();
             return false;
         }
-    } else if (page == pg_Destination) {
+    } else if (page == m_destinationPage) {
         return m_svc.checkDestination(r);
-    } else if (page == pg_Confirm && r.kind == GroupChanges::Kind::Delete) {
+    } else if (page == m_confirmPage && r.kind == GroupChanges::Kind::Delete) {
         return m_svc.confirmDelete();
     }
     return true;
 }
 
-void GroupChangeWizard::btn_NextClick()
+void GroupChangeWizard::nextClicked()
 {
     if (chosenRow() < 0 || !validateStep())
         return;
-    if (m_stack->currentWidget() == pg_Confirm) {
+    if (m_stack->currentWidget() == m_confirmPage) {
         finish();
         return;
     }
@@ -353,7 +353,7 @@ void GroupChangeWizard::btn_NextClick()
     showStep();
 }
 
-void GroupChangeWizard::btn_PrevClick()
+void GroupChangeWizard::prevClicked()
 {
     if (m_step > 1) {
         --m_step;
@@ -366,15 +366,15 @@ void GroupChangeWizard::finish()
     GroupChanges::Request r = request();
     if (r.scope == GroupChanges::Scope::Range) {
         GroupChanges::Field focus;
-        m_svc.checkRange(txt_From->text(), txt_To->text(), r, focus);
+        m_svc.checkRange(m_from->text(), m_to->text(), r, focus);
     }
     hide();
     int affected = 0;
     m_svc.run(r, affected, [this](bool on) {
         if (on)
-            ShowWaitWindow(parentWidget());
+            showWaitWindow(parentWidget());
         else
-            CloseWaitWindow();
+            closeWaitWindow();
     });
     accept();
 }

@@ -31,8 +31,8 @@ public:
 private:
     QList<QWidget*> pages() const;
     void showStep();
-    void btn_NextClick();
-    void btn_PrevClick();
+    void nextClicked();
+    void prevClicked();
     bool validateStep();
     void loadSchedules();
     void finish();
@@ -46,28 +46,28 @@ private:
     int m_loadedType = 0;
 
     QStackedWidget* m_stack;
-    QLabel* lbl_Step;
-    QLabel* lbl_Change;
-    QListWidget* lst_Changes;
-    QWidget* pg_Changes;
-    QWidget* pg_Selection;
-    QWidget* pg_Schedule;
-    QWidget* pg_Privileges;
-    QWidget* pg_Destination;
-    QWidget* pg_Confirm;
-    QRadioButton* opt_All;
-    QRadioButton* opt_Range;
-    QRadioButton* opt_Dep;
-    QLineEdit* txt_From;
-    QLineEdit* txt_To;
-    QComboBox* cbo_Dep;
-    QListWidget* lst_Schedules;
-    QLabel* lbl_NoSchedules;
-    QCheckBox* chk_Priv[4];
-    QComboBox* cbo_Dest;
-    QLabel* lbl_Confirm;
-    QPushButton* btn_Prev;
-    QPushButton* btn_Next;
+    QLabel* m_stepLabel;
+    QLabel* m_changeLabel;
+    QListWidget* m_changesList;
+    QWidget* m_changesPage;
+    QWidget* m_selectionPage;
+    QWidget* m_schedulePage;
+    QWidget* m_privilegesPage;
+    QWidget* m_destinationPage;
+    QWidget* m_confirmPage;
+    QRadioButton* m_allOption;
+    QRadioButton* m_rangeOption;
+    QRadioButton* m_depOption;
+    QLineEdit* m_from;
+    QLineEdit* m_to;
+    QComboBox* m_depCombo;
+    QListWidget* m_schedulesList;
+    QLabel* m_noSchedulesLabel;
+    QCheckBox* m_privCheck[4];
+    QComboBox* m_destCombo;
+    QLabel* m_confirmLabel;
+    QPushButton* m_prevButton;
+    QPushButton* m_nextButton;
 };
 
 } // namespace marcora::ui

@@ -62,7 +62,7 @@ PermitFilterWindow::PermitFilterWindow(core::Prompter& prompter, Kind kind,
     auto* deactivate = button("btn_Deactivate", "&Desactivar", "Desactiva el filtro.");
     auto* cancel =
         button("btn_Cancel", "&Cancelar", "Cancela los cambios hechos y cierra la ventana de filtro.");
-    connect(activate, &QPushButton::clicked, this, &PermitFilterWindow::btn_ActivateClick);
+    connect(activate, &QPushButton::clicked, this, &PermitFilterWindow::activateClicked);
     connect(deactivate, &QPushButton::clicked, this, [this] {
         m_outcome = Outcome::Deactivated;
         if (m_kind == Kind::Cards)
@@ -84,7 +84,7 @@ PermitFilterWindow::PermitFilterWindow(core::Prompter& prompter, Kind kind,
     setMinimumWidth(380);
 }
 
-void PermitFilterWindow::btn_ActivateClick()
+void PermitFilterWindow::activateClicked()
 {
     using catalogs::PermitFilter;
     PermitFilter::Field focus = PermitFilter::Field::None;

@@ -28,7 +28,7 @@ public:
     const std::optional<catalogs::DateRange>& dates() const { return m_dates; }
 
 private:
-    void btn_ActivateClick();
+    void activateClicked();
 
     core::Prompter& m_prompter;
     Kind m_kind;

@@ -63,7 +63,7 @@ ScheduleHoursEditor::ScheduleHoursEditor(core::Prompter& prompter, int id, QWidg
     fill->setObjectName(QStringLiteral("btn_Fill"));
     fill->setToolTip(
         QStringLiteral("Presione para llenar rápidamente el resto de los días hábiles con datos del Lunes."));
-    connect(fill, &QPushButton::clicked, this, &ScheduleHoursEditor::btn_FillClick);
+    connect(fill, &QPushButton::clicked, this, &ScheduleHoursEditor::fillClicked);
     week->addWidget(fill, 8, 0, 1, 2, Qt::AlignLeft);
     week->setColumnStretch(2, 1);
     auto* weekBox = new QGroupBox(this);
@@ -119,7 +119,7 @@ void ScheduleHoursEditor::updateEnabling()
         m_hours[size_t(i)]->setEnabled(m_day[size_t(i)]->isChecked());
 }
 
-void ScheduleHoursEditor::btn_FillClick()
+void ScheduleHoursEditor::fillClicked()
 {
     if (!m_prompter.askYesNo(QStringLiteral("Desea llenar el resto de los días de la semana que ha marcado "
                                             "como hábiles con los datos del Lunes?")))

@@ -30,7 +30,7 @@ protected:
 
 private:
     void updateEnabling();
-    void btn_FillClick();
+    void fillClicked();
 
     QLineEdit* m_name;
     QButtonGroup* m_missHR;

@@ -47,7 +47,7 @@ ScheduleKindChooser::ScheduleKindChooser(core::Prompter& prompter, QWidget* pare
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
     cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    connect(ok, &QPushButton::clicked, this, &ScheduleKindChooser::btn_OkClick);
+    connect(ok, &QPushButton::clicked, this, &ScheduleKindChooser::okClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* bl = new QHBoxLayout;
     bl->addStretch();
@@ -57,7 +57,7 @@ ScheduleKindChooser::ScheduleKindChooser(core::Prompter& prompter, QWidget* pare
     setMinimumWidth(460);
 }
 
-void ScheduleKindChooser::btn_OkClick()
+void ScheduleKindChooser::okClicked()
 {
     const int type = m_extended->isChecked() ? 3 : m_hours->isChecked() ? 2 : 1;
     hide();

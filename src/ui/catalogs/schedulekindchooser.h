@@ -18,7 +18,7 @@ public:
     bool saved() const { return m_saved; }
 
 private:
-    void btn_OkClick();
+    void okClicked();
 
     core::Prompter& m_prompter;
     QRadioButton* m_normal;

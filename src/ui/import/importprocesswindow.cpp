@@ -19,7 +19,7 @@ ImportProcessWindow::ImportProcessWindow(QString path, import::ClockRecognition 
 
 void ImportProcessWindow::startRun()
 {
-    lbl_Counters->setText(import::ImportCounters().countersLine());
+    m_countersLabel->setText(import::ImportCounters().countersLine());
     const QString path = m_path;
     const import::ClockRecognition rec = m_rec;
     const int year = m_year;

@@ -28,55 +28,55 @@ ImportWindow::ImportWindow(core::SessionState& session, core::Prompter& prompter
 
     auto* fileTitle = new QLabel(QStringLiteral("Archivo:"), this);
     auto* folderTitle = new QLabel(QStringLiteral("Carpeta:"), this);
-    lbl_FileName = new QLabel(this);
-    lbl_FileName->setObjectName(QStringLiteral("lbl_FileName"));
-    lbl_Folder = new QLabel(this);
-    lbl_Folder->setObjectName(QStringLiteral("lbl_Folder"));
-    lbl_Folder->setWordWrap(true);
-    lbl_Caption = new QLabel(QStringLiteral("Reloj:"), this);
-    lbl_Caption->setObjectName(QStringLiteral("lbl_Caption"));
-    lbl_Clock = new QLabel(this);
-    lbl_Clock->setObjectName(QStringLiteral("lbl_Clock"));
-    lbl_Clock->setWordWrap(true);
-    btn_Browse = new QPushButton(QStringLiteral("..."), this);
-    btn_Browse->setObjectName(QStringLiteral("btn_Browse"));
-    btn_Warning = new QPushButton(QStringLiteral("!"), this);
-    btn_Warning->setObjectName(QStringLiteral("btn_Warning"));
-    btn_Warning->setToolTip(
+    m_fileNameLabel = new QLabel(this);
+    m_fileNameLabel->setObjectName(QStringLiteral("lbl_FileName"));
+    m_folderLabel = new QLabel(this);
+    m_folderLabel->setObjectName(QStringLiteral("lbl_Folder"));
+    m_folderLabel->setWordWrap(true);
+    m_captionLabel = new QLabel(QStringLiteral("Reloj:"), this);
+    m_captionLabel->setObjectName(QStringLiteral("lbl_Caption"));
+    m_clockLabel = new QLabel(this);
+    m_clockLabel->setObjectName(QStringLiteral("lbl_Clock"));
+    m_clockLabel->setWordWrap(true);
+    m_browseButton = new QPushButton(QStringLiteral("..."), this);
+    m_browseButton->setObjectName(QStringLiteral("btn_Browse"));
+    m_warningButton = new QPushButton(QStringLiteral("!"), this);
+    m_warningButton->setObjectName(QStringLiteral("btn_Warning"));
+    m_warningButton->setToolTip(
         QStringLiteral("Presione para mostrar el mensaje de advertencia por mala identificación antes de importar."));
-    btn_Warning->setVisible(false);
-    btn_Import = new QPushButton(QStringLiteral("Importar"), this);
-    btn_Import->setObjectName(QStringLiteral("btn_Import"));
-    btn_Import->setDefault(true);
-    btn_Cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    m_warningButton->setVisible(false);
+    m_importButton = new QPushButton(QStringLiteral("Importar"), this);
+    m_importButton->setObjectName(QStringLiteral("btn_Import"));
+    m_importButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancelar"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btn_Cancel"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(fileTitle, 0, 0);
-    grid->addWidget(lbl_FileName, 0, 1);
-    grid->addWidget(btn_Browse, 0, 2);
+    grid->addWidget(m_fileNameLabel, 0, 1);
+    grid->addWidget(m_browseButton, 0, 2);
     grid->addWidget(folderTitle, 1, 0);
-    grid->addWidget(lbl_Folder, 1, 1, 1, 2);
-    grid->addWidget(lbl_Caption, 2, 0);
-    grid->addWidget(lbl_Clock, 2, 1);
-    grid->addWidget(btn_Warning, 2, 2);
+    grid->addWidget(m_folderLabel, 1, 1, 1, 2);
+    grid->addWidget(m_captionLabel, 2, 0);
+    grid->addWidget(m_clockLabel, 2, 1);
+    grid->addWidget(m_warningButton, 2, 2);
     grid->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btn_Import);
-    buttons->addWidget(btn_Cancel);
+    buttons->addWidget(m_importButton);
+    buttons->addWidget(m_cancelButton);
     auto* l = new QVBoxLayout(this);
     l->addLayout(grid);
     l->addLayout(buttons);
     resize(480, sizeHint().height());
 
-    connect(btn_Browse, &QPushButton::clicked, this, &ImportWindow::btn_BrowseClick);
-    connect(btn_Import, &QPushButton::clicked, this, &ImportWindow::btn_ImportClick);
-    connect(btn_Warning, &QPushButton::clicked, this, &ImportWindow::btn_WarningClick);
-    connect(btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_browseButton, &QPushButton::clicked, this, &ImportWindow::browseClicked);
+    connect(m_importButton, &QPushButton::clicked, this, &ImportWindow::importClicked);
+    connect(m_warningButton, &QPushButton::clicked, this, &ImportWindow::warningClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     m_file = core::SettingsStore(m_session.settingsFile).value(QStringLiteral("Imported"));
-    CheckFile(true);
+    checkFile(true);
 }
 
 void ImportWindow::writeImported(const QString& value)
@@ -85,33 +85,33 @@ void ImportWindow::writeImported(const QString& value)
         core::SettingsStore(m_session.settingsFile).writeSetting(QStringLiteral("Imported"), value, &m_prompter);
 }
 
-void ImportWindow::CheckFile(bool recognise)
+void ImportWindow::checkFile(bool recognise)
 {
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     const QFileInfo info(m_file);
     if (!m_file.isEmpty() && info.isFile()) {
         m_file = info.absoluteFilePath();
-        lbl_FileName->setText(info.fileName());
-        lbl_Folder->setText(QDir::toNativeSeparators(info.absolutePath()));
+        m_fileNameLabel->setText(info.fileName());
+        m_folderLabel->setText(QDir::toNativeSeparators(info.absolutePath()));
         writeImported(m_file);
-        btn_Import->setEnabled(recognise && GetFileStats());
+        m_importButton->setEnabled(recognise && readFileStats());
         return;
     }
     m_file.clear();
-    lbl_FileName->setText(QStringLiteral("(Ninguno)"));
-    lbl_Folder->clear();
+    m_fileNameLabel->setText(QStringLiteral("(Ninguno)"));
+    m_folderLabel->clear();
     writeImported(QString());
-    btn_Import->setEnabled(false);
+    m_importButton->setEnabled(false);
 }
 
-bool ImportWindow::GetFileStats()
+bool ImportWindow::readFileStats()
 {
-    lbl_Caption->setText(QStringLiteral("Reloj:"));
-    btn_Warning->setVisible(false);
+    m_captionLabel->setText(QStringLiteral("Reloj:"));
+    m_warningButton->setVisible(false);
     m_rec = import::ClockRecognizer::recognize(m_file, m_session.settings);
-    lbl_Caption->setText(m_rec.caption);
-    lbl_Clock->setText(m_rec.clockName);
-    btn_Warning->setVisible(!m_rec.warning.isEmpty());
+    m_captionLabel->setText(m_rec.caption);
+    m_clockLabel->setText(m_rec.clockName);
+    m_warningButton->setVisible(!m_rec.warning.isEmpty());
     if (!m_rec.message.isEmpty())
         m_prompter.warning(m_rec.message);
     return m_rec.recognised;
@@ -120,12 +120,12 @@ bool ImportWindow::GetFileStats()
 void ImportWindow::chooseFile(const QString& path)
 {
     m_file = path;
-    CheckFile(true);
+    checkFile(true);
 }
 
-void ImportWindow::btn_BrowseClick()
+void ImportWindow::browseClicked()
 {
-    CheckFile(false);
+    checkFile(false);
     const QString start = m_file.isEmpty() ? QDir::homePath() : QFileInfo(m_file).absolutePath();
     QString chosen;
     if (fileChooser) {
@@ -142,17 +142,17 @@ void ImportWindow::btn_BrowseClick()
     }
     if (!chosen.isEmpty())
         m_file = chosen;
-    CheckFile(true);
+    checkFile(true);
 }
 
-void ImportWindow::btn_ImportClick()
+void ImportWindow::importClicked()
 {
-    CheckFile(true);
+    checkFile(true);
     if (m_file.isEmpty() || !QFileInfo::exists(m_file)) {
         m_prompter.error(QStringLiteral("Error: El archivo seleccionado ya no existe.\r\nPor favor seleccione otro."));
         return;
     }
-    if (!btn_Import->isEnabled())
+    if (!m_importButton->isEnabled())
         return;
     hide();
     ImportProcessWindow run(m_file, m_rec, m_prompter, parentWidget());
@@ -162,7 +162,7 @@ void ImportWindow::btn_ImportClick()
     accept();
 }
 
-void ImportWindow::btn_WarningClick()
+void ImportWindow::warningClicked()
 {
     m_prompter.warning(m_rec.warning);
 }

@@ -33,27 +33,27 @@ public:
     // Decides two-digit years in the run (tests); the system date's year otherwise.
     int currentYear = 0;
 
-    void CheckFile(bool recognise);
+    void checkFile(bool recognise);
 
 private:
-    bool GetFileStats();
-    void btn_BrowseClick();
-    void btn_ImportClick();
-    void btn_WarningClick();
+    bool readFileStats();
+    void browseClicked();
+    void importClicked();
+    void warningClicked();
     void writeImported(const QString& value);
 
     core::SessionState& m_session;
     core::Prompter& m_prompter;
     QString m_file;
     import::ClockRecognition m_rec;
-    QLabel* lbl_Caption;
-    QLabel* lbl_Clock;
-    QLabel* lbl_FileName;
-    QLabel* lbl_Folder;
-    QPushButton* btn_Browse;
-    QPushButton* btn_Warning;
-    QPushButton* btn_Import;
-    QPushButton* btn_Cancel;
+    QLabel* m_captionLabel;
+    QLabel* m_clockLabel;
+    QLabel* m_fileNameLabel;
+    QLabel* m_folderLabel;
+    QPushButton* m_browseButton;
+    QPushButton* m_warningButton;
+    QPushButton* m_importButton;
+    QPushButton* m_cancelButton;
 };
 
 } // namespace marcora::ui

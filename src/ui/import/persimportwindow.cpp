@@ -70,49 +70,49 @@ PersImportWindow::PersImportWindow(core::SessionState& session, core::Prompter& 
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.3);
     title->setFont(f);
-    lbl_Division = new QLabel(m_session.CurrentDivisionName, this);
-    lbl_Division->setObjectName(QStringLiteral("lbl_Division"));
+    m_divisionLabel = new QLabel(m_session.CurrentDivisionName, this);
+    m_divisionLabel->setObjectName(QStringLiteral("lbl_Division"));
     auto* divisionRow = new QHBoxLayout;
     divisionRow->addWidget(new QLabel(QStringLiteral("División:"), this));
-    divisionRow->addWidget(lbl_Division, 1);
+    divisionRow->addWidget(m_divisionLabel, 1);
 
-    QGroupBox* source = fileGroup(this, QStringLiteral(" Archivo de Importación "), lbl_SourceName, lbl_SourceFolder,
-                                  btn_Source, QStringLiteral("Source"));
-    QGroupBox* report = fileGroup(this, QStringLiteral(" Archivo de Informe "), lbl_ReportName, lbl_ReportFolder,
-                                  btn_Report, QStringLiteral("Report"));
+    QGroupBox* source = fileGroup(this, QStringLiteral(" Archivo de Importación "), m_sourceNameLabel, m_sourceFolderLabel,
+                                  m_sourceButton, QStringLiteral("Source"));
+    QGroupBox* report = fileGroup(this, QStringLiteral(" Archivo de Informe "), m_reportNameLabel, m_reportFolderLabel,
+                                  m_reportButton, QStringLiteral("Report"));
 
-    cbo_Normal = new QComboBox(this);
-    cbo_Normal->setObjectName(QStringLiteral("cbo_Normal"));
-    cbo_Extra = new QComboBox(this);
-    cbo_Extra->setObjectName(QStringLiteral("cbo_Extra"));
-    cbo_Dep = new QComboBox(this);
-    cbo_Dep->setObjectName(QStringLiteral("cbo_Dep"));
+    m_normalCombo = new QComboBox(this);
+    m_normalCombo->setObjectName(QStringLiteral("cbo_Normal"));
+    m_extraCombo = new QComboBox(this);
+    m_extraCombo->setObjectName(QStringLiteral("cbo_Extra"));
+    m_depCombo = new QComboBox(this);
+    m_depCombo->setObjectName(QStringLiteral("cbo_Dep"));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Horario:"), cbo_Normal);
-    form->addRow(QStringLiteral("Tiempo extra:"), cbo_Extra);
-    form->addRow(QStringLiteral("Departamento:"), cbo_Dep);
+    form->addRow(QStringLiteral("Horario:"), m_normalCombo);
+    form->addRow(QStringLiteral("Tiempo extra:"), m_extraCombo);
+    form->addRow(QStringLiteral("Departamento:"), m_depCombo);
 
     auto* options = new QGroupBox(QStringLiteral(" Opciones "), this);
-    opt_Update = new QRadioButton(QStringLiteral("Actualizar"), options);
-    opt_Update->setObjectName(QStringLiteral("opt_Update"));
-    opt_Keep = new QRadioButton(QStringLiteral("No modificar"), options);
-    opt_Keep->setObjectName(QStringLiteral("opt_Keep"));
-    opt_Keep->setChecked(true);
+    m_updateOption = new QRadioButton(QStringLiteral("Actualizar"), options);
+    m_updateOption->setObjectName(QStringLiteral("opt_Update"));
+    m_keepOption = new QRadioButton(QStringLiteral("No modificar"), options);
+    m_keepOption->setObjectName(QStringLiteral("opt_Keep"));
+    m_keepOption->setChecked(true);
     auto* ol = new QHBoxLayout(options);
     ol->addWidget(new QLabel(QStringLiteral("Si empleado ya existe:"), options));
-    ol->addWidget(opt_Update);
-    ol->addWidget(opt_Keep);
+    ol->addWidget(m_updateOption);
+    ol->addWidget(m_keepOption);
     ol->addStretch();
 
-    btn_Ok = new QPushButton(QStringLiteral("&Aceptar"), this);
-    btn_Ok->setObjectName(QStringLiteral("btn_Ok"));
-    btn_Ok->setDefault(true);
-    btn_Cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
-    btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    m_okButton = new QPushButton(QStringLiteral("&Aceptar"), this);
+    m_okButton->setObjectName(QStringLiteral("btn_Ok"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("&Cancelar"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btn_Cancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btn_Ok);
-    buttons->addWidget(btn_Cancel);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
 
     auto* l = new QVBoxLayout(this);
     l->addWidget(title);
@@ -124,17 +124,17 @@ PersImportWindow::PersImportWindow(core::SessionState& session, core::Prompter& 
     l->addLayout(buttons);
     resize(480, sizeHint().height());
 
-    connect(btn_Source, &QPushButton::clicked, this, &PersImportWindow::btn_SourceClick);
-    connect(btn_Report, &QPushButton::clicked, this, &PersImportWindow::btn_ReportClick);
-    connect(btn_Ok, &QPushButton::clicked, this, &PersImportWindow::btn_OkClick);
-    connect(btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_sourceButton, &QPushButton::clicked, this, &PersImportWindow::sourceClicked);
+    connect(m_reportButton, &QPushButton::clicked, this, &PersImportWindow::reportClicked);
+    connect(m_okButton, &QPushButton::clicked, this, &PersImportWindow::okClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     QString error;
     if (!m_choices.load(m_session.CurrentDivisionId, &error))
         m_prompter.error(QStringLiteral("Error: ") + error);
-    fill(cbo_Normal, m_choices.schedules, false);
-    fill(cbo_Extra, m_choices.overtime, true);
-    fill(cbo_Dep, m_choices.departments, true);
+    fill(m_normalCombo, m_choices.schedules, false);
+    fill(m_extraCombo, m_choices.overtime, true);
+    fill(m_depCombo, m_choices.departments, true);
 
     const core::SettingsStore store(m_session.settingsFile);
     m_source = store.value(QStringLiteral("PersImport"));
@@ -158,8 +158,8 @@ void PersImportWindow::showFiles()
         name->setText(info.fileName());
         folder->setText(QDir::toNativeSeparators(info.absolutePath()));
     };
-    show(m_source, lbl_SourceName, lbl_SourceFolder);
-    show(m_report, lbl_ReportName, lbl_ReportFolder);
+    show(m_source, m_sourceNameLabel, m_sourceFolderLabel);
+    show(m_report, m_reportNameLabel, m_reportFolderLabel);
 }
 
 void PersImportWindow::setSourceFile(const QString& path)
@@ -176,7 +176,7 @@ void PersImportWindow::setReportFile(const QString& path)
     showFiles();
 }
 
-void PersImportWindow::btn_SourceClick()
+void PersImportWindow::sourceClicked()
 {
     const QString start = m_source.isEmpty() ? QDir::homePath() : QFileInfo(m_source).absolutePath();
     const QString chosen =
@@ -187,7 +187,7 @@ void PersImportWindow::btn_SourceClick()
         setSourceFile(chosen);
 }
 
-void PersImportWindow::btn_ReportClick()
+void PersImportWindow::reportClicked()
 {
     const QString start = m_report.isEmpty() ? QDir::homePath() : m_report;
     const QString chosen =
@@ -198,32 +198,32 @@ void PersImportWindow::btn_ReportClick()
         setReportFile(chosen);
 }
 
-void PersImportWindow::btn_OkClick()
+void PersImportWindow::okClicked()
 {
     const QString problem =
-        import::EmployeeImportRun::checkChoices(m_source, m_report, cbo_Normal->currentIndex() >= 0);
+        import::EmployeeImportRun::checkChoices(m_source, m_report, m_normalCombo->currentIndex() >= 0);
     if (!problem.isEmpty()) {
         m_prompter.warning(problem);
         if (m_source.isEmpty())
-            btn_Source->setFocus();
+            m_sourceButton->setFocus();
         else if (m_report.isEmpty())
-            btn_Report->setFocus();
-        else if (cbo_Normal->currentIndex() < 0)
-            cbo_Normal->setFocus();
+            m_reportButton->setFocus();
+        else if (m_normalCombo->currentIndex() < 0)
+            m_normalCombo->setFocus();
         else
-            btn_Report->setFocus();
+            m_reportButton->setFocus();
         return;
     }
     m_options = import::EmployeeImportOptions();
     m_options.sourcePath = m_source;
     m_options.reportPath = m_report;
     m_options.divisionId = m_session.CurrentDivisionId;
-    m_options.normal = cbo_Normal->currentData().toInt();
-    if (cbo_Extra->currentData().isValid())
-        m_options.extra = cbo_Extra->currentData().toInt();
-    if (cbo_Dep->currentData().isValid())
-        m_options.department = cbo_Dep->currentData().toInt();
-    m_options.updateExisting = opt_Update->isChecked();
+    m_options.normal = m_normalCombo->currentData().toInt();
+    if (m_extraCombo->currentData().isValid())
+        m_options.extra = m_extraCombo->currentData().toInt();
+    if (m_depCombo->currentData().isValid())
+        m_options.department = m_depCombo->currentData().toInt();
+    m_options.updateExisting = m_updateOption->isChecked();
     m_options.fieldLabels = m_session.config.EmpFldName;
     m_options.pictures = m_session.config.EmpPicture;
     const core::SettingsStore store(m_session.settingsFile);

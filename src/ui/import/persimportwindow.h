@@ -42,9 +42,9 @@ public:
 
 private:
     void showFiles();
-    void btn_SourceClick();
-    void btn_ReportClick();
-    void btn_OkClick();
+    void sourceClicked();
+    void reportClicked();
+    void okClicked();
 
     core::SessionState& m_session;
     core::Prompter& m_prompter;
@@ -52,20 +52,20 @@ private:
     import::EmployeeImportOptions m_options;
     QString m_source;
     QString m_report;
-    QLabel* lbl_Division;
-    QLabel* lbl_SourceName;
-    QLabel* lbl_SourceFolder;
-    QLabel* lbl_ReportName;
-    QLabel* lbl_ReportFolder;
-    QPushButton* btn_Source;
-    QPushButton* btn_Report;
-    QComboBox* cbo_Normal;
-    QComboBox* cbo_Extra;
-    QComboBox* cbo_Dep;
-    QRadioButton* opt_Update;
-    QRadioButton* opt_Keep;
-    QPushButton* btn_Ok;
-    QPushButton* btn_Cancel;
+    QLabel* m_divisionLabel;
+    QLabel* m_sourceNameLabel;
+    QLabel* m_sourceFolderLabel;
+    QLabel* m_reportNameLabel;
+    QLabel* m_reportFolderLabel;
+    QPushButton* m_sourceButton;
+    QPushButton* m_reportButton;
+    QComboBox* m_normalCombo;
+    QComboBox* m_extraCombo;
+    QComboBox* m_depCombo;
+    QRadioButton* m_updateOption;
+    QRadioButton* m_keepOption;
+    QPushButton* m_okButton;
+    QPushButton* m_cancelButton;
 };
 
 } // namespace marcora::ui

@@ -14,18 +14,18 @@ PersImpProcWindow::PersImpProcWindow(import::EmployeeImportOptions options, core
                     QString(), prompter, parent),
       m_options(std::move(options))
 {
-    img_Picture = new QLabel(this);
-    img_Picture->setObjectName(QStringLiteral("img_Picture"));
-    img_Picture->setFixedSize(96, 96);
-    img_Picture->setAlignment(Qt::AlignCenter);
-    layOut(500, img_Picture);
+    m_pictureImage = new QLabel(this);
+    m_pictureImage->setObjectName(QStringLiteral("img_Picture"));
+    m_pictureImage->setFixedSize(96, 96);
+    m_pictureImage->setAlignment(Qt::AlignCenter);
+    layOut(500, m_pictureImage);
 }
 
 void PersImpProcWindow::startRun()
 {
-    lbl_Counters->setText(import::ImportCounters().countersLine());
+    m_countersLabel->setText(import::ImportCounters().countersLine());
     const import::EmployeeImportOptions options = m_options;
-    QPointer<QLabel> picture = img_Picture;
+    QPointer<QLabel> picture = m_pictureImage;
     m_runner->start([options, picture](core::Prompter& prompter, core::JobContext& job) {
         import::EmployeeImportRun run(options, prompter);
         run.onPicture = [picture](const QString& path) {

@@ -25,7 +25,7 @@ protected:
 
 private:
     import::EmployeeImportOptions m_options;
-    QLabel* img_Picture;
+    QLabel* m_pictureImage;
 };
 
 } // namespace marcora::ui

@@ -70,7 +70,7 @@ LoginWindow::LoginWindow(core::Prompter& prompter, core::SessionState& session, 
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), this);
     cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    connect(ok, &QPushButton::clicked, this, &LoginWindow::btn_OkClick);
+    connect(ok, &QPushButton::clicked, this, &LoginWindow::okClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -84,7 +84,7 @@ LoginWindow::LoginWindow(core::Prompter& prompter, core::SessionState& session, 
     setMinimumWidth(340);
 }
 
-void LoginWindow::btn_OkClick()
+void LoginWindow::okClicked()
 {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {

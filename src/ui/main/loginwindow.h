@@ -21,7 +21,7 @@ public:
     static void resetAttempts(); // for tests
 
 private:
-    void btn_OkClick();
+    void okClicked();
 
     core::Prompter& m_prompter;
     core::SessionState& m_session;

@@ -190,7 +190,7 @@ void MainWindow::buildEntries()
              // One wizard for the whole run: hidden after use, re-initialised when chosen again.
              auto* w = m.findChild<ReportWizard*>(QStringLiteral("frm_Report"), Qt::FindDirectChildrenOnly);
              if (w) {
-                 w->Initialize();
+                 w->initialize();
              } else {
                  w = new ReportWizard(m.prompter(), &m);
                  m.adopt(w);
@@ -225,7 +225,7 @@ void MainWindow::buildEntries()
          true,
          [](MainWindow& m) -> QWidget* {
              auto* w = new DivisionsWindow(m.prompter(), &m);
-             connect(w, &DivisionsWindow::divisionsChanged, &m, &MainWindow::RefreshAll);
+             connect(w, &DivisionsWindow::divisionsChanged, &m, &MainWindow::refreshAll);
              m.adopt(w);
              w->show();
              return w;
@@ -330,7 +330,7 @@ void MainWindow::buildMenus()
         a->setCheckable(true);
         a->setData(s.speed);
         const int sp = s.speed;
-        connect(a, &QAction::triggered, this, [this, sp] { SetOutlookSpeed(sp); });
+        connect(a, &QAction::triggered, this, [this, sp] { setOutlookSpeed(sp); });
         m_speedActions << a;
     }
     m_speedActions.first()->setChecked(true);
@@ -417,7 +417,7 @@ void MainWindow::fitUserPanel()
     m_panUser->setMinimumWidth(m_panUser->fontMetrics().horizontalAdvance(userText()) + 12);
 }
 
-void MainWindow::RefreshAll()
+void MainWindow::refreshAll()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_panCompany->setText(QStringLiteral("(Ninguna División)"));
@@ -482,8 +482,8 @@ void MainWindow::migrateLegacy()
 {
     if (S().CurrentUserLevel != 5)
         return;
-    CloseAllForms();
-    ResetSharedDatasets();
+    closeAllForms();
+    resetSharedDatasets();
     const QString folder =
         legacyFolderChooser ? legacyFolderChooser()
                             : QFileDialog::getExistingDirectory(
@@ -492,7 +492,7 @@ void MainWindow::migrateLegacy()
     if (folder.isEmpty())
         return;
     if (MigrationWindow::migrate(folder, m_prompter, this))
-        RefreshAll();
+        refreshAll();
 }
 
 void MainWindow::divisionClicked(int tag, const QString& caption)
@@ -503,8 +503,8 @@ void MainWindow::divisionClicked(int tag, const QString& caption)
     QListWidget* list = m_bar->folderList(0);
     for (int i = 0; i < list->count(); ++i)
         list->item(i)->setIcon(Icons::bar(0, S().HighColorDisplay));
-    CloseAllForms();
-    ResetSharedDatasets();
+    closeAllForms();
+    resetSharedDatasets();
     S().CurrentDivisionId = tag;
     S().CurrentDivisionName = caption;
     const core::SettingsStore store(S().settingsFile);
@@ -514,7 +514,7 @@ void MainWindow::divisionClicked(int tag, const QString& caption)
         item->setIcon(Icons::bar(1, S().HighColorDisplay));
     m_panCompany->setText(caption);
     if (!hadDivision)
-        RefreshAll();
+        refreshAll();
 }
 
 void MainWindow::adopt(QWidget* window)
@@ -524,7 +524,7 @@ void MainWindow::adopt(QWidget* window)
     m_windows.append(window);
 }
 
-void MainWindow::CloseAllForms(const QString& exceptName)
+void MainWindow::closeAllForms(const QString& exceptName)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QList<QWidget*> refused;
@@ -554,7 +554,7 @@ void MainWindow::CloseAllForms(const QString& exceptName)
     QApplication::restoreOverrideCursor();
 }
 
-void MainWindow::ResetSharedDatasets()
+void MainWindow::resetSharedDatasets()
 {
     // Windows keep no shared datasets open between them; only pending screen updates remain.
     QApplication::processEvents();
@@ -565,9 +565,9 @@ QWidget* MainWindow::openWindow(const Entry& e)
     if (!e.open)
         return nullptr;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    CloseAllForms();
+    closeAllForms();
     if (e.resetsShared)
-        ResetSharedDatasets();
+        resetSharedDatasets();
     QApplication::restoreOverrideCursor();
     return e.open(*this);
 }
@@ -583,7 +583,7 @@ void MainWindow::dispatch(int tag)
     m_prompter.warning(QStringLiteral("Error: El numero ") + QString::number(tag) + QStringLiteral(" no está asignado."));
 }
 
-void MainWindow::SetOutlookSpeed(int speed)
+void MainWindow::setOutlookSpeed(int speed)
 {
     if (speed != 1 && speed != 5 && speed != 10)
         speed = 1;
@@ -667,8 +667,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     m_closing = true;
     S().StartingUp = false;
-    CloseAllForms();
-    ResetSharedDatasets();
+    closeAllForms();
+    resetSharedDatasets();
     saveGeometrySetting();
     // The wizard survives hidden while the program runs; at the end it goes too.
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -50,12 +50,12 @@ public:
     // Lets an opener be supplied for a tag (windows built by other parts of the program).
     void setOpener(int tag, Opener open);
 
-    void RefreshAll();
+    void refreshAll();
     // Ends the program without the closing question (after a restore replaced the data).
     void closeWithoutQuestion();
-    void CloseAllForms(const QString& exceptName = QString());
-    void ResetSharedDatasets();
-    void SetOutlookSpeed(int speed);
+    void closeAllForms(const QString& exceptName = QString());
+    void resetSharedDatasets();
+    void setOutlookSpeed(int speed);
     // Runs what a click on a bar item of a function folder or its menu entry runs.
     void dispatch(int tag);
 

@@ -47,7 +47,7 @@ void WaitWindow::setFrameStyle()
     setStyleSheet(QStringLiteral("QDialog#frm_Wait { border: 2px solid palette(dark); }"));
 }
 
-void ShowWaitWindow(QWidget* parent)
+void showWaitWindow(QWidget* parent)
 {
     if (current())
         return;
@@ -57,7 +57,7 @@ void ShowWaitWindow(QWidget* parent)
     QApplication::processEvents();
 }
 
-void CloseWaitWindow()
+void closeWaitWindow()
 {
     if (current())
         current()->close();

@@ -16,8 +16,8 @@ private:
 };
 
 // Creates and shows the wait window, painted before the caller's work starts.
-void ShowWaitWindow(QWidget* parent = nullptr);
+void showWaitWindow(QWidget* parent = nullptr);
 // Closes and frees it.
-void CloseWaitWindow();
+void closeWaitWindow();
 
 } // namespace marcora::ui

@@ -74,7 +74,7 @@ ConfigWindow::ConfigWindow(core::Prompter& prompter, QWidget* parent) : QDialog(
     m_ok = named(new QPushButton(QStringLiteral("Aceptar"), this), "btn_Ok");
     m_ok->setDefault(true);
     m_cancel = named(new QPushButton(QStringLiteral("Cancelar"), this), "btn_Cancel");
-    connect(m_ok, &QPushButton::clicked, this, &ConfigWindow::btn_OkClick);
+    connect(m_ok, &QPushButton::clicked, this, &ConfigWindow::okClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* bl = new QHBoxLayout;
     bl->addStretch();
@@ -184,7 +184,7 @@ QWidget* ConfigWindow::pageFunctions()
     connect(m_fnName, &QLineEdit::textChanged, this, [this](const QString& t) { m_fnAdd->setEnabled(!t.trimmed().isEmpty()); });
     connect(m_fnList, &QListWidget::itemSelectionChanged, this,
             [this] { m_fnDelete->setEnabled(!m_fnList->selectedItems().isEmpty()); });
-    connect(m_fnAdd, &QPushButton::clicked, this, &ConfigWindow::btn_FnAddClick);
+    connect(m_fnAdd, &QPushButton::clicked, this, &ConfigWindow::fnAddClicked);
     connect(m_fnDelete, &QPushButton::clicked, this, [this] {
         const auto sel = m_fnList->selectedItems();
         for (QListWidgetItem* i : sel)
@@ -281,7 +281,7 @@ QWidget* ConfigWindow::pagePayroll()
     g->addWidget(buddyLabel(QStringLiteral("Clave para Faltas Sin goce de sueldo:"), m_nomiFal, group), 5, 0);
     g->addWidget(m_nomiFal, 5, 1);
     connect(m_nomipaq, &QRadioButton::toggled, this, &ConfigWindow::applyEnabling);
-    connect(m_browse, &QPushButton::clicked, this, &ConfigWindow::btn_BrowseClick);
+    connect(m_browse, &QPushButton::clicked, this, &ConfigWindow::browseClicked);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(group);
     layout->addStretch();
@@ -419,7 +419,7 @@ QWidget* ConfigWindow::pagePurge()
     g->addWidget(m_purgeLabel, 6, 0, 1, 3);
     g->addWidget(m_purgeProgress, 7, 0, 1, 3);
     g->setColumnStretch(2, 1);
-    connect(m_purge, &QPushButton::clicked, this, &ConfigWindow::btn_PurgeClick);
+    connect(m_purge, &QPushButton::clicked, this, &ConfigWindow::purgeClicked);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(group);
     layout->addStretch();
@@ -570,7 +570,7 @@ void ConfigWindow::focusFailure(const Options::Failure& failure)
         w->setFocus();
 }
 
-void ConfigWindow::btn_OkClick()
+void ConfigWindow::okClicked()
 {
     Options options(m_prompter);
     const OptionsForm f = form();
@@ -586,7 +586,7 @@ void ConfigWindow::btn_OkClick()
         accept();
 }
 
-void ConfigWindow::btn_FnAddClick()
+void ConfigWindow::fnAddClicked()
 {
     QStringList list;
     for (int i = 0; i < m_fnList->count(); ++i)
@@ -600,7 +600,7 @@ void ConfigWindow::btn_FnAddClick()
     m_fnName->setFocus();
 }
 
-void ConfigWindow::btn_BrowseClick()
+void ConfigWindow::browseClicked()
 {
     const QString start = m_nomiPath->text();
     m_nomiPath->clear();
@@ -635,7 +635,7 @@ void ConfigWindow::runTool(catalogs::Maintenance::Tool tool)
     setBusy(false);
 }
 
-void ConfigWindow::btn_PurgeClick()
+void ConfigWindow::purgeClicked()
 {
     if (!m_prompter.askYesNo(QStringLiteral("¿Desea eliminar permanentemente información de la base de datos?")))
         return;

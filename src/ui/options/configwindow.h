@@ -43,11 +43,11 @@ private:
     void load(const catalogs::OptionsForm& f);
     void applyEnabling();
     void focusFailure(const catalogs::Options::Failure& f);
-    void btn_OkClick();
-    void btn_FnAddClick();
-    void btn_BrowseClick();
+    void okClicked();
+    void fnAddClicked();
+    void browseClicked();
     void runTool(catalogs::Maintenance::Tool tool);
-    void btn_PurgeClick();
+    void purgeClicked();
     void setBusy(bool busy);
 
     core::Prompter& m_prompter;

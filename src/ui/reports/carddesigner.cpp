@@ -153,14 +153,14 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     }
     bar->addStretch(1);
     bar->addWidget(new QLabel(QStringLiteral("&Zoom"), this));
-    spn_Zoom = new QSpinBox(this);
-    spn_Zoom->setObjectName(QStringLiteral("spn_Zoom"));
-    spn_Zoom->setRange(50, 400);
-    spn_Zoom->setSingleStep(25);
-    spn_Zoom->setSuffix(QStringLiteral(" %"));
-    spn_Zoom->setValue(200);
-    static_cast<QLabel*>(bar->itemAt(bar->count() - 1)->widget())->setBuddy(spn_Zoom);
-    bar->addWidget(spn_Zoom);
+    m_zoomBox = new QSpinBox(this);
+    m_zoomBox->setObjectName(QStringLiteral("spn_Zoom"));
+    m_zoomBox->setRange(50, 400);
+    m_zoomBox->setSingleStep(25);
+    m_zoomBox->setSuffix(QStringLiteral(" %"));
+    m_zoomBox->setValue(200);
+    static_cast<QLabel*>(bar->itemAt(bar->count() - 1)->widget())->setBuddy(m_zoomBox);
+    bar->addWidget(m_zoomBox);
 
     // The card.
     m_canvas = new CardCanvas;
@@ -173,108 +173,108 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     scroll->setBackgroundRole(QPalette::Dark);
 
     // Property panel of the selected element.
-    grp_Element = new QGroupBox(QStringLiteral(" Elemento "), this);
-    grp_Element->setObjectName(QStringLiteral("grp_Element"));
-    auto* ef = new QFormLayout(grp_Element);
-    cmb_Field = new QComboBox(grp_Element);
+    m_elementGroup = new QGroupBox(QStringLiteral(" Elemento "), this);
+    m_elementGroup->setObjectName(QStringLiteral("grp_Element"));
+    auto* ef = new QFormLayout(m_elementGroup);
+    cmb_Field = new QComboBox(m_elementGroup);
     cmb_Field->setObjectName(QStringLiteral("cmb_Field"));
     cmb_Field->addItem(QStringLiteral("(Texto fijo)"), QString());
     for (const QString& f : m_fields)
         cmb_Field->addItem(f, f);
-    txt_Text = new QLineEdit(grp_Element);
-    txt_Text->setObjectName(QStringLiteral("txt_Text"));
-    txt_Prefix = new QLineEdit(grp_Element);
-    txt_Prefix->setObjectName(QStringLiteral("txt_Prefix"));
-    spn_Size = new QDoubleSpinBox(grp_Element);
-    spn_Size->setObjectName(QStringLiteral("spn_Size"));
-    spn_Size->setRange(3, 72);
-    spn_Size->setDecimals(1);
-    spn_Size->setSuffix(QStringLiteral(" pt"));
-    spn_Size->setKeyboardTracking(false);
-    chk_Bold = new QCheckBox(QStringLiteral("&Negrita"), grp_Element);
-    chk_Bold->setObjectName(QStringLiteral("chk_Bold"));
-    cmb_Align = new QComboBox(grp_Element);
+    m_text = new QLineEdit(m_elementGroup);
+    m_text->setObjectName(QStringLiteral("txt_Text"));
+    m_prefix = new QLineEdit(m_elementGroup);
+    m_prefix->setObjectName(QStringLiteral("txt_Prefix"));
+    m_sizeBox = new QDoubleSpinBox(m_elementGroup);
+    m_sizeBox->setObjectName(QStringLiteral("spn_Size"));
+    m_sizeBox->setRange(3, 72);
+    m_sizeBox->setDecimals(1);
+    m_sizeBox->setSuffix(QStringLiteral(" pt"));
+    m_sizeBox->setKeyboardTracking(false);
+    m_boldCheck = new QCheckBox(QStringLiteral("&Negrita"), m_elementGroup);
+    m_boldCheck->setObjectName(QStringLiteral("chk_Bold"));
+    cmb_Align = new QComboBox(m_elementGroup);
     cmb_Align->setObjectName(QStringLiteral("cmb_Align"));
     cmb_Align->addItem(QStringLiteral("Izquierda"), int(Qt::AlignLeft));
     cmb_Align->addItem(QStringLiteral("Centro"), int(Qt::AlignHCenter));
     cmb_Align->addItem(QStringLiteral("Derecha"), int(Qt::AlignRight));
-    cmb_Fit = new QComboBox(grp_Element);
+    cmb_Fit = new QComboBox(m_elementGroup);
     cmb_Fit->setObjectName(QStringLiteral("cmb_Fit"));
     cmb_Fit->addItem(QStringLiteral("Recortar al marco"));
     cmb_Fit->addItem(QStringLiteral("Reducir hasta que quepa"));
-    spn_X = points(grp_Element, "spn_X", -1000, 2000);
-    spn_Y = points(grp_Element, "spn_Y", -1000, 2000);
-    spn_W = points(grp_Element, "spn_W", -1000, 2000);
-    spn_H = points(grp_Element, "spn_H", -1000, 2000);
-    spn_Pen = points(grp_Element, "spn_Pen", 0.1, 20);
-    spn_Pen->setSingleStep(0.1);
-    btn_Image = new QPushButton(QStringLiteral("&Cargar imagen..."), grp_Element);
-    btn_Image->setObjectName(QStringLiteral("btn_Image"));
+    m_xBox = points(m_elementGroup, "spn_X", -1000, 2000);
+    m_yBox = points(m_elementGroup, "spn_Y", -1000, 2000);
+    m_wBox = points(m_elementGroup, "spn_W", -1000, 2000);
+    m_hBox = points(m_elementGroup, "spn_H", -1000, 2000);
+    m_penBox = points(m_elementGroup, "spn_Pen", 0.1, 20);
+    m_penBox->setSingleStep(0.1);
+    m_imageButton = new QPushButton(QStringLiteral("&Cargar imagen..."), m_elementGroup);
+    m_imageButton->setObjectName(QStringLiteral("btn_Image"));
     ef->addRow(QStringLiteral("&Campo:"), cmb_Field);
-    ef->addRow(QStringLiteral("&Texto:"), txt_Text);
-    ef->addRow(QStringLiteral("&Prefijo:"), txt_Prefix);
-    ef->addRow(QStringLiteral("&Tamaño:"), spn_Size);
-    ef->addRow(QString(), chk_Bold);
+    ef->addRow(QStringLiteral("&Texto:"), m_text);
+    ef->addRow(QStringLiteral("&Prefijo:"), m_prefix);
+    ef->addRow(QStringLiteral("&Tamaño:"), m_sizeBox);
+    ef->addRow(QString(), m_boldCheck);
     ef->addRow(QStringLiteral("A&lineación:"), cmb_Align);
     ef->addRow(QStringLiteral("Nombres &largos:"), cmb_Fit);
-    ef->addRow(QStringLiteral("&X:"), spn_X);
-    ef->addRow(QStringLiteral("&Y:"), spn_Y);
-    ef->addRow(QStringLiteral("&Ancho:"), spn_W);
-    ef->addRow(QStringLiteral("Al&to:"), spn_H);
-    ef->addRow(QStringLiteral("&Grosor:"), spn_Pen);
-    ef->addRow(QString(), btn_Image);
+    ef->addRow(QStringLiteral("&X:"), m_xBox);
+    ef->addRow(QStringLiteral("&Y:"), m_yBox);
+    ef->addRow(QStringLiteral("&Ancho:"), m_wBox);
+    ef->addRow(QStringLiteral("Al&to:"), m_hBox);
+    ef->addRow(QStringLiteral("&Grosor:"), m_penBox);
+    ef->addRow(QString(), m_imageButton);
 
     // Card and page.
     auto* grpCard = new QGroupBox(QStringLiteral(" Credencial y hoja "), this);
     grpCard->setObjectName(QStringLiteral("grp_Card"));
     auto* cf = new QFormLayout(grpCard);
-    spn_CardW = points(grpCard, "spn_CardW", 20, 1000);
-    spn_CardH = points(grpCard, "spn_CardH", 20, 1000);
-    spn_Columns = new QSpinBox(grpCard);
-    spn_Columns->setObjectName(QStringLiteral("spn_Columns"));
-    spn_Columns->setRange(1, 50);
-    spn_Rows = new QSpinBox(grpCard);
-    spn_Rows->setObjectName(QStringLiteral("spn_Rows"));
-    spn_Rows->setRange(1, 100);
-    spn_GapX = points(grpCard, "spn_GapX", 0, 500);
-    spn_GapY = points(grpCard, "spn_GapY", 0, 500);
-    spn_MarginX = points(grpCard, "spn_MarginX", 0, 500);
-    spn_MarginY = points(grpCard, "spn_MarginY", 0, 500);
+    m_cardWBox = points(grpCard, "spn_CardW", 20, 1000);
+    m_cardHBox = points(grpCard, "spn_CardH", 20, 1000);
+    m_columnsBox = new QSpinBox(grpCard);
+    m_columnsBox->setObjectName(QStringLiteral("spn_Columns"));
+    m_columnsBox->setRange(1, 50);
+    m_rowsBox = new QSpinBox(grpCard);
+    m_rowsBox->setObjectName(QStringLiteral("spn_Rows"));
+    m_rowsBox->setRange(1, 100);
+    m_gapXBox = points(grpCard, "spn_GapX", 0, 500);
+    m_gapYBox = points(grpCard, "spn_GapY", 0, 500);
+    m_marginXBox = points(grpCard, "spn_MarginX", 0, 500);
+    m_marginYBox = points(grpCard, "spn_MarginY", 0, 500);
     cmb_Page = new QComboBox(grpCard);
     cmb_Page->setObjectName(QStringLiteral("cmb_Page"));
     for (const PageSize& p : kPages)
         cmb_Page->addItem(QString::fromUtf8(p.name));
     cmb_Page->addItem(QStringLiteral("Otro"));
-    chk_Frame = new QCheckBox(QStringLiteral("Dibujar el &contorno"), grpCard);
-    chk_Frame->setObjectName(QStringLiteral("chk_Frame"));
-    cf->addRow(QStringLiteral("Ancho:"), spn_CardW);
-    cf->addRow(QStringLiteral("Alto:"), spn_CardH);
-    cf->addRow(QStringLiteral("Columnas:"), spn_Columns);
-    cf->addRow(QStringLiteral("Renglones:"), spn_Rows);
-    cf->addRow(QStringLiteral("Separación horiz.:"), spn_GapX);
-    cf->addRow(QStringLiteral("Separación vert.:"), spn_GapY);
-    cf->addRow(QStringLiteral("Margen izquierdo:"), spn_MarginX);
-    cf->addRow(QStringLiteral("Margen superior:"), spn_MarginY);
+    m_frameCheck = new QCheckBox(QStringLiteral("Dibujar el &contorno"), grpCard);
+    m_frameCheck->setObjectName(QStringLiteral("chk_Frame"));
+    cf->addRow(QStringLiteral("Ancho:"), m_cardWBox);
+    cf->addRow(QStringLiteral("Alto:"), m_cardHBox);
+    cf->addRow(QStringLiteral("Columnas:"), m_columnsBox);
+    cf->addRow(QStringLiteral("Renglones:"), m_rowsBox);
+    cf->addRow(QStringLiteral("Separación horiz.:"), m_gapXBox);
+    cf->addRow(QStringLiteral("Separación vert.:"), m_gapYBox);
+    cf->addRow(QStringLiteral("Margen izquierdo:"), m_marginXBox);
+    cf->addRow(QStringLiteral("Margen superior:"), m_marginYBox);
     cf->addRow(QStringLiteral("Hoja:"), cmb_Page);
-    cf->addRow(QString(), chk_Frame);
+    cf->addRow(QString(), m_frameCheck);
 
     // Preview over the selected employees.
     auto* grpPreview = new QGroupBox(QStringLiteral(" Vista previa "), this);
     auto* pv = new QVBoxLayout(grpPreview);
-    chk_Preview = new QCheckBox(QStringLiteral("Mostrar los datos del &empleado:"), grpPreview);
-    chk_Preview->setObjectName(QStringLiteral("chk_Preview"));
+    m_previewCheck = new QCheckBox(QStringLiteral("Mostrar los datos del &empleado:"), grpPreview);
+    m_previewCheck->setObjectName(QStringLiteral("chk_Preview"));
     cmb_Employee = new QComboBox(grpPreview);
     cmb_Employee->setObjectName(QStringLiteral("cmb_Employee"));
     for (const reports::CardRow& r : m_rows)
         cmb_Employee->addItem(r.value(QStringLiteral("Numero de Tarjeta")).remove(QRegularExpression(QStringLiteral("^0+(?=.)"))) +
                               QStringLiteral(" - ") + r.value(QStringLiteral("Nombre Completo")));
-    chk_Preview->setEnabled(!m_rows.isEmpty());
-    chk_Preview->setChecked(!m_rows.isEmpty());
-    pv->addWidget(chk_Preview);
+    m_previewCheck->setEnabled(!m_rows.isEmpty());
+    m_previewCheck->setChecked(!m_rows.isEmpty());
+    pv->addWidget(m_previewCheck);
     pv->addWidget(cmb_Employee);
 
     auto* side = new QVBoxLayout;
-    side->addWidget(grp_Element);
+    side->addWidget(m_elementGroup);
     side->addWidget(grpCard);
     side->addWidget(grpPreview);
     side->addStretch(1);
@@ -323,11 +323,11 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     new QShortcut(QKeySequence::Save, this, [this] { save(); });
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(spn_Zoom, &QSpinBox::valueChanged, m_canvas, &CardCanvas::setZoom);
+    connect(m_zoomBox, &QSpinBox::valueChanged, m_canvas, &CardCanvas::setZoom);
     connect(m_canvas, &CardCanvas::selectionChanged, this, &CardDesigner::refreshPanel);
     connect(m_canvas, &CardCanvas::edited, this,
             [this](const CardTemplate& before) { recordEdit(before, QStringLiteral("Mover")); });
-    connect(chk_Preview, &QCheckBox::toggled, this, &CardDesigner::updatePreview);
+    connect(m_previewCheck, &QCheckBox::toggled, this, &CardDesigner::updatePreview);
     connect(cmb_Employee, &QComboBox::currentIndexChanged, this, &CardDesigner::updatePreview);
 
     // Element properties.
@@ -335,17 +335,17 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
         const QString f = cmb_Field->currentData().toString();
         editSelected([f](CardElement& e) { e.field = f; }, QStringLiteral("Campo"));
     });
-    connect(txt_Text, &QLineEdit::editingFinished, this, [this] {
-        const QString t = txt_Text->text();
+    connect(m_text, &QLineEdit::editingFinished, this, [this] {
+        const QString t = m_text->text();
         editSelected([t](CardElement& e) { e.text = t; }, QStringLiteral("Texto"));
     });
-    connect(txt_Prefix, &QLineEdit::editingFinished, this, [this] {
-        const QString t = txt_Prefix->text();
+    connect(m_prefix, &QLineEdit::editingFinished, this, [this] {
+        const QString t = m_prefix->text();
         editSelected([t](CardElement& e) { e.prefix = t; }, QStringLiteral("Prefijo"));
     });
-    connect(spn_Size, &QDoubleSpinBox::valueChanged, this,
+    connect(m_sizeBox, &QDoubleSpinBox::valueChanged, this,
             [this](double v) { editSelected([v](CardElement& e) { e.size = v; }, QStringLiteral("Tamaño")); });
-    connect(chk_Bold, &QCheckBox::toggled, this,
+    connect(m_boldCheck, &QCheckBox::toggled, this,
             [this](bool v) { editSelected([v](CardElement& e) { e.bold = v; }, QStringLiteral("Negrita")); });
     connect(cmb_Align, &QComboBox::activated, this, [this] {
         const int a = cmb_Align->currentData().toInt();
@@ -354,17 +354,17 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     connect(cmb_Fit, &QComboBox::activated, this, [this](int i) {
         editSelected([i](CardElement& e) { e.shrink = i == 1; }, QStringLiteral("Nombres largos"));
     });
-    connect(spn_X, &QDoubleSpinBox::valueChanged, this,
+    connect(m_xBox, &QDoubleSpinBox::valueChanged, this,
             [this](double v) { editSelected([v](CardElement& e) { e.rect.moveLeft(v); }, QStringLiteral("X")); });
-    connect(spn_Y, &QDoubleSpinBox::valueChanged, this,
+    connect(m_yBox, &QDoubleSpinBox::valueChanged, this,
             [this](double v) { editSelected([v](CardElement& e) { e.rect.moveTop(v); }, QStringLiteral("Y")); });
-    connect(spn_W, &QDoubleSpinBox::valueChanged, this,
+    connect(m_wBox, &QDoubleSpinBox::valueChanged, this,
             [this](double v) { editSelected([v](CardElement& e) { e.rect.setWidth(v); }, QStringLiteral("Ancho")); });
-    connect(spn_H, &QDoubleSpinBox::valueChanged, this,
+    connect(m_hBox, &QDoubleSpinBox::valueChanged, this,
             [this](double v) { editSelected([v](CardElement& e) { e.rect.setHeight(v); }, QStringLiteral("Alto")); });
-    connect(spn_Pen, &QDoubleSpinBox::valueChanged, this,
+    connect(m_penBox, &QDoubleSpinBox::valueChanged, this,
             [this](double v) { editSelected([v](CardElement& e) { e.pen = v; }, QStringLiteral("Grosor")); });
-    connect(btn_Image, &QPushButton::clicked, this, &CardDesigner::chooseImage);
+    connect(m_imageButton, &QPushButton::clicked, this, &CardDesigner::chooseImage);
 
     // Card properties.
     auto card = [this](const std::function<void(CardTemplate&)>& change) {
@@ -375,19 +375,19 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
         if (!(before == m_layout))
             recordEdit(before, QStringLiteral("Credencial"));
     };
-    connect(spn_CardW, &QDoubleSpinBox::valueChanged, this,
+    connect(m_cardWBox, &QDoubleSpinBox::valueChanged, this,
             [card](double v) { card([v](CardTemplate& t) { t.cardSize.setWidth(v); }); });
-    connect(spn_CardH, &QDoubleSpinBox::valueChanged, this,
+    connect(m_cardHBox, &QDoubleSpinBox::valueChanged, this,
             [card](double v) { card([v](CardTemplate& t) { t.cardSize.setHeight(v); }); });
-    connect(spn_Columns, &QSpinBox::valueChanged, this, [card](int v) { card([v](CardTemplate& t) { t.columns = v; }); });
-    connect(spn_Rows, &QSpinBox::valueChanged, this, [card](int v) { card([v](CardTemplate& t) { t.rows = v; }); });
-    connect(spn_GapX, &QDoubleSpinBox::valueChanged, this, [card](double v) { card([v](CardTemplate& t) { t.gapX = v; }); });
-    connect(spn_GapY, &QDoubleSpinBox::valueChanged, this, [card](double v) { card([v](CardTemplate& t) { t.gapY = v; }); });
-    connect(spn_MarginX, &QDoubleSpinBox::valueChanged, this,
+    connect(m_columnsBox, &QSpinBox::valueChanged, this, [card](int v) { card([v](CardTemplate& t) { t.columns = v; }); });
+    connect(m_rowsBox, &QSpinBox::valueChanged, this, [card](int v) { card([v](CardTemplate& t) { t.rows = v; }); });
+    connect(m_gapXBox, &QDoubleSpinBox::valueChanged, this, [card](double v) { card([v](CardTemplate& t) { t.gapX = v; }); });
+    connect(m_gapYBox, &QDoubleSpinBox::valueChanged, this, [card](double v) { card([v](CardTemplate& t) { t.gapY = v; }); });
+    connect(m_marginXBox, &QDoubleSpinBox::valueChanged, this,
             [card](double v) { card([v](CardTemplate& t) { t.marginX = v; }); });
-    connect(spn_MarginY, &QDoubleSpinBox::valueChanged, this,
+    connect(m_marginYBox, &QDoubleSpinBox::valueChanged, this,
             [card](double v) { card([v](CardTemplate& t) { t.marginY = v; }); });
-    connect(chk_Frame, &QCheckBox::toggled, this, [card](bool v) { card([v](CardTemplate& t) { t.frame = v; }); });
+    connect(m_frameCheck, &QCheckBox::toggled, this, [card](bool v) { card([v](CardTemplate& t) { t.frame = v; }); });
     connect(cmb_Page, &QComboBox::activated, this, [card](int i) {
         if (i < 3)
             card([i](CardTemplate& t) { t.pageSize = QSizeF(kPages[i].w, kPages[i].h); });
@@ -548,8 +548,8 @@ void CardDesigner::chooseImage()
 void CardDesigner::updatePreview()
 {
     const int i = cmb_Employee->currentIndex();
-    cmb_Employee->setEnabled(chk_Preview->isChecked());
-    m_canvas->setPreviewRow(chk_Preview->isChecked() && i >= 0 && i < m_rows.size() ? &m_rows[i] : nullptr);
+    cmb_Employee->setEnabled(m_previewCheck->isChecked());
+    m_canvas->setPreviewRow(m_previewCheck->isChecked() && i >= 0 && i < m_rows.size() ? &m_rows[i] : nullptr);
 }
 
 void CardDesigner::refreshPanel()
@@ -557,40 +557,40 @@ void CardDesigner::refreshPanel()
     m_refreshing = true;
     const QList<int> sel = m_canvas->selection();
     const bool one = !sel.isEmpty();
-    grp_Element->setEnabled(one);
+    m_elementGroup->setEnabled(one);
     const CardElement e = one ? m_layout.items[sel.first()] : CardElement();
     const bool text = e.type == CardElement::Type::Text;
     const bool bound = text || e.type == CardElement::Type::Barcode;
     cmb_Field->setEnabled(bound);
     const int fi = cmb_Field->findData(e.field);
     cmb_Field->setCurrentIndex(fi < 0 ? 0 : fi);
-    txt_Text->setEnabled(text && e.field.isEmpty());
-    txt_Text->setText(e.text);
-    txt_Prefix->setEnabled(text && !e.field.isEmpty());
-    txt_Prefix->setText(e.prefix);
-    for (QWidget* w : std::initializer_list<QWidget*>{spn_Size, chk_Bold, cmb_Align, cmb_Fit})
+    m_text->setEnabled(text && e.field.isEmpty());
+    m_text->setText(e.text);
+    m_prefix->setEnabled(text && !e.field.isEmpty());
+    m_prefix->setText(e.prefix);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_sizeBox, m_boldCheck, cmb_Align, cmb_Fit})
         w->setEnabled(text);
-    spn_Size->setValue(e.size);
-    chk_Bold->setChecked(e.bold);
+    m_sizeBox->setValue(e.size);
+    m_boldCheck->setChecked(e.bold);
     cmb_Align->setCurrentIndex(qMax(0, cmb_Align->findData(e.align)));
     cmb_Fit->setCurrentIndex(e.shrink ? 1 : 0);
-    spn_X->setValue(e.rect.x());
-    spn_Y->setValue(e.rect.y());
-    spn_W->setValue(e.rect.width());
-    spn_H->setValue(e.rect.height());
-    spn_Pen->setEnabled(e.type == CardElement::Type::Line || e.type == CardElement::Type::Frame);
-    spn_Pen->setValue(e.pen);
-    btn_Image->setEnabled(sel.size() == 1 && e.type == CardElement::Type::Image);
+    m_xBox->setValue(e.rect.x());
+    m_yBox->setValue(e.rect.y());
+    m_wBox->setValue(e.rect.width());
+    m_hBox->setValue(e.rect.height());
+    m_penBox->setEnabled(e.type == CardElement::Type::Line || e.type == CardElement::Type::Frame);
+    m_penBox->setValue(e.pen);
+    m_imageButton->setEnabled(sel.size() == 1 && e.type == CardElement::Type::Image);
 
-    spn_CardW->setValue(m_layout.cardSize.width());
-    spn_CardH->setValue(m_layout.cardSize.height());
-    spn_Columns->setValue(m_layout.columns);
-    spn_Rows->setValue(m_layout.rows);
-    spn_GapX->setValue(m_layout.gapX);
-    spn_GapY->setValue(m_layout.gapY);
-    spn_MarginX->setValue(m_layout.marginX);
-    spn_MarginY->setValue(m_layout.marginY);
-    chk_Frame->setChecked(m_layout.frame);
+    m_cardWBox->setValue(m_layout.cardSize.width());
+    m_cardHBox->setValue(m_layout.cardSize.height());
+    m_columnsBox->setValue(m_layout.columns);
+    m_rowsBox->setValue(m_layout.rows);
+    m_gapXBox->setValue(m_layout.gapX);
+    m_gapYBox->setValue(m_layout.gapY);
+    m_marginXBox->setValue(m_layout.marginX);
+    m_marginYBox->setValue(m_layout.marginY);
+    m_frameCheck->setChecked(m_layout.frame);
     int page = 3;
     for (int i = 0; i < 3; ++i)
         if (qAbs(m_layout.pageSize.width() - kPages[i].w) < 1 && qAbs(m_layout.pageSize.height() - kPages[i].h) < 1)

@@ -75,35 +75,35 @@ private:
     CardCanvas* m_canvas;
     bool m_refreshing = false;
 
-    QGroupBox* grp_Element;
+    QGroupBox* m_elementGroup;
     QComboBox* cmb_Field;
-    QLineEdit* txt_Text;
-    QLineEdit* txt_Prefix;
-    QDoubleSpinBox* spn_Size;
-    QCheckBox* chk_Bold;
+    QLineEdit* m_text;
+    QLineEdit* m_prefix;
+    QDoubleSpinBox* m_sizeBox;
+    QCheckBox* m_boldCheck;
     QComboBox* cmb_Align;
     QComboBox* cmb_Fit;
-    QDoubleSpinBox* spn_X;
-    QDoubleSpinBox* spn_Y;
-    QDoubleSpinBox* spn_W;
-    QDoubleSpinBox* spn_H;
-    QDoubleSpinBox* spn_Pen;
-    QPushButton* btn_Image;
+    QDoubleSpinBox* m_xBox;
+    QDoubleSpinBox* m_yBox;
+    QDoubleSpinBox* m_wBox;
+    QDoubleSpinBox* m_hBox;
+    QDoubleSpinBox* m_penBox;
+    QPushButton* m_imageButton;
 
-    QDoubleSpinBox* spn_CardW;
-    QDoubleSpinBox* spn_CardH;
-    QSpinBox* spn_Columns;
-    QSpinBox* spn_Rows;
-    QDoubleSpinBox* spn_GapX;
-    QDoubleSpinBox* spn_GapY;
-    QDoubleSpinBox* spn_MarginX;
-    QDoubleSpinBox* spn_MarginY;
+    QDoubleSpinBox* m_cardWBox;
+    QDoubleSpinBox* m_cardHBox;
+    QSpinBox* m_columnsBox;
+    QSpinBox* m_rowsBox;
+    QDoubleSpinBox* m_gapXBox;
+    QDoubleSpinBox* m_gapYBox;
+    QDoubleSpinBox* m_marginXBox;
+    QDoubleSpinBox* m_marginYBox;
     QComboBox* cmb_Page;
-    QCheckBox* chk_Frame;
+    QCheckBox* m_frameCheck;
 
-    QCheckBox* chk_Preview;
+    QCheckBox* m_previewCheck;
     QComboBox* cmb_Employee;
-    QSpinBox* spn_Zoom;
+    QSpinBox* m_zoomBox;
 };
 
 } // namespace marcora::ui

@@ -165,11 +165,11 @@ CardViewer* CardViewer::open(const core::SessionState& session, const reports::R
     reports::CardSheet cards(session, prompter);
     QList<reports::CardSheet::Row> rows;
     if (!cards.load(sel, checkDigit, version, rows)) {
-        CloseWaitWindow();
+        closeWaitWindow();
         return nullptr;
     }
     if (rows.isEmpty()) {
-        CloseWaitWindow();
+        closeWaitWindow();
         prompter.info(QStringLiteral("Información: En el rango de datos especificado no hay información que "
                                      "reportar.\r\nNo se generará reporte."));
         return nullptr;
@@ -180,19 +180,19 @@ CardViewer* CardViewer::open(const core::SessionState& session, const reports::R
     if (f.open(QIODevice::ReadOnly)) {
         json = f.readAll();
     } else {
-        CloseWaitWindow();
+        closeWaitWindow();
         prompter.warning(missingTemplateText(path));
     }
     QString error;
     const reports::CardDocument doc =
         reports::CardSheet::build(json, rows, reports::CardSheet::title(completeCard), &error);
     if (!error.isEmpty()) {
-        CloseWaitWindow();
+        closeWaitWindow();
         prompter.warning(QStringLiteral("Error: ") + path + QStringLiteral(": ") + error);
     }
     auto* viewer = new CardViewer(doc, path, prompter, parent);
     viewer->showMaximized();
-    CloseWaitWindow();
+    closeWaitWindow();
     return viewer;
 }
 

@@ -93,77 +93,77 @@ QWidget* ExportPages::build(const QString& key, QWidget* parent)
     page->setObjectName(QStringLiteral("pg_") + key);
     auto* lay = new QVBoxLayout(page);
     if (key == QLatin1String("04")) {
-        opt_Noi2 = new QRadioButton(QStringLiteral("Noi"), page);
-        opt_Noi2->setObjectName(QStringLiteral("opt_Noi2"));
-        opt_Noi3 = new QRadioButton(QStringLiteral("Noi 3.5"), page);
-        opt_Noi3->setObjectName(QStringLiteral("opt_Noi3"));
-        opt_Coma = new QRadioButton(QStringLiteral("Separado por punto y coma."), page);
-        opt_Coma->setObjectName(QStringLiteral("opt_Coma"));
-        opt_Tab = new QRadioButton(QStringLiteral("Separado por tabuladores."), page);
-        opt_Tab->setObjectName(QStringLiteral("opt_Tab"));
-        opt_Fijo = new QRadioButton(QStringLiteral("Fijo"), page);
-        opt_Fijo->setObjectName(QStringLiteral("opt_Fijo"));
-        for (QRadioButton* o : {opt_Noi2, opt_Noi3, opt_Coma, opt_Tab, opt_Fijo})
+        m_noi2Option = new QRadioButton(QStringLiteral("Noi"), page);
+        m_noi2Option->setObjectName(QStringLiteral("opt_Noi2"));
+        m_noi3Option = new QRadioButton(QStringLiteral("Noi 3.5"), page);
+        m_noi3Option->setObjectName(QStringLiteral("opt_Noi3"));
+        m_comaOption = new QRadioButton(QStringLiteral("Separado por punto y coma."), page);
+        m_comaOption->setObjectName(QStringLiteral("opt_Coma"));
+        m_tabOption = new QRadioButton(QStringLiteral("Separado por tabuladores."), page);
+        m_tabOption->setObjectName(QStringLiteral("opt_Tab"));
+        m_fijoOption = new QRadioButton(QStringLiteral("Fijo"), page);
+        m_fijoOption->setObjectName(QStringLiteral("opt_Fijo"));
+        for (QRadioButton* o : {m_noi2Option, m_noi3Option, m_comaOption, m_tabOption, m_fijoOption})
             lay->addWidget(o);
-        lay->addWidget(fileRow(page, lbl_Name, lbl_Path, btn_Browse, ""));
+        lay->addWidget(fileRow(page, m_nameLabel, m_pathLabel, m_browseButton, ""));
         cmb_Encoding = encodingBox(page, "cmb_Encoding");
-        connect(btn_Browse, &QPushButton::clicked, this, [this] { chooseFile(true); });
+        connect(m_browseButton, &QPushButton::clicked, this, [this] { chooseFile(true); });
     } else if (key == QLatin1String("05")) {
-        opt_ID01 = new QRadioButton(QStringLiteral("Identificación c&ompleta"), page);
-        opt_ID01->setObjectName(QStringLiteral("opt_ID01"));
-        opt_ID02 = new QRadioButton(QStringLiteral("&Planilla de código de barras"), page);
-        opt_ID02->setObjectName(QStringLiteral("opt_ID02"));
-        chk_Validate = new QCheckBox(QStringLiteral("Incluír &dígito de validación"), page);
-        chk_Validate->setObjectName(QStringLiteral("chk_Validate"));
-        chk_Version = new QCheckBox(QStringLiteral("Incluír número de &versión:"), page);
-        chk_Version->setObjectName(QStringLiteral("chk_Version"));
-        txt_Version = new QSpinBox(page);
-        txt_Version->setObjectName(QStringLiteral("txt_Version"));
-        lbl_Topdata = new QLabel(QStringLiteral("(Valores requeridos para relojes Topdata)"), page);
-        lbl_Topdata->setObjectName(QStringLiteral("lbl_Topdata"));
-        img_Layout = new QLabel(page);
-        img_Layout->setObjectName(QStringLiteral("img_Layout"));
-        img_Layout->setFrameShape(QFrame::StyledPanel);
-        img_Layout->setAlignment(Qt::AlignCenter);
-        img_Layout->setMinimumSize(180, 232);
-        btn_EditCard = new QPushButton(QStringLiteral("E&ditar reporte..."), page);
-        btn_EditCard->setObjectName(QStringLiteral("btn_EditCard"));
-        btn_EditCard->setEnabled(S().CurrentUserLevel >= 4);
+        m_iD01Option = new QRadioButton(QStringLiteral("Identificación c&ompleta"), page);
+        m_iD01Option->setObjectName(QStringLiteral("opt_ID01"));
+        m_iD02Option = new QRadioButton(QStringLiteral("&Planilla de código de barras"), page);
+        m_iD02Option->setObjectName(QStringLiteral("opt_ID02"));
+        m_validateCheck = new QCheckBox(QStringLiteral("Incluír &dígito de validación"), page);
+        m_validateCheck->setObjectName(QStringLiteral("chk_Validate"));
+        m_versionCheck = new QCheckBox(QStringLiteral("Incluír número de &versión:"), page);
+        m_versionCheck->setObjectName(QStringLiteral("chk_Version"));
+        m_version = new QSpinBox(page);
+        m_version->setObjectName(QStringLiteral("txt_Version"));
+        m_topdataLabel = new QLabel(QStringLiteral("(Valores requeridos para relojes Topdata)"), page);
+        m_topdataLabel->setObjectName(QStringLiteral("lbl_Topdata"));
+        m_layoutImage = new QLabel(page);
+        m_layoutImage->setObjectName(QStringLiteral("img_Layout"));
+        m_layoutImage->setFrameShape(QFrame::StyledPanel);
+        m_layoutImage->setAlignment(Qt::AlignCenter);
+        m_layoutImage->setMinimumSize(180, 232);
+        m_editCardButton = new QPushButton(QStringLiteral("E&ditar reporte..."), page);
+        m_editCardButton->setObjectName(QStringLiteral("btn_EditCard"));
+        m_editCardButton->setEnabled(S().CurrentUserLevel >= 4);
         auto* choice = new QVBoxLayout;
-        choice->addWidget(opt_ID01);
-        choice->addWidget(opt_ID02);
+        choice->addWidget(m_iD01Option);
+        choice->addWidget(m_iD02Option);
         choice->addSpacing(12);
-        choice->addWidget(btn_EditCard, 0, Qt::AlignLeft);
+        choice->addWidget(m_editCardButton, 0, Qt::AlignLeft);
         choice->addStretch(1);
         auto* top = new QHBoxLayout;
         top->addLayout(choice, 1);
-        top->addWidget(img_Layout);
+        top->addWidget(m_layoutImage);
         lay->addLayout(top);
         lay->addSpacing(12);
-        connect(opt_ID01, &QRadioButton::toggled, this, &ExportPages::updateCardPicture);
-        connect(btn_EditCard, &QPushButton::clicked, this, &ExportPages::editCardTemplate);
-        lay->addWidget(chk_Validate);
+        connect(m_iD01Option, &QRadioButton::toggled, this, &ExportPages::updateCardPicture);
+        connect(m_editCardButton, &QPushButton::clicked, this, &ExportPages::editCardTemplate);
+        lay->addWidget(m_validateCheck);
         auto* row = new QHBoxLayout;
-        row->addWidget(chk_Version);
-        row->addWidget(txt_Version);
+        row->addWidget(m_versionCheck);
+        row->addWidget(m_version);
         row->addStretch(1);
         lay->addLayout(row);
-        lay->addWidget(lbl_Topdata);
-        connect(chk_Version, &QCheckBox::toggled, this, &ExportPages::updateCardOptions);
+        lay->addWidget(m_topdataLabel);
+        connect(m_versionCheck, &QCheckBox::toggled, this, &ExportPages::updateCardOptions);
     } else if (key == QLatin1String("10")) {
-        opt_ExEmpDimep = new QRadioButton(QStringLiteral("SW Comunicaciones Dimep"), page);
-        opt_ExEmpDimep->setObjectName(QStringLiteral("opt_ExEmpDimep"));
-        opt_ExEmpComa = new QRadioButton(QStringLiteral("Separado por punto y coma."), page);
-        opt_ExEmpComa->setObjectName(QStringLiteral("opt_ExEmpComa"));
-        opt_ExEmpTab = new QRadioButton(QStringLiteral("Separado por tabuladores."), page);
-        opt_ExEmpTab->setObjectName(QStringLiteral("opt_ExEmpTab"));
-        opt_ExEmpFijo = new QRadioButton(QStringLiteral("Fijo"), page);
-        opt_ExEmpFijo->setObjectName(QStringLiteral("opt_ExEmpFijo"));
-        for (QRadioButton* o : {opt_ExEmpDimep, opt_ExEmpComa, opt_ExEmpTab, opt_ExEmpFijo})
+        m_exEmpDimepOption = new QRadioButton(QStringLiteral("SW Comunicaciones Dimep"), page);
+        m_exEmpDimepOption->setObjectName(QStringLiteral("opt_ExEmpDimep"));
+        m_exEmpComaOption = new QRadioButton(QStringLiteral("Separado por punto y coma."), page);
+        m_exEmpComaOption->setObjectName(QStringLiteral("opt_ExEmpComa"));
+        m_exEmpTabOption = new QRadioButton(QStringLiteral("Separado por tabuladores."), page);
+        m_exEmpTabOption->setObjectName(QStringLiteral("opt_ExEmpTab"));
+        m_exEmpFijoOption = new QRadioButton(QStringLiteral("Fijo"), page);
+        m_exEmpFijoOption->setObjectName(QStringLiteral("opt_ExEmpFijo"));
+        for (QRadioButton* o : {m_exEmpDimepOption, m_exEmpComaOption, m_exEmpTabOption, m_exEmpFijoOption})
             lay->addWidget(o);
-        lay->addWidget(fileRow(page, lbl_EmpName, lbl_EmpPath, btn_EmpBrowse, "Emp"));
+        lay->addWidget(fileRow(page, m_empNameLabel, m_empPathLabel, m_empBrowseButton, "Emp"));
         cmb_EmpEncoding = encodingBox(page, "cmb_EmpEncoding");
-        connect(btn_EmpBrowse, &QPushButton::clicked, this, [this] { chooseFile(false); });
+        connect(m_empBrowseButton, &QPushButton::clicked, this, [this] { chooseFile(false); });
     } else {
         delete page;
         return nullptr;
@@ -209,32 +209,32 @@ void ExportPages::initialize(const reports::WizardChoices& stored)
             box->setCurrentIndex(encoding);
     setPayrollFile(store.value(QStringLiteral("ExportedNomina")));
     setEmployeeFile(store.value(QStringLiteral("ExportedEmployees")));
-    if (opt_Noi2) {
-        opt_Noi2->setText(s.config.UseNomipaq ? QStringLiteral("NomiPaq") : QStringLiteral("Noi"));
-        QRadioButton* byFormat[] = {opt_Noi2, opt_Coma, opt_Tab, opt_Fijo, opt_Noi3};
+    if (m_noi2Option) {
+        m_noi2Option->setText(s.config.UseNomipaq ? QStringLiteral("NomiPaq") : QStringLiteral("Noi"));
+        QRadioButton* byFormat[] = {m_noi2Option, m_comaOption, m_tabOption, m_fijoOption, m_noi3Option};
         const int f = stored.formatNomina;
-        (f >= 1 && f <= 5 ? byFormat[f - 1] : opt_Noi2)->setChecked(true);
+        (f >= 1 && f <= 5 ? byFormat[f - 1] : m_noi2Option)->setChecked(true);
     }
-    if (opt_ExEmpDimep) {
-        QRadioButton* byFormat[] = {opt_ExEmpDimep, opt_ExEmpComa, opt_ExEmpTab, opt_ExEmpFijo};
+    if (m_exEmpDimepOption) {
+        QRadioButton* byFormat[] = {m_exEmpDimepOption, m_exEmpComaOption, m_exEmpTabOption, m_exEmpFijoOption};
         const int f = stored.formatEmployees;
-        (f >= 1 && f <= 4 ? byFormat[f - 1] : opt_ExEmpDimep)->setChecked(true);
+        (f >= 1 && f <= 4 ? byFormat[f - 1] : m_exEmpDimepOption)->setChecked(true);
     }
-    if (opt_ID01) {
+    if (m_iD01Option) {
         const bool topdata = s.settings.topdataClocks();
-        (stored.idRep == 2 ? opt_ID02 : opt_ID01)->setChecked(true);
-        chk_Validate->setChecked(stored.valDigit || topdata);
-        chk_Version->setText(topdata ? QStringLiteral("Incluír número de &empresa:")
+        (stored.idRep == 2 ? m_iD02Option : m_iD01Option)->setChecked(true);
+        m_validateCheck->setChecked(stored.valDigit || topdata);
+        m_versionCheck->setText(topdata ? QStringLiteral("Incluír número de &empresa:")
                                      : QStringLiteral("Incluír número de &versión:"));
-        lbl_Topdata->setVisible(topdata);
+        m_topdataLabel->setVisible(topdata);
         const int max = topdata ? 99 : 9;
-        txt_Version->setRange(1, max);
+        m_version->setRange(1, max);
         if (stored.version >= 1 && stored.version <= max) {
-            txt_Version->setValue(stored.version);
-            chk_Version->setChecked(true);
+            m_version->setValue(stored.version);
+            m_versionCheck->setChecked(true);
         } else {
-            txt_Version->setValue(1);
-            chk_Version->setChecked(topdata);
+            m_version->setValue(1);
+            m_versionCheck->setChecked(topdata);
         }
         updateCardOptions();
         updateCardPicture();
@@ -243,14 +243,14 @@ void ExportPages::initialize(const reports::WizardChoices& stored)
 
 QString ExportPages::cardTemplatePath() const
 {
-    return reports::CardSheet::templatePath(S().settings.DBPath, !opt_ID02 || !opt_ID02->isChecked());
+    return reports::CardSheet::templatePath(S().settings.DBPath, !m_iD02Option || !m_iD02Option->isChecked());
 }
 
 void ExportPages::updateCardPicture()
 {
-    if (!img_Layout)
+    if (!m_layoutImage)
         return;
-    const bool complete = !opt_ID02->isChecked();
+    const bool complete = !m_iD02Option->isChecked();
     reports::CardDocument doc;
     if (!reports::CardTemplate::load(cardTemplatePath(), doc.layout))
         doc.layout = complete ? reports::CardTemplate::defaultCard() : reports::CardTemplate::defaultLabels();
@@ -265,8 +265,8 @@ void ExportPages::updateCardPicture()
     for (int i = 0; i < doc.layout.perPage(); ++i)
         doc.rows.append(sample);
     const qreal scale = 230.0 / qMax(doc.layout.pageSize.width(), doc.layout.pageSize.height());
-    img_Layout->setPixmap(QPixmap::fromImage(doc.renderPage(0, scale)));
-    img_Layout->setToolTip(cardTemplatePath());
+    m_layoutImage->setPixmap(QPixmap::fromImage(doc.renderPage(0, scale)));
+    m_layoutImage->setToolTip(cardTemplatePath());
 }
 
 void ExportPages::editCardTemplate()
@@ -274,7 +274,7 @@ void ExportPages::editCardTemplate()
     const QString path = cardTemplatePath();
     reports::CardTemplate layout;
     if (!reports::CardTemplate::load(path, layout))
-        layout = !opt_ID02->isChecked() ? reports::CardTemplate::defaultCard() : reports::CardTemplate::defaultLabels();
+        layout = !m_iD02Option->isChecked() ? reports::CardTemplate::defaultCard() : reports::CardTemplate::defaultLabels();
     CardDesigner designer(path, layout, {}, reports::CardSheet::fieldNames(S()), m_prompter, m_owner);
     designer.exec();
     updateCardPicture();
@@ -282,20 +282,20 @@ void ExportPages::editCardTemplate()
 
 void ExportPages::updateCardOptions()
 {
-    if (txt_Version)
-        txt_Version->setEnabled(chk_Version->isChecked());
+    if (m_version)
+        m_version->setEnabled(m_versionCheck->isChecked());
 }
 
 void ExportPages::setPayrollFile(const QString& path)
 {
     m_payrollFile = path;
-    showFile(path, lbl_Name, lbl_Path);
+    showFile(path, m_nameLabel, m_pathLabel);
 }
 
 void ExportPages::setEmployeeFile(const QString& path)
 {
     m_employeeFile = path;
-    showFile(path, lbl_EmpName, lbl_EmpPath);
+    showFile(path, m_empNameLabel, m_empPathLabel);
 }
 
 void ExportPages::chooseFile(bool payroll)
@@ -322,7 +322,7 @@ bool ExportPages::validate(const QString& page)
     if (page == QLatin1String("04") || page == QLatin1String("10")) {
         const bool payroll = page == QLatin1String("04");
         const QString file = payroll ? m_payrollFile : m_employeeFile;
-        QPushButton* browse = payroll ? btn_Browse : btn_EmpBrowse;
+        QPushButton* browse = payroll ? m_browseButton : m_empBrowseButton;
         if (file.isEmpty()) {
             m_prompter.warning(QStringLiteral("Error: Seleccione un archivo de destino para la exportación."));
             browse->setFocus();
@@ -337,7 +337,7 @@ bool ExportPages::validate(const QString& page)
         }
     }
     if (page == QLatin1String("05") && S().settings.topdataClocks() &&
-        !(chk_Validate->isChecked() && chk_Version->isChecked())) {
+        !(m_validateCheck->isChecked() && m_versionCheck->isChecked())) {
         m_prompter.warning(QStringLiteral(
             "Error: Para los relojes TopData deben incluírse el dígito de validación y número de empresa."));
         return false;
@@ -347,16 +347,16 @@ bool ExportPages::validate(const QString& page)
 
 void ExportPages::fill(reports::WizardRequest& r) const
 {
-    if (opt_Noi2)
-        r.formatNomina = opt_Coma->isChecked() ? 2 : opt_Tab->isChecked() ? 3 : opt_Fijo->isChecked() ? 4
-                                                : opt_Noi3->isChecked() ? 5 : 1;
-    if (opt_ExEmpDimep)
-        r.formatEmployees = opt_ExEmpComa->isChecked() ? 2 : opt_ExEmpTab->isChecked() ? 3
-                                                      : opt_ExEmpFijo->isChecked() ? 4 : 1;
-    if (opt_ID01) {
-        r.idRep = opt_ID02->isChecked() ? 2 : 1;
-        r.valDigit = chk_Validate->isChecked();
-        r.version = chk_Version->isChecked() ? txt_Version->value() : 0;
+    if (m_noi2Option)
+        r.formatNomina = m_comaOption->isChecked() ? 2 : m_tabOption->isChecked() ? 3 : m_fijoOption->isChecked() ? 4
+                                                : m_noi3Option->isChecked() ? 5 : 1;
+    if (m_exEmpDimepOption)
+        r.formatEmployees = m_exEmpComaOption->isChecked() ? 2 : m_exEmpTabOption->isChecked() ? 3
+                                                      : m_exEmpFijoOption->isChecked() ? 4 : 1;
+    if (m_iD01Option) {
+        r.idRep = m_iD02Option->isChecked() ? 2 : 1;
+        r.valDigit = m_validateCheck->isChecked();
+        r.version = m_versionCheck->isChecked() ? m_version->value() : 0;
     }
 }
 
@@ -374,11 +374,11 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
         // Counted here first so that an empty selection closes without showing the window.
         reports::EmployeeExport probe(sel, format, path, m_prompter);
         if (!probe.load()) {
-            CloseWaitWindow();
+            closeWaitWindow();
             return;
         }
         if (probe.rows() == 0) {
-            CloseWaitWindow();
+            closeWaitWindow();
             m_prompter.info(QStringLiteral("Información: En el rango de datos especificado no hay datos que exportar."));
             return;
         }
@@ -390,7 +390,7 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
                 return int(exp.run(job));
             },
             m_prompter, parent);
-        CloseWaitWindow();
+        closeWaitWindow();
         w.exec();
         return;
     }
@@ -406,11 +406,11 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
                                                                                  : reports::ExportEncoding::Windows1252;
         reports::PayrollExport probe(sel, format, sick, path, settings, m_prompter);
         if (!probe.load()) {
-            CloseWaitWindow();
+            closeWaitWindow();
             return;
         }
         if (probe.rows() == 0) {
-            CloseWaitWindow();
+            closeWaitWindow();
             m_prompter.info(
                     QStringLiteral("Información: En el rango de datos especificado no hay información que exportar."));
             return;
@@ -424,11 +424,11 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
                 return int(exp.run(job));
             },
             m_prompter, parent);
-        CloseWaitWindow();
+        closeWaitWindow();
         w.exec();
         return;
     }
-    CloseWaitWindow();
+    closeWaitWindow();
 }
 
 } // namespace marcora::ui

@@ -61,32 +61,32 @@ private:
     QString m_payrollFile;
     QString m_employeeFile;
 
-    QRadioButton* opt_Noi2 = nullptr;
-    QRadioButton* opt_Noi3 = nullptr;
-    QRadioButton* opt_Coma = nullptr;
-    QRadioButton* opt_Tab = nullptr;
-    QRadioButton* opt_Fijo = nullptr;
-    QLabel* lbl_Name = nullptr;
-    QLabel* lbl_Path = nullptr;
-    QPushButton* btn_Browse = nullptr;
+    QRadioButton* m_noi2Option = nullptr;
+    QRadioButton* m_noi3Option = nullptr;
+    QRadioButton* m_comaOption = nullptr;
+    QRadioButton* m_tabOption = nullptr;
+    QRadioButton* m_fijoOption = nullptr;
+    QLabel* m_nameLabel = nullptr;
+    QLabel* m_pathLabel = nullptr;
+    QPushButton* m_browseButton = nullptr;
     QComboBox* cmb_Encoding = nullptr;
 
-    QRadioButton* opt_ID01 = nullptr;
-    QRadioButton* opt_ID02 = nullptr;
-    QCheckBox* chk_Validate = nullptr;
-    QCheckBox* chk_Version = nullptr;
-    QSpinBox* txt_Version = nullptr;
-    QLabel* lbl_Topdata = nullptr;
-    QLabel* img_Layout = nullptr;
-    QPushButton* btn_EditCard = nullptr;
+    QRadioButton* m_iD01Option = nullptr;
+    QRadioButton* m_iD02Option = nullptr;
+    QCheckBox* m_validateCheck = nullptr;
+    QCheckBox* m_versionCheck = nullptr;
+    QSpinBox* m_version = nullptr;
+    QLabel* m_topdataLabel = nullptr;
+    QLabel* m_layoutImage = nullptr;
+    QPushButton* m_editCardButton = nullptr;
 
-    QRadioButton* opt_ExEmpDimep = nullptr;
-    QRadioButton* opt_ExEmpComa = nullptr;
-    QRadioButton* opt_ExEmpTab = nullptr;
-    QRadioButton* opt_ExEmpFijo = nullptr;
-    QLabel* lbl_EmpName = nullptr;
-    QLabel* lbl_EmpPath = nullptr;
-    QPushButton* btn_EmpBrowse = nullptr;
+    QRadioButton* m_exEmpDimepOption = nullptr;
+    QRadioButton* m_exEmpComaOption = nullptr;
+    QRadioButton* m_exEmpTabOption = nullptr;
+    QRadioButton* m_exEmpFijoOption = nullptr;
+    QLabel* m_empNameLabel = nullptr;
+    QLabel* m_empPathLabel = nullptr;
+    QPushButton* m_empBrowseButton = nullptr;
     QComboBox* cmb_EmpEncoding = nullptr;
 };
 

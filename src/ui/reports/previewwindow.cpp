@@ -71,7 +71,7 @@ PreviewWindow::PreviewWindow(const reports::ReportDocument& doc, core::Prompter&
     resize(980, 720);
     m_pages->showPage(1);
     updateCaption();
-    CloseWaitWindow();
+    closeWaitWindow();
 }
 
 void PreviewWindow::updateCaption()

@@ -138,9 +138,9 @@ PunctualityPage::PunctualityPage(core::Prompter& prompter, QWidget* parent) : QW
     }
     grid->setColumnStretch(5, 1);
     lay->addLayout(grid);
-    chk_PerExclude = new QCheckBox(QStringLiteral("Ignorar permisos asignados a empleados."), this);
-    chk_PerExclude->setObjectName(QStringLiteral("chk_PerExclude"));
-    lay->addWidget(chk_PerExclude);
+    m_perExcludeCheck = new QCheckBox(QStringLiteral("Ignorar permisos asignados a empleados."), this);
+    m_perExcludeCheck->setObjectName(QStringLiteral("chk_PerExclude"));
+    lay->addWidget(m_perExcludeCheck);
     lay->addStretch(1);
     updateEnabling();
 }
@@ -179,7 +179,7 @@ void PunctualityPage::setFilters(const reports::PunctualityFilters& f)
     setRow(m_rows[0], f.absences);
     setRow(m_rows[1], f.delays);
     setRow(m_rows[2], f.early);
-    chk_PerExclude->setChecked(f.ignorePermits);
+    m_perExcludeCheck->setChecked(f.ignorePermits);
     updateEnabling();
 }
 
@@ -206,11 +206,11 @@ reports::PunctualityFilters PunctualityPage::filters() const
     f.absences = rowValue(m_rows[0]);
     f.delays = rowValue(m_rows[1]);
     f.early = rowValue(m_rows[2]);
-    f.ignorePermits = chk_PerExclude->isChecked();
+    f.ignorePermits = m_perExcludeCheck->isChecked();
     return f;
 }
 
-bool PunctualityPage::Validate()
+bool PunctualityPage::validate()
 {
     auto fail = [this](QWidget* w, const QString& text) {
         m_prompter.warning(QStringLiteral("Error: ") + text);

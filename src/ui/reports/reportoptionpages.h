@@ -50,10 +50,10 @@ public:
     explicit PunctualityPage(core::Prompter& prompter, QWidget* parent = nullptr);
 
     void setFilters(const reports::PunctualityFilters& f);
-    // Valid only after Validate() succeeded.
+    // Valid only after validate() succeeded.
     reports::PunctualityFilters filters() const;
     // Checks the page, shows the first failure and focuses its field; rewrites the times as "hh:nn".
-    bool Validate();
+    bool validate();
 
 private:
     struct Row
@@ -72,7 +72,7 @@ private:
 
     core::Prompter& m_prompter;
     Row m_rows[3];
-    QCheckBox* chk_PerExclude;
+    QCheckBox* m_perExcludeCheck;
 };
 
 } // namespace marcora::ui

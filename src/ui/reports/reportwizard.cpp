@@ -78,128 +78,128 @@ ReportWizard::ReportWizard(core::Prompter& prompter, QWidget* parent)
     setObjectName(QStringLiteral("frm_Report"));
     setWindowTitle(QStringLiteral("Marcora"));
 
-    lbl_Heading = new QLabel(this);
-    lbl_Heading->setObjectName(QStringLiteral("lbl_Heading"));
-    lbl_Heading->setWordWrap(true);
-    QFont hf = lbl_Heading->font();
+    m_headingLabel = new QLabel(this);
+    m_headingLabel->setObjectName(QStringLiteral("lbl_Heading"));
+    m_headingLabel->setWordWrap(true);
+    QFont hf = m_headingLabel->font();
     hf.setBold(true);
-    lbl_Heading->setFont(hf);
-    lbl_Step = new QLabel(this);
-    lbl_Step->setObjectName(QStringLiteral("lbl_Step"));
+    m_headingLabel->setFont(hf);
+    m_stepLabel = new QLabel(this);
+    m_stepLabel->setObjectName(QStringLiteral("lbl_Step"));
     auto* caption = new QLabel(QStringLiteral("Reporte seleccionado:"), this);
-    lbl_Report = new QLabel(QStringLiteral("Ninguno"), this);
-    lbl_Report->setObjectName(QStringLiteral("lbl_Report"));
-    lbl_Report->setWordWrap(true);
-    lbl_Report->setFont(hf);
+    m_reportLabel = new QLabel(QStringLiteral("Ninguno"), this);
+    m_reportLabel->setObjectName(QStringLiteral("lbl_Report"));
+    m_reportLabel->setWordWrap(true);
+    m_reportLabel->setFont(hf);
 
-    pg_Pages = new QStackedWidget(this);
-    pg_Pages->setObjectName(QStringLiteral("pg_Pages"));
+    m_pagesPage = new QStackedWidget(this);
+    m_pagesPage->setObjectName(QStringLiteral("pg_Pages"));
     for (const char* key : {"01", "02", "03", "06", "07", "08", "09", "99"}) {
-        m_pageIndex.insert(QLatin1String(key), pg_Pages->count());
-        pg_Pages->addWidget(buildPage(QLatin1String(key)));
+        m_pageIndex.insert(QLatin1String(key), m_pagesPage->count());
+        m_pagesPage->addWidget(buildPage(QLatin1String(key)));
     }
     for (const char* key : {"04", "05", "10"}) {
-        m_pageIndex.insert(QLatin1String(key), pg_Pages->count());
-        pg_Pages->addWidget(m_exportPages->build(QLatin1String(key), this));
+        m_pageIndex.insert(QLatin1String(key), m_pagesPage->count());
+        m_pagesPage->addWidget(m_exportPages->build(QLatin1String(key), this));
     }
 
-    btn_Prior = new QPushButton(QStringLiteral("<< &Anterior"), this);
-    btn_Prior->setObjectName(QStringLiteral("btn_Prior"));
-    btn_Next = new QPushButton(QStringLiteral("&Siguiente >>"), this);
-    btn_Next->setObjectName(QStringLiteral("btn_Next"));
-    btn_Cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
-    connect(btn_Prior, &QPushButton::clicked, this, &ReportWizard::btn_PriorClick);
-    connect(btn_Next, &QPushButton::clicked, this, &ReportWizard::btn_NextClick);
-    connect(btn_Cancel, &QPushButton::clicked, this, [this] {
+    m_priorButton = new QPushButton(QStringLiteral("<< &Anterior"), this);
+    m_priorButton->setObjectName(QStringLiteral("btn_Prior"));
+    m_nextButton = new QPushButton(QStringLiteral("&Siguiente >>"), this);
+    m_nextButton->setObjectName(QStringLiteral("btn_Next"));
+    m_cancelButton = new QPushButton(QStringLiteral("Cancelar"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btn_Cancel"));
+    connect(m_priorButton, &QPushButton::clicked, this, &ReportWizard::priorClicked);
+    connect(m_nextButton, &QPushButton::clicked, this, &ReportWizard::nextClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] {
         setAttribute(Qt::WA_DeleteOnClose);
         close();
     });
 
     auto* side = new QVBoxLayout;
     side->addWidget(caption);
-    side->addWidget(lbl_Report);
+    side->addWidget(m_reportLabel);
     side->addStretch(1);
-    side->addWidget(lbl_Step);
+    side->addWidget(m_stepLabel);
     auto* sideBox = new QWidget(this);
     sideBox->setLayout(side);
     sideBox->setFixedWidth(170);
 
     auto* main = new QVBoxLayout;
-    main->addWidget(lbl_Heading);
-    main->addWidget(pg_Pages, 1);
+    main->addWidget(m_headingLabel);
+    main->addWidget(m_pagesPage, 1);
     auto* top = new QHBoxLayout;
     top->addWidget(sideBox);
     top->addLayout(main, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btn_Prior);
-    buttons->addWidget(btn_Next);
+    buttons->addWidget(m_priorButton);
+    buttons->addWidget(m_nextButton);
     buttons->addSpacing(12);
-    buttons->addWidget(btn_Cancel);
+    buttons->addWidget(m_cancelButton);
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(top, 1);
     lay->addLayout(buttons);
     resize(720, 470);
 
-    Initialize();
+    initialize();
 }
 
 QWidget* ReportWizard::buildPage(const QString& key)
 {
     if (key == QLatin1String("07"))
-        return pg_Swipe = new SwipeOptionPage(this);
+        return m_swipePage = new SwipeOptionPage(this);
     if (key == QLatin1String("08"))
-        return pg_Attendance = new AttendanceOptionPage(this);
+        return m_attendancePage = new AttendanceOptionPage(this);
     if (key == QLatin1String("09"))
-        return pg_Punctuality = new PunctualityPage(m_prompter, this);
+        return m_punctualityPage = new PunctualityPage(m_prompter, this);
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("pg_") + key);
     auto* lay = new QVBoxLayout(page);
     if (key == QLatin1String("01")) {
-        lst_Report = new QListWidget(page);
-        lst_Report->setObjectName(QStringLiteral("lst_Report"));
+        m_reportList = new QListWidget(page);
+        m_reportList->setObjectName(QStringLiteral("lst_Report"));
         for (const reports::CatalogEntry& e : reports::ReportCatalog::entries()) {
-            auto* item = new QListWidgetItem(e.entry, lst_Report);
+            auto* item = new QListWidgetItem(e.entry, m_reportList);
             if (!e.available) {
                 // Listed so the catalogue stays complete, but it cannot be chosen yet.
                 item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
                 item->setToolTip(reports::ReportCatalog::notAvailableText(e));
             }
         }
-        connect(lst_Report, &QListWidget::currentRowChanged, this, &ReportWizard::selectReport);
-        connect(lst_Report, &QListWidget::itemDoubleClicked, this, [this] {
-            if (btn_Next->isEnabled())
-                btn_NextClick();
+        connect(m_reportList, &QListWidget::currentRowChanged, this, &ReportWizard::selectReport);
+        connect(m_reportList, &QListWidget::itemDoubleClicked, this, [this] {
+            if (m_nextButton->isEnabled())
+                nextClicked();
         });
-        lay->addWidget(lst_Report);
+        lay->addWidget(m_reportList);
     } else if (key == QLatin1String("02")) {
-        opt_All = new QRadioButton(QStringLiteral("Todos los empleados"), page);
-        opt_All->setObjectName(QStringLiteral("opt_All"));
-        opt_Range = new QRadioButton(QStringLiteral("Rango de empleados:"), page);
-        opt_Range->setObjectName(QStringLiteral("opt_Range"));
-        txt_From = new QLineEdit(page);
-        txt_From->setObjectName(QStringLiteral("txt_From"));
-        txt_To = new QLineEdit(page);
-        txt_To->setObjectName(QStringLiteral("txt_To"));
-        opt_Dep = new QRadioButton(QStringLiteral("Departamento:"), page);
-        opt_Dep->setObjectName(QStringLiteral("opt_Dep"));
-        cbo_Dep = new QComboBox(page);
-        cbo_Dep->setObjectName(QStringLiteral("cbo_Dep"));
+        m_allOption = new QRadioButton(QStringLiteral("Todos los empleados"), page);
+        m_allOption->setObjectName(QStringLiteral("opt_All"));
+        m_rangeOption = new QRadioButton(QStringLiteral("Rango de empleados:"), page);
+        m_rangeOption->setObjectName(QStringLiteral("opt_Range"));
+        m_from = new QLineEdit(page);
+        m_from->setObjectName(QStringLiteral("txt_From"));
+        m_to = new QLineEdit(page);
+        m_to->setObjectName(QStringLiteral("txt_To"));
+        m_depOption = new QRadioButton(QStringLiteral("Departamento:"), page);
+        m_depOption->setObjectName(QStringLiteral("opt_Dep"));
+        m_depCombo = new QComboBox(page);
+        m_depCombo->setObjectName(QStringLiteral("cbo_Dep"));
         auto* grid = new QGridLayout;
-        grid->addWidget(opt_All, 0, 0, 1, 3);
-        grid->addWidget(opt_Range, 1, 0, 1, 3);
+        grid->addWidget(m_allOption, 0, 0, 1, 3);
+        grid->addWidget(m_rangeOption, 1, 0, 1, 3);
         grid->addWidget(new QLabel(QStringLiteral("Número Inicial:"), page), 2, 1);
-        grid->addWidget(txt_From, 2, 2);
+        grid->addWidget(m_from, 2, 2);
         grid->addWidget(new QLabel(QStringLiteral("Número Final"), page), 3, 1);
-        grid->addWidget(txt_To, 3, 2);
-        grid->addWidget(opt_Dep, 4, 0, 1, 3);
-        grid->addWidget(cbo_Dep, 5, 1, 1, 2);
+        grid->addWidget(m_to, 3, 2);
+        grid->addWidget(m_depOption, 4, 0, 1, 3);
+        grid->addWidget(m_depCombo, 5, 1, 1, 2);
         grid->setColumnMinimumWidth(0, 20);
         grid->setColumnStretch(2, 1);
         lay->addLayout(grid);
         lay->addStretch(1);
-        for (QRadioButton* o : {opt_All, opt_Range, opt_Dep})
+        for (QRadioButton* o : {m_allOption, m_rangeOption, m_depOption})
             connect(o, &QRadioButton::toggled, this, &ReportWizard::updateStructure);
     } else if (key == QLatin1String("03")) {
         cal_From = new QCalendarWidget(page);
@@ -211,8 +211,8 @@ QWidget* ReportWizard::buildPage(const QString& key)
             c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
             c->setGridVisible(true);
         }
-        lbl_From = new QLabel(QStringLiteral("Fecha Inicial"), page);
-        lbl_To = new QLabel(QStringLiteral("Fecha Final:"), page);
+        m_fromLabel = new QLabel(QStringLiteral("Fecha Inicial"), page);
+        m_toLabel = new QLabel(QStringLiteral("Fecha Final:"), page);
         auto* today = new QPushButton(QStringLiteral("Día de hoy"), page);
         today->setObjectName(QStringLiteral("btn_Today"));
         connect(today, &QPushButton::clicked, this, [this] {
@@ -220,8 +220,8 @@ QWidget* ReportWizard::buildPage(const QString& key)
             cal_To->setSelectedDate(QDate::currentDate());
         });
         auto* grid = new QGridLayout;
-        grid->addWidget(lbl_From, 0, 0);
-        grid->addWidget(lbl_To, 0, 1);
+        grid->addWidget(m_fromLabel, 0, 0);
+        grid->addWidget(m_toLabel, 0, 1);
         grid->addWidget(cal_From, 1, 0);
         grid->addWidget(cal_To, 1, 1);
         lay->addLayout(grid);
@@ -231,35 +231,35 @@ QWidget* ReportWizard::buildPage(const QString& key)
         lay->addLayout(row);
         lay->addStretch(1);
     } else if (key == QLatin1String("06")) {
-        opt_No = new QRadioButton(QStringLiteral("No analizar los datos, imprimir el reporte con los datos existentes."),
+        m_noOption = new QRadioButton(QStringLiteral("No analizar los datos, imprimir el reporte con los datos existentes."),
                                   page);
-        opt_No->setObjectName(QStringLiteral("opt_No"));
-        opt_Yes = new QRadioButton(QStringLiteral("Hacer análisis e imprimir el reporte"), page);
-        opt_Yes->setObjectName(QStringLiteral("opt_Yes"));
+        m_noOption->setObjectName(QStringLiteral("opt_No"));
+        m_yesOption = new QRadioButton(QStringLiteral("Hacer análisis e imprimir el reporte"), page);
+        m_yesOption->setObjectName(QStringLiteral("opt_Yes"));
         auto* box = new QGroupBox(QStringLiteral(" Información del análisis anterior "), page);
         auto* g = new QGridLayout(box);
-        lbl_LastDate = new QLabel(box);
-        lbl_LastDate->setObjectName(QStringLiteral("lbl_LastDate"));
-        lbl_LastEmp = new QLabel(box);
-        lbl_LastEmp->setObjectName(QStringLiteral("lbl_LastEmp"));
-        lbl_LastFrom = new QLabel(box);
-        lbl_LastFrom->setObjectName(QStringLiteral("lbl_LastFrom"));
-        lbl_LastTo = new QLabel(box);
-        lbl_LastTo->setObjectName(QStringLiteral("lbl_LastTo"));
-        lbl_Recommend = new QLabel(box);
-        lbl_Recommend->setObjectName(QStringLiteral("lbl_Recommend"));
-        lbl_Recommend->setWordWrap(true);
+        m_lastDateLabel = new QLabel(box);
+        m_lastDateLabel->setObjectName(QStringLiteral("lbl_LastDate"));
+        m_lastEmpLabel = new QLabel(box);
+        m_lastEmpLabel->setObjectName(QStringLiteral("lbl_LastEmp"));
+        m_lastFromLabel = new QLabel(box);
+        m_lastFromLabel->setObjectName(QStringLiteral("lbl_LastFrom"));
+        m_lastToLabel = new QLabel(box);
+        m_lastToLabel->setObjectName(QStringLiteral("lbl_LastTo"));
+        m_recommendLabel = new QLabel(box);
+        m_recommendLabel->setObjectName(QStringLiteral("lbl_Recommend"));
+        m_recommendLabel->setWordWrap(true);
         g->addWidget(new QLabel(QStringLiteral("Fecha del análisis anterior:"), box), 0, 0);
-        g->addWidget(lbl_LastDate, 0, 1);
+        g->addWidget(m_lastDateLabel, 0, 1);
         g->addWidget(new QLabel(QStringLiteral("Datos analizados:"), box), 1, 0);
-        g->addWidget(lbl_LastEmp, 1, 1);
-        g->addWidget(lbl_LastFrom, 2, 1);
-        g->addWidget(lbl_LastTo, 3, 1);
+        g->addWidget(m_lastEmpLabel, 1, 1);
+        g->addWidget(m_lastFromLabel, 2, 1);
+        g->addWidget(m_lastToLabel, 3, 1);
         g->addWidget(new QLabel(QStringLiteral("Recomendación:"), box), 4, 0, Qt::AlignTop);
-        g->addWidget(lbl_Recommend, 4, 1);
+        g->addWidget(m_recommendLabel, 4, 1);
         g->setColumnStretch(1, 1);
-        lay->addWidget(opt_No);
-        lay->addWidget(opt_Yes);
+        lay->addWidget(m_noOption);
+        lay->addWidget(m_yesOption);
         lay->addWidget(box);
         lay->addStretch(1);
     } else {
@@ -275,38 +275,38 @@ QWidget* ReportWizard::buildPage(const QString& key)
     return page;
 }
 
-void ReportWizard::Initialize()
+void ReportWizard::initialize()
 {
     const core::SessionState& s = S();
     m_step = 1;
     m_passed06 = false;
     setWindowTitle(QStringLiteral("Marcora"));
-    txt_From->setMaxLength(s.settings.IDDigits);
-    txt_To->setMaxLength(s.settings.IDDigits);
+    m_from->setMaxLength(s.settings.IDDigits);
+    m_to->setMaxLength(s.settings.IDDigits);
 
     m_stored = reports::WizardChoices::read(s.CurrentDivisionId, m_prompter);
     m_exportPages->initialize(m_stored);
 
     // Departments of the division.
-    cbo_Dep->clear();
+    m_depCombo->clear();
     QList<catalogs::Department> deps;
     catalogs::Departments(m_prompter, s.CurrentDivisionId).list(deps);
     for (const catalogs::Department& d : deps)
-        cbo_Dep->addItem(d.Name, d.ID);
-    cbo_Dep->setCurrentIndex(-1);
+        m_depCombo->addItem(d.Name, d.ID);
+    m_depCombo->setCurrentIndex(-1);
 
     // Employee choice, dates.
-    txt_From->clear();
-    txt_To->clear();
+    m_from->clear();
+    m_to->clear();
     if (m_stored.struType == 2) {
-        opt_Range->setChecked(true);
-        txt_From->setText(core::FormatCardNumber(m_stored.empFrom, s.settings));
-        txt_To->setText(core::FormatCardNumber(m_stored.empTo, s.settings));
+        m_rangeOption->setChecked(true);
+        m_from->setText(core::FormatCardNumber(m_stored.empFrom, s.settings));
+        m_to->setText(core::FormatCardNumber(m_stored.empTo, s.settings));
     } else if (m_stored.struType == 3) {
-        opt_Dep->setChecked(true);
-        cbo_Dep->setCurrentIndex(cbo_Dep->findData(m_stored.empDep.toInt()));
+        m_depOption->setChecked(true);
+        m_depCombo->setCurrentIndex(m_depCombo->findData(m_stored.empDep.toInt()));
     } else {
-        opt_All->setChecked(true);
+        m_allOption->setChecked(true);
     }
     updateStructure();
     cal_From->setSelectedDate(m_stored.dateFrom.isValid() ? m_stored.dateFrom : QDate::currentDate());
@@ -314,7 +314,7 @@ void ReportWizard::Initialize()
 
     // The last analysis, as stored: a run that did not complete still shows what it was asked for
     // (an inconsistent record has already been forgotten by the read).
-    lbl_LastDate->setText(m_stored.lastMade.isValid() ? longDay(m_stored.lastMade)
+    m_lastDateLabel->setText(m_stored.lastMade.isValid() ? longDay(m_stored.lastMade)
                                                       : QStringLiteral("No hay registro"));
     QString emp = QStringLiteral("No hay registro de empleados analizados");
     if (m_stored.struType == 1) {
@@ -323,22 +323,22 @@ void ReportWizard::Initialize()
         emp = QStringLiteral("Empleado ") + core::FormatCardNumber(m_stored.empFrom, s.settings) +
               QStringLiteral(" al ") + core::FormatCardNumber(m_stored.empTo, s.settings);
     } else if (m_stored.struType == 3) {
-        const int i = cbo_Dep->findData(m_stored.empDep.toInt());
-        emp = QStringLiteral("Departamento: ") + (i >= 0 ? cbo_Dep->itemText(i) : QString());
+        const int i = m_depCombo->findData(m_stored.empDep.toInt());
+        emp = QStringLiteral("Departamento: ") + (i >= 0 ? m_depCombo->itemText(i) : QString());
     }
-    lbl_LastEmp->setText(emp);
-    lbl_LastFrom->setText(m_stored.dateFrom.isValid() ? shortLongDay(m_stored.dateFrom)
+    m_lastEmpLabel->setText(emp);
+    m_lastFromLabel->setText(m_stored.dateFrom.isValid() ? shortLongDay(m_stored.dateFrom)
                                                       : QStringLiteral("No hay fecha de inicio"));
-    lbl_LastTo->setText(m_stored.dateTo.isValid() ? shortLongDay(m_stored.dateTo)
+    m_lastToLabel->setText(m_stored.dateTo.isValid() ? shortLongDay(m_stored.dateTo)
                                                   : QStringLiteral("No hay fecha de finalización"));
 
-    pg_Punctuality->setFilters(
+    m_punctualityPage->setFilters(
         reports::PunctualityFilters::read(core::SettingsStore(s.settingsFile), s.CurrentDivisionId));
-    pg_Attendance->resetOrder();
+    m_attendancePage->resetOrder();
 
     // The stored report, when it can be chosen.
     const reports::CatalogEntry e = reports::ReportCatalog::at(m_stored.report);
-    lst_Report->setCurrentRow(e.available ? e.position : -1);
+    m_reportList->setCurrentRow(e.available ? e.position : -1);
     selectReport(e.available ? e.position : -1);
 }
 
@@ -349,15 +349,15 @@ void ReportWizard::selectReport(int position)
     m_position = usable ? e.position : -1;
     m_code = usable ? e.code : 0;
     m_steps = usable ? e.steps : QStringLiteral("01");
-    lbl_Report->setText(usable ? e.label : QStringLiteral("Ninguno"));
+    m_reportLabel->setText(usable ? e.label : QStringLiteral("Ninguno"));
     if (m_code == 2070) {
-        lbl_From->setText(QStringLiteral("Fecha"));
+        m_fromLabel->setText(QStringLiteral("Fecha"));
         cal_To->setVisible(false);
-        lbl_To->setVisible(false);
+        m_toLabel->setVisible(false);
     } else {
-        lbl_From->setText(QStringLiteral("Fecha Inicial"));
+        m_fromLabel->setText(QStringLiteral("Fecha Inicial"));
         cal_To->setVisible(true);
-        lbl_To->setVisible(true);
+        m_toLabel->setVisible(true);
     }
     showStep();
 }
@@ -371,65 +371,65 @@ void ReportWizard::showStep()
 {
     const int total = int(m_steps.size() / 2);
     if (m_code == 0) {
-        btn_Next->setEnabled(false);
-        btn_Prior->setEnabled(false);
-        lbl_Step->clear();
+        m_nextButton->setEnabled(false);
+        m_priorButton->setEnabled(false);
+        m_stepLabel->clear();
     } else {
-        btn_Next->setEnabled(true);
-        btn_Prior->setEnabled(m_step > 1);
-        btn_Next->setText(m_step == total ? QStringLiteral("&Finalizar") : QStringLiteral("&Siguiente >>"));
-        lbl_Step->setText(QStringLiteral("Paso %1 de %2").arg(m_step).arg(total));
+        m_nextButton->setEnabled(true);
+        m_priorButton->setEnabled(m_step > 1);
+        m_nextButton->setText(m_step == total ? QStringLiteral("&Finalizar") : QStringLiteral("&Siguiente >>"));
+        m_stepLabel->setText(QStringLiteral("Paso %1 de %2").arg(m_step).arg(total));
     }
     const QString key = currentPage();
-    lbl_Heading->setText(pageHeading(key));
-    pg_Pages->setCurrentIndex(m_pageIndex.value(key, 0));
+    m_headingLabel->setText(pageHeading(key));
+    m_pagesPage->setCurrentIndex(m_pageIndex.value(key, 0));
 }
 
 void ReportWizard::updateStructure()
 {
     const QColor face = palette().color(QPalette::Button);
-    txt_From->setEnabled(opt_Range->isChecked());
-    txt_To->setEnabled(opt_Range->isChecked());
-    cbo_Dep->setEnabled(opt_Dep->isChecked());
-    for (QWidget* w : {static_cast<QWidget*>(txt_From), static_cast<QWidget*>(txt_To),
-                       static_cast<QWidget*>(cbo_Dep)}) {
+    m_from->setEnabled(m_rangeOption->isChecked());
+    m_to->setEnabled(m_rangeOption->isChecked());
+    m_depCombo->setEnabled(m_depOption->isChecked());
+    for (QWidget* w : {static_cast<QWidget*>(m_from), static_cast<QWidget*>(m_to),
+                       static_cast<QWidget*>(m_depCombo)}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Disabled, QPalette::Base, face);
         w->setPalette(p);
     }
 }
 
-bool ReportWizard::Validate(const QString& page)
+bool ReportWizard::validate(const QString& page)
 {
     if (!m_exportPages->validate(page))
         return false;
-    if (page == QLatin1String("02") && opt_Range->isChecked()) {
-        const QString a = txt_From->text().trimmed();
-        const QString b = txt_To->text().trimmed();
+    if (page == QLatin1String("02") && m_rangeOption->isChecked()) {
+        const QString a = m_from->text().trimmed();
+        const QString b = m_to->text().trimmed();
         auto fail = [this](QLineEdit* f, const QString& text) {
             m_prompter.warning(QStringLiteral("Error: ") + text);
             f->setFocus();
             return false;
         };
         if (a.isEmpty())
-            return fail(txt_From, QStringLiteral("Suministre un número para el rango superior."));
+            return fail(m_from, QStringLiteral("Suministre un número para el rango superior."));
         if (b.isEmpty())
-            return fail(txt_To, QStringLiteral("Suministre un número para el rango inferior."));
+            return fail(m_to, QStringLiteral("Suministre un número para el rango inferior."));
         bool okA = false, okB = false;
         const qint64 na = a.toLongLong(&okA);
         const qint64 nb = b.toLongLong(&okB);
         if (!okA)
-            return fail(txt_From, QStringLiteral("Suministre un valor numérico para el rango superior."));
+            return fail(m_from, QStringLiteral("Suministre un valor numérico para el rango superior."));
         if (na <= 0)
-            return fail(txt_From, QStringLiteral("Suministre un valor válido para el rango superior."));
+            return fail(m_from, QStringLiteral("Suministre un valor válido para el rango superior."));
         if (!okB)
-            return fail(txt_To, QStringLiteral("Suministre un valor numérico para el rango inferior."));
+            return fail(m_to, QStringLiteral("Suministre un valor numérico para el rango inferior."));
         if (nb <= 0)
-            return fail(txt_To, QStringLiteral("Suministre un valor válido para el rango inferior."));
+            return fail(m_to, QStringLiteral("Suministre un valor válido para el rango inferior."));
         if (na > nb)
-            return fail(txt_From, QStringLiteral("En valor de inicio es superior al valor final."));
+            return fail(m_from, QStringLiteral("En valor de inicio es superior al valor final."));
     }
-    if (page == QLatin1String("09") && !pg_Punctuality->Validate())
+    if (page == QLatin1String("09") && !m_punctualityPage->validate())
         return false;
     if (page == QLatin1String("03")) {
         const QDate a = cal_From->selectedDate();
@@ -451,14 +451,14 @@ reports::WizardRequest ReportWizard::request() const
 {
     reports::WizardRequest r;
     r.report = m_position;
-    r.analyse = m_passed06 && opt_Yes->isChecked();
-    r.struType = opt_Range->isChecked() ? 2 : (opt_Dep->isChecked() ? 3 : 1);
+    r.analyse = m_passed06 && m_yesOption->isChecked();
+    r.struType = m_rangeOption->isChecked() ? 2 : (m_depOption->isChecked() ? 3 : 1);
     if (r.struType == 2) {
-        r.empFrom = storage::Dialect::cardKey(txt_From->text().trimmed());
-        r.empTo = storage::Dialect::cardKey(txt_To->text().trimmed());
+        r.empFrom = storage::Dialect::cardKey(m_from->text().trimmed());
+        r.empTo = storage::Dialect::cardKey(m_to->text().trimmed());
     }
     if (r.struType == 3)
-        r.empDep = cbo_Dep->currentIndex() >= 0 ? QString::number(cbo_Dep->currentData().toInt())
+        r.empDep = m_depCombo->currentIndex() >= 0 ? QString::number(m_depCombo->currentData().toInt())
                                                 : QStringLiteral("-1");
     r.dateFrom = cal_From->selectedDate();
     r.dateTo = m_code == 2070 ? cal_From->selectedDate() : cal_To->selectedDate();
@@ -474,20 +474,20 @@ reports::WizardRequest ReportWizard::request() const
 void ReportWizard::computeRecommendation()
 {
     const reports::Recommendation rec = reports::recommend(m_stored, request(), QDate::currentDate());
-    lbl_Recommend->setText(QString(rec.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    opt_No->setEnabled(rec.noEnabled);
+    m_recommendLabel->setText(QString(rec.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_noOption->setEnabled(rec.noEnabled);
     if (rec.noSelected)
-        opt_No->setChecked(true);
+        m_noOption->setChecked(true);
     else
-        opt_Yes->setChecked(true);
+        m_yesOption->setChecked(true);
 }
 
-void ReportWizard::btn_NextClick()
+void ReportWizard::nextClicked()
 {
     if (m_code == 0)
         return;
     const QString leaving = currentPage();
-    if (!Validate(leaving))
+    if (!validate(leaving))
         return;
     if (leaving == QLatin1String("06"))
         m_passed06 = true;
@@ -495,7 +495,7 @@ void ReportWizard::btn_NextClick()
     ++m_step;
     if (m_step > total) {
         m_step = total;
-        Finish();
+        finish();
         return;
     }
     if (currentPage() == QLatin1String("06"))
@@ -503,7 +503,7 @@ void ReportWizard::btn_NextClick()
     showStep();
 }
 
-void ReportWizard::btn_PriorClick()
+void ReportWizard::priorClicked()
 {
     if (m_step <= 1)
         return;
@@ -513,17 +513,17 @@ void ReportWizard::btn_PriorClick()
     showStep();
 }
 
-void ReportWizard::Finish()
+void ReportWizard::finish()
 {
     core::SessionState& s = S();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const reports::WizardRequest r = request();
     reports::storeWizardChoices(s.CurrentDivisionId, r, m_stored.completed, QDate::currentDate(), m_prompter);
     reports::ReportOptions opt;
-    opt.swipeOption = pg_Swipe->option();
-    opt.attendanceFilter = pg_Attendance->filter();
-    opt.attendanceOrder = pg_Attendance->order();
-    opt.punctuality = pg_Punctuality->filters();
+    opt.swipeOption = m_swipePage->option();
+    opt.attendanceFilter = m_attendancePage->filter();
+    opt.attendanceOrder = m_attendancePage->order();
+    opt.punctuality = m_punctualityPage->filters();
     if (m_code == 4000 || m_code == 4010)
         opt.punctuality.write(core::SettingsStore(s.settingsFile), s.CurrentDivisionId, &m_prompter);
     hide();
@@ -532,7 +532,7 @@ void ReportWizard::Finish()
     sel.division = s.CurrentDivisionId;
     if (r.struType == 3) {
         sel.department = r.empDep;
-        sel.departmentName = cbo_Dep->currentIndex() >= 0 ? cbo_Dep->currentText() : QString();
+        sel.departmentName = m_depCombo->currentIndex() >= 0 ? m_depCombo->currentText() : QString();
     } else if (r.struType == 2) {
         sel.firstCard = r.empFrom;
         sel.lastCard = r.empTo;
@@ -550,7 +550,7 @@ void ReportWizard::Finish()
                 an.move(scr->availableGeometry().center() - QPoint(an.width() / 2, an.height() / 2));
         }
         an.exec();
-        if (!an.Completed())
+        if (!an.completed())
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
@@ -559,7 +559,7 @@ void ReportWizard::Finish()
     reports::ReportData data(s.settings, m_prompter);
     data.loadDivision(sel);
     m_selection = sel;
-    ShowWaitWindow(parentWidget());
+    showWaitWindow(parentWidget());
     if (m_code == 1000) {
         CardViewer* viewer =
             CardViewer::open(s, sel, r.idRep != 2, r.valDigit, r.version, m_prompter, parentWidget());
@@ -582,7 +582,7 @@ void ReportWizard::Finish()
         },
         m_prompter, parentWidget(), [this](PreviewWindow* p) { emit previewOpened(p); });
     if (!preview)
-        CloseWaitWindow();
+        closeWaitWindow();
     QApplication::restoreOverrideCursor();
 }
 

@@ -28,7 +28,7 @@ class PunctualityPage;
 class SwipeOptionPage;
 
 // frm_Report: the report wizard. Created once; the main window hides it rather than closing it
-// and calls Initialize() each time the menu entry is chosen again.
+// and calls initialize() each time the menu entry is chosen again.
 class ReportWizard : public QWidget
 {
     Q_OBJECT
@@ -36,7 +36,7 @@ public:
     explicit ReportWizard(core::Prompter& prompter, QWidget* parent = nullptr);
 
     // Resets to step 1 and reloads every stored choice.
-    void Initialize();
+    void initialize();
 
     int step() const { return m_step; }
     QString currentPage() const;
@@ -44,8 +44,8 @@ public:
     // The selection the last "&Finalizar" handed to the report.
     const reports::ReportSelection& selection() const { return m_selection; }
 
-    void btn_NextClick();
-    void btn_PriorClick();
+    void nextClicked();
+    void priorClicked();
 
 signals:
     // A report was generated and its preview opened.
@@ -55,10 +55,10 @@ private:
     QWidget* buildPage(const QString& key);
     void selectReport(int position);
     void showStep();
-    bool Validate(const QString& page);
+    bool validate(const QString& page);
     void computeRecommendation();
     void updateStructure();
-    void Finish();
+    void finish();
     reports::WizardRequest request() const;
 
     core::Prompter& m_prompter;
@@ -72,34 +72,34 @@ private:
     bool m_passed06 = false;
     QMap<QString, int> m_pageIndex;
 
-    QLabel* lbl_Heading;
-    QLabel* lbl_Step;
-    QLabel* lbl_Report;
-    QStackedWidget* pg_Pages;
-    QListWidget* lst_Report;
-    QRadioButton* opt_All;
-    QRadioButton* opt_Range;
-    QRadioButton* opt_Dep;
-    QLineEdit* txt_From;
-    QLineEdit* txt_To;
-    QComboBox* cbo_Dep;
+    QLabel* m_headingLabel;
+    QLabel* m_stepLabel;
+    QLabel* m_reportLabel;
+    QStackedWidget* m_pagesPage;
+    QListWidget* m_reportList;
+    QRadioButton* m_allOption;
+    QRadioButton* m_rangeOption;
+    QRadioButton* m_depOption;
+    QLineEdit* m_from;
+    QLineEdit* m_to;
+    QComboBox* m_depCombo;
     QCalendarWidget* cal_From;
     QCalendarWidget* cal_To;
-    QLabel* lbl_From;
-    QLabel* lbl_To;
-    QRadioButton* opt_No;
-    QRadioButton* opt_Yes;
-    QLabel* lbl_LastDate;
-    QLabel* lbl_LastEmp;
-    QLabel* lbl_LastFrom;
-    QLabel* lbl_LastTo;
-    QLabel* lbl_Recommend;
-    SwipeOptionPage* pg_Swipe;
-    AttendanceOptionPage* pg_Attendance;
-    PunctualityPage* pg_Punctuality;
-    QPushButton* btn_Prior;
-    QPushButton* btn_Next;
-    QPushButton* btn_Cancel;
+    QLabel* m_fromLabel;
+    QLabel* m_toLabel;
+    QRadioButton* m_noOption;
+    QRadioButton* m_yesOption;
+    QLabel* m_lastDateLabel;
+    QLabel* m_lastEmpLabel;
+    QLabel* m_lastFromLabel;
+    QLabel* m_lastToLabel;
+    QLabel* m_recommendLabel;
+    SwipeOptionPage* m_swipePage;
+    AttendanceOptionPage* m_attendancePage;
+    PunctualityPage* m_punctualityPage;
+    QPushButton* m_priorButton;
+    QPushButton* m_nextButton;
+    QPushButton* m_cancelButton;
 };
 
 } // namespace marcora::ui

@@ -23,32 +23,32 @@ ProcessWindow::ProcessWindow(const QString& objectName, const QString& path, con
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    lbl_Path = new QLabel(path, this);
-    lbl_Path->setObjectName(QStringLiteral("lbl_Path"));
-    lbl_Path->setWordWrap(true);
-    lbl_Counters = new QLabel(countersText, this);
-    lbl_Counters->setObjectName(countersName);
+    m_pathLabel = new QLabel(path, this);
+    m_pathLabel->setObjectName(QStringLiteral("lbl_Path"));
+    m_pathLabel->setWordWrap(true);
+    m_countersLabel = new QLabel(countersText, this);
+    m_countersLabel->setObjectName(countersName);
     ani_Process = new QLabel(this);
     ani_Process->setObjectName(QStringLiteral("ani_Process"));
     ani_Process->setMinimumWidth(40);
-    pg_Progress = new QProgressBar(this);
-    pg_Progress->setObjectName(QStringLiteral("pg_Progress"));
-    pg_Progress->setRange(0, 100);
-    pg_Progress->setValue(0);
-    btn_Cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    btn_Cancel->setObjectName(QStringLiteral("btn_Cancel"));
+    m_progressPage = new QProgressBar(this);
+    m_progressPage->setObjectName(QStringLiteral("pg_Progress"));
+    m_progressPage->setRange(0, 100);
+    m_progressPage->setValue(0);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancelar"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btn_Cancel"));
     tmr_Animation = new QTimer(this);
     tmr_Animation->setInterval(150);
 
-    connect(btn_Cancel, &QPushButton::clicked, m_runner, &ImportJobRunner::requestCancel);
+    connect(m_cancelButton, &QPushButton::clicked, m_runner, &ImportJobRunner::requestCancel);
     connect(tmr_Animation, &QTimer::timeout, this, [this]() {
         static const char* frames[] = {"|", "/", "-", "\\"};
         ani_Process->setText(QString::fromLatin1(frames[m_frame++ % 4]));
     });
     connect(m_runner, &ImportJobRunner::progress, this,
             [this](qint64 done, qint64 total, const QString& text) {
-                lbl_Counters->setText(text);
-                pg_Progress->setValue(percent(done, total));
+                m_countersLabel->setText(text);
+                m_progressPage->setValue(percent(done, total));
             });
     m_runner->beforeQuestion = [this]() { tmr_Animation->stop(); };
     m_runner->afterQuestion = [this]() { tmr_Animation->start(); };
@@ -71,15 +71,15 @@ void ProcessWindow::layOut(int width, QWidget* beside)
 {
     auto* top = new QHBoxLayout;
     top->addWidget(ani_Process);
-    top->addWidget(lbl_Path, 1);
+    top->addWidget(m_pathLabel, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btn_Cancel);
+    buttons->addWidget(m_cancelButton);
     auto* l = new QVBoxLayout(this);
     if (beside) {
         auto* text = new QVBoxLayout;
         text->addLayout(top);
-        text->addWidget(lbl_Counters);
+        text->addWidget(m_countersLabel);
         text->addStretch();
         auto* middle = new QHBoxLayout;
         middle->addLayout(text, 1);
@@ -87,9 +87,9 @@ void ProcessWindow::layOut(int width, QWidget* beside)
         l->addLayout(middle);
     } else {
         l->addLayout(top);
-        l->addWidget(lbl_Counters);
+        l->addWidget(m_countersLabel);
     }
-    l->addWidget(pg_Progress);
+    l->addWidget(m_progressPage);
     l->addLayout(buttons);
     resize(width, sizeHint().height());
 }
@@ -118,11 +118,11 @@ void ProcessWindow::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (!m_started) {
         m_started = true;
-        QTimer::singleShot(0, this, &ProcessWindow::Initialize);
+        QTimer::singleShot(0, this, &ProcessWindow::initialize);
     }
 }
 
-void ProcessWindow::Initialize()
+void ProcessWindow::initialize()
 {
     tmr_Animation->start();
     startRun();

@@ -54,15 +54,15 @@ protected:
     void reject() override;
 
     ImportJobRunner* m_runner;
-    QLabel* lbl_Path;
-    QLabel* lbl_Counters;
+    QLabel* m_pathLabel;
+    QLabel* m_countersLabel;
     QLabel* ani_Process;
-    QProgressBar* pg_Progress;
-    QPushButton* btn_Cancel;
+    QProgressBar* m_progressPage;
+    QPushButton* m_cancelButton;
     QTimer* tmr_Animation;
 
 private:
-    void Initialize();
+    void initialize();
 
     bool m_started = false;
     bool m_finished = false;
