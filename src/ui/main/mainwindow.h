@@ -65,7 +65,7 @@ public:
     QAction* menuAction(int tag) const;
     QString userText() const;
 
-    // Tracks a non-modal function window so that CloseAllForms can find it.
+    // Tracks a non-modal function window so that closeAllForms can find it.
     void adopt(QWidget* window);
 
     // "Importar datos de una instalación anterior...": asks for the old database folder (through
