@@ -1,20 +1,14 @@
 #include "eventfilterwindow.h"
 
 #include "core/sessionstate.h"
-#include "ui/widgets/titlelabel.h"
 
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace marcora::ui {
 
 EventFilterWindow::EventFilterWindow(core::Prompter& prompter, catalogs::CardFilter& filter, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter), m_card(&filter)
+    : FilterDialog(parent), m_prompter(prompter), m_card(&filter)
 {
     const int digits = core::session().settings.IDDigits;
     m_fromCard = new QLineEdit(this);
@@ -31,7 +25,7 @@ EventFilterWindow::EventFilterWindow(core::Prompter& prompter, catalogs::CardFil
 }
 
 EventFilterWindow::EventFilterWindow(core::Prompter& prompter, catalogs::DateFilter& filter, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter), m_date(&filter)
+    : FilterDialog(parent), m_prompter(prompter), m_date(&filter)
 {
     auto dateBox = [&](const char* name, const QDate& d) {
         auto* e = new QDateEdit(this);
@@ -47,47 +41,7 @@ EventFilterWindow::EventFilterWindow(core::Prompter& prompter, catalogs::DateFil
     build(QStringLiteral("Fecha."), m_fromDate, m_toDate);
 }
 
-void EventFilterWindow::build(const QString& caption, QWidget* from, QWidget* to)
-{
-    setObjectName(QStringLiteral("frm_Filter"));
-    setWindowTitle(QStringLiteral("Marcora Filtro"));
-    auto* what = new QLabel(caption, this);
-    what->setObjectName(QStringLiteral("lbl_Kind"));
-    auto* form = new QFormLayout;
-    auto* lf = new QLabel(QStringLiteral("Desde:"), this);
-    lf->setBuddy(from);
-    auto* lt = new QLabel(QStringLiteral("Hasta:"), this);
-    lt->setBuddy(to);
-    form->addRow(lf, from);
-    form->addRow(lt, to);
-    auto button = [&](const char* name, const char* text, const char* hint) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(QString::fromUtf8(hint));
-        return b;
-    };
-    auto* activate = button("btn_Activate", "&Activar", "Activa el filtro con los datos suministrados.");
-    activate->setDefault(true);
-    auto* deactivate = button("btn_Deactivate", "&Desactivar", "Desactiva el filtro.");
-    auto* cancel =
-        button("btn_Cancel", "&Cancelar", "Cancela los cambios hechos y cierra la ventana de filtro.");
-    connect(activate, &QPushButton::clicked, this, &EventFilterWindow::activateClicked);
-    connect(deactivate, &QPushButton::clicked, this, &EventFilterWindow::deactivateClicked);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* bl = new QHBoxLayout;
-    bl->addStretch();
-    bl->addWidget(activate);
-    bl->addWidget(deactivate);
-    bl->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new TitleLabel(QStringLiteral("Filtro"), this));
-    layout->addWidget(what);
-    layout->addLayout(form);
-    layout->addLayout(bl);
-    setMinimumWidth(360);
-}
-
-void EventFilterWindow::activateClicked()
+bool EventFilterWindow::activate()
 {
     catalogs::ClockEvents svc(m_prompter);
     catalogs::ClockEvents::Field focus = catalogs::ClockEvents::Field::None;
@@ -107,20 +61,15 @@ void EventFilterWindow::activateClicked()
         else
             m_fromDate->setFocus();
     }
-    if (ok) {
-        m_outcome = Outcome::Activated;
-        accept();
-    }
+    return ok;
 }
 
-void EventFilterWindow::deactivateClicked()
+void EventFilterWindow::deactivate()
 {
     if (m_card)
         m_card->active = false;
     else
         m_date->active = false;
-    m_outcome = Outcome::Deactivated;
-    accept();
 }
 
 } // namespace marcora::ui
