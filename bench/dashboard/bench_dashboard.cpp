@@ -1,7 +1,7 @@
 // The attendance dashboard's reads over a division of EMPLOYEES × 31 days of analysed days on
 // SQLite (default 10,000): each aggregate statement and the whole load the window makes, three
-// runs each, with every department and with one. The days are written straight into Proceso
-// with a spread of worked, late, absent, leave and rest days, so no analysis is needed first.
+// runs each, with every department and with one; wall-clock and processor time. The days are written straight
+// into Proceso with a spread of worked, late, absent, leave and rest days, so no analysis is needed first.
 //
 //   bench_dashboard [EMPLOYEES]
 
@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace marcora;
@@ -138,11 +139,14 @@ void timed(const char* what, const std::function<bool()>& work)
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
+        const std::clock_t cpu = std::clock();
         if (!work()) {
             std::printf(" falló |");
             continue;
         }
-        std::printf(" %.3f s |", t.nsecsElapsed() / 1e9);
+        // The processor time too: on a busy machine the wall clock measures the others' work.
+        std::printf(" %.3f s (CPU %.3f s) |", t.nsecsElapsed() / 1e9,
+                    double(std::clock() - cpu) / CLOCKS_PER_SEC);
     }
     std::printf("\n");
 }

@@ -34,39 +34,10 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString& 
 
 } // namespace
 
-QString DashboardQueries::workedCondition()
-{
-    return QStringLiteral("(P.DayType = 1 AND %1 AND NOT %2)")
-        .arg(QLatin1String(kPresent))
-        .arg(QLatin1String(kPaidLeaveLetters));
-}
-
-QString DashboardQueries::permitCondition()
-{
-    return QStringLiteral("(P.DayType = 1 AND %1 AND %2)")
-        .arg(QLatin1String(kPresent))
-        .arg(QLatin1String(kPaidLeaveLetters));
-}
-
-QString DashboardQueries::justifiedCondition()
-{
-    return QStringLiteral("(P.DayType = 1 AND NOT %1 AND P.Perm IN (3, 4, 5))").arg(QLatin1String(kPresent));
-}
-
 QString DashboardQueries::unjustifiedCondition()
 {
     return QStringLiteral("(P.DayType = 1 AND NOT %1 AND COALESCE(P.Perm, 0) NOT IN (3, 4, 5))")
         .arg(QLatin1String(kPresent));
-}
-
-QString DashboardQueries::restCondition()
-{
-    return QStringLiteral("(P.DayType IN (2, 3))");
-}
-
-QString DashboardQueries::notCalculatedCondition()
-{
-    return QStringLiteral("(COALESCE(P.DayType, 0) NOT IN (1, 2, 3))");
 }
 
 QString DashboardQueries::lateCondition()
@@ -117,44 +88,46 @@ bool DashboardQueries::dayDepartmentTotals(const DashboardScope& scope, QList<Da
                                            QString& error)
 {
     out.clear();
-    const auto count = [](const QString& condition) {
-        return QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(condition);
-    };
-    const auto minutes = [this](const QString& condition, const QString& column) {
-        return QStringLiteral("SUM(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(condition, minutesOf(column));
+    // Each day is put in its category by one chain of tests, then counted by department, date
+    // and category: far cheaper per row than one sum per category.
+    const QString category = QStringLiteral("CASE WHEN P.DayType IN (2, 3) THEN 4 "
+                                            "WHEN COALESCE(P.DayType, 0) <> 1 THEN 5 "
+                                            "WHEN %1 THEN (CASE WHEN %2 THEN 1 ELSE 0 END) "
+                                            "WHEN P.Perm IN (3, 4, 5) THEN 2 ELSE 3 END")
+                                 .arg(QLatin1String(kPresent), QLatin1String(kPaidLeaveLetters));
+    const auto minutesWhen = [this](const QString& condition, const QString& column) {
+        return QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(condition, minutesOf(column));
     };
     QVariantList values;
-    const QString sql = QStringLiteral("SELECT E.DepID, P.ProcDay, ") + count(workedCondition()) +
-                        QStringLiteral(", ") + count(permitCondition()) + QStringLiteral(", ") +
-                        count(justifiedCondition()) + QStringLiteral(", ") + count(unjustifiedCondition()) +
-                        QStringLiteral(", ") + count(restCondition()) + QStringLiteral(", ") +
-                        count(notCalculatedCondition()) + QStringLiteral(", ") +
-                        minutes(lateCondition(), QStringLiteral("P.TDelay")) + QStringLiteral(", ") +
-                        minutes(earlyCondition(), QStringLiteral("P.TEarly")) + QStringLiteral(", SUM(") +
-                        minutesOf(QStringLiteral("P.ExtraMade")) + QStringLiteral("), SUM(") +
-                        minutesOf(QStringLiteral("P.ExtraAut")) +
-                        QStringLiteral(") FROM Proceso P INNER JOIN Emplea E ON E.ID = P.ID WHERE") +
-                        scopeConditions(scope, values) +
-                        QStringLiteral(" GROUP BY E.DepID, P.ProcDay ORDER BY P.ProcDay, E.DepID");
+    const QString sql =
+        QStringLiteral("SELECT D, Day, Category, COUNT(*), SUM(Late), SUM(Early), SUM(Made), SUM(Aut) FROM "
+                       "(SELECT E.DepID AS D, P.ProcDay AS Day, ") +
+        category + QStringLiteral(" AS Category, ") +
+        minutesWhen(lateCondition(), QStringLiteral("P.TDelay")) + QStringLiteral(" AS Late, ") +
+        minutesWhen(earlyCondition(), QStringLiteral("P.TEarly")) + QStringLiteral(" AS Early, ") +
+        minutesOf(QStringLiteral("P.ExtraMade")) + QStringLiteral(" AS Made, ") +
+        minutesOf(QStringLiteral("P.ExtraAut")) +
+        QStringLiteral(" AS Aut FROM Proceso P INNER JOIN Emplea E ON E.ID = P.ID WHERE") +
+        scopeConditions(scope, values) + QStringLiteral(") T GROUP BY D, Day, Category ORDER BY Day, D");
     QSqlQuery q(m_db);
     if (!run(q, sql, values, error))
         return false;
     while (q.next()) {
-        DayDepartmentTotals t;
-        if (!q.value(0).isNull())
-            t.department = q.value(0).toInt();
-        t.day = Dialect::toDate(q.value(1));
-        t.worked = q.value(2).toInt();
-        t.permit = q.value(3).toInt();
-        t.justified = q.value(4).toInt();
-        t.unjustified = q.value(5).toInt();
-        t.rest = q.value(6).toInt();
-        t.notCalculated = q.value(7).toInt();
-        t.lateMinutes = q.value(8).toLongLong();
-        t.earlyMinutes = q.value(9).toLongLong();
-        t.extraMadeMinutes = q.value(10).toLongLong();
-        t.extraAutMinutes = q.value(11).toLongLong();
-        out.append(t);
+        const std::optional<int> department =
+            q.value(0).isNull() ? std::nullopt : std::optional<int>(q.value(0).toInt());
+        const QDate day = Dialect::toDate(q.value(1));
+        if (out.isEmpty() || out.last().day != day || out.last().department != department) {
+            out.append(DayDepartmentTotals{});
+            out.last().day = day;
+            out.last().department = department;
+        }
+        DayDepartmentTotals& t = out.last();
+        int* const counts[] = {&t.worked, &t.permit, &t.justified, &t.unjustified, &t.rest, &t.notCalculated};
+        *counts[qBound(0, q.value(2).toInt(), 5)] += q.value(3).toInt();
+        t.lateMinutes += q.value(4).toLongLong();
+        t.earlyMinutes += q.value(5).toLongLong();
+        t.extraMadeMinutes += q.value(6).toLongLong();
+        t.extraAutMinutes += q.value(7).toLongLong();
     }
     return true;
 }

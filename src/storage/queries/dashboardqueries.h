@@ -93,13 +93,8 @@ public:
     // The latest analysed date of the division's employees; none when nothing is analysed.
     bool lastAnalysedDay(int division, std::optional<QDate>& out, QString& error);
 
-    // The conditions above as SQL on Proceso aliased P, for whoever needs to count the same way.
-    static QString workedCondition();
-    static QString permitCondition();
-    static QString justifiedCondition();
+    // Conditions above as SQL on Proceso aliased P.
     static QString unjustifiedCondition();
-    static QString restCondition();
-    static QString notCalculatedCondition();
     static QString lateCondition();
     static QString earlyCondition();
 
