@@ -1,6 +1,7 @@
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
 #include "reports/listingreports.h"
+#include "reports/swipereport.h"
 #include "reports/reportcatalog.h"
 #include "reports/reportgenerator.h"
 #include "reports/reportpainter.h"
@@ -383,7 +384,7 @@ void TestListingReports::swipeLines()
     QList<EventRow> list;
     for (int i = 0; i < events; ++i)
         list.append({QDate(2024, 3, 4), 8 * 3600 + i * 60, function});
-    const QStringList lines = ListingReports::swipeLines(list, option, {}, s);
+    const QStringList lines = SwipeReport::swipeLines(list, option, {}, s);
     QCOMPARE(lines, expected);
 }
 
