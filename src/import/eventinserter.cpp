@@ -3,6 +3,7 @@
 #include "storage/database.h"
 #include "storage/pagecache.h"
 #include "storage/pgcopy.h"
+#include "storage/tables/event.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace marcora::import {
+
+namespace tables = storage::tables;
 
 namespace {
 
@@ -64,19 +67,6 @@ struct KeyedRow
     bool operator<(const KeyedRow& o) const { return std::memcmp(key, o.key, kKeyLen) < 0; }
 };
 
-// A whole number in decimal, without a temporary string per row.
-void appendNumber(QByteArray& out, qint64 v)
-{
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + v % 10);
-        v /= 10;
-    } while (v > 0);
-    while (n > 0)
-        out.append(digits[--n]);
-}
-
 class SqliteInserter : public EventInserter
 {
 public:
@@ -94,10 +84,8 @@ public:
         if (!m_joined && !exec("BEGIN IMMEDIATE", error))
             return false;
         m_open = true;
-        if (sqlite3_prepare_v2(m_h,
-                               "INSERT OR IGNORE INTO Event (ID, EvDate, EvTime, EvType, EvFunction) "
-                               "VALUES (?1, ?2, ?3, 1, ?4)",
-                               -1, &m_stmt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(m_h, storage::tables::event::kInsertOrIgnore, -1, &m_stmt, nullptr) !=
+            SQLITE_OK) {
             error = engineError();
             rollback();
             return false;
@@ -199,8 +187,38 @@ private:
     std::unique_ptr<storage::PageCacheScope> m_cache;
 };
 
-// PostgreSQL: COPY into a temporary table, then the database does the duplicate check while it
-// moves the rows into Event.
+// A punch as numbers; ordering these orders the stored keys (the card is written with a fixed
+// width, so its digits sort as its value).
+struct PunchKey
+{
+    qint64 card;
+    qint32 day; // Julian day
+    qint32 seconds;
+    qint32 function; // < 0: stored as null
+
+    explicit PunchKey(const ClockPunch& p)
+        : card(p.card), day(qint32(p.date.toJulianDay())), seconds(p.time % 86400),
+          function(p.storesFunction() ? p.function : -1)
+    {
+    }
+    bool sameKey(const PunchKey& o) const { return card == o.card && day == o.day && seconds == o.seconds; }
+    bool operator<(const PunchKey& o) const
+    {
+        if (card != o.card)
+            return card < o.card;
+        if (day != o.day)
+            return day < o.day;
+        return seconds < o.seconds;
+    }
+};
+
+// PostgreSQL. Rows are gathered in steps, each sorted by the key with its repeated punches taken
+// out (the first in the file stays, as in a row by row insert), and sent by binary COPY. While no
+// step has met a stored key they go straight into Event, each step behind a savepoint: the index
+// is then filled in key order and nothing is written twice. A step that meets a stored key is
+// taken back and sent again through a temporary table that the database moves into Event with
+// ON CONFLICT DO NOTHING; the rest of the run goes that way, since a file that repeats stored
+// punches usually goes on repeating them. Either way the database decides what is a duplicate.
 class CopyInserter : public EventInserter
 {
 public:
@@ -213,7 +231,7 @@ public:
         // a caller's transaction a refused SET would end that transaction, so it is not tried.
         if (!m_joined) {
             QString ignored;
-            m_pg.exec("SET temp_buffers = '32MB'", ignored);
+            m_pg.exec("SET temp_buffers = '64MB'", ignored);
         }
         if (!m_joined && !m_db.transaction()) {
             error = m_db.lastError().text();
@@ -221,70 +239,65 @@ public:
         }
         m_open = true;
         // A lock held elsewhere fails after a while instead of hanging the run, so the user
-        // can retry or give up. The key-order sort of a step stays in memory.
+        // can retry or give up.
         if (!m_pg.exec(QByteArrayLiteral("SET LOCAL lock_timeout = '") +
                            QByteArray::number(storage::Database::lockWaitSeconds()) + "s'",
                        error) ||
-            !m_pg.exec("SET LOCAL work_mem = '64MB'", error) ||
-            !m_pg.exec("LOCK TABLE Event IN EXCLUSIVE MODE", error) ||
-            !m_pg.exec("CREATE TEMPORARY TABLE marcora_event_in (ID varchar(15), EvDate date, EvTime time, "
-                       "EvFunction integer, Seq bigint) ON COMMIT DROP",
-                       error) ||
-            !startCopy(error)) {
+            !m_pg.exec("LOCK TABLE Event IN EXCLUSIVE MODE", error)) {
             rollback();
             return false;
         }
+        m_rows.reserve(kStep);
         return true;
     }
 
     bool add(const ClockPunch& p, QString& error) override
     {
-        const KeyedRow r(p);
-        QByteArray& b = m_pg.buffer();
-        b.append(r.card(), kCardLen).append('\t');
-        b.append(r.date(), kDateLen).append('\t');
-        b.append(r.time(), kTimeLen).append('\t');
-        if (r.function >= 0)
-            appendNumber(b, r.function);
-        else
-            storage::PgCopy::appendNull(b);
-        b.append('\t');
-        appendNumber(b, m_seq++);
-        b.append('\n');
-        ++m_staged;
-        if (!m_pg.sendIfFull(error))
-            return false;
-        return m_staged < kStep || flush(error);
+        m_rows.emplace_back(p);
+        return m_rows.size() < kStep || flush(error);
     }
 
-    // Ends the COPY and moves the staged rows; the first of two equal punches (lowest Seq) is
-    // inserted first, so it is the one kept.
     bool flush(QString& error) override
     {
-        if (m_staged == 0)
+        if (m_rows.empty())
             return true;
-        qint64 moved = 0;
-        if (!m_pg.end(error) ||
-            !m_pg.exec("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) SELECT ID, EvDate, EvTime, "
-                       "1, EvFunction FROM marcora_event_in ORDER BY ID, EvDate, EvTime, Seq "
-                       "ON CONFLICT DO NOTHING",
-                       error, &moved) ||
-            !m_pg.exec("TRUNCATE marcora_event_in", error) || !startCopy(error))
+        std::stable_sort(m_rows.begin(), m_rows.end());
+        const auto last = std::unique(m_rows.begin(), m_rows.end(),
+                                      [](const PunchKey& a, const PunchKey& b) { return a.sameKey(b); });
+        const qint64 repeated = qint64(m_rows.end() - last);
+        m_rows.erase(last, m_rows.end());
+        const qint64 n = qint64(m_rows.size());
+        qint64 inserted = 0;
+        if (!m_staging) {
+            if (!m_pg.exec("SAVEPOINT marcora_event", error))
+                return false;
+            if (send(tables::event::kCopyIn, error, &inserted)) {
+                if (!m_pg.exec("RELEASE SAVEPOINT marcora_event", error))
+                    return false;
+            } else if (m_pg.sqlState() == storage::PgCopy::kUniqueViolation) {
+                if (!m_pg.exec("ROLLBACK TO SAVEPOINT marcora_event; RELEASE SAVEPOINT marcora_event", error))
+                    return false;
+                m_staging = true;
+            } else {
+                return false;
+            }
+        }
+        if (m_staging && !sendStaged(error, inserted))
             return false;
-        m_accepted += moved;
-        m_duplicates += m_staged - moved;
-        m_staged = 0;
+        m_accepted += inserted;
+        m_duplicates += repeated + n - inserted;
+        m_rows.clear();
         return true;
     }
 
-    qint64 pending() const override { return m_staged; }
+    qint64 pending() const override { return qint64(m_rows.size()); }
 
     bool commit(QString& error) override
     {
-        if (!flush(error) || !m_pg.end(error))
+        if (!flush(error))
             return false;
         // Joined to a longer transaction, the staging table goes now: the next run makes its own.
-        if (m_joined && !m_pg.exec("DROP TABLE marcora_event_in", error))
+        if (m_joined && m_stagingMade && !m_pg.exec(tables::event::kDropStaging, error))
             return false;
         if (!m_joined && !m_db.commit()) {
             error = m_db.lastError().text();
@@ -297,26 +310,57 @@ public:
     void rollback() override
     {
         m_pg.abandon();
-        m_staged = 0;
+        m_rows.clear();
         if (m_open && !m_joined)
             m_db.rollback();
         m_open = false;
     }
 
 private:
-    static constexpr qint64 kStep = 200000; // about 20 MB staged
+    // About 12 MB of rows: few savepoints per file and long sorted runs, memory flat.
+    static constexpr size_t kStep = size_t(1) << 19;
 
-    bool startCopy(QString& error)
+    // The step's rows by binary COPY; `rows` gets how many the server took.
+    bool send(const char* copy, QString& error, qint64* rows)
     {
-        return m_pg.begin("COPY marcora_event_in (ID, EvDate, EvTime, EvFunction, Seq) FROM STDIN", error);
+        if (!m_pg.beginBinary(copy, error))
+            return false;
+        char card[kCardLen];
+        for (const PunchKey& k : m_rows) {
+            m_pg.row(5);
+            putDigits(card, k.card, kCardLen);
+            m_pg.putBytes(card, kCardLen);
+            m_pg.putInt32(qint32(k.day - storage::PgCopy::kEpochJulianDay));
+            m_pg.putInt64(qint64(k.seconds) * 1000000);
+            m_pg.putInt32(1);
+            if (k.function >= 0)
+                m_pg.putInt32(k.function);
+            else
+                m_pg.putNull();
+            if (!m_pg.sendIfFull(error)) {
+                m_pg.abandon();
+                return false;
+            }
+        }
+        return m_pg.end(error, rows);
+    }
+
+    bool sendStaged(QString& error, qint64& inserted)
+    {
+        if (!m_pg.exec(m_stagingMade ? tables::event::kEmptyStaging : tables::event::kCreateStaging, error))
+            return false;
+        m_stagingMade = true;
+        return send(tables::event::kCopyStaging, error, nullptr) &&
+               m_pg.exec(tables::event::kMoveStaging, error, &inserted);
     }
 
     QSqlDatabase m_db;
     storage::PgCopy m_pg;
-    qint64 m_staged = 0;
-    qint64 m_seq = 0;
+    std::vector<PunchKey> m_rows;
     bool m_joined;
     bool m_open = false;
+    bool m_staging = false;
+    bool m_stagingMade = false;
 };
 
 } // namespace

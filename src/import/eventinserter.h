@@ -15,9 +15,10 @@ namespace marcora::import {
 //    the first of two equal punches still wins) and written with one prepared INSERT OR IGNORE
 //    on the native handle: the key B-tree is then filled in sweeps instead of at random.
 //    changes() tells a duplicate.
-//  - PostgreSQL: BEGIN, LOCK TABLE Event IN EXCLUSIVE MODE (reads allowed), rows streamed by
-//    COPY into a temporary table and moved in large steps with one INSERT ... SELECT ... ON
-//    CONFLICT DO NOTHING in key order; the rows it inserted tell how many were new.
+//  - PostgreSQL: BEGIN, LOCK TABLE Event IN EXCLUSIVE MODE (reads allowed), rows gathered in
+//    steps sorted by the key and streamed by binary COPY, straight into Event while no stored
+//    key comes up, else through a temporary table and one INSERT ... SELECT ... ON CONFLICT DO
+//    NOTHING; the rows the server inserted tell how many were new.
 // A duplicate (already in the table, or earlier in the same run) is not an error: it is counted
 // as rejected. Any other engine error is returned as one, and the caller rolls back.
 class EventInserter
