@@ -7,9 +7,10 @@
 // of the analysis (the database is built by a child process first, so its generation does not
 // count, and the high-water mark is reset before each analysis).
 // When MARCORA_TEST_PGHOST/PGPORT/PGUSER name a PostgreSQL server (as for the tests), the same
-// division is also analysed there and its employee-days per second printed.
+// division is also analysed there and its employee-days per second printed, against a bare COPY
+// of as many Proceso rows into a table of its shape and key in the same run.
 //
-//   bench_analysis [EMPLOYEES] [DAYS] [--veces N] [--sin-postgresql]
+//   bench_analysis [EMPLOYEES] [DAYS] [--veces N] [--sin-postgresql | --solo-postgresql]
 
 #include "analysis/analysisrun.h"
 #include "analysis/demodata.h"
@@ -25,6 +26,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -92,7 +94,8 @@ int setup(const QString& folder, int employees, int days)
 void clearProceso()
 {
     QSqlQuery q(storage::Database::connection());
-    q.exec(QStringLiteral("DELETE FROM Proceso"));
+    q.exec(storage::Database::alias().isPostgres() ? QStringLiteral("TRUNCATE Proceso")
+                                                   : QStringLiteral("DELETE FROM Proceso"));
     if (!storage::Database::alias().isPostgres())
         q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
@@ -208,6 +211,63 @@ double baseline(const QString& file, qint64 rows, int days)
     return secs;
 }
 
+// PostgreSQL: COPY of the same number of rows of Proceso's shape (text form, the values of the
+// SQLite baseline) into an emptied copy of the table with its key, in transactions of 20,000
+// rows as the analysis commits them; the rows are made before the clock starts.
+double pgBaseline(qint64 rows, int days)
+{
+    pg_conn* c = storage::Database::postgresHandle(storage::Database::connection());
+    const auto exec = [c](const char* sql) {
+        PGresult* r = PQexec(c, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_COPY_IN;
+        if (!ok)
+            std::fprintf(stderr, "baseline: %s\n", PQresultErrorMessage(r));
+        PQclear(r);
+        return ok;
+    };
+    if (!c || !exec("CREATE TABLE IF NOT EXISTS ProcesoBase (LIKE Proceso INCLUDING ALL)") ||
+        !exec("TRUNCATE ProcesoBase"))
+        return -1;
+    std::vector<QByteArray> batches;
+    const qint64 perBatch = 20000;
+    for (qint64 i = 0; i < rows; ++i) {
+        if (i % perBatch == 0)
+            batches.emplace_back();
+        const QDate d = kFrom.addDays(i % days);
+        char line[320];
+        const int n =
+            std::snprintf(line, sizeof line,
+                          "%015lld\t%04d-%02d-%02d\t1\tLun\t1\t4\t4\tt\t09:02:00\t18:05:00\t14:00:00\t"
+                          "15:00:00\t01:00:00\t08:00:00\t08:03:00\tt\t08:00:00\t0\t00:00:00\t00:00:00\t0\t"
+                          "f\tf\t00:00:00\tf\t0\tf\t00:00:00\tf\t0\t0\t(Sin Nombre)\t0\t\tA\n",
+                          static_cast<long long>(1001 + i / days), d.year(), d.month(), d.day());
+        batches.back().append(line, n);
+    }
+    QElapsedTimer t;
+    t.start();
+    for (const QByteArray& b : batches) {
+        if (!exec("BEGIN") ||
+            !exec(
+                "COPY ProcesoBase (ID, ProcDay, DayType, DayName, HorType, CTotalEv, TTotalEv, EWorked, Ent, "
+                "Sal, "
+                "MSal, MEnt, MMade, ToWork, Worked, ShowTimes, HoursAut, HoursAutAdj, ExtraMade, ExtraAut, "
+                "ExtraAutAdj, Extra, Delayed, TDelay, ADelay, IDelay, Earlier, TEarly, AEarly, IEarly, Perm, "
+                "NamePerm, MsgStat, Message, DayTypeExt) FROM STDIN"))
+            return -1;
+        bool ok = PQputCopyData(c, b.constData(), int(b.size())) == 1 && PQputCopyEnd(c, nullptr) == 1;
+        while (PGresult* r = PQgetResult(c)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+                std::fprintf(stderr, "baseline: %s\n", PQresultErrorMessage(r));
+                ok = false;
+            }
+            PQclear(r);
+        }
+        if (!ok || !exec("COMMIT"))
+            return -1;
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -215,31 +275,8 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int runSqlite(int employees, int days, int times)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.value(0) == QLatin1String("--preparar"))
-        return setup(args.value(1), args.value(2).toInt(), args.value(3).toInt());
-
-    int employees = 10000;
-    int days = 31;
-    int times = 3;
-    bool pg = test::TempInstallation::postgresAvailable();
-    if (args.removeAll(QStringLiteral("--sin-postgresql")) > 0)
-        pg = false;
-    const int v = int(args.indexOf(QStringLiteral("--veces")));
-    if (v >= 0) {
-        times = std::max(1, args.value(v + 1).toInt());
-        args.remove(v, std::min<qsizetype>(2, args.size() - v));
-    }
-    if (!args.isEmpty())
-        employees = args.value(0).toInt();
-    if (args.size() > 1)
-        days = args.value(1).toInt();
-
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("datos"));
     QProcess child;
@@ -300,6 +337,39 @@ int main(int argc, char** argv)
     std::printf("memoria máxima del análisis: %.1f MiB\n", peak / 1024.0);
     std::fflush(stdout);
 
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--preparar"))
+        return setup(args.value(1), args.value(2).toInt(), args.value(3).toInt());
+
+    int employees = 10000;
+    int days = 31;
+    int times = 3;
+    bool pg = test::TempInstallation::postgresAvailable();
+    if (args.removeAll(QStringLiteral("--sin-postgresql")) > 0)
+        pg = false;
+    const bool sqlite = args.removeAll(QStringLiteral("--solo-postgresql")) == 0;
+    const int v = int(args.indexOf(QStringLiteral("--veces")));
+    if (v >= 0) {
+        times = std::max(1, args.value(v + 1).toInt());
+        args.remove(v, std::min<qsizetype>(2, args.size() - v));
+    }
+    if (!args.isEmpty())
+        employees = args.value(0).toInt();
+    if (args.size() > 1)
+        days = args.value(1).toInt();
+
+    if (sqlite && runSqlite(employees, days, times) != 0)
+        return 1;
+    qint64 rows = 0;
+    long peak = 0;
     if (!pg)
         return 0;
     test::TempInstallation inst(test::TempInstallation::Engine::PostgreSQL);
@@ -314,7 +384,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("PostgreSQL: datos %lld eventos (%.1f s)\n", static_cast<long long>(punches), t.nsecsElapsed() / 1e9);
-    std::vector<double> pgRuns;
+    std::vector<double> pgRuns, pgBases;
     peak = 0;
     for (int i = 0; i < times; ++i) {
         clearProceso();
@@ -325,12 +395,21 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "PostgreSQL analysis failed\n");
             return 1;
         }
+        const double b = pgBaseline(rows, days);
+        if (b < 0)
+            return 1;
         pgRuns.push_back(p);
-        std::printf("vez %d PostgreSQL: análisis %.2f s, %.0f empleado-días/s\n", i + 1, p, rows / p);
+        pgBases.push_back(b);
+        std::printf("vez %d PostgreSQL: análisis %.2f s, %.0f empleado-días/s; COPY directa %.2f s, "
+                    "proporción %.2fx\n",
+                    i + 1, p, rows / p, b, p / b);
         std::fflush(stdout);
     }
     const double p = median(pgRuns);
-    std::printf("PostgreSQL (mediana de %d): %.2f s, %.0f empleado-días/s; memoria máxima %.1f MiB\n", times, p,
-                rows / p, peak / 1024.0);
+    const double pb = median(pgBases);
+    std::printf(
+        "PostgreSQL (mediana de %d): %.2f s, %.0f empleado-días/s; COPY directa %.2f s, %.0f filas/s; "
+        "proporción %.2fx; memoria máxima %.1f MiB\n",
+        times, p, rows / p, pb, rows / pb, p / pb, peak / 1024.0);
     return 0;
 }

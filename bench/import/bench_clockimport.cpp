@@ -9,7 +9,7 @@
 // Prints each run, the medians, the ratio product/baseline and the import's peak memory (the
 // process's high-water mark is reset before each import, and the baselines run after it).
 //
-//   bench_clockimport [LINES] [--veces N] [--sin-postgresql]
+//   bench_clockimport [LINES] [--veces N] [--sin-postgresql | --solo-postgresql]
 
 #include "import/clockfilewriter.h"
 #include "import/clockimportrun.h"
@@ -269,12 +269,15 @@ int main(int argc, char** argv)
     qint64 lines = 1'000'000;
     int times = 3;
     bool pg = test::TempInstallation::postgresAvailable();
+    bool sqlite = true;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--veces"))
             times = std::max(1, args.value(++i).toInt());
         else if (args[i] == QLatin1String("--sin-postgresql"))
             pg = false;
+        else if (args[i] == QLatin1String("--solo-postgresql"))
+            sqlite = false;
         else
             lines = args[i].toLongLong();
     }
@@ -295,28 +298,30 @@ int main(int argc, char** argv)
     for (int i = 0; i < times; ++i) {
         std::unique_ptr<test::TempInstallation> inst;
         core::DatabaseAlias alias;
-        const Import imp = importFile(file, test::TempInstallation::Engine::SQLite, lines, &alias, inst);
-        if (imp.secs < 0)
-            return 1;
-        inst.reset();
-        double bare = 0;
-        {
-            const std::vector<RowText> rows = rowTexts(lines, cards);
-            bare = bareSqlite(dir.filePath(QStringLiteral("bare%1.sqlite").arg(i)), rows);
+        if (sqlite) {
+            const Import imp = importFile(file, test::TempInstallation::Engine::SQLite, lines, &alias, inst);
+            if (imp.secs < 0)
+                return 1;
+            inst.reset();
+            double bare = 0;
+            {
+                const std::vector<RowText> rows = rowTexts(lines, cards);
+                bare = bareSqlite(dir.filePath(QStringLiteral("bare%1.sqlite").arg(i)), rows);
+            }
+            QFile::remove(dir.filePath(QStringLiteral("bare%1.sqlite").arg(i)));
+            QFile::remove(dir.filePath(QStringLiteral("bare%1.sqlite-wal").arg(i)));
+            if (bare < 0)
+                return 1;
+            sqlImport.push_back(imp.secs);
+            sqlBare.push_back(bare);
+            sqlRatio.push_back(imp.secs / bare);
+            sqlPeak = std::max(sqlPeak, imp.peakKb);
+            std::printf("vez %d SQLite: importación %.2f s (%.0f líneas/s), directa WITHOUT ROWID %.2f s, "
+                        "proporción %.2fx; memoria máxima %.1f MiB (%.1f al empezar)\n",
+                        i + 1, imp.secs, lines / imp.secs, bare, imp.secs / bare, imp.peakKb / 1024.0,
+                        imp.startKb / 1024.0);
+            std::fflush(stdout);
         }
-        QFile::remove(dir.filePath(QStringLiteral("bare%1.sqlite").arg(i)));
-        QFile::remove(dir.filePath(QStringLiteral("bare%1.sqlite-wal").arg(i)));
-        if (bare < 0)
-            return 1;
-        sqlImport.push_back(imp.secs);
-        sqlBare.push_back(bare);
-        sqlRatio.push_back(imp.secs / bare);
-        sqlPeak = std::max(sqlPeak, imp.peakKb);
-        std::printf("vez %d SQLite: importación %.2f s (%.0f líneas/s), directa WITHOUT ROWID %.2f s, "
-                    "proporción %.2fx; memoria máxima %.1f MiB (%.1f al empezar)\n",
-                    i + 1, imp.secs, lines / imp.secs, bare, imp.secs / bare, imp.peakKb / 1024.0,
-                    imp.startKb / 1024.0);
-        std::fflush(stdout);
         if (!pg)
             continue;
         const Import pimp = importFile(file, test::TempInstallation::Engine::PostgreSQL, lines, &alias, inst);
@@ -341,9 +346,11 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     const double a = median(sqlImport), b = median(sqlBare);
-    std::printf("SQLite (mediana de %d): importación %.2f s, %.0f líneas/s; directa %.2f s, %.0f filas/s; "
-                "proporción %.2fx (mediana de las proporciones %.2fx); memoria máxima %.1f MiB\n",
-                times, a, lines / a, b, lines / b, a / b, median(sqlRatio), sqlPeak / 1024.0);
+    if (sqlite)
+        std::printf(
+            "SQLite (mediana de %d): importación %.2f s, %.0f líneas/s; directa %.2f s, %.0f filas/s; "
+            "proporción %.2fx (mediana de las proporciones %.2fx); memoria máxima %.1f MiB\n",
+            times, a, lines / a, b, lines / b, a / b, median(sqlRatio), sqlPeak / 1024.0);
     if (pg) {
         const double pa = median(pgImport), pb = median(pgBare);
         std::printf("PostgreSQL (mediana de %d): importación %.2f s, %.0f líneas/s; COPY directa %.2f s, %.0f "

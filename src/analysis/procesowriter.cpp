@@ -3,6 +3,7 @@
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "storage/pgcopy.h"
+#include "storage/tables/proceso.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -15,13 +16,7 @@ namespace marcora::analysis {
 
 namespace {
 
-const char* const kColumns[] = {
-    "ID",      "ProcDay",   "DayType",  "DayName",     "HorType",   "CTotalEv", "TTotalEv",
-    "EWorked", "Ent",       "Sal",      "MSal",        "MEnt",      "MMade",    "ToWork",
-    "Worked",  "ShowTimes", "HoursAut", "HoursAutAdj", "ExtraMade", "ExtraAut", "ExtraAutAdj",
-    "Extra",   "Delayed",   "TDelay",   "ADelay",      "IDelay",    "Earlier",  "TEarly",
-    "AEarly",  "IEarly",    "Perm",     "NamePerm",    "MsgStat",   "Message",  "DayTypeExt"};
-constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
+const int kColumnCount = int(storage::tables::procesoColumns().size());
 
 void twoDigits(int v, char* out)
 {
@@ -64,20 +59,7 @@ int dateText(const QDate& d, char* buf)
 
 QString ProcesoWriter::upsertSql()
 {
-    const Dialect d; // the names need no quoting in either engine
-    QStringList cols;
-    QStringList marks;
-    QStringList sets;
-    for (const char* c : kColumns) {
-        const QString name = d.id(QString::fromLatin1(c));
-        cols << name;
-        marks << QStringLiteral("?");
-        if (qstrcmp(c, "ID") != 0 && qstrcmp(c, "ProcDay") != 0)
-            sets << name + QStringLiteral(" = excluded.") + name;
-    }
-    return QStringLiteral("INSERT INTO Proceso (%1) VALUES (%2) ON CONFLICT (ID, ProcDay) DO UPDATE SET %3")
-        .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
-             sets.join(QStringLiteral(", ")));
+    return storage::tables::proceso::upsertSql();
 }
 
 ProcesoWriter::ProcesoWriter(QSqlDatabase db, bool allowNative) : m_db(std::move(db))
@@ -221,139 +203,159 @@ bool ProcesoWriter::writeNative(const std::vector<DayRecord>& batch, QString& er
     return true;
 }
 
+namespace {
+
+// One day as a binary COPY row, in procesoColumns() order. A null text is stored as null, as
+// when the values are bound one by one; a day without messages stores an empty text.
+void putRow(storage::PgCopy& pg, const DayRecord& r, const QByteArray& id)
+{
+    const auto text = [&](const QString& t) {
+        if (t.isNull())
+            pg.putNull();
+        else
+            pg.putText(t.toUtf8());
+    };
+    const auto time = [&](std::optional<int> t) {
+        if (t)
+            pg.putTime(*t);
+        else
+            pg.putNull();
+    };
+    pg.row(qint16(kColumnCount));
+    if (r.ID.isNull())
+        pg.putNull();
+    else
+        pg.putText(id);
+    if (r.ProcDay.isValid())
+        pg.putDate(r.ProcDay);
+    else
+        pg.putNull();
+    pg.putInt32(r.DayType);
+    text(r.DayName);
+    pg.putInt32(r.HorType);
+    pg.putInt32(r.CTotalEv);
+    pg.putInt32(r.TTotalEv);
+    pg.putBool(r.EWorked);
+    time(r.Ent);
+    time(r.Sal);
+    time(r.MSal);
+    time(r.MEnt);
+    time(r.MMade);
+    time(r.ToWork);
+    time(r.Worked);
+    pg.putBool(r.ShowTimes);
+    time(r.HoursAut);
+    pg.putFloat8(r.HoursAutAdj);
+    time(r.ExtraMade);
+    time(r.ExtraAut);
+    pg.putFloat8(r.ExtraAutAdj);
+    pg.putBool(r.Extra);
+    pg.putBool(r.Delayed);
+    time(r.TDelay);
+    pg.putBool(r.ADelay);
+    pg.putFloat8(double(r.IDelay));
+    pg.putBool(r.Earlier);
+    time(r.TEarly);
+    pg.putBool(r.AEarly);
+    pg.putFloat8(double(r.IEarly));
+    pg.putInt32(r.Perm);
+    text(r.NamePerm);
+    pg.putInt32(r.MsgStat);
+    if (r.Message.isEmpty())
+        pg.putBytes("", 0);
+    else
+        pg.putText(r.Message.toUtf8());
+    text(r.DayTypeExt);
+}
+
+// Sends the batch by binary COPY with `copy`.
+bool copyBatch(storage::PgCopy& pg, const QByteArray& copy, const std::vector<DayRecord>& batch,
+               QString& error)
+{
+    if (!pg.beginBinary(copy, error))
+        return false;
+    QString lastId;
+    QByteArray id;
+    for (const DayRecord& r : batch) {
+        // The same card repeats for every day of an employee: converted once.
+        if (r.ID != lastId || id.isNull()) {
+            lastId = r.ID;
+            id = r.ID.toUtf8();
+        }
+        putRow(pg, r, id);
+        if (!pg.sendIfFull(error))
+            return false;
+    }
+    return pg.end(error);
+}
+
+} // namespace
+
 bool ProcesoWriter::writeCopy(const std::vector<DayRecord>& batch, QString& error)
 {
-    static const QByteArray columns = [] {
-        QByteArray c;
-        for (const char* name : kColumns)
-            c += (c.isEmpty() ? "" : ", ") + QByteArray(name);
-        return c;
-    }();
-    static const QByteArray move = [] {
-        QString sql = upsertSql();
-        // The same upsert, its rows taken from the staging table instead of one set of values.
-        const qsizetype values = sql.indexOf(QStringLiteral(" VALUES ("));
-        const qsizetype conflict = sql.indexOf(QStringLiteral(" ON CONFLICT"));
-        sql.replace(values, conflict - values,
-                    QStringLiteral(" SELECT %1 FROM marcora_proceso_in").arg(QString::fromLatin1(columns)));
-        return sql.toUtf8();
-    }();
     storage::PgCopy pg(m_db);
-    if (!m_db.transaction()) {
-        error = m_db.lastError().text();
-        return false;
+    // The days of the batch as runs of consecutive days of one card: three arrays that line up.
+    QByteArray cards;
+    QByteArray froms;
+    QByteArray tos;
+    {
+        char buf[16];
+        const auto endRun = [&](const QDate& last) {
+            storage::PgCopy::appendElement(tos, QByteArray(buf, dateText(last, buf)));
+        };
+        const DayRecord* previous = nullptr;
+        for (const DayRecord& r : batch) {
+            if (previous && previous->ID == r.ID && previous->ProcDay.addDays(1) == r.ProcDay) {
+                previous = &r;
+                continue;
+            }
+            if (previous)
+                endRun(previous->ProcDay);
+            storage::PgCopy::appendElement(cards, r.ID.toUtf8());
+            storage::PgCopy::appendElement(froms, QByteArray(buf, dateText(r.ProcDay, buf)));
+            previous = &r;
+        }
+        if (previous)
+            endRun(previous->ProcDay);
+        storage::PgCopy::endArray(cards);
+        storage::PgCopy::endArray(froms);
+        storage::PgCopy::endArray(tos);
     }
-    const auto fail = [&]() {
+    // A batch is one transaction. Its commit does not wait for the log to reach the disk: a crash
+    // can lose only whole batches of a run that then never reports itself complete, and the
+    // commit that marks the run complete waits for all of them.
+    const auto attempt = [&](bool staged) {
+        if (!m_db.transaction()) {
+            error = m_db.lastError().text();
+            return false;
+        }
+        bool ok = pg.exec("SET LOCAL synchronous_commit = off", error);
+        if (!staged) {
+            // Overwriting a day in place makes PostgreSQL write a new version of the row and of
+            // its key entry one by one; removing the old days in one statement and copying the
+            // batch in afresh is several times faster.
+            ok = ok && pg.query(storage::tables::proceso::kDeleteDays, {cards, froms, tos}, error) &&
+                 copyBatch(pg, storage::tables::proceso::copyIn(), batch, error);
+        } else {
+            // Days another session wrote since the removal: upserted from a staging table.
+            ok = ok &&
+                 pg.exec(QByteArray("SET LOCAL client_min_messages = warning; ") +
+                             storage::tables::proceso::kCreateStaging,
+                         error) &&
+                 copyBatch(pg, storage::tables::proceso::copyStaging(), batch, error) &&
+                 pg.exec(storage::tables::proceso::upsertStaging(), error);
+        }
+        if (ok && m_db.commit())
+            return true;
+        if (ok)
+            error = m_db.lastError().text();
         pg.abandon();
         m_db.rollback();
         return false;
     };
-    // The staging table lives as long as the connection and empties itself at every commit.
-    if (!pg.exec("SET LOCAL client_min_messages = warning; CREATE TEMPORARY TABLE IF NOT EXISTS "
-                 "marcora_proceso_in (LIKE Proceso) ON COMMIT DELETE ROWS",
-                 error) ||
-        !pg.begin("COPY marcora_proceso_in (" + columns + ") FROM STDIN", error))
-        return fail();
-    QByteArray& b = pg.buffer();
-    char buf[16];
-    QString lastId;
-    QByteArray id;
-    for (const DayRecord& r : batch) {
-        const auto sep = [&]() { b.append('\t'); };
-        const auto text = [&](const QString& t) {
-            // A null text is stored as null, as when the values are bound one by one.
-            if (t.isNull())
-                storage::PgCopy::appendNull(b);
-            else
-                storage::PgCopy::appendText(b, t);
-            sep();
-        };
-        const auto integer = [&](qint64 v) {
-            b.append(QByteArray::number(v));
-            sep();
-        };
-        const auto boolean = [&](bool v) {
-            b.append(v ? 't' : 'f');
-            sep();
-        };
-        const auto real = [&](double v) {
-            b.append(QByteArray::number(v, 'g', 17));
-            sep();
-        };
-        const auto time = [&](std::optional<int> t) {
-            if (t)
-                b.append(buf, timeText(*t, buf));
-            else
-                storage::PgCopy::appendNull(b);
-            sep();
-        };
-        if (r.ID != lastId || lastId.isNull()) {
-            lastId = r.ID;
-            id.clear();
-            storage::PgCopy::appendText(id, r.ID);
-        }
-        if (r.ID.isNull())
-            storage::PgCopy::appendNull(b);
-        else
-            b.append(id);
-        sep();
-        if (r.ProcDay.isValid())
-            b.append(buf, dateText(r.ProcDay, buf));
-        else
-            storage::PgCopy::appendNull(b);
-        sep();
-        integer(r.DayType);
-        text(r.DayName);
-        integer(r.HorType);
-        integer(r.CTotalEv);
-        integer(r.TTotalEv);
-        boolean(r.EWorked);
-        time(r.Ent);
-        time(r.Sal);
-        time(r.MSal);
-        time(r.MEnt);
-        time(r.MMade);
-        time(r.ToWork);
-        time(r.Worked);
-        boolean(r.ShowTimes);
-        time(r.HoursAut);
-        real(r.HoursAutAdj);
-        time(r.ExtraMade);
-        time(r.ExtraAut);
-        real(r.ExtraAutAdj);
-        boolean(r.Extra);
-        boolean(r.Delayed);
-        time(r.TDelay);
-        boolean(r.ADelay);
-        real(double(r.IDelay));
-        boolean(r.Earlier);
-        time(r.TEarly);
-        boolean(r.AEarly);
-        real(double(r.IEarly));
-        integer(r.Perm);
-        text(r.NamePerm);
-        integer(r.MsgStat);
-        // A day without messages stores an empty text, as the SQLite path does, never NULL.
-        text(r.Message.isNull() ? QString(QLatin1String("")) : r.Message);
-        text(r.DayTypeExt);
-        b.back() = '\n';
-        if (!pg.sendIfFull(error))
-            return fail();
-    }
-    // Overwriting a day in place makes PostgreSQL write a new version of the row and of its
-    // key entry one by one; removing the old days in one join and inserting afresh is several
-    // times faster. The upsert stays for days another session wrote meanwhile.
-    if (!pg.end(error) ||
-        !pg.exec("DELETE FROM Proceso p USING marcora_proceso_in s WHERE p.ID = s.ID AND p.ProcDay = s.ProcDay",
-                 error) ||
-        !pg.exec(move, error))
-        return fail();
-    if (!m_db.commit()) {
-        error = m_db.lastError().text();
-        m_db.rollback();
-        return false;
-    }
-    return true;
+    if (attempt(false))
+        return true;
+    return pg.sqlState() == storage::PgCopy::kUniqueViolation && attempt(true);
 }
 
 bool ProcesoWriter::writeQt(const std::vector<DayRecord>& batch, QString& error)

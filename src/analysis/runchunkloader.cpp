@@ -2,6 +2,10 @@
 
 #include "storage/database.h"
 #include "storage/dialect.h"
+#include "storage/pgcopy.h"
+#include "storage/tables/event.h"
+
+#include <QHash>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -198,18 +202,15 @@ bool RunChunkLoader::loadPermits(QSqlDatabase& db, EmployeeChunk& chunk, QString
 
 QString RunChunkLoader::punchSql() const
 {
-    return QStringLiteral(
-               "SELECT ID, EvDate, EvTime, EvFunction FROM Event WHERE ID IN (SELECT ID FROM Emplea "
-               "WHERE ") +
-           m_sel.whereClause() +
-           QStringLiteral(
-               " AND ID >= ? AND ID <= ?) AND EvDate >= ? AND EvDate <= ? ORDER BY ID, EvDate, EvTime");
+    return storage::tables::event::punchesOfSelection(m_sel.whereClause());
 }
 
 bool RunChunkLoader::loadPunches(QSqlDatabase& db, EmployeeChunk& chunk, QString& error)
 {
     if (m_allowNative && storage::Database::sqliteHandle(db))
         return loadPunchesNative(db, chunk, error);
+    if (m_allowNative && storage::Database::postgresHandle(db))
+        return loadPunchesPostgres(db, chunk, error);
 
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -244,6 +245,67 @@ bool RunChunkLoader::loadPunches(QSqlDatabase& db, EmployeeChunk& chunk, QString
     if (q.lastError().isValid()) {
         error = q.lastError().text();
         return false;
+    }
+    while (e < n)
+        chunk.punchStart[++e] = int(chunk.punches.size());
+    return true;
+}
+
+// The chunk's cards go to the server as one array and the rows come back in binary form, in no
+// set order: the server then reads them by the key's index without sorting, and they are put in
+// order here, where it is cheaper.
+bool RunChunkLoader::loadPunchesPostgres(QSqlDatabase& db, EmployeeChunk& chunk, QString& error)
+{
+    const size_t n = chunk.employees.size();
+    QByteArray cards;
+    QHash<QByteArray, int> employeeOf;
+    employeeOf.reserve(qsizetype(n));
+    for (size_t i = 0; i < n; ++i) {
+        const QByteArray id = chunk.employees[i].ID.toUtf8();
+        storage::PgCopy::appendElement(cards, id);
+        employeeOf.insert(id, int(i));
+    }
+    storage::PgCopy::endArray(cards);
+    storage::PgCopy pg(db);
+    if (!pg.query(storage::tables::event::kPunchesOfCards,
+                  {cards, Dialect::date(m_sel.firstDate).toString().toLatin1(),
+                   Dialect::date(m_sel.lastDate.addDays(1)).toString().toLatin1()},
+                  error))
+        return false;
+    struct Row
+    {
+        int employee;
+        qint32 day; // from 2000-01-01
+        int seconds;
+        int function;
+    };
+    const int count = pg.rows();
+    std::vector<Row> rows;
+    rows.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const auto e = employeeOf.constFind(QByteArray::fromRawData(pg.value(i, 0), pg.length(i, 0)));
+        if (e == employeeOf.cend())
+            continue;
+        rows.push_back({*e, pg.int32(i, 1), pg.seconds(i, 2), pg.isNull(i, 3) ? 0 : pg.int32(i, 3)});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.employee != b.employee)
+            return a.employee < b.employee;
+        return a.day != b.day ? a.day < b.day : a.seconds < b.seconds;
+    });
+    chunk.punchStart.assign(n + 1, 0);
+    chunk.punches.reserve(rows.size());
+    size_t e = 0;
+    qint32 lastDay = 0;
+    QDate lastDate;
+    for (const Row& r : rows) {
+        while (e < size_t(r.employee))
+            chunk.punchStart[++e] = int(chunk.punches.size());
+        if (!lastDate.isValid() || r.day != lastDay) {
+            lastDay = r.day;
+            lastDate = QDate::fromJulianDay(storage::PgCopy::kEpochJulianDay + r.day);
+        }
+        chunk.punches.push_back({lastDate, r.seconds, r.function});
     }
     while (e < n)
         chunk.punchStart[++e] = int(chunk.punches.size());

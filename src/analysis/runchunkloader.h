@@ -37,7 +37,8 @@ struct EmployeeChunk
 };
 
 // Reads the selection a slice at a time so that a run's memory does not grow with the number of
-// employees. On SQLite the punches are read through the engine's own interface.
+// employees. The punches are read through each engine's own interface (on PostgreSQL in binary
+// form).
 class RunChunkLoader
 {
 public:
@@ -57,6 +58,7 @@ private:
     bool loadPermits(QSqlDatabase& db, EmployeeChunk& chunk, QString& error);
     bool loadPunches(QSqlDatabase& db, EmployeeChunk& chunk, QString& error);
     bool loadPunchesNative(QSqlDatabase& db, EmployeeChunk& chunk, QString& error);
+    bool loadPunchesPostgres(QSqlDatabase& db, EmployeeChunk& chunk, QString& error);
     QString punchSql() const;
 
     AnalysisSelection m_sel;

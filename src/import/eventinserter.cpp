@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace marcora::import {
@@ -19,6 +20,9 @@ namespace marcora::import {
 namespace tables = storage::tables;
 
 namespace {
+
+// About 12 MB of rows: few savepoints per file and long sorted runs, memory flat.
+qint64 s_stepRows = qint64(1) << 19;
 
 // Text forms written straight into fixed buffers: no allocation per row on the bulk path.
 void putDigits(char* out, qint64 v, int width)
@@ -247,14 +251,14 @@ public:
             rollback();
             return false;
         }
-        m_rows.reserve(kStep);
+        m_rows.reserve(size_t(s_stepRows));
         return true;
     }
 
     bool add(const ClockPunch& p, QString& error) override
     {
         m_rows.emplace_back(p);
-        return m_rows.size() < kStep || flush(error);
+        return qint64(m_rows.size()) < s_stepRows || flush(error);
     }
 
     bool flush(QString& error) override
@@ -317,9 +321,6 @@ public:
     }
 
 private:
-    // About 12 MB of rows: few savepoints per file and long sorted runs, memory flat.
-    static constexpr size_t kStep = size_t(1) << 19;
-
     // The step's rows by binary COPY; `rows` gets how many the server took.
     bool send(const char* copy, QString& error, qint64* rows)
     {
@@ -364,6 +365,11 @@ private:
 };
 
 } // namespace
+
+qint64 EventInserter::setStepRows(qint64 rows)
+{
+    return std::exchange(s_stepRows, std::max<qint64>(1, rows));
+}
 
 std::unique_ptr<EventInserter> EventInserter::create(QSqlDatabase db, qint64 expectedBytes, bool joined)
 {

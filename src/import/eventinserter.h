@@ -41,6 +41,10 @@ public:
     virtual bool commit(QString& error) = 0;
     virtual void rollback() = 0;
 
+    // PostgreSQL: the rows gathered, sorted and written together (tests make it small to cross
+    // from one to the next within a short file). Returns the size it had.
+    static qint64 setStepRows(qint64 rows);
+
     qint64 accepted() const { return m_accepted; }
     qint64 duplicates() const { return m_duplicates; }
 

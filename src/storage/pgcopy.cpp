@@ -61,7 +61,8 @@ bool PgCopy::query(const QByteArray& sql, const std::vector<QByteArray>& params,
         values.push_back(p.isNull() ? nullptr : p.constData());
     m_result = PQexecParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr,
                             nullptr, 1);
-    if (PQresultStatus(m_result) == PGRES_TUPLES_OK)
+    const ExecStatusType st = PQresultStatus(m_result);
+    if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK)
         return true;
     failed(m_result, error);
     PQclear(m_result);
@@ -189,6 +190,18 @@ void PgCopy::appendText(QByteArray& out, const QByteArray& utf8)
             out.append(c);
         }
     }
+}
+
+void PgCopy::appendElement(QByteArray& array, const QByteArray& value)
+{
+    array.append(array.isEmpty() ? '{' : ',');
+    array.append('"');
+    for (const char c : value) {
+        if (c == '"' || c == '\\')
+            array.append('\\');
+        array.append(c);
+    }
+    array.append('"');
 }
 
 void PgCopy::appendText(QByteArray& out, const QString& text)

@@ -29,7 +29,7 @@ public:
     // Runs a statement without rows; `affected` gets the rows it changed when given.
     bool exec(const QByteArray& sql, QString& error, qint64* affected = nullptr);
 
-    // Runs a statement with text parameters (null pointers are SQL nulls); its rows stay in
+    // Runs a statement with text parameters (null arrays are SQL nulls); its rows stay in
     // binary form for `rows()`, `value()` and the readers below until the next statement.
     bool query(const QByteArray& sql, const std::vector<QByteArray>& params, QString& error);
     int rows() const;
@@ -65,6 +65,11 @@ public:
     static void appendText(QByteArray& out, const QByteArray& utf8);
     static void appendText(QByteArray& out, const QString& text);
     static void appendNull(QByteArray& out) { out.append("\\N", 2); }
+
+    // An array literal for a bound parameter, element by element ("{" first, then ","), each
+    // quoted with its quotes and backslashes escaped; `endArray` closes it ("{}" when empty).
+    static void appendElement(QByteArray& array, const QByteArray& value);
+    static void endArray(QByteArray& array) { array.append(array.isEmpty() ? "{}" : "}"); }
 
     // Binary COPY rows: a row starts with its field count, then each field as its length and
     // bytes in network order (dates as days from 2000-01-01, times as microseconds).

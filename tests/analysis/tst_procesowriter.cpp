@@ -88,6 +88,39 @@ private slots:
         QVERIFY(storage::Dialect::toBool(q.value(7)));
         QCOMPARE(q.value(8).toString(), QStringLiteral("A"));
     }
+
+    // On PostgreSQL a batch removes its days and copies them in afresh. Days that are still there
+    // when the copy runs (written meanwhile by another session; here a trigger keeps them from
+    // being removed) make the batch start again through the upsert, which overwrites them.
+    void daysStillPresentAreOverwritten()
+    {
+        if (!TempInstallation::postgresAvailable())
+            QSKIP("no PostgreSQL server named");
+        TempInstallation inst(TempInstallation::Engine::PostgreSQL);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        std::vector<DayRecord> batch;
+        for (int c = 1; c <= 3; ++c)
+            for (int d = 0; d < 3; ++d)
+                batch.push_back(record(c, QDate(2024, 3, 4).addDays(d), QStringLiteral("primera")));
+        QString error;
+        analysis::ProcesoWriter w(storage::Database::connection());
+        QVERIFY2(w.write(batch, error), qPrintable(error));
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY2(q.exec("CREATE FUNCTION keep_row() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; "
+                        "END$$") &&
+                     q.exec("CREATE TRIGGER keep_days BEFORE DELETE ON Proceso FOR EACH ROW EXECUTE FUNCTION "
+                            "keep_row()"),
+                 qPrintable(q.lastError().text()));
+        for (DayRecord& r : batch)
+            r.Message = QStringLiteral("segunda");
+        batch.push_back(record(4, QDate(2024, 3, 4), QStringLiteral("segunda")));
+        QVERIFY2(w.write(batch, error), qPrintable(error));
+        QVERIFY(q.exec("SELECT COUNT(*), MIN(Message), MAX(Message) FROM Proceso"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 10);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("segunda"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("segunda"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProcesoWriter)

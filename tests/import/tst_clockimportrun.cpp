@@ -1,6 +1,7 @@
 #include "import/clockfilewriter.h"
 #include "import/clockimportrun.h"
 #include "import/clockrecognizer.h"
+#include "import/eventinserter.h"
 #include "import/stationcheck.h"
 #include "import/stationfilewriter.h"
 #include "storage/database.h"
@@ -9,6 +10,7 @@
 #include "support/tempinstallation.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -339,15 +341,18 @@ private slots:
     }
 
     // While a run holds Event, another session can read it but not write to it.
-    // Rows are written sorted by key in blocks (and on PostgreSQL moved from a staging table),
-    // yet the first of two equal punches in the file is still the one kept, however far apart
-    // they are, and the counters stay exact.
+    // Rows are written sorted by key in blocks (on PostgreSQL the first step straight into Event,
+    // the second, which repeats a punch of the first, through the staging table), yet the first
+    // of two equal punches in the file is still the one kept, however far apart they are, and the
+    // counters stay exact.
     void firstOfEqualPunchesIsKept_data() { engines(); }
     void firstOfEqualPunchesIsKept()
     {
         QFETCH(TempInstallation::Engine, engine);
         TempInstallation inst(engine);
         QVERIFY(inst.ok());
+        const qint64 step = EventInserter::setStepRows(1 << 16);
+        const auto restore = qScopeGuard([step] { EventInserter::setStepRows(step); });
         const QDate d(2026, 1, 5);
         QList<ClockPunch> punches;
         punches.append({42, d, 8 * H, 5});

@@ -19,19 +19,23 @@ const char* const kCreateStaging =
     "EvFunction integer) ON COMMIT DROP";
 const char* const kCopyStaging =
     "COPY marcora_event_in (ID, EvDate, EvTime, EvType, EvFunction) FROM STDIN (FORMAT binary)";
-const char* const kMoveStaging = "INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) SELECT ID, EvDate, "
-                                 "EvTime, EvType, EvFunction FROM marcora_event_in ON CONFLICT DO NOTHING";
+const char* const kMoveStaging =
+    "INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) SELECT ID, EvDate, "
+    "EvTime, EvType, EvFunction FROM marcora_event_in ON CONFLICT DO NOTHING";
 const char* const kEmptyStaging = "TRUNCATE marcora_event_in";
 const char* const kDropStaging = "DROP TABLE IF EXISTS marcora_event_in";
-const char* const kPunchesOfCards = "SELECT ID, EvDate, EvTime, EvFunction FROM Event WHERE ID = ANY($1::varchar[]) "
-                                    "AND EvDate >= $2::date AND EvDate <= $3::date";
+const char* const kPunchesOfCards =
+    "SELECT ID, EvDate, EvTime, EvFunction FROM Event WHERE ID = ANY($1::varchar[]) "
+    "AND EvDate >= $2::date AND EvDate <= $3::date";
 
 QString punchesOfSelection(const QString& selection)
 {
-    return QStringLiteral("SELECT ID, EvDate, EvTime, EvFunction FROM Event WHERE ID IN (SELECT ID FROM Emplea "
-                          "WHERE ") +
+    return QStringLiteral(
+               "SELECT ID, EvDate, EvTime, EvFunction FROM Event WHERE ID IN (SELECT ID FROM Emplea "
+               "WHERE ") +
            selection +
-           QStringLiteral(" AND ID >= ? AND ID <= ?) AND EvDate >= ? AND EvDate <= ? ORDER BY ID, EvDate, EvTime");
+           QStringLiteral(
+               " AND ID >= ? AND ID <= ?) AND EvDate >= ? AND EvDate <= ? ORDER BY ID, EvDate, EvTime");
 }
 
 } // namespace event

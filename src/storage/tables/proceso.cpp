@@ -1,0 +1,85 @@
+#include "proceso.h"
+
+#include "storage/dialect.h"
+
+namespace marcora::storage::tables {
+
+const QStringList& procesoColumns()
+{
+    static const QStringList c = {
+        QStringLiteral("ID"),        QStringLiteral("ProcDay"),   QStringLiteral("DayType"),
+        QStringLiteral("DayName"),   QStringLiteral("HorType"),   QStringLiteral("CTotalEv"),
+        QStringLiteral("TTotalEv"),  QStringLiteral("EWorked"),   QStringLiteral("Ent"),
+        QStringLiteral("Sal"),       QStringLiteral("MSal"),      QStringLiteral("MEnt"),
+        QStringLiteral("MMade"),     QStringLiteral("ToWork"),    QStringLiteral("Worked"),
+        QStringLiteral("ShowTimes"), QStringLiteral("HoursAut"),  QStringLiteral("HoursAutAdj"),
+        QStringLiteral("ExtraMade"), QStringLiteral("ExtraAut"),  QStringLiteral("ExtraAutAdj"),
+        QStringLiteral("Extra"),     QStringLiteral("Delayed"),   QStringLiteral("TDelay"),
+        QStringLiteral("ADelay"),    QStringLiteral("IDelay"),    QStringLiteral("Earlier"),
+        QStringLiteral("TEarly"),    QStringLiteral("AEarly"),    QStringLiteral("IEarly"),
+        QStringLiteral("Perm"),      QStringLiteral("NamePerm"),  QStringLiteral("MsgStat"),
+        QStringLiteral("Message"),   QStringLiteral("DayTypeExt")};
+    return c;
+}
+
+namespace proceso {
+
+namespace {
+
+// "INSERT INTO Proceso (<columns>) <rows> ON CONFLICT (ID, ProcDay) DO UPDATE SET <the others>".
+QString upsert(const QString& rows)
+{
+    const Dialect d; // the names need no quoting in either engine
+    QStringList sets;
+    for (const QString& c : procesoColumns())
+        if (c != QLatin1String("ID") && c != QLatin1String("ProcDay"))
+            sets << d.id(c) + QStringLiteral(" = excluded.") + d.id(c);
+    return QStringLiteral("INSERT INTO Proceso (%1) %2 ON CONFLICT (ID, ProcDay) DO UPDATE SET %3")
+        .arg(procesoColumns().join(QStringLiteral(", ")), rows, sets.join(QStringLiteral(", ")));
+}
+
+QByteArray columnList()
+{
+    return procesoColumns().join(QStringLiteral(", ")).toLatin1();
+}
+
+} // namespace
+
+QString upsertSql()
+{
+    return upsert(QStringLiteral("VALUES (") +
+                  QStringList(procesoColumns().size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                  QLatin1Char(')'));
+}
+
+const QByteArray& copyIn()
+{
+    static const QByteArray sql = "COPY Proceso (" + columnList() + ") FROM STDIN (FORMAT binary)";
+    return sql;
+}
+
+const char* const kDeleteDays =
+    "DELETE FROM Proceso p USING unnest($1::varchar[], $2::date[], $3::date[]) AS k(ID, DayFrom, DayTo) "
+    "WHERE p.ID = k.ID AND p.ProcDay >= k.DayFrom AND p.ProcDay <= k.DayTo";
+
+const char* const kCreateStaging =
+    "CREATE TEMPORARY TABLE IF NOT EXISTS marcora_proceso_in (LIKE Proceso) ON "
+    "COMMIT DELETE ROWS";
+
+const QByteArray& copyStaging()
+{
+    static const QByteArray sql = "COPY marcora_proceso_in (" + columnList() + ") FROM STDIN (FORMAT binary)";
+    return sql;
+}
+
+const QByteArray& upsertStaging()
+{
+    static const QByteArray sql =
+        upsert(QStringLiteral("SELECT %1 FROM marcora_proceso_in").arg(QString::fromLatin1(columnList())))
+            .toUtf8();
+    return sql;
+}
+
+} // namespace proceso
+
+} // namespace marcora::storage::tables
