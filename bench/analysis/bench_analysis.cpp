@@ -225,8 +225,9 @@ double pgBaseline(qint64 rows, int days)
         PQclear(r);
         return ok;
     };
-    if (!c || !exec("CREATE TABLE IF NOT EXISTS ProcesoBase (LIKE Proceso INCLUDING ALL)") ||
-        !exec("TRUNCATE ProcesoBase"))
+    if (!c || !exec("BEGIN") || !exec("SET LOCAL client_min_messages = warning") ||
+        !exec("CREATE TABLE IF NOT EXISTS ProcesoBase (LIKE Proceso INCLUDING ALL)") ||
+        !exec("TRUNCATE ProcesoBase") || !exec("COMMIT"))
         return -1;
     std::vector<QByteArray> batches;
     const qint64 perBatch = 20000;

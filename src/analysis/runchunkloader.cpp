@@ -3,6 +3,7 @@
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "storage/pgcopy.h"
+#include "storage/queries/analysisqueries.h"
 #include "storage/tables/event.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 using marcora::storage::Dialect;
+namespace queries = marcora::storage::queries::analysis;
 
 namespace marcora::analysis {
 
@@ -80,7 +82,7 @@ bool RunChunkLoader::count(QSqlDatabase& db, const AnalysisSelection& sel, int& 
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE ") + sel.whereClause())) {
+    if (!q.prepare(queries::countEmployees(sel.whereClause()))) {
         error = q.lastError().text();
         return false;
     }
@@ -108,11 +110,7 @@ bool RunChunkLoader::loadEmployees(QSqlDatabase& db, const QString& after, Emplo
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(
-            QStringLiteral("SELECT ID, Normal, Extra, PrivEnt, PrivSal, PrivCheck, PrivRepon FROM Emplea "
-                           "WHERE ") +
-            m_sel.whereClause() + (after.isEmpty() ? QString() : QStringLiteral(" AND ID > ?")) +
-            QStringLiteral(" ORDER BY ID LIMIT ?"))) {
+    if (!q.prepare(queries::employees(m_sel.whereClause(), !after.isEmpty()))) {
         error = q.lastError().text();
         return false;
     }
@@ -157,9 +155,7 @@ bool RunChunkLoader::loadPermits(QSqlDatabase& db, EmployeeChunk& chunk, QString
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(
-            QStringLiteral("SELECT ID, Type, PrFrom, PrTo, Name FROM Permiso WHERE ID >= ? AND ID <= ? "
-                           "AND PrFrom <= ? AND PrTo >= ? ORDER BY ID, PrFrom, PrTo, Type"))) {
+    if (!q.prepare(queries::permitsOfCards())) {
         error = q.lastError().text();
         return false;
     }
