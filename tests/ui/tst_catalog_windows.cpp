@@ -141,6 +141,13 @@ private slots:
             auto* g = w->findChild<QTableWidget*>(grid);
             QVERIFY(g);
             QVERIFY2(g->rowCount() > 0, qPrintable(grid));
+            // Keyboard users reach the list before the buttons, in the order the buttons are laid out.
+            const QStringList order{grid, "btn_Add", "btn_Modify", "btn_Delete", "btn_Close"};
+            QStringList chain;
+            for (QWidget* c = w->nextInFocusChain(); c != w.get(); c = c->nextInFocusChain())
+                if (order.contains(c->objectName()))
+                    chain << c->objectName();
+            QCOMPARE(chain, order);
             g->setCurrentCell(0, 0);
             bool opened = false;
             QTimer::singleShot(0, w.get(), [&opened] {

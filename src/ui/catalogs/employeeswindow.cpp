@@ -33,7 +33,7 @@ EmployeesWindow::EmployeesWindow(core::Prompter& prompter, QWidget* parent)
     body->addWidget(m_grid);
     QBoxLayout* buttons = arrange(QStringLiteral(" Empleados"), body, Qt::Vertical);
     buttons->insertWidget(3, editingLine());
-    buttons->insertWidget(4, m_import);
+    insertButton(4, m_import);
     auto* sub = new QLabel(QStringLiteral("Listado de empleados."), this);
     sub->setObjectName(QStringLiteral("lbl_Subtitle"));
     mainLayout()->insertWidget(1, sub);

@@ -128,6 +128,11 @@ QBoxLayout* CatalogListWindow::arrange(const QString& title, QLayout* body, Qt::
     box->addWidget(m_delete);
     box->addStretch();
     box->addWidget(m_close);
+    // The buttons are made before the window's own boxes: Tab reaches them last, as they are laid out,
+    // and the list has the focus when the window opens.
+    for (QPushButton* b : {m_add, m_modify, m_delete, m_close})
+        moveToTabEnd(b);
+    m_buttons = box;
     m_main = new QVBoxLayout(this);
     m_main->addWidget(new TitleLabel(title, this));
     if (buttons == Qt::Vertical) {
@@ -140,6 +145,22 @@ QBoxLayout* CatalogListWindow::arrange(const QString& title, QLayout* body, Qt::
         m_main->addLayout(box);
     }
     return box;
+}
+
+void CatalogListWindow::insertButton(int index, QWidget* w)
+{
+    m_buttons->insertWidget(index, w);
+    moveToTabEnd(w);
+    moveToTabEnd(m_close);
+}
+
+void CatalogListWindow::moveToTabEnd(QWidget* w)
+{
+    // Taking a widget out of its window and back puts it at the end of the window's Tab order.
+    const bool hidden = w->isHidden();
+    w->setParent(nullptr);
+    w->setParent(this);
+    w->setHidden(hidden);
 }
 
 void CatalogListWindow::setRowActionsEnabled(bool any)

@@ -46,6 +46,8 @@ protected:
     // Returns the buttons' box; a window's own buttons go before its stretch.
     QBoxLayout* arrange(const QString& title, QLayout* body, Qt::Orientation buttons);
     QVBoxLayout* mainLayout() const { return m_main; }
+    // Puts a window's own button into the buttons' box at `index`, in the Tab order before "Cerrar".
+    void insertButton(int index, QWidget* w);
 
     // "Modificar" and "Eliminar" need a row to act on.
     void setRowActionsEnabled(bool any);
@@ -73,8 +75,11 @@ protected:
     QPushButton* m_close;
 
 private:
+    void moveToTabEnd(QWidget* w);
+
     const Editing m_editing;
     QVBoxLayout* m_main = nullptr;
+    QBoxLayout* m_buttons = nullptr;
 };
 
 } // namespace marcora::ui
