@@ -148,6 +148,11 @@ private slots:
                 if (order.contains(c->objectName()))
                     chain << c->objectName();
             QCOMPARE(chain, order);
+            // Every button stays in the window's layout, below the title band.
+            const QWidget* title = w->findChild<QWidget*>("lbl_Title");
+            for (const char* name : {"btn_Close", "btn_Import"})
+                if (const QWidget* b = w->findChild<QWidget*>(name))
+                    QVERIFY2(b->geometry().top() > title->geometry().bottom(), name);
             g->setCurrentCell(0, 0);
             bool opened = false;
             QTimer::singleShot(0, w.get(), [&opened] {

@@ -149,9 +149,11 @@ QBoxLayout* CatalogListWindow::arrange(const QString& title, QLayout* body, Qt::
 
 void CatalogListWindow::insertButton(int index, QWidget* w)
 {
-    m_buttons->insertWidget(index, w);
+    // Out of the window and back, "Cerrar" also leaves its box: it goes back at the end.
     moveToTabEnd(w);
     moveToTabEnd(m_close);
+    m_buttons->insertWidget(index, w);
+    m_buttons->addWidget(m_close);
 }
 
 void CatalogListWindow::moveToTabEnd(QWidget* w)
