@@ -6,6 +6,7 @@
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
+#include "storage/queries/reportqueries.h"
 
 #include <QDir>
 #include <QImage>
@@ -33,29 +34,10 @@ QString CardSheet::title(bool completeCard)
 bool CardSheet::load(const ReportSelection& sel, bool checkDigit, int version, QList<Row>& out)
 {
     out.clear();
-    const storage::Dialect d = storage::Database::dialect();
-    QString sql = QStringLiteral("SELECT Emplea.ID, Emplea.ID2, Emplea.Name, Emplea.Pat, Emplea.Mat, Emplea.%1, "
-                                 "Emplea.Add01, Emplea.Add02, Emplea.Add03, Emplea.Add04, Emplea.Add05, "
-                                 "Horario.Name, Empresa.Name, Empresa.FullName, Empresa.%2, Dep.Name, "
-                                 "Emplea.Picture FROM Emplea "
-                                 "LEFT OUTER JOIN Dep ON (Emplea.DepID = Dep.ID) "
-                                 "INNER JOIN Empresa ON (Emplea.Emp = Empresa.ID) "
-                                 "INNER JOIN Horario ON (Emplea.Normal = Horario.ID) WHERE Emplea.Emp = ?")
-                      .arg(d.id(QStringLiteral("Full")), d.id(QStringLiteral("Desc")));
-    QVariantList values{sel.division};
-    if (sel.department == QLatin1String("-1")) {
-        sql += QStringLiteral(" AND Emplea.DepID IS NULL");
-    } else if (!sel.department.isEmpty()) {
-        sql += QStringLiteral(" AND Emplea.DepID = ?");
-        values << sel.department.toInt();
-    }
-    if (sel.hasCards()) {
-        sql += QStringLiteral(" AND Emplea.ID BETWEEN ? AND ?");
-        values << sel.firstCard << sel.lastCard;
-    }
-    sql += QStringLiteral(" ORDER BY Emplea.ID");
+    const storage::queries::Statement read =
+        storage::queries::ReportQueries::cardEmployees(sel.employeeScope());
     QSqlQuery q;
-    if (!storage::DbAccess::OpenQuery(m_prompter, q, sql, values))
+    if (!storage::DbAccess::OpenQuery(m_prompter, q, read.sql, read.values))
         return false;
     const core::Settings& st = m_session.settings;
     while (q.next()) {

@@ -24,9 +24,8 @@ std::optional<ReportDocument> DayAttendanceReport::generate(ListingContext& c, c
     const int order = qBound(0, opt.attendanceOrder, 2);
     const int filter = qBound(0, opt.attendanceFilter, 2);
     QList<EmployeeRow> emps;
-    const auto d = storage::Database::dialect();
-    const QString orders[] = {QStringLiteral("Emplea.ID"), d.byName(QStringLiteral("Emplea.Name")),
-                              d.byName(QStringLiteral("Emplea.Pat"))};
+    using storage::queries::EmployeeOrder;
+    const EmployeeOrder orders[] = {EmployeeOrder::Card, EmployeeOrder::Name, EmployeeOrder::Surname};
     if (!c.employees(sel, emps, orders[order]))
         return std::nullopt;
     if (emps.isEmpty())

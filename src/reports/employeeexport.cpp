@@ -3,6 +3,7 @@
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
+#include "storage/queries/reportqueries.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -75,25 +76,10 @@ QString EmployeeExport::formatLine(EmployeeExportFormat format, const EmployeeEx
 bool EmployeeExport::load()
 {
     m_rows.clear();
-    const storage::Dialect d = storage::Database::dialect();
-    QString sql = QStringLiteral("SELECT ID, Emp, DepID, ID2, Name, Pat, Mat, Emplea.%1, Add01, Add02, Add03, Add04, "
-                                 "Add05 FROM Emplea WHERE")
-                      .arg(d.id(QStringLiteral("Full")));
-    QVariantList values;
-    if (m_sel.department == QLatin1String("-1")) {
-        sql += QStringLiteral(" Emplea.DepID IS NULL AND");
-    } else if (!m_sel.department.isEmpty()) {
-        sql += QStringLiteral(" Emplea.DepID = ? AND");
-        values << m_sel.department.toInt();
-    }
-    if (m_sel.hasCards()) {
-        sql += QStringLiteral(" Emplea.ID BETWEEN ? AND ? AND");
-        values << m_sel.firstCard << m_sel.lastCard;
-    }
-    sql += QStringLiteral(" Emplea.Emp = ? ORDER BY Emplea.ID ASC");
-    values << m_sel.division;
+    const storage::queries::Statement st =
+        storage::queries::ReportQueries::exportEmployees(m_sel.employeeScope());
     QSqlQuery q;
-    if (!storage::DbAccess::OpenQuery(m_prompter, q, sql, values))
+    if (!storage::DbAccess::OpenQuery(m_prompter, q, st.sql, st.values))
         return false;
     while (q.next()) {
         EmployeeExportRow r;

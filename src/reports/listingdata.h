@@ -3,6 +3,8 @@
 #include "punctualityfilters.h"
 #include "reportdata.h"
 
+#include "storage/queries/reportqueries.h"
+
 #include <QHash>
 #include <QMap>
 #include <optional>
@@ -48,9 +50,9 @@ class ListingData
 public:
     ListingData(const core::Settings& settings, core::Prompter& prompter);
 
-    // Day rows of one employee inside the selection's dates that also meet `condition` (SQL on
-    // Proceso's columns whose values are bound from `values`), in date order.
-    bool days(const ReportSelection& sel, const QString& card, const QString& condition, const QVariantList& values,
+    // Day rows of one employee inside the selection's dates that also meet `condition` (one of
+    // the report statements' day conditions), in date order.
+    bool days(const ReportSelection& sel, const QString& card, const storage::queries::Statement& condition,
               QList<DayRow>& out);
     // The clock events of one employee inside the selection's dates, by date and time.
     // functions: 0 every event, 1 only events without function, 2 only events with function.
@@ -70,17 +72,11 @@ public:
     // This session's rows only.
     bool clearPunctual(int sessionNumber);
 
-    // The day condition of the detailed punctuality report with its values.
-    static QString punctualDayCondition(const PunctualityFilters& f, QVariantList& values);
-    // The one condition a day meets to count in a category (0 absences, 1 delays, 2 early exits),
-    // as SQL on Proceso's columns (prefixed by `table`) and, for a day already read, in code.
-    static QString categoryCondition(const PunctualityFilters& f, int kind, const QString& table,
-                                     QVariantList& values);
+    // Whether a day already read counts in a punctuality category (0 absences, 1 delays, 2 early
+    // exits), as the statements count it.
     static bool dayMeets(const PunctualityFilters& f, int kind, const DayRow& d);
 
 private:
-    // Employee conditions of the selection on the table aliased Emplea.
-    static QString employeeConditions(const ReportSelection& sel, QVariantList& values);
     bool countCategory(const ReportSelection& sel, const PunctualityFilters& f, int kind,
                        QMap<QString, PunctualCounts>& counts);
 

@@ -2,10 +2,11 @@
 
 namespace marcora::reports {
 
-bool ListingContext::employees(const ReportSelection& sel, QList<EmployeeRow>& out, const QString& orderBy)
+bool ListingContext::employees(const ReportSelection& sel, QList<EmployeeRow>& out,
+                               storage::queries::EmployeeOrder order)
 {
     ReportData reader(ctx.settings, prompter);
-    return reader.employees(sel, out, orderBy);
+    return reader.employees(sel, out, order);
 }
 
 std::nullopt_t ListingContext::noData()

@@ -9,8 +9,7 @@
 #include "reportgenerator.h"
 
 #include "core/timehelpers.h"
-#include "storage/database.h"
-#include "storage/dialect.h"
+#include "storage/queries/reportqueries.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -33,7 +32,7 @@ struct ListingContext
     ListingData data;
 
     bool employees(const ReportSelection& sel, QList<EmployeeRow>& out,
-                   const QString& orderBy = QStringLiteral("Emplea.ID"));
+                   storage::queries::EmployeeOrder order = storage::queries::EmployeeOrder::Card);
     // Shows that no employee qualifies.
     std::nullopt_t noData();
 };

@@ -5,6 +5,7 @@
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
+#include "storage/queries/reportqueries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -121,31 +122,13 @@ QString PayrollExport::formatLine(PayrollFormat format, const PayrollRow& row, b
 bool PayrollExport::load()
 {
     m_rows.clear();
-    QString sql = QStringLiteral("SELECT Proceso.ID, Proceso.ProcDay, Proceso.DayType, Proceso.EWorked, Emplea.ID2, "
-                                 "Proceso.Perm, Emplea.DepID FROM Emplea INNER JOIN Proceso ON Emplea.ID = Proceso.ID "
-                                 "WHERE");
-    QVariantList values;
-    if (m_sel.department == QLatin1String("-1")) {
-        sql += QStringLiteral(" Emplea.DepID IS NULL AND");
-    } else if (!m_sel.department.isEmpty()) {
-        sql += QStringLiteral(" Emplea.DepID = ? AND");
-        values << m_sel.department.toInt();
-    }
-    if (!m_sel.firstCard.isEmpty() || !m_sel.lastCard.isEmpty()) {
-        sql += QStringLiteral(" Proceso.ID BETWEEN ? AND ? AND");
-        values << m_sel.firstCard << m_sel.lastCard;
-    }
-    sql += QStringLiteral(" Proceso.ProcDay BETWEEN ? AND ? AND Proceso.DayType = 1 ");
-    values << Dialect::date(m_sel.firstDate) << Dialect::date(m_sel.lastDate);
-    if (m_sick) {
-        sql += QStringLiteral(" AND Proceso.Perm = 5");
-    } else {
-        sql += QStringLiteral(" AND Proceso.EWorked = ? AND Proceso.Perm <> 4 AND Proceso.Perm <> 5");
-        values << Dialect::boolean(false);
-    }
-    sql += QStringLiteral(" AND Emplea.ID2 IS NOT NULL ORDER BY Proceso.ProcDay ASC, Proceso.ID ASC");
+    // Either card bounds the range here, unlike the other reads.
+    storage::queries::EmployeeScope scope = m_sel.employeeScope();
+    scope.cards = !m_sel.firstCard.isEmpty() || !m_sel.lastCard.isEmpty();
+    const storage::queries::Statement st =
+        storage::queries::ReportQueries::payrollDays(scope, m_sel.dateScope(), m_sick);
     QSqlQuery q;
-    if (!storage::DbAccess::OpenQuery(m_prompter, q, sql, values))
+    if (!storage::DbAccess::OpenQuery(m_prompter, q, st.sql, st.values))
         return false;
     while (q.next()) {
         PayrollRow r;

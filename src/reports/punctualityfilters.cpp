@@ -194,4 +194,13 @@ QStringList PunctualityFilters::captions() const
     return out;
 }
 
+storage::queries::PunctualFilter PunctualityFilters::query() const
+{
+    const auto category = [](const PunctualityCategory& c) {
+        return storage::queries::PunctualCategory{c.checked,  c.countType, c.countFrom, c.countTo,
+                                                  c.timeType, c.timeFrom,  c.timeTo};
+    };
+    return {category(absences), category(delays), category(early), ignorePermits};
+}
+
 } // namespace marcora::reports

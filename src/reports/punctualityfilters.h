@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "storage/queries/reportqueries.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,9 @@ struct PunctualityFilters
     // A checked category with an empty field reads as unchecked with zero values.
     static PunctualityFilters read(const core::SettingsStore& store, int division);
     void write(const core::SettingsStore& store, int division, core::Prompter* prompter = nullptr) const;
+
+    // The filters as the report statements take them.
+    storage::queries::PunctualFilter query() const;
 
     // The three caption lines of the title band.
     QStringList captions() const;

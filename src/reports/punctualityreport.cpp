@@ -51,8 +51,7 @@ PunctualityReport::generate(ListingContext& c, int code, const ReportSelection& 
         return builder.finish();
     }
 
-    QVariantList values;
-    const QString condition = ListingData::punctualDayCondition(f, values);
+    const storage::queries::Statement condition = storage::queries::ReportQueries::punctualDays(f.query());
     const QList<qreal> x = edges({170, 90, 60, 90, 90});
     const Band head =
         columnHeader(x, {QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("Falta"),
@@ -84,7 +83,7 @@ PunctualityReport::generate(ListingContext& c, int code, const ReportSelection& 
                                           {QStringLiteral("Salida Antes"), CellType::Duration}});
     QList<DayRow> days;
     for (const PunctualEmployee& p : std::as_const(emps)) {
-        if (!c.data.days(sel, p.employee.id, condition, values, days))
+        if (!c.data.days(sel, p.employee.id, condition, days))
             return std::nullopt;
         constexpr qreal kFooterHeight = 18;
         builder.add(employeeHeading(p.employee, w), days.isEmpty() ? kFooterHeight : head.height + 12);

@@ -11,17 +11,10 @@ std::optional<ReportDocument> QualifyingDaysReport::generate(ListingContext& c, 
                                                              const ReportSelection& sel)
 {
     const core::Settings& s = c.ctx.settings;
-    using storage::Dialect;
-    QString condition;
-    QVariantList values;
+    const storage::queries::Statement condition = storage::queries::ReportQueries::qualifyingDays(code);
     QList<qreal> x;
     QStringList caps;
     if (code == 3020) {
-        // A delay or early exit that neither a permit nor the employee's privilege forgave.
-        condition = QStringLiteral("(Delayed = ? AND COALESCE(ADelay, ?) = ? AND COALESCE(IDelay, 0) = 0) OR "
-                                   "(Earlier = ? AND COALESCE(AEarly, ?) = ? AND COALESCE(IEarly, 0) = 0)");
-        const QVariant t = Dialect::boolean(true), f = Dialect::boolean(false);
-        values = {t, f, f, t, f, f};
         x = edges({54, 36, 96, 78, 74, 101, 101});
         caps = {QStringLiteral("Fecha"),
                 QStringLiteral("Tipo"),
@@ -31,8 +24,6 @@ std::optional<ReportDocument> QualifyingDaysReport::generate(ListingContext& c, 
                 QStringLiteral("Tiempo de Retraso"),
                 QStringLiteral("Salida Antes")};
     } else if (code == 3030) {
-        condition = QStringLiteral("Extra = ?");
-        values = {Dialect::boolean(true)};
         x = edges({54, 36, 38, 32, 96, 78, 92, 114});
         caps = {QStringLiteral("Fecha"),
                 QStringLiteral("Tipo"),
@@ -43,8 +34,6 @@ std::optional<ReportDocument> QualifyingDaysReport::generate(ListingContext& c, 
                 QStringLiteral("Horas: Lab./Aut."),
                 QStringLiteral("T.Extra: Hecho/Aut.")};
     } else {
-        condition = QStringLiteral("DayType = 1 AND EWorked = ? AND Perm <> 3 AND Perm <> 4");
-        values = {Dialect::boolean(false)};
         x = edges({170, 110, 70, 70});
         caps = {QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("Trabajó"),
                 QStringLiteral("Falta")};
@@ -119,7 +108,7 @@ std::optional<ReportDocument> QualifyingDaysReport::generate(ListingContext& c, 
     QList<DayRow> list;
     // Employees are read and printed one at a time; only those with qualifying days appear.
     for (const EmployeeRow& e : std::as_const(emps)) {
-        if (!c.data.days(sel, e.id, condition, values, list))
+        if (!c.data.days(sel, e.id, condition, list))
             return std::nullopt;
         if (list.isEmpty())
             continue;

@@ -4,6 +4,7 @@
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
+#include "storage/queries/reportqueries.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -11,6 +12,7 @@
 namespace marcora::reports {
 
 using storage::Dialect;
+namespace ReportQueries = storage::queries::ReportQueries;
 
 namespace {
 
@@ -93,11 +95,9 @@ EmployeeRow ReportData::employeeFromRecord(const QSqlRecord& r, const core::Sett
 
 bool ReportData::loadDivision(ReportSelection& sel)
 {
-    const Dialect d = storage::Database::dialect();
+    const storage::queries::Statement st = ReportQueries::divisionNames(sel.division);
     QSqlQuery q;
-    if (!storage::DbAccess::OpenQuery(m_prompter, q,
-                                      QStringLiteral("SELECT FullName, %1 FROM Empresa WHERE ID = ?").arg(d.id("Desc")),
-                                      {sel.division}))
+    if (!storage::DbAccess::OpenQuery(m_prompter, q, st.sql, st.values))
         return false;
     if (q.next()) {
         sel.divisionFullName = q.value(0).toString().trimmed();
@@ -116,34 +116,22 @@ bool ReportData::departmentName(int division, const QString& depId, QString& nam
     const int id = depId.toInt(&ok);
     if (!ok || id < 0)
         return true;
+    const storage::queries::Statement st = ReportQueries::departmentName(id, division);
     QSqlQuery q;
-    if (!storage::DbAccess::OpenQuery(m_prompter, q, QStringLiteral("SELECT Name FROM Dep WHERE ID = ? AND Emp = ?"),
-                                      {id, division}))
+    if (!storage::DbAccess::OpenQuery(m_prompter, q, st.sql, st.values))
         return false;
     if (q.next())
         name = q.value(0).toString().trimmed();
     return true;
 }
 
-bool ReportData::employees(const ReportSelection& sel, QList<EmployeeRow>& out, const QString& orderBy)
+bool ReportData::employees(const ReportSelection& sel, QList<EmployeeRow>& out,
+                           storage::queries::EmployeeOrder order)
 {
     out.clear();
-    QString sql = QStringLiteral("SELECT * FROM vw_emplea Emplea WHERE Emplea.Emp = ?");
-    QVariantList values{sel.division};
-    if (sel.department == QLatin1String("-1")) {
-        sql += QStringLiteral(" AND Emplea.DepID IS NULL");
-    } else if (!sel.department.isEmpty()) {
-        sql += QStringLiteral(" AND Emplea.DepID = ?");
-        values << sel.department.toInt();
-    }
-    if (sel.hasCards()) {
-        sql += QStringLiteral(" AND Emplea.ID >= ? AND Emplea.ID <= ?");
-        values << sel.firstCard << sel.lastCard;
-    }
-    // The order is one of the reports' own fixed texts, never the user's.
-    sql += QStringLiteral(" ORDER BY ") + orderBy;
+    const storage::queries::Statement st = ReportQueries::employees(sel.employeeScope(), order);
     QSqlQuery q;
-    if (!storage::DbAccess::OpenQuery(m_prompter, q, sql, values))
+    if (!storage::DbAccess::OpenQuery(m_prompter, q, st.sql, st.values))
         return false;
     while (q.next())
         out.append(employeeFromRecord(q.record(), m_settings));
@@ -157,11 +145,7 @@ bool ReportData::days(const ReportSelection& sel, const QString& card, QList<Day
         m_dayQuery = QSqlQuery(storage::Database::connection());
         m_dayQuery.setForwardOnly(true);
         m_daySingle = sel.singleDay();
-        const QString sql =
-            m_daySingle ? QStringLiteral("SELECT * FROM Proceso WHERE ID = ? AND ProcDay = ? ORDER BY ProcDay ASC")
-                        : QStringLiteral(
-                              "SELECT * FROM Proceso WHERE ID = ? AND ProcDay BETWEEN ? AND ? ORDER BY ProcDay ASC");
-        if (!m_dayQuery.prepare(sql)) {
+        if (!m_dayQuery.prepare(ReportQueries::employeeDays(m_daySingle))) {
             m_prompter.error(QStringLiteral("Error: ") + storage::DbAccess::errorText(m_dayQuery));
             return false;
         }

@@ -72,9 +72,9 @@ public:
     // Name of a department of the division; empty when there is none.
     bool departmentName(int division, const QString& depId, QString& name);
 
-    // The employees of the selection in the given order ("Emplea.ID" by default).
+    // The employees of the selection in the given order.
     bool employees(const ReportSelection& sel, QList<EmployeeRow>& out,
-                   const QString& orderBy = QStringLiteral("Emplea.ID"));
+                   storage::queries::EmployeeOrder order = storage::queries::EmployeeOrder::Card);
     // The day results of one employee inside the selection's dates, in date order.
     bool days(const ReportSelection& sel, const QString& card, QList<DayRow>& out);
 

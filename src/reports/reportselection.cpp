@@ -43,4 +43,9 @@ analysis::AnalysisSelection ReportSelection::toAnalysis() const
     return a;
 }
 
+storage::queries::EmployeeScope ReportSelection::employeeScope() const
+{
+    return {division, department, hasCards(), firstCard, lastCard};
+}
+
 } // namespace marcora::reports

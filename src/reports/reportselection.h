@@ -2,6 +2,7 @@
 
 #include "analysis/analysisselection.h"
 #include "core/settings.h"
+#include "storage/queries/reportqueries.h"
 
 #include <QDate>
 #include <QString>
@@ -30,6 +31,9 @@ struct ReportSelection
     QString rangeCaption(const core::Settings& settings) const;
 
     analysis::AnalysisSelection toAnalysis() const;
+    // The employees and dates as the report statements take them.
+    storage::queries::EmployeeScope employeeScope() const;
+    storage::queries::DateScope dateScope() const { return {firstDate, lastDate}; }
 
     // Dates as the reports print them: 'dd" de "mmmm" de "yyyy'.
     static QString longDate(const QDate& d);

@@ -32,8 +32,7 @@ std::optional<ReportDocument> SummaryReport::generate(ListingContext& c, const R
     for (const EmployeeRow& e : std::as_const(emps)) {
         if (!schedules.contains(e.normal))
             continue;
-        if (!c.data.days(range, e.id, QStringLiteral("DayType = 1 AND ShowTimes = ?"),
-                         {storage::Dialect::boolean(true)}, days))
+        if (!c.data.days(range, e.id, storage::queries::ReportQueries::summaryDays(), days))
             return std::nullopt;
         if (days.isEmpty())
             continue;
