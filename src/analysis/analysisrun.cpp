@@ -7,6 +7,7 @@
 #include "procesowriter.h"
 #include "runchunkloader.h"
 
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/engineerror.h"
 #include "storage/pagecache.h"
@@ -69,6 +70,27 @@ bool AnalysisRun::prepare(const AnalysisSelection& selection)
     return true;
 }
 
+namespace {
+// One entry per run, written when it ends: its rows were committed batch by batch.
+void recordRun(const AnalysisSelection& sel, const AnalysisRun::Counters& c, const QString& result)
+{
+    const storage::audit::Entry entry = storage::audit::run(
+        storage::audit::Action::Analisis, QStringLiteral("Proceso"),
+        {{QStringLiteral("División"), sel.division},
+         {QStringLiteral("Departamento"), sel.department.isEmpty() ? QString() : sel.departmentName},
+         {QStringLiteral("Tarjetas"),
+          sel.firstCard.isEmpty() ? QString() : sel.firstCard + QStringLiteral(" - ") + sel.lastCard},
+         {QStringLiteral("Desde"), sel.firstDate},
+         {QStringLiteral("Hasta"), sel.lastDate},
+         {QStringLiteral("Empleados"), c.employeeCount},
+         {QStringLiteral("Días analizados"), c.daysProcessed},
+         {QStringLiteral("Registros escritos"), c.rowsWritten},
+         {QStringLiteral("Resultado"), result}});
+    QString ignored;
+    storage::audit::recordAlone(entry, ignored);
+}
+} // namespace
+
 AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
 {
     m_finished = false;
@@ -125,6 +147,7 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
                 break;
             if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error), core::Prompter::Icon::Error)) {
                 flush();
+                recordRun(m_sel, m_counters, QStringLiteral("fallido"));
                 return Outcome::Failed;
             }
         }
@@ -156,6 +179,7 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
                 if (job.cancelRequested()) {
                     if (job.confirmCancel(cancelQuestion())) {
                         flush();
+                        recordRun(m_sel, m_counters, QStringLiteral("cancelado"));
                         return Outcome::Cancelled;
                     }
                     job.clearCancel();
@@ -166,8 +190,10 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
                     applyDecimalCorrections(record, m_analysis.decimalPrecision);
                     batch.push_back(record);
                     batch.back().Events = {};
-                    if (int(batch.size()) >= batchSize && !flush())
+                    if (int(batch.size()) >= batchSize && !flush()) {
+                        recordRun(m_sel, m_counters, QStringLiteral("cancelado"));
                         return Outcome::Cancelled;
+                    }
                 }
                 if (m_log.count(1) + m_log.count(2) + m_log.count(3) != before)
                     notify();
@@ -175,9 +201,12 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
             }
         }
     }
-    if (!flush())
+    if (!flush()) {
+        recordRun(m_sel, m_counters, QStringLiteral("cancelado"));
         return Outcome::Cancelled;
+    }
     m_finished = true;
+    recordRun(m_sel, m_counters, QStringLiteral("completo"));
     AnalysisMarks::finished(m_sel, mark, m_prompter);
     job.progress(m_counters.dayTotal, m_counters.dayTotal, actionCaption());
     notify();

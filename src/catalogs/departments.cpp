@@ -2,6 +2,7 @@
 
 #include "catalognames.h"
 
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/tables/dep.h"
@@ -70,8 +71,12 @@ bool Departments::save(Department& d, bool& nameRefused)
         storage::Transaction tx(db);
         if (!tx.ok())
             error = tx.error();
-        else
-            ok = tables::saveDep(db, row, error) && tx.commit(&error);
+        else {
+            storage::audit::Change change(db, QStringLiteral("Dep"));
+            ok = change.before(QStringLiteral("ID = ?"), {row.id}, error) && tables::saveDep(db, row, error) &&
+                 change.after(QString::number(row.id), QStringLiteral("ID = ?"), {row.id}, error) &&
+                 tx.commit(&error);
+        }
     }
     if (!ok) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
@@ -88,8 +93,10 @@ bool Departments::remove(const Department& d)
                              QStringLiteral("?")))
         return false;
     return DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
-        return tables::clearEmpleadosDepartment(db, m_division, d.ID, error) &&
-               tables::deleteDep(db, m_division, d.ID, error);
+        storage::audit::Change change(db, QStringLiteral("Dep"));
+        return change.before(QStringLiteral("ID = ? AND Emp = ?"), {d.ID, m_division}, error) &&
+               tables::clearEmpleadosDepartment(db, m_division, d.ID, error) &&
+               tables::deleteDep(db, m_division, d.ID, error) && change.removed(QString::number(d.ID), error);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalognames.h"
 
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/tables/emplea.h"
@@ -73,8 +74,12 @@ bool Divisions::save(Division& d, core::SessionState& session, bool& nameRefused
         storage::Transaction tx(db);
         if (!tx.ok())
             error = tx.error();
-        else
-            ok = tables::saveEmpresa(db, row, error) && tx.commit(&error);
+        else {
+            storage::audit::Change change(db, QStringLiteral("Empresa"));
+            ok = change.before(QStringLiteral("ID = ?"), {row.id}, error) && tables::saveEmpresa(db, row, error) &&
+                 change.after(QString::number(row.id), QStringLiteral("ID = ?"), {row.id}, error) &&
+                 tx.commit(&error);
+        }
     }
     const int newId = row.id;
     if (!ok) {
@@ -109,7 +114,11 @@ Divisions::Removal Divisions::remove(const Division& d, core::SessionState& sess
             error = tx.error();
             return false;
         }
-        return tables::deleteEmpresaAndCatalogs(db, d.ID, error) && tx.commit(&error);
+        // One entry for the division; its schedules, days and departments go with it.
+        storage::audit::Change change(db, QStringLiteral("Empresa"));
+        return change.before(QStringLiteral("ID = ?"), {d.ID}, error) &&
+               tables::deleteEmpresaAndCatalogs(db, d.ID, error) && change.removed(QString::number(d.ID), error) &&
+               tx.commit(&error);
     });
     if (!ok)
         return Removal::Failed;

@@ -3,6 +3,7 @@
 #include "catalognames.h"
 
 #include "core/timehelpers.h"
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/tables/dep.h"
@@ -303,7 +304,10 @@ bool Employees::save(Employee& e, bool addMode, const QString& cardTyped, Field&
         if (!tx.ok()) {
             error = tx.error();
         } else {
-            ok = exists ? tables::updateEmpleado(db, row, cols, error) : tables::insertEmpleado(db, row, cols, error);
+            storage::audit::Change change(db, QStringLiteral("Emplea"), key);
+            ok = change.before(QStringLiteral("ID = ?"), {key}, error) &&
+                 (exists ? tables::updateEmpleado(db, row, cols, error) : tables::insertEmpleado(db, row, cols, error)) &&
+                 change.after(key, QStringLiteral("ID = ?"), {key}, error);
             if (ok)
                 ok = tx.commit(&error);
         }
@@ -332,8 +336,11 @@ bool Employees::remove(const Employee& e, const std::function<void(bool)>& busy)
             ok = tx.ok();
             if (!ok)
                 error = tx.error();
-            else
-                ok = tables::deleteEmpleadoAndRecords(db, e.ID, error);
+            // One entry for the employee; the rows that go with it are named in the question.
+            storage::audit::Change change(db, QStringLiteral("Emplea"), e.ID);
+            if (ok)
+                ok = change.before(QStringLiteral("ID = ?"), {e.ID}, error) &&
+                     tables::deleteEmpleadoAndRecords(db, e.ID, error) && change.removed(e.ID, error);
             if (ok)
                 ok = tx.commit(&error);
         }

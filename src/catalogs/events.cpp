@@ -2,12 +2,14 @@
 
 #include "catalogs/employees.h"
 #include "core/timehelpers.h"
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/queries/clockeventqueries.h"
 #include "storage/tables/emplea.h"
 #include "storage/tables/func.h"
 
+#include <QTime>
 #include <QVariant>
 
 namespace marcora::catalogs {
@@ -29,6 +31,19 @@ QString twoDigits(int code)
     return QStringLiteral("%1").arg(code, 2, 10, QLatin1Char('0'));
 }
 
+const QString kEventWhere = QStringLiteral("ID = ? AND EvDate = ? AND EvTime = ?");
+
+QVariantList eventKey(const QString& card, const QDate& date, int time)
+{
+    return {card, Dialect::date(date), Dialect::time(time)};
+}
+
+// Card, date and time: how the trail names a punch.
+QString eventText(const QString& card, const QDate& date, int time)
+{
+    return card + QLatin1Char(' ') + date.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') +
+           QTime(0, 0).addSecs(time).toString(QStringLiteral("HH:mm:ss"));
+}
 } // namespace
 
 QString CardFilter::fromKey() const
@@ -288,8 +303,13 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
     bool ok = false;
     {
         storage::Transaction tx(db);
+        storage::audit::Change change(db, QStringLiteral("Event"), key);
         if (!tx.ok()) {
             error = tx.error();
+        } else if (!change.before(kEventWhere, original ? eventKey(key, original->EvDate, original->EvTime)
+                                                        : eventKey(key, in.date, *time),
+                                  error)) {
+            ok = false;
         } else {
             if (original) {
                 bool changed = false;
@@ -304,7 +324,10 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
                 ok = storage::queries::insertManualEvent(db, key, in.date, *time, function, error);
             }
             if (ok)
-                ok = tx.commit(&error);
+                ok = change.after(eventText(key, original ? original->EvDate : in.date,
+                                            original ? original->EvTime : *time),
+                                  kEventWhere, eventKey(key, in.date, *time), error) &&
+                     tx.commit(&error);
         }
     }
     if (!ok) {
@@ -327,7 +350,10 @@ bool ClockEvents::remove(const ClockEvent& e, const QString& employeeName)
                              QStringLiteral("?")))
         return false;
     return DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
-        return storage::queries::deleteClockEvent(db, e.ID, e.EvDate, e.EvTime, error);
+        storage::audit::Change change(db, QStringLiteral("Event"), e.ID);
+        return change.before(kEventWhere, eventKey(e.ID, e.EvDate, e.EvTime), error) &&
+               storage::queries::deleteClockEvent(db, e.ID, e.EvDate, e.EvTime, error) &&
+               change.removed(eventText(e.ID, e.EvDate, e.EvTime), error);
     });
 }
 

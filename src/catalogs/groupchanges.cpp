@@ -1,5 +1,6 @@
 #include "groupchanges.h"
 
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/tables/emplea.h"
@@ -214,9 +215,17 @@ bool GroupChanges::run(const Request& r, int& affected, const std::function<void
         if (ok)
             ok = tables::countEmpleados(db, sel, affected, error);
         nothing = ok && affected == 0;
+        // Every employee the change reaches gets an entry of its own: the division's employees
+        // are read before and after, and each one that differs is recorded.
+        QList<storage::audit::Fields> before, after;
+        const QString inDivision = QStringLiteral("Emp = ?");
         if (ok && !nothing) {
-            ok = r.kind == Kind::Delete ? tables::deleteEmpleadosAndRecords(db, sel, error)
-                                        : tables::setEmpleadosColumns(db, sel, sets, error);
+            ok = storage::audit::snapshot(db, QStringLiteral("Emplea"), inDivision, {m_division}, before, error) &&
+                 (r.kind == Kind::Delete ? tables::deleteEmpleadosAndRecords(db, sel, error)
+                                         : tables::setEmpleadosColumns(db, sel, sets, error)) &&
+                 storage::audit::snapshot(db, QStringLiteral("Emplea"), inDivision, {m_division}, after, error) &&
+                 storage::audit::recordRows(db, QStringLiteral("Emplea"), QStringLiteral("ID"), before, after, true,
+                                            error);
         }
         if (ok && !nothing)
             ok = tx.commit(&error);

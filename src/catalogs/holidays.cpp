@@ -1,5 +1,6 @@
 #include "holidays.h"
 
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/tables/inhabil.h"
@@ -9,6 +10,14 @@ namespace marcora::catalogs {
 using storage::Database;
 using storage::DbAccess;
 namespace tables = storage::tables;
+
+namespace {
+// Division, day and month: the row's key.
+QString holidayKey(int division, int day, int month)
+{
+    return QStringLiteral("%1/%2/%3").arg(division).arg(day, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
+}
+} // namespace
 
 QDate Holidays::dateIn(int year, int day, int month)
 {
@@ -71,14 +80,19 @@ Holidays::Save Holidays::save(Holiday& h, bool adding)
     {
         storage::Transaction tx(db);
         const tables::InhabilRow row{m_division, h.InhDay, h.InhMonth, h.Name, h.Obliga};
+        const QString where = QStringLiteral("Emp = ? AND InhDay = ? AND InhMonth = ?");
+        const QVariantList key{m_division, h.InhDay, h.InhMonth};
+        storage::audit::Change change(db, QStringLiteral("Inhabil"));
         if (!tx.ok())
             error = tx.error();
+        else if (!change.before(where, key, error))
+            ok = false;
         else if (exists)
             ok = tables::updateInhabil(db, row, error);
         else
             ok = tables::insertInhabil(db, row, error);
         if (ok)
-            ok = tx.commit(&error);
+            ok = change.after(holidayKey(m_division, h.InhDay, h.InhMonth), where, key, error) && tx.commit(&error);
     }
     if (!ok) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
@@ -112,9 +126,25 @@ Holidays::Removal Holidays::remove(const Holiday& h, Scope scope)
     if (!m_prompter.askYesNo(question))
         return Removal::Declined;
     const bool ok = DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
-        if (scope == Scope::Day)
-            return tables::deleteInhabil(db, m_division, h.InhDay, h.InhMonth, error);
-        return tables::deleteInhabilNamed(db, m_division, h.Name, error);
+        // One entry per day removed.
+        QList<storage::audit::Fields> gone;
+        const bool one = scope == Scope::Day;
+        if (!storage::audit::snapshot(db, QStringLiteral("Inhabil"),
+                                      one ? QStringLiteral("Emp = ? AND InhDay = ? AND InhMonth = ?")
+                                          : QStringLiteral("Emp = ? AND Name = ?"),
+                                      one ? QVariantList{m_division, h.InhDay, h.InhMonth}
+                                          : QVariantList{m_division, h.Name},
+                                      gone, error) ||
+            !(one ? tables::deleteInhabil(db, m_division, h.InhDay, h.InhMonth, error)
+                  : tables::deleteInhabilNamed(db, m_division, h.Name, error)))
+            return false;
+        for (const storage::audit::Fields& day : std::as_const(gone)) {
+            const QString key = holidayKey(m_division, storage::audit::valueOf(day, QStringLiteral("InhDay")).toInt(),
+                                           storage::audit::valueOf(day, QStringLiteral("InhMonth")).toInt());
+            if (!storage::audit::record(db, storage::audit::change(QStringLiteral("Inhabil"), key, day, {}), error))
+                return false;
+        }
+        return true;
     });
     return ok ? Removal::Removed : Removal::Failed;
 }

@@ -1,11 +1,13 @@
 #include "maintenance.h"
 
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
 #include "storage/backup.h"
 #include "storage/engineerror.h"
 #include "storage/queries/maintenancequeries.h"
+#include "storage/tables/bitacora.h"
 
 namespace marcora::catalogs {
 
@@ -16,7 +18,7 @@ const QStringList& Maintenance::tables()
     static const QStringList t = {
         QStringLiteral("Emplea"),  QStringLiteral("Empresa"), QStringLiteral("Event"), QStringLiteral("Horario"),
         QStringLiteral("Inhabil"), QStringLiteral("Permiso"), QStringLiteral("Proceso"), QStringLiteral("Users"),
-        QStringLiteral("Func"),    QStringLiteral("Dep"),     QStringLiteral("Puntual")};
+        QStringLiteral("Func"),    QStringLiteral("Dep"),     QStringLiteral("Puntual"), QStringLiteral("Bitacora")};
     return t;
 }
 
@@ -61,27 +63,44 @@ bool Maintenance::run(Tool tool, const Progress& progress)
     }
     if (tool == Tool::Compact && !storage::queries::compactDatabase(db, error))
         m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
+    if (tool == Tool::Compact) {
+        QString ignored;
+        storage::audit::recordAlone(storage::audit::run(storage::audit::Action::Compactacion, QString(),
+                                                        {{QStringLiteral("Tablas"), list.join(QStringLiteral(", "))}}),
+                                    ignored);
+    }
     progress(tool == Tool::Compact ? QStringLiteral("Compactación completada.")
                                    : QStringLiteral("Regeneración de índices completada"),
              100);
     return true;
 }
 
+namespace {
+bool purgeTrail(QSqlDatabase& db, const QDate& upTo, QString& error)
+{
+    qint64 removed = 0;
+    return storage::tables::purgeBitacora(db, upTo, removed, error);
+}
+} // namespace
+
 bool Maintenance::purge(int kinds, const QDate& upTo, const Progress& progress)
 {
     struct Kind
     {
         PurgeKind kind;
+        const char* table;
         const char* label;
         bool (*purge)(QSqlDatabase&, const QDate&, QString&);
         const char* done;
     };
     static const Kind all[] = {
-        {PurgeKind::Events, "Purgando Eventos de Reloj, por favor espere...", storage::queries::purgeClockEvents,
-         "OK"},
-        {PurgeKind::Overtime, "Purgando Tiempos Extra, por favor espere...", storage::queries::purgeOvertimeWindows,
+        {PurgeKind::Events, "Event", "Purgando Eventos de Reloj, por favor espere...",
+         storage::queries::purgeClockEvents, "OK"},
+        {PurgeKind::Overtime, "Horario", "Purgando Tiempos Extra, por favor espere...",
+         storage::queries::purgeOvertimeWindows, "Ok"},
+        {PurgeKind::Permits, "Permiso", "Purgando Permisos, por favor espere...", storage::queries::purgePermits,
          "Ok"},
-        {PurgeKind::Permits, "Purgando Permisos, por favor espere...", storage::queries::purgePermits, "Ok"},
+        {PurgeKind::Audit, "Bitacora", "Purgando Bitácora, por favor espere...", purgeTrail, "Ok"},
     };
     QList<Kind> chosen;
     for (const Kind& k : all)
@@ -117,7 +136,16 @@ bool Maintenance::purge(int kinds, const QDate& upTo, const Progress& progress)
         }
         if (ok) {
             progress(QStringLiteral("Completando fase final de purga, por favor espere..."), percent);
-            ok = tx.commit(&error);
+            // Written after the deletions, so a purge of the trail keeps its own entry.
+            QStringList purged;
+            for (const Kind& k : chosen)
+                purged << QString::fromLatin1(k.table);
+            ok = storage::audit::record(db,
+                                        storage::audit::run(storage::audit::Action::Purga, QString(),
+                                                            {{QStringLiteral("Hasta"), upTo},
+                                                             {QStringLiteral("Tablas"), purged.join(QStringLiteral(", "))}}),
+                                        error) &&
+                 tx.commit(&error);
         }
     }
     if (!ok) {

@@ -14,7 +14,7 @@ class Maintenance
 {
 public:
     enum class Tool { Compact, Reindex };
-    enum class PurgeKind { Events = 1, Overtime = 2, Permits = 4 };
+    enum class PurgeKind { Events = 1, Overtime = 2, Permits = 4, Audit = 8 };
 
     // label text and progress 0..100; the window lets the screen update inside.
     using Progress = std::function<void(const QString& label, int percent)>;
@@ -30,8 +30,9 @@ public:
     // run goes on. Returns true when every table was visited.
     bool run(Tool tool, const Progress& progress);
 
-    // Deletes, in one transaction, the events, overtime windows and permits dated up to `upTo`
-    // (inclusive) of the kinds in `kinds` (PurgeKind bits). Refuses an empty choice.
+    // Deletes, in one transaction, the events, overtime windows, permits and audit entries dated
+    // up to `upTo` (inclusive) of the kinds in `kinds` (PurgeKind bits), and records the purge
+    // itself in the audit trail. Refuses an empty choice.
     bool purge(int kinds, const QDate& upTo, const Progress& progress);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/timehelpers.h"
 #include "settingswriter.h"
+#include "storage/audit.h"
 #include "storage/configtable.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
@@ -25,6 +26,64 @@ namespace {
 QString flag(bool b)
 {
     return b ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// The settings the options window writes, as the file holds them.
+SettingsWriter::Values settingsValues(const core::Settings& s)
+{
+    SettingsWriter::Values v = {
+        {QStringLiteral("Logo"), flag(s.Logo)},
+        {QStringLiteral("IDDigits"), QString::number(s.IDDigits)},
+        {QStringLiteral("IDFormat"), flag(s.IDFormat)},
+        {QStringLiteral("IDNDigits"), QString::number(s.IDNDigits)},
+        {QStringLiteral("IDNNumeric"), flag(s.IDNNumeric)},
+        {QStringLiteral("IDNFormat"), flag(s.IDNFormat)},
+        {QStringLiteral("Print12Hour"), flag(s.Print12Hour)},
+        {QStringLiteral("PrintDecimalHour"), flag(s.PrintDecimalHour)},
+        {QStringLiteral("PrintDecimalHourPrecision"), QString::number(s.PrintDecimalHourPrecision)},
+        {QStringLiteral("FitDecimalTimes"), flag(s.FitDecimalTimes)},
+        {QStringLiteral("AnalisisDet"), flag(s.AnalisisDet)},
+        {QStringLiteral("AnalisisMsg"), flag(s.AnalisisMsg)},
+        {QStringLiteral("AnalisisWrn"), flag(s.AnalisisWrn)},
+        {QStringLiteral("AnalisisErr"), flag(s.AnalisisErr)},
+        {QStringLiteral("AnalisisContinue"), flag(s.AnalisisContinue)},
+        {QStringLiteral("Rounding"), QString::number(s.Rounding)},
+        {QStringLiteral("Proxim"), QString::asprintf("%02d:%02d:%02d", s.Proxim / 3600, (s.Proxim / 60) % 60,
+                                                     s.Proxim % 60)},
+        {QStringLiteral("ImportAuto"), flag(s.ImportAuto)},
+        {QStringLiteral("ImportAutoType"), QString::number(s.ImportAutoType)},
+    };
+    if (!s.ImportAuto) {
+        v += {{QStringLiteral("ImportIDPos"), QString::number(s.ImportIDPos)},
+              {QStringLiteral("ImportIDLen"), QString::number(s.ImportIDLen)},
+              {QStringLiteral("ImportDayPos"), QString::number(s.ImportDayPos)},
+              {QStringLiteral("ImportMonthPos"), QString::number(s.ImportMonthPos)},
+              {QStringLiteral("ImportYearPos"), QString::number(s.ImportYearPos)},
+              {QStringLiteral("ImportYearLen"), QString::number(s.ImportYearLen)},
+              {QStringLiteral("ImportHourPos"), QString::number(s.ImportHourPos)},
+              {QStringLiteral("ImportMinPos"), QString::number(s.ImportMinPos)},
+              {QStringLiteral("ImportFuncPos"), QString::number(s.ImportFuncPos)},
+              {QStringLiteral("ImportFuncLen"), QString::number(s.ImportFuncLen)}};
+    }
+    v += {{QStringLiteral("NomipaqPath"), s.NomipaqPath}};
+    return v;
+}
+
+// The options as the audit trail shows them: settings, configuration and function codes.
+storage::audit::Fields optionFields(const core::Settings& s, const core::ConfigOptions& c, const QStringList& functions)
+{
+    storage::audit::Fields out;
+    for (const auto& [name, value] : settingsValues(s))
+        out.append({name, value});
+    out.append({QStringLiteral("ShowRegName"), flag(c.ShowRegName)});
+    for (int i = 0; i < 5; ++i)
+        out.append({QStringLiteral("EmpFldName%1").arg(i + 1), c.EmpFldName[i]});
+    out.append({QStringLiteral("EmpPicture"), flag(c.EmpPicture)});
+    out.append({QStringLiteral("UseNomipaq"), flag(c.UseNomipaq)});
+    out.append({QStringLiteral("NomiInc"), c.NomiInc});
+    out.append({QStringLiteral("NomiFal"), c.NomiFal});
+    out.append({QStringLiteral("Func"), functions.join(QStringLiteral(", "))});
+    return out;
 }
 
 // A position or length as the fixed-position checks want it: non-empty, not "0", a whole number.
@@ -264,7 +323,7 @@ bool Options::addFunction(QStringList& list, int number, const QString& name)
     return true;
 }
 
-bool Options::saveFunctions(const QStringList& list)
+bool Options::saveFunctions(const QStringList& list, const storage::audit::Entry* entry)
 {
     QString error;
     QSqlDatabase db = Database::connection(&error);
@@ -278,6 +337,8 @@ bool Options::saveFunctions(const QStringList& list)
             rows.append({e.left(2).toInt(), e.mid(3)});
         if (ok)
             ok = storage::tables::replaceFuncs(db, rows, error);
+        if (ok && entry)
+            ok = storage::audit::record(db, *entry, error);
         if (ok && tx.commit(&error))
             return true;
     }
@@ -287,6 +348,9 @@ bool Options::saveFunctions(const QStringList& list)
 
 bool Options::store(const OptionsForm& f, core::SessionState& session)
 {
+    QStringList oldFunctions;
+    loadFunctions(oldFunctions);
+    const storage::audit::Fields before = optionFields(session.settings, session.config, oldFunctions);
     core::Settings s = session.settings;
     bool ok = false;
     s.Logo = f.Logo;
@@ -333,41 +397,7 @@ bool Options::store(const OptionsForm& f, core::SessionState& session)
     }
     s.NomipaqPath = f.UseNomipaq ? f.NomipaqPath.trimmed() : QString();
 
-    SettingsWriter::Values v = {
-        {QStringLiteral("Logo"), flag(s.Logo)},
-        {QStringLiteral("IDDigits"), QString::number(s.IDDigits)},
-        {QStringLiteral("IDFormat"), flag(s.IDFormat)},
-        {QStringLiteral("IDNDigits"), QString::number(s.IDNDigits)},
-        {QStringLiteral("IDNNumeric"), flag(s.IDNNumeric)},
-        {QStringLiteral("IDNFormat"), flag(s.IDNFormat)},
-        {QStringLiteral("Print12Hour"), flag(s.Print12Hour)},
-        {QStringLiteral("PrintDecimalHour"), flag(s.PrintDecimalHour)},
-        {QStringLiteral("PrintDecimalHourPrecision"), QString::number(s.PrintDecimalHourPrecision)},
-        {QStringLiteral("FitDecimalTimes"), flag(s.FitDecimalTimes)},
-        {QStringLiteral("AnalisisDet"), flag(s.AnalisisDet)},
-        {QStringLiteral("AnalisisMsg"), flag(s.AnalisisMsg)},
-        {QStringLiteral("AnalisisWrn"), flag(s.AnalisisWrn)},
-        {QStringLiteral("AnalisisErr"), flag(s.AnalisisErr)},
-        {QStringLiteral("AnalisisContinue"), flag(s.AnalisisContinue)},
-        {QStringLiteral("Rounding"), QString::number(s.Rounding)},
-        {QStringLiteral("Proxim"), QString::asprintf("%02d:%02d:%02d", s.Proxim / 3600, (s.Proxim / 60) % 60,
-                                                     s.Proxim % 60)},
-        {QStringLiteral("ImportAuto"), flag(s.ImportAuto)},
-        {QStringLiteral("ImportAutoType"), QString::number(s.ImportAutoType)},
-    };
-    if (!s.ImportAuto) {
-        v += {{QStringLiteral("ImportIDPos"), QString::number(s.ImportIDPos)},
-              {QStringLiteral("ImportIDLen"), QString::number(s.ImportIDLen)},
-              {QStringLiteral("ImportDayPos"), QString::number(s.ImportDayPos)},
-              {QStringLiteral("ImportMonthPos"), QString::number(s.ImportMonthPos)},
-              {QStringLiteral("ImportYearPos"), QString::number(s.ImportYearPos)},
-              {QStringLiteral("ImportYearLen"), QString::number(s.ImportYearLen)},
-              {QStringLiteral("ImportHourPos"), QString::number(s.ImportHourPos)},
-              {QStringLiteral("ImportMinPos"), QString::number(s.ImportMinPos)},
-              {QStringLiteral("ImportFuncPos"), QString::number(s.ImportFuncPos)},
-              {QStringLiteral("ImportFuncLen"), QString::number(s.ImportFuncLen)}};
-    }
-    v += {{QStringLiteral("NomipaqPath"), s.NomipaqPath}};
+    const SettingsWriter::Values v = settingsValues(s);
     if (!SettingsWriter::write(session.settingsFile, v)) {
         m_prompter.error(SettingsWriter::failureText());
         return false;
@@ -392,7 +422,10 @@ bool Options::store(const OptionsForm& f, core::SessionState& session)
     ConfigTable::ConfigWrite(QStringLiteral("NomiFal"), c.NomiFal, m_prompter);
     session.config = c;
 
-    return saveFunctions(f.functions);
+    // One entry for the whole window, written with the function codes.
+    const storage::audit::Entry entry = storage::audit::change(QStringLiteral("Config"), QStringLiteral("Opciones"),
+                                                               before, optionFields(s, c, f.functions));
+    return saveFunctions(f.functions, &entry);
 }
 
 } // namespace marcora::catalogs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "storage/audit.h"
 #include "core/sessionstate.h"
 
 #include <QList>
@@ -92,7 +93,8 @@ public:
     bool store(const OptionsForm& form, core::SessionState& session);
 
     // Replaces every function code with the list, in one transaction; errors roll back.
-    bool saveFunctions(const QStringList& list);
+    // `entry`, when given, is the audit entry written in that transaction.
+    bool saveFunctions(const QStringList& list, const storage::audit::Entry* entry = nullptr);
 
     // The overlap test of the fixed positions, in the window's order; exposed for tests.
     static Field overlapOf(const OptionsForm& form, QString* message);

@@ -1,6 +1,7 @@
 #include "permits.h"
 
 #include "core/timehelpers.h"
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
@@ -61,6 +62,30 @@ QString privileges(const storage::tables::EmpleaRow& e)
 storage::tables::PermisoRow toRow(const Permit& p)
 {
     return {p.ID, p.Type, p.PrFrom, p.PrTo, p.Name, p.Autoriza, p.Ref};
+}
+// A permit's row: card, dates and type (no type is stored as null).
+struct PermitWhere
+{
+    QString sql;
+    QVariantList values;
+};
+PermitWhere permitWhere(const Permit& p)
+{
+    PermitWhere w{QStringLiteral("ID = ? AND PrFrom = ? AND PrTo = ? AND "),
+                  {p.ID, Dialect::date(p.PrFrom), Dialect::date(p.PrTo)}};
+    if (p.Type == 0) {
+        w.sql += QStringLiteral("Type IS NULL");
+    } else {
+        w.sql += QStringLiteral("Type = ?");
+        w.values << p.Type;
+    }
+    return w;
+}
+
+// Card and first day: how the trail names a permit.
+QString permitText(const Permit& p)
+{
+    return p.ID + QLatin1Char(' ') + p.PrFrom.toString(QStringLiteral("dd/MM/yyyy"));
 }
 } // namespace
 
@@ -263,8 +288,12 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
     bool ok = false;
     {
         storage::Transaction tx(db);
+        storage::audit::Change change(db, QStringLiteral("Permiso"), p.ID);
+        const PermitWhere was = permitWhere(original ? *original : p);
         if (!tx.ok()) {
             error = tx.error();
+        } else if (!change.before(was.sql, was.values, error)) {
+            ok = false;
         } else if (original) {
             bool changed = false;
             ok = storage::tables::updatePermiso(db, toRow(*original), toRow(p), changed, error);
@@ -276,8 +305,9 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
         } else {
             ok = storage::tables::insertPermiso(db, toRow(p), error);
         }
+        const PermitWhere now = permitWhere(p);
         if (ok)
-            ok = tx.commit(&error);
+            ok = change.after(permitText(original ? *original : p), now.sql, now.values, error) && tx.commit(&error);
     }
     if (!ok)
         return fail();
@@ -291,7 +321,10 @@ Permits::Removal Permits::remove(const Permit& p)
     if (!m_prompter.askYesNo(deleteQuestion(p)))
         return Removal::Declined;
     const bool ok = DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
-        return storage::tables::deletePermiso(db, toRow(p), error);
+        storage::audit::Change change(db, QStringLiteral("Permiso"), p.ID);
+        const PermitWhere was = permitWhere(p);
+        return change.before(was.sql, was.values, error) && storage::tables::deletePermiso(db, toRow(p), error) &&
+               change.removed(permitText(p), error);
     });
     return ok ? Removal::Removed : Removal::Failed;
 }

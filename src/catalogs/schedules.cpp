@@ -2,6 +2,7 @@
 
 #include "catalognames.h"
 
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/tables/emplea.h"
@@ -94,8 +95,12 @@ Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
         storage::Transaction tx(db);
         if (!tx.ok())
             error = tx.error();
-        else
-            ok = tables::saveHorario(db, row, error) && tx.commit(&error);
+        else {
+            storage::audit::Change change(db, QStringLiteral("Horario"));
+            ok = change.before(QStringLiteral("ID = ?"), {row.id}, error) && tables::saveHorario(db, row, error) &&
+                 change.after(QString::number(row.id), QStringLiteral("ID = ?"), {row.id}, error) &&
+                 tx.commit(&error);
+        }
     }
     if (!ok) {
         failed(error);
@@ -134,7 +139,9 @@ Schedules::Removal Schedules::remove(const ScheduleListRow& row)
             error = tx.error();
             return false;
         }
-        return tables::deleteHorario(db, row.ID, error) && tx.commit(&error);
+        storage::audit::Change change(db, QStringLiteral("Horario"));
+        return change.before(QStringLiteral("ID = ?"), {row.ID}, error) && tables::deleteHorario(db, row.ID, error) &&
+               change.removed(QString::number(row.ID), error) && tx.commit(&error);
     });
     if (!ok)
         return Removal::Failed;

@@ -4,6 +4,7 @@
 
 #include "storage/passwordhash.h"
 #include "rightslevel.h"
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/tables/users.h"
@@ -14,6 +15,11 @@ using storage::PasswordHash;
 
 using storage::Database;
 using storage::DbAccess;
+
+namespace {
+// A password never reaches the trail: only that it was set or changed.
+const QString kPasswordField = QStringLiteral("Contraseña");
+} // namespace
 namespace tables = storage::tables;
 
 bool Users::list(SortColumn sort, QList<UserRecord>& out)
@@ -118,14 +124,20 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
         if (db.isOpen()) {
             storage::Transaction tx(db);
             const tables::UsersRow row{name, hashed, fullName, level};
+            storage::audit::Change change(db, QStringLiteral("Users"));
+            if (!keepPassword)
+                change.note(kPasswordField, QStringLiteral("(anterior)"),
+                            found ? QStringLiteral("(cambiada)") : QStringLiteral("(asignada)"));
             if (!tx.ok())
                 error = tx.error();
+            else if (!change.before(QStringLiteral("UName = ?"), {name}, error))
+                ok = false;
             else if (found)
                 ok = tables::updateUser(db, row, keepPassword, error);
             else
                 ok = tables::insertUser(db, row, error);
             if (ok)
-                ok = tx.commit(&error);
+                ok = change.after(name, QStringLiteral("UName = ?"), {name}, error) && tx.commit(&error);
         }
     }
     if (!ok) {
@@ -145,7 +157,9 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
 bool Users::remove(const QString& name)
 {
     return DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
-        return tables::deleteUser(db, name, error);
+        storage::audit::Change change(db, QStringLiteral("Users"));
+        return change.before(QStringLiteral("UName = ?"), {name}, error) && tables::deleteUser(db, name, error) &&
+               change.removed(name, error);
     });
 }
 
@@ -171,7 +185,10 @@ bool Users::setPassword(const QString& name, const QString& password, QString& e
         error = QStringLiteral("No existe el usuario %1.").arg(name);
         return false;
     }
-    return tx.commit(&error);
+    const storage::audit::Entry e =
+        storage::audit::change(QStringLiteral("Users"), name, {{kPasswordField, QStringLiteral("(anterior)")}},
+                               {{kPasswordField, QStringLiteral("(cambiada)")}});
+    return storage::audit::record(db, e, error) && tx.commit(&error);
 }
 
 Users::Login Users::checkLogin(const QString& name, const QString& password, core::SessionState& session)
@@ -183,8 +200,16 @@ Users::Login Users::checkLogin(const QString& name, const QString& password, cor
         tables::UsersRow row;
         bool found = false;
         if (tables::findUser(db, key, row, found, error)) {
-            if (!found || !PasswordHash::verify(row.uPass, password))
+            if (!found || !PasswordHash::verify(row.uPass, password)) {
+                // A refused attempt is kept under the name that was typed.
+                storage::audit::Entry e = storage::audit::run(storage::audit::Action::AccesoDenegado,
+                                                              QStringLiteral("Users"), {});
+                e.key = key;
+                e.user = key.isEmpty() ? QStringLiteral("(vacío)") : key.left(60);
+                QString ignored;
+                storage::audit::recordAlone(e, ignored);
                 return Login::Refused;
+            }
             session.CurrentUserName = row.uName;
             session.CurrentUserFullName = row.fName;
             session.CurrentUserLevel = row.uLevel;
@@ -193,6 +218,12 @@ Users::Login Users::checkLogin(const QString& name, const QString& password, cor
                 QString ignored;
                 setPassword(session.CurrentUserName, password, ignored);
             }
+            storage::audit::Entry e =
+                storage::audit::run(storage::audit::Action::InicioSesion, QStringLiteral("Users"), {});
+            e.key = session.CurrentUserName;
+            e.user = session.CurrentUserName;
+            QString ignored;
+            storage::audit::recordAlone(e, ignored);
             return Login::Accepted;
         }
     }

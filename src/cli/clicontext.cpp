@@ -1,5 +1,7 @@
 #include "clicontext.h"
 
+#include "catalogs/users.h"
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/startup.h"
@@ -10,6 +12,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <termios.h>
+#include <unistd.h>
 
 namespace marcora::cli {
 
@@ -59,6 +63,36 @@ bool CliPrompter::askRetry(const QString& text, Icon)
     return false;
 }
 
+namespace {
+// One line from standard input, not echoed when it comes from a terminal.
+QString readPassword(QTextStream& err)
+{
+    const bool tty = isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (tty) {
+        err << "Contraseña: " << Qt::flush;
+        if (tcgetattr(STDIN_FILENO, &saved) == 0) {
+            termios quiet = saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        }
+    }
+    // Byte by byte: whatever follows the first line stays for the command (a new password).
+    QByteArray bytes;
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+        bytes.append(c);
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    const QString line = QString::fromUtf8(bytes);
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        err << Qt::endl;
+    }
+    return line;
+}
+} // namespace
+
 QList<Command>& commandTable()
 {
     static QList<Command> table;
@@ -70,11 +104,23 @@ bool CliContext::start()
     storage::Startup startup(session, prompter);
     storage::Startup::Hooks hooks;
     // The command line is the administrator's tool on a machine with access to the database
-    // itself; it works with full rights and never shows the login window.
-    hooks.loginWindow = [](core::SessionState& s) {
-        s.CurrentUserName = QStringLiteral("consola");
-        s.CurrentUserFullName = QStringLiteral("Consola");
-        s.CurrentUserLevel = 5;
+    // itself; it works with full rights and never shows the login window. Its actions are
+    // recorded under the system login name, or under the user named with --usuario once that
+    // user's password, read from standard input, is accepted.
+    bool checked = false;
+    hooks.loginWindow = [this, &checked](core::SessionState& s) {
+        checked = true;
+        if (user.isEmpty()) {
+            s.CurrentUserName = storage::audit::systemLoginName();
+            s.CurrentUserFullName = s.CurrentUserName;
+            s.CurrentUserLevel = 5;
+            return true;
+        }
+        const QString password = readPassword(err);
+        if (catalogs::Users(prompter).checkLogin(user, password, s) != catalogs::Users::Login::Accepted) {
+            err << "Usuario o contraseña incorrectos." << Qt::endl;
+            return false;
+        }
         return true;
     };
     ProgressLine bar(err);
@@ -85,6 +131,16 @@ bool CliContext::start()
     };
     if (!startup.StartApplication(settingsPath, hooks, false))
         return false;
+    // Without accounts in the database there is nobody to check the name against.
+    if (!user.isEmpty() && !checked) {
+        err << "No existe el usuario " << user << '.' << Qt::endl;
+        storage::audit::Entry e = storage::audit::run(storage::audit::Action::AccesoDenegado, QStringLiteral("Users"), {});
+        e.key = user.toLower();
+        e.user = user.toLower().left(60);
+        QString ignored;
+        storage::audit::recordAlone(e, ignored);
+        return false;
+    }
     if (division >= 0 && division != session.CurrentDivisionId) {
         session.CurrentDivisionId = 0;
         session.CurrentDivisionName = QStringLiteral("(Ninguna)");

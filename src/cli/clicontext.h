@@ -37,6 +37,9 @@ struct CliContext
     CliPrompter& prompter;
     QTextStream& out;
     QTextStream& err;
+    // --usuario: the user the run is recorded under; the password is read from standard input.
+    // Empty: the system login name.
+    QString user;
 
     // Runs the start-up chain (settings, configuration, session number, connection, upgrade,
     // division). Prints the messages; false means stop with exit code 1.

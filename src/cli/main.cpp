@@ -18,7 +18,7 @@ namespace {
 
 void usage(QTextStream& err)
 {
-    err << "Uso: marcora-cli [--settings ARCHIVO] [--division ID] [--si] COMANDO [argumentos]\n"
+    err << "Uso: marcora-cli [--settings ARCHIVO] [--division ID] [--usuario NOMBRE] [--si] COMANDO [argumentos]\n"
            "     marcora-cli --version | --ayuda\n\nComandos:\n";
     QList<cli::Command> cmds = cli::commandTable();
     std::sort(cmds.begin(), cmds.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
@@ -38,7 +38,7 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
     bool draws = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--settings") || a == QLatin1String("--division")) {
+        if (a == QLatin1String("--settings") || a == QLatin1String("--division") || a == QLatin1String("--usuario")) {
             ++i;
             continue;
         }
@@ -70,16 +70,24 @@ int main(int argc, char** argv)
 
     QStringList args = app.arguments().mid(1);
     QString settingsArg;
+    QString userArg;
     int division = -1;
     bool yes = false;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString opt = args.takeFirst();
         if (opt == QLatin1String("--si")) {
             yes = true;
-        } else if ((opt == QLatin1String("--settings") || opt == QLatin1String("--division")) &&
+        } else if ((opt == QLatin1String("--settings") || opt == QLatin1String("--division") ||
+                    opt == QLatin1String("--usuario")) &&
                    !args.isEmpty()) {
             const QString v = args.takeFirst();
-            if (opt == QLatin1String("--settings")) {
+            if (opt == QLatin1String("--usuario")) {
+                userArg = v.trimmed();
+                if (userArg.isEmpty()) {
+                    err << "Indique el nombre de usuario de --usuario." << Qt::endl;
+                    return cli::ExitUsage;
+                }
+            } else if (opt == QLatin1String("--settings")) {
                 settingsArg = v;
             } else {
                 bool ok = false;
@@ -117,7 +125,7 @@ int main(int argc, char** argv)
 
     cli::CliPrompter prompter(yes);
     core::SessionState& session = core::session();
-    cli::CliContext ctx{core::SettingsStore::locate(settingsArg), yes, division, session, prompter, out, err};
+    cli::CliContext ctx{core::SettingsStore::locate(settingsArg), yes, division, session, prompter, out, err, userArg};
     const int rc = it->run(ctx, args);
     out.flush();
     err.flush();

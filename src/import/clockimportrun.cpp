@@ -4,6 +4,7 @@
 #include "eventinserter.h"
 #include "linereader.h"
 
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/engineerror.h"
 
@@ -140,6 +141,15 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
     }
 
     job.progress(m_counters.bytesRead, m_counters.fileSize, QStringLiteral("Finalizando el proceso de importación..."));
+    events->beforeCommit = [&](QString& why) {
+        const storage::audit::Entry entry = storage::audit::run(
+            storage::audit::Action::Importacion, QStringLiteral("Event"),
+            {{QStringLiteral("Archivo"), m_path},
+             {QStringLiteral("Procesados"), m_counters.processed},
+             {QStringLiteral("Aceptados"), m_counters.accepted},
+             {QStringLiteral("Rechazados"), m_counters.rejected}});
+        return storage::audit::record(db, entry, why);
+    };
     if (!events->commit(error)) {
         abandon(error);
         return Outcome::Failed;

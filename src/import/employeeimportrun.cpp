@@ -4,6 +4,7 @@
 #include "linereader.h"
 #include "storage/lockedtransaction.h"
 
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "storage/engineerror.h"
@@ -229,7 +230,14 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
         abandon(report.errorString());
         return Outcome::Failed;
     }
-    if (!tx.commit(error)) {
+    const storage::audit::Entry entry = storage::audit::run(
+        storage::audit::Action::Importacion, QStringLiteral("Emplea"),
+        {{QStringLiteral("Archivo"), m_opt.sourcePath},
+         {QStringLiteral("Procesados"), m_counters.processed},
+         {QStringLiteral("Aceptados"), m_counters.accepted},
+         {QStringLiteral("Actualizados"), m_updated},
+         {QStringLiteral("Rechazados"), m_counters.rejected}});
+    if (!storage::audit::record(db, entry, error) || !tx.commit(error)) {
         abandon(error);
         return Outcome::Failed;
     }

@@ -140,6 +140,8 @@ public:
         if (!flush(error))
             return false;
         finalize();
+        if (beforeCommit && !beforeCommit(error))
+            return false;
         if (!m_joined && !exec("COMMIT", error))
             return false;
         m_open = false;
@@ -299,6 +301,8 @@ public:
     bool commit(QString& error) override
     {
         if (!flush(error))
+            return false;
+        if (beforeCommit && !beforeCommit(error))
             return false;
         // Joined to a longer transaction, the staging table goes now: the next run makes its own.
         if (m_joined && m_stagingMade && !m_pg.exec(tables::event::kDropStaging, error))

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace marcora::import {
@@ -44,6 +45,10 @@ public:
     // PostgreSQL: the rows gathered, sorted and written together (tests make it small to cross
     // from one to the next within a short file). Returns the size it had.
     static qint64 setStepRows(qint64 rows);
+
+    // Runs inside the run's transaction after the last row is written, just before the commit
+    // (the audit entry of the import); false stops the commit.
+    std::function<bool(QString& error)> beforeCommit;
 
     qint64 accepted() const { return m_accepted; }
     qint64 duplicates() const { return m_duplicates; }

@@ -1,5 +1,6 @@
 #include "employeeexport.h"
 
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
@@ -132,6 +133,15 @@ ExportOutcome EmployeeExport::run(core::JobContext& job)
     }
     if (!file.commit(error))
         return fail();
+    {
+        // The file is written; an entry that cannot be added is no reason to call it failed.
+        QString ignored;
+        storage::audit::recordAlone(storage::audit::run(storage::audit::Action::Exportacion, QStringLiteral("Emplea"),
+                                                        {{QStringLiteral("Archivo"), m_path},
+                                                         {QStringLiteral("Formato"), int(m_format)},
+                                                         {QStringLiteral("Registros"), m_count}}),
+                                    ignored);
+    }
     m_prompter.info(QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n") +
                     QString::number(m_count) + QStringLiteral(" registros han sido escritos al archivo: \r\n") + m_path);
     return ExportOutcome::Completed;

@@ -2,6 +2,7 @@
 
 #include "nomipaqperiods.h"
 
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
@@ -233,6 +234,15 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
     if (!logLines.isEmpty() && !logFile.commit(error)) {
         m_prompter.error(QStringLiteral("Error: ") + error);
         return ExportOutcome::Failed;
+    }
+    {
+        // The file is written; an entry that cannot be added is no reason to call it failed.
+        QString ignored;
+        storage::audit::recordAlone(storage::audit::run(storage::audit::Action::Exportacion, QStringLiteral("Proceso"),
+                                                        {{QStringLiteral("Archivo"), m_path},
+                                                         {QStringLiteral("Formato"), int(m_format)},
+                                                         {QStringLiteral("Registros"), m_count}}),
+                                    ignored);
     }
     QString text = QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n");
     if (!m_logged)

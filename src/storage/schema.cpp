@@ -152,6 +152,21 @@ QList<TableDef> buildTables()
                     {"Ant", "FLOAT"}}),
               {QStringLiteral("Semaphore"), QStringLiteral("ID")},
               {}});
+    // The audit trail: entries are only added (and purged by date), so a row-number key.
+    t.append({QStringLiteral("Bitacora"),
+              cols({{"ID", "AUTOINC"},
+                    {"Stamp", "CHAR(19)"},
+                    {"UName", "CHAR(60)"},
+                    {"SessNum", "INTEGER"},
+                    {"Host", "CHAR(100)"},
+                    {"Action", "CHAR(20)"},
+                    {"TableName", "CHAR(30)"},
+                    {"RecKey", "CHAR(100)"},
+                    {"Card", "CHAR(15)"},
+                    {"ValBefore", "BLOB(240,1)"},
+                    {"ValAfter", "BLOB(240,1)"}}),
+              {},
+              {{QStringLiteral("Stamp")}, {QStringLiteral("Card")}}});
     t.append({QStringLiteral("Config"),
               cols({{"Key", "CHAR(100)"}, {"Value", "CHAR(4000)"}}),
               {QStringLiteral("Key")},

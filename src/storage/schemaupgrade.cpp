@@ -6,6 +6,7 @@
 #include "passwordhash.h"
 #include "schema.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -190,6 +191,33 @@ bool SchemaUpgrade::MigratePasswords()
                                     {hashed, name}, error))
                     return false;
             }
+            return tx.commit(&error);
+        },
+        core::Prompter::Icon::Warning);
+}
+
+bool SchemaUpgrade::CreateBitacora()
+{
+    return DbAccess::withRetry(
+        m_prompter,
+        [](QString& error) {
+            QSqlDatabase db = Database::connection(&error);
+            if (!db.isOpen())
+                return false;
+            for (const QString& t : db.tables())
+                if (t.compare(QLatin1String("Bitacora"), Qt::CaseInsensitive) == 0)
+                    return true;
+            const QStringList statements = Schema::createStatements(Dialect::of(db)).filter(
+                QRegularExpression(QStringLiteral("^CREATE (TABLE|INDEX \\w+ ON) Bitacora ")));
+            Transaction tx(db);
+            if (!tx.ok()) {
+                error = tx.error();
+                return false;
+            }
+            QSqlQuery q(db);
+            for (const QString& sql : statements)
+                if (!DbAccess::exec(q, sql, {}, error))
+                    return false;
             return tx.commit(&error);
         },
         core::Prompter::Icon::Warning);

@@ -27,6 +27,9 @@ public:
     // one transaction, asking first like the column upgrades.
     bool UpgradeTableForms();
     bool FixDepartmentAssignments();
+    // Adds the audit trail table to a database made before it existed, silently: an empty
+    // table changes nothing that is there.
+    bool CreateBitacora();
     // Replaces passwords kept in clear by older versions with their hashes, silently.
     bool MigratePasswords();
 

@@ -103,6 +103,8 @@ bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, 
         if (!upgrade.FixDepartmentAssignments())
             throw StartStop{QStringLiteral("No ha sido posible la actualización de los departamentos "
                                            "erróneamente asignados a empleados.")};
+        if (!upgrade.CreateBitacora())
+            throw StartStop{QStringLiteral("No ha sido posible la creación de la bitácora en la base de datos.")};
         // Not a stop: a refused migration leaves the old passwords, which the login still accepts.
         upgrade.MigratePasswords();
         if (m_session.DatabaseUpgraded)

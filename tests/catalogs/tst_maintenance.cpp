@@ -102,8 +102,8 @@ private slots:
         }
         QCOMPARE(QDir(storage::Backup::automaticFolder(m_inst->alias())).entryList(QDir::Files).size(),
                  compact ? 1 : 0);
-        QCOMPARE(labels.mid(0, 11), catalogs::Maintenance::tables());
-        QCOMPARE(steps.mid(0, 3), QList<int>({9, 18, 27}));
+        QCOMPARE(labels.mid(0, 12), catalogs::Maintenance::tables());
+        QCOMPARE(steps.mid(0, 3), QList<int>({8, 16, 25}));
         QCOMPARE(labels.last(), tool == int(catalogs::Maintenance::Tool::Compact)
                                     ? QString("Compactación completada.")
                                     : QString("Regeneración de índices completada"));

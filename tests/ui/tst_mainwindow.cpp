@@ -114,6 +114,7 @@ private slots:
         QCOMPARE(w.menuAction(110)->isVisible(), system);
         QCOMPARE(w.menuAction(112)->isVisible(), system);
         QCOMPARE(w.menuAction(114)->isVisible(), system);
+        QCOMPARE(w.menuAction(116)->isVisible(), system);
     }
 
     // "Respaldar..." writes the chosen file with progress in its own window; "Restaurar..." asks,

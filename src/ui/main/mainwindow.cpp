@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "aboutwindow.h"
+#include "auditwindow.h"
 #include "backupwindow.h"
 #include "catalogs/divisions.h"
 #include "catalogs/rightslevel.h"
@@ -263,6 +264,17 @@ void MainWindow::buildEntries()
              if (BackupWindow::restore(m.prompter(), &m))
                  m.closeWithoutQuestion();
              return nullptr;
+         }},
+        {116, 3, QStringLiteral("Bitácora"), 12, QStringLiteral("Quién cambió qué y cuándo"),
+         QStringLiteral("&Bitácora..."), QStringLiteral("itm_Bitacora"), QString(),
+         [=] { return AuditWindow::allowed(level()); }, false,
+         [](MainWindow& m) -> QWidget* {
+             if (!AuditWindow::allowed(S().CurrentUserLevel))
+                 return nullptr;
+             auto* w = new AuditWindow(m.prompter(), &m);
+             m.adopt(w);
+             w->show();
+             return w;
          }},
     };
 }

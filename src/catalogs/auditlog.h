@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/prompter.h"
+#include "storage/tables/bitacora.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace marcora::catalogs {
+
+// Reading the audit trail (the window and the console). Entries are never changed here.
+class AuditLog
+{
+public:
+    using Row = storage::tables::BitacoraRow;
+    using Filter = storage::tables::BitacoraFilter;
+
+    explicit AuditLog(core::Prompter& prompter) : m_prompter(prompter) {}
+
+    // The entries matching `filter`, oldest first; errors offer Retry/Cancel.
+    bool list(const Filter& filter, QList<Row>& out);
+    // The users and tables named in the trail, for the filters.
+    bool names(QStringList& users, QStringList& tables);
+
+    // Before and after texts on one line each (fields separated by "; ").
+    static QString oneLine(const QString& fields);
+    // Header and rows as comma-separated values, quoted where needed, lines ended by CRLF.
+    static QString csv(const QList<Row>& rows);
+    static QStringList headers();
+    // The row's cells in the order of headers(), as shown.
+    static QStringList cells(const Row& r);
+
+private:
+    core::Prompter& m_prompter;
+};
+
+} // namespace marcora::catalogs

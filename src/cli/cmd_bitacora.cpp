@@ -1,0 +1,82 @@
+#include "clicontext.h"
+
+#include "catalogs/auditlog.h"
+#include "storage/dialect.h"
+
+using namespace marcora;
+using catalogs::AuditLog;
+
+namespace {
+
+int usage(cli::CliContext& ctx, const QString& text)
+{
+    ctx.err << text << Qt::endl;
+    return cli::ExitUsage;
+}
+
+QDate parseDate(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
+}
+
+int run(cli::CliContext& ctx, const QStringList& args)
+{
+    cli::ArgParser p(args);
+    QString from, to, user, table, card;
+    if (!p.take(QStringLiteral("--desde"), from) || !p.take(QStringLiteral("--hasta"), to) ||
+        !p.take(QStringLiteral("--usuario"), user) || !p.take(QStringLiteral("--tabla"), table) ||
+        !p.take(QStringLiteral("--tarjeta"), card))
+        return usage(ctx, QStringLiteral("Falta el valor de una opción."));
+    const bool csv = p.takeFlag(QStringLiteral("--csv"));
+    QStringList rest;
+    QString error;
+    if (!p.positional(rest, error))
+        return usage(ctx, error);
+    if (!rest.isEmpty())
+        return usage(ctx, QStringLiteral("Argumentos de más."));
+    if (from.isEmpty() || to.isEmpty())
+        return usage(ctx, QStringLiteral("Indique el período con --desde y --hasta (DD/MM/AAAA)."));
+    AuditLog::Filter f;
+    f.from = parseDate(from);
+    f.to = parseDate(to);
+    if (!f.from.isValid() || !f.to.isValid())
+        return usage(ctx, QStringLiteral("Fecha no válida: use DD/MM/AAAA."));
+    if (f.to < f.from)
+        return usage(ctx, QStringLiteral("La fecha final es anterior a la inicial."));
+    f.user = user.trimmed();
+    f.table = table.trimmed();
+    if (!card.isEmpty()) {
+        f.card = storage::Dialect::cardKey(card.trimmed());
+        if (f.card.isEmpty())
+            return usage(ctx, QStringLiteral("Número de tarjeta no válido: %1").arg(card));
+    }
+
+    if (!ctx.start())
+        return cli::ExitFailed;
+    // The trail is for the highest level, as in the window.
+    if (ctx.session.CurrentUserLevel < 5) {
+        ctx.err << "El usuario " << ctx.session.CurrentUserName << " no tiene acceso a la bitácora."
+                << Qt::endl;
+        return cli::ExitFailed;
+    }
+    QList<AuditLog::Row> rows;
+    if (!AuditLog(ctx.prompter).list(f, rows))
+        return cli::ExitFailed;
+    if (csv) {
+        ctx.out << AuditLog::csv(rows);
+    } else {
+        ctx.out << AuditLog::headers().join(QLatin1Char('\t')) << '\n';
+        for (const AuditLog::Row& r : rows)
+            ctx.out << AuditLog::cells(r).join(QLatin1Char('\t')) << '\n';
+    }
+    ctx.out.flush();
+    return cli::ExitOk;
+}
+
+const cli::CommandRegistration
+    reg(QStringLiteral("bitacora"),
+        QStringLiteral("bitacora --desde DD/MM/AAAA --hasta DD/MM/AAAA [--usuario NOMBRE] "
+                       "[--tabla TABLA] [--tarjeta N] [--csv]"),
+        run);
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class QSqlQuery;
+
+namespace marcora::storage::tables {
+
+// One entry of the audit trail. Entries are only ever added; the purge is the one way out.
+struct BitacoraRow
+{
+    qint64 id = 0;
+    QDateTime stamp; // local time, to the second
+    QString uName;
+    int sessNum = 0;
+    QString host;
+    QString action;
+    QString tableName;
+    QString recKey;
+    QString card; // the employee the entry concerns, when there is one
+    QString valBefore;
+    QString valAfter;
+};
+
+// The columns after ID, in the order rows bind them.
+const QStringList& bitacoraColumns();
+
+// The stamp as stored: text that sorts in time order on both engines.
+QString bitacoraStamp(const QDateTime& when);
+
+BitacoraRow bitacoraFromQuery(const QSqlQuery& q); // columns: ID, then bitacoraColumns()
+
+// Adds one entry on `db`, inside whatever transaction the caller holds.
+bool insertBitacora(QSqlDatabase& db, const BitacoraRow& row, QString& error);
+
+struct BitacoraFilter
+{
+    QDate from; // inclusive; invalid: no lower bound
+    QDate to;   // inclusive; invalid: no upper bound
+    QString user;
+    QString table;
+    QString card; // stored form (15 digits)
+};
+
+// Entries matching the filter, oldest first.
+bool listBitacora(QSqlDatabase& db, const BitacoraFilter& filter, QList<BitacoraRow>& out, QString& error);
+
+// The user names and table names the trail holds, sorted (for filters).
+bool bitacoraNames(QSqlDatabase& db, QStringList& users, QStringList& tables, QString& error);
+
+// Removes the entries dated up to `upTo` (inclusive); `removed` receives how many went.
+bool purgeBitacora(QSqlDatabase& db, const QDate& upTo, qint64& removed, QString& error);
+
+} // namespace marcora::storage::tables
