@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(options, QStringList({"Depar&tamentos...", "&Horarios...", "&Personal...", "&Días Inhábiles...",
                                        "Per&misos...", "E&ventos...", "&Importar Archivo de Reloj...", "&Reportes...",
                                        "Ta&blero de Asistencia...", "Cambios en &Grupo...", "Divisio&nes...",
-                                       "&Usuarios...", "&Opciones y Utilerías...", "Respald&ar...", "R&estaurar...",
+                                       "&Usuarios...", "&Opciones y Utilerías...", "Respald&ar...", "R&estaurar...", "Bitá&cora...",
                                        "Importar datos de una instalación anterior...", "&Salir"}));
         QStringList help;
         for (QAction* a : w.findChild<QMenu*>("mnu_Ayuda")->actions())

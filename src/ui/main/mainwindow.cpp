@@ -266,7 +266,7 @@ void MainWindow::buildEntries()
              return nullptr;
          }},
         {116, 3, QStringLiteral("Bitácora"), 12, QStringLiteral("Quién cambió qué y cuándo"),
-         QStringLiteral("&Bitácora..."), QStringLiteral("itm_Bitacora"), QString(),
+         QStringLiteral("Bitá&cora..."), QStringLiteral("itm_Bitacora"), QString(),
          [=] { return AuditWindow::allowed(level()); }, false,
          [](MainWindow& m) -> QWidget* {
              if (!AuditWindow::allowed(S().CurrentUserLevel))
