@@ -1,0 +1,72 @@
+// The "Bitácora" window: the entries the filters choose, the selected one's before and after.
+#include "catalogs/departments.h"
+#include "core/sessionstate.h"
+#include "storage/database.h"
+#include "support/scriptedprompter.h"
+#include "support/tempinstallation.h"
+#include "ui/main/auditwindow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace marcora;
+using test::ScriptedPrompter;
+using test::TempInstallation;
+
+class TestAuditWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsEntriesAndTheSelectedChange()
+    {
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(inst.loadSession());
+        QVERIFY(inst.exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
+        core::session().CurrentUserName = "ana";
+        core::session().CurrentUserLevel = 5;
+        ScriptedPrompter p;
+        catalogs::Departments deps(p, 1);
+        catalogs::Department d{0, 1, "Ventas"};
+        bool refused = false;
+        QVERIFY(deps.save(d, refused));
+        d.Name = "Ventas y Cobranza";
+        QVERIFY(deps.save(d, refused));
+
+        QVERIFY(ui::AuditWindow::allowed(5));
+        QVERIFY(!ui::AuditWindow::allowed(4));
+        auto* w = new ui::AuditWindow(p);
+        w->show();
+        QCOMPARE(w->rowCount(), 2);
+        auto* grid = w->findChild<QTableWidget*>("grd_Bitacora");
+        QCOMPARE(grid->item(1, 4)->text(), QString("cambio"));
+        QCOMPARE(grid->item(1, 5)->text(), QString("Dep"));
+        // The newest entry is selected and its values shown.
+        QCOMPARE(w->findChild<QPlainTextEdit*>("txt_Antes")->toPlainText(), QString("Name: Ventas"));
+        QCOMPARE(w->findChild<QPlainTextEdit*>("txt_Despues")->toPlainText(),
+                 QString("Name: Ventas y Cobranza"));
+        grid->selectRow(0);
+        QCOMPARE(w->findChild<QPlainTextEdit*>("txt_Antes")->toPlainText(), QString());
+        QVERIFY(w->findChild<QPlainTextEdit*>("txt_Despues")->toPlainText().contains("Name: Ventas"));
+        QVERIFY(w->findChild<QPlainTextEdit*>("txt_Despues")->isReadOnly());
+
+        auto* user = w->findChild<QComboBox*>("cmb_Usuario");
+        user->setEditText("luis");
+        QTest::mouseClick(w->findChild<QPushButton*>("btn_Buscar"), Qt::LeftButton);
+        QCOMPARE(w->rowCount(), 0);
+        if (!qEnvironmentVariableIsEmpty("MARCORA_GRAB_DIR")) {
+            user->setEditText("ana");
+            QTest::mouseClick(w->findChild<QPushButton*>("btn_Buscar"), Qt::LeftButton);
+            w->grab().save(QDir(qEnvironmentVariable("MARCORA_GRAB_DIR")).filePath("bitacora.png"));
+        }
+        w->close();
+    }
+};
+
+QTEST_MAIN(TestAuditWindow)
+#include "tst_auditwindow.moc"
