@@ -10,6 +10,8 @@
 
 namespace marcora::analysis {
 
+class DayTrace;
+
 // Everything one employee-day is analysed against. The spans hold the employee's own rows:
 // permits in key order (PrFrom, PrTo, Type), punches ordered by date and time and covering at
 // least the analysed date and the next one.
@@ -31,7 +33,9 @@ public:
     // Which schedule analysis a day gets, and the label its failure is logged under.
     enum class Kind { Normal, Hours, Extended };
 
-    DayAnalyzer(const AnalysisSettings& settings, const DayInputs& in, DayRecord& record);
+    // With a trace, every step also tells what it saw and decided; without one nothing is recorded.
+    DayAnalyzer(const AnalysisSettings& settings, const DayInputs& in, DayRecord& record,
+                DayTrace* trace = nullptr);
 
     bool GetHabil();
     bool GetInhabil();
@@ -50,8 +54,69 @@ public:
     const Schedule* schedule() const { return m_schedule; }
 
 private:
+    // The day's schedule on the analysed date (times from its midnight, next-day flags applied)
+    // and the punches it expects; what the phases of a normal or extended day share.
+    struct FixedDay
+    {
+        bool extended = false;
+        bool working = false;
+        bool byLength = false; // the break is given as a length, not as times
+        bool hasE = false;
+        bool hasS = false;
+        bool hasMS = false;
+        bool hasME = false;
+        bool hasMeal = false; // the day has a meal or break to take
+        bool hasB = false;    // the scheduled break has a known length
+        int e0 = 0;
+        int s0 = 0;
+        int ms0 = 0;
+        int me0 = 0;
+        int b0 = 0; // the scheduled break's length
+        int missES = 0;
+        int missEX = 0;
+        int missRE = 0;
+        int fullEvents = 2;
+        int minEvents = 2;
+        int n = 0; // punches taken
+        bool mealPunched = false;
+    };
+    // Time that lateness and the punches outside the schedule move in or out of the authorised hours.
+    struct Allowances
+    {
+        int tolDelay = 0;  // lateness within tolerance, forgiven
+        int mealEarly = 0; // left for the meal before its time
+        int timeAnt = 0;   // arrived before the entry
+        int timeDesp = 0;  // left after the exit
+        int timeMeal = 0;  // break shorter than scheduled
+    };
+    enum class Flow { Continue, Done };
+
     bool fail(const QString& text);
     bool fixedAnalize(bool extended);
+    FixedDay fixedScheduleTimes(bool extended) const;
+    void expectedPunches(FixedDay& f);
+    bool timeToWork(const FixedDay& f);
+    Flow dayWithoutPunches(const FixedDay& f);
+    // Neither the full nor the minimum number of punches: the day context, then the policy for
+    // too few or too many punches.
+    Flow incompleteSet(FixedDay& f);
+    Flow incompleteByDayContext(const FixedDay& f);
+    Flow tooFewPunches(const FixedDay& f);
+    Flow tooManyPunches(FixedDay& f);
+    void takeTimes(FixedDay& f);
+    void lateness(const FixedDay& f, Allowances& a);
+    void authorisationMarks();
+    void timeOutsideSchedule(const FixedDay& f, Allowances& a);
+    void authorisedHours(const FixedDay& f, const Allowances& a);
+    void overtime(const FixedDay& f, Allowances& a);
+    void closeDay();
+
+    // What the trace is told; called only when there is one.
+    void traceEmployee() const;
+    void traceExtraWindow(const Schedule& x) const;
+    void traceSchedule(const FixedDay& f) const;
+    void traceOutside(qint64 lo, qint64 hi, const QDate& endDate, bool before) const;
+    void traceResultOf(const QString& what) const;
     QString countText(int n, int minEvents, int fullEvents, const QString& suffix) const;
     void absence(int level, const QString& text);
     void notCalculated(const QString& text);
@@ -64,6 +129,7 @@ private:
     DayRecord& m_rec;
     const Schedule* m_schedule = nullptr;
     const Schedule* m_extra = nullptr;
+    DayTrace* m_trace = nullptr;
 };
 
 } // namespace marcora::analysis

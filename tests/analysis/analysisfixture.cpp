@@ -213,6 +213,17 @@ DayOutcome runDay(const QString& scheduleName, const QDate& date, const QString&
     out.saved = analyzeDay(settings, in, out.record, log);
     if (out.saved)
         applyDecimalCorrections(out.record, settings.decimalPrecision);
+
+    DayRecord traced;
+    MessageLog quiet(MessageLog::Display{false, false, false, false});
+    const bool tracedSaved = traceDay(settings, in, traced, quiet, out.trace);
+    if (tracedSaved != out.saved)
+        out.traceDisagrees = QStringLiteral("saved");
+    const QVector<RowField> plain = rowFields(out.record);
+    const QVector<RowField> withTrace = rowFields(traced);
+    for (int i = 0; i < plain.size(); ++i)
+        if (plain[i].value != withTrace[i].value)
+            out.traceDisagrees += QLatin1Char(' ') + plain[i].column;
     return out;
 }
 

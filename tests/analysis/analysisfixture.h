@@ -23,6 +23,9 @@ struct DayOutcome
     bool saved = false;
     analysis::DayRecord record;
     QStringList lines;
+    // The same day analysed again with a trace; tracing must not change the outcome.
+    analysis::DayTrace trace;
+    QString traceDisagrees; // the fields that differ, empty when none
 };
 
 analysis::Schedule fixtureSchedule(const QString& name);

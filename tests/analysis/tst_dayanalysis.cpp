@@ -50,6 +50,7 @@ private:
         QFETCH(QString, expect);
         QFETCH(QString, message);
         const auto out = runDay(schedule, date, punches, options);
+        QVERIFY2(out.traceDisagrees.isEmpty(), qPrintable(QStringLiteral("traced: ") + out.traceDisagrees));
         QVERIFY2(out.saved, qPrintable(out.lines.join(QLatin1Char('\n'))));
         const QString bad = marcora::test::mismatches(out.record, expect);
         QVERIFY2(bad.isEmpty(), qPrintable(bad));

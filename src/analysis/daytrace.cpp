@@ -1,0 +1,358 @@
+#include "daytrace.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace marcora::analysis {
+
+namespace {
+
+QString clock(int s)
+{
+    const int h = s / 3600;
+    const int m = (s / 60) % 60;
+    const int sec = s % 60;
+    QString t = QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+    if (sec)
+        t += QStringLiteral(":%1").arg(sec, 2, 10, QLatin1Char('0'));
+    return t;
+}
+
+// The stored form of a time: the next day folded back onto the clock.
+QString storedTime(std::optional<int> t)
+{
+    if (!t)
+        return QString();
+    int s = *t % 86400;
+    if (s < 0)
+        s += 86400;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString flag(bool b)
+{
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString real(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+const char* phaseKey(TracePhase p)
+{
+    switch (p) {
+    case TracePhase::Schedule:
+        return "horario";
+    case TracePhase::Context:
+        return "contexto";
+    case TracePhase::Punches:
+        return "eventos";
+    case TracePhase::Expected:
+        return "esperados";
+    case TracePhase::Policy:
+        return "politica";
+    case TracePhase::Times:
+        return "tiempos";
+    case TracePhase::Lateness:
+        return "retardos";
+    case TracePhase::Authorised:
+        return "autorizadas";
+    case TracePhase::Overtime:
+        return "extra";
+    case TracePhase::Result:
+        return "resultado";
+    }
+    return "";
+}
+
+const char* fateKey(PunchFate f)
+{
+    switch (f) {
+    case PunchFate::Kept:
+        return "tomado";
+    case PunchFate::Repeated:
+        return "repetido";
+    case PunchFate::Function:
+        return "funcion";
+    case PunchFate::BeforeRange:
+        return "antes";
+    case PunchFate::AfterRange:
+        return "despues";
+    case PunchFate::Discarded:
+        return "descartado";
+    }
+    return "";
+}
+
+const char* spanKey(TraceSpan::Kind k)
+{
+    switch (k) {
+    case TraceSpan::Kind::Schedule:
+        return "horario";
+    case TraceSpan::Kind::Meal:
+        return "comida";
+    case TraceSpan::Kind::CaptureRange:
+        return "rango";
+    case TraceSpan::Kind::Worked:
+        return "laborado";
+    case TraceSpan::Kind::Delay:
+        return "retardo";
+    case TraceSpan::Kind::Early:
+        return "salida_anticipada";
+    case TraceSpan::Kind::BeforeEntry:
+        return "antes_de_entrada";
+    case TraceSpan::Kind::AfterExit:
+        return "despues_de_salida";
+    }
+    return "";
+}
+
+} // namespace
+
+void DayTrace::discardEvent(int index, const QString& reason)
+{
+    if (index < 0 || index >= eventPunch.size())
+        return;
+    TracedPunch& p = punches[eventPunch[index]];
+    p.fate = PunchFate::Discarded;
+    p.reason = reason;
+}
+
+int DayTrace::axisEnd() const
+{
+    int end = 86400;
+    for (const TraceSpan& s : spans)
+        end = std::max(end, s.to);
+    for (const TracedPunch& p : punches)
+        if (p.position >= 0 && p.date <= date.addDays(1) && p.fate != PunchFate::AfterRange)
+            end = std::max(end, p.position);
+    return end > 86400 ? 2 * 86400 : 86400;
+}
+
+QString phaseTitle(TracePhase phase)
+{
+    switch (phase) {
+    case TracePhase::Schedule:
+        return QStringLiteral("Horario");
+    case TracePhase::Context:
+        return QStringLiteral("Contexto del día");
+    case TracePhase::Punches:
+        return QStringLiteral("Eventos de reloj");
+    case TracePhase::Expected:
+        return QStringLiteral("Eventos esperados");
+    case TracePhase::Policy:
+        return QStringLiteral("Regla aplicada");
+    case TracePhase::Times:
+        return QStringLiteral("Tiempos tomados");
+    case TracePhase::Lateness:
+        return QStringLiteral("Retardos y salidas anticipadas");
+    case TracePhase::Authorised:
+        return QStringLiteral("Horas autorizadas");
+    case TracePhase::Overtime:
+        return QStringLiteral("Tiempo extra");
+    case TracePhase::Result:
+        return QStringLiteral("Resultado");
+    }
+    return QString();
+}
+
+QString fateText(PunchFate fate)
+{
+    switch (fate) {
+    case PunchFate::Kept:
+        return QStringLiteral("tomado");
+    case PunchFate::Repeated:
+        return QStringLiteral("repetido");
+    case PunchFate::Function:
+        return QStringLiteral("con función");
+    case PunchFate::BeforeRange:
+        return QStringLiteral("antes del rango");
+    case PunchFate::AfterRange:
+        return QStringLiteral("después del rango");
+    case PunchFate::Discarded:
+        return QStringLiteral("descartado");
+    }
+    return QString();
+}
+
+QString axisTime(int seconds)
+{
+    if (seconds < 0) {
+        const int days = (-seconds + 86399) / 86400;
+        return QStringLiteral("-%1 ").arg(days) + clock(seconds + days * 86400);
+    }
+    if (seconds >= 86400)
+        return QStringLiteral("+") + clock(seconds - 86400);
+    return clock(seconds);
+}
+
+QString durationText(int seconds)
+{
+    const QString sign = seconds < 0 ? QStringLiteral("-") : QString();
+    const int s = std::abs(seconds);
+    QString t = sign + QStringLiteral("%1:%2").arg(s / 3600).arg((s / 60) % 60, 2, 10, QLatin1Char('0'));
+    if (s % 60)
+        t += QStringLiteral(":%1").arg(s % 60, 2, 10, QLatin1Char('0'));
+    return t;
+}
+
+QVector<RowField> rowFields(const DayRecord& r)
+{
+    return {
+        {QStringLiteral("ID"), r.ID},
+        {QStringLiteral("ProcDay"), r.ProcDay.toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("DayType"), QString::number(r.DayType)},
+        {QStringLiteral("DayName"), r.DayName},
+        {QStringLiteral("HorType"), QString::number(r.HorType)},
+        {QStringLiteral("CTotalEv"), QString::number(r.CTotalEv)},
+        {QStringLiteral("TTotalEv"), QString::number(r.TTotalEv)},
+        {QStringLiteral("EWorked"), flag(r.EWorked)},
+        {QStringLiteral("Ent"), storedTime(r.Ent)},
+        {QStringLiteral("Sal"), storedTime(r.Sal)},
+        {QStringLiteral("MSal"), storedTime(r.MSal)},
+        {QStringLiteral("MEnt"), storedTime(r.MEnt)},
+        {QStringLiteral("MMade"), storedTime(r.MMade)},
+        {QStringLiteral("ToWork"), storedTime(r.ToWork)},
+        {QStringLiteral("Worked"), storedTime(r.Worked)},
+        {QStringLiteral("ShowTimes"), flag(r.ShowTimes)},
+        {QStringLiteral("HoursAut"), storedTime(r.HoursAut)},
+        {QStringLiteral("HoursAutAdj"), real(r.HoursAutAdj)},
+        {QStringLiteral("ExtraMade"), storedTime(r.ExtraMade)},
+        {QStringLiteral("ExtraAut"), storedTime(r.ExtraAut)},
+        {QStringLiteral("ExtraAutAdj"), real(r.ExtraAutAdj)},
+        {QStringLiteral("Extra"), flag(r.Extra)},
+        {QStringLiteral("Delayed"), flag(r.Delayed)},
+        {QStringLiteral("TDelay"), storedTime(r.TDelay)},
+        {QStringLiteral("ADelay"), flag(r.ADelay)},
+        {QStringLiteral("IDelay"), real(r.IDelay)},
+        {QStringLiteral("Earlier"), flag(r.Earlier)},
+        {QStringLiteral("TEarly"), storedTime(r.TEarly)},
+        {QStringLiteral("AEarly"), flag(r.AEarly)},
+        {QStringLiteral("IEarly"), real(r.IEarly)},
+        {QStringLiteral("Perm"), QString::number(r.Perm)},
+        {QStringLiteral("NamePerm"), r.NamePerm},
+        {QStringLiteral("MsgStat"), QString::number(r.MsgStat)},
+        {QStringLiteral("Message"), r.Message},
+        {QStringLiteral("DayTypeExt"), r.DayTypeExt},
+    };
+}
+
+QStringList explanationLines(const DayTrace& t)
+{
+    QStringList out;
+    out << QStringLiteral("Empleado %1, %2 %3")
+               .arg(t.card, t.result.DayName.isEmpty() ? QString() : t.result.DayName,
+                    t.date.toString(QStringLiteral("dd/MM/yyyy")));
+    bool punchesShown = false;
+    TracePhase last = TracePhase::Result;
+    bool first = true;
+    const auto showPunches = [&]() {
+        if (punchesShown)
+            return;
+        punchesShown = true;
+        if (t.punches.isEmpty())
+            return;
+        out << QStringLiteral("  Fecha       Hora      Redondeada  Función  Resultado");
+        for (const TracedPunch& p : t.punches) {
+            QString line =
+                QStringLiteral("  %1  %2  %3  %4  %5")
+                    .arg(p.date.toString(QStringLiteral("dd/MM/yyyy")))
+                    .arg(clock(p.time), -8)
+                    .arg(p.rounded ? axisTime(p.position) : QStringLiteral("-"), -10)
+                    .arg(p.function, 7)
+                    .arg(p.fate == PunchFate::Kept ? fateText(p.fate) : QStringLiteral("no tomado"));
+            if (!p.reason.isEmpty())
+                line += QStringLiteral(": ") + p.reason;
+            out << line;
+        }
+    };
+    // Told in the order of the phases, whichever step noted them.
+    QVector<TraceNote> notes = t.notes;
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const TraceNote& a, const TraceNote& b) { return int(a.phase) < int(b.phase); });
+    for (const TraceNote& n : notes) {
+        if (first || n.phase != last) {
+            if (last == TracePhase::Punches && !first)
+                showPunches();
+            out << QString() << phaseTitle(n.phase) + QLatin1Char(':');
+            first = false;
+            last = n.phase;
+        }
+        out << QStringLiteral("  ") + QString(n.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    }
+    if (last == TracePhase::Punches)
+        showPunches();
+    if (!punchesShown && !t.punches.isEmpty()) {
+        out << QString() << phaseTitle(TracePhase::Punches) + QLatin1Char(':');
+        showPunches();
+    }
+    out << QString();
+    if (!t.saved) {
+        out << QStringLiteral("El día no se guarda: ") +
+                   (t.failure.isEmpty() ? QStringLiteral("error en el análisis.") : t.failure);
+        return out;
+    }
+    out << QStringLiteral("Registro resultante:");
+    for (const RowField& f : rowFields(t.result))
+        out << QStringLiteral("  %1 %2")
+                   .arg(f.column, -12)
+                   .arg(QString(f.value).replace(QStringLiteral("\r\n"), QStringLiteral(" | ")));
+    return out;
+}
+
+QJsonObject explanationJson(const DayTrace& t)
+{
+    QJsonObject o;
+    o[QStringLiteral("tarjeta")] = t.card;
+    o[QStringLiteral("fecha")] = t.date.toString(Qt::ISODate);
+    o[QStringLiteral("horario")] = t.scheduleName.isEmpty() ? QJsonValue() : QJsonValue(t.scheduleName);
+    o[QStringLiteral("horario_id")] = t.scheduleId;
+    o[QStringLiteral("analisis")] = t.analysis;
+    o[QStringLiteral("horas_del_eje")] = t.axisEnd() / 3600;
+    QJsonArray notes;
+    for (const TraceNote& n : t.notes)
+        notes.append(QJsonObject{{QStringLiteral("fase"), QString::fromLatin1(phaseKey(n.phase))},
+                                 {QStringLiteral("titulo"), phaseTitle(n.phase)},
+                                 {QStringLiteral("texto"), n.text}});
+    o[QStringLiteral("pasos")] = notes;
+    QJsonArray punches;
+    for (const TracedPunch& p : t.punches) {
+        QJsonObject j{{QStringLiteral("fecha"), p.date.toString(Qt::ISODate)},
+                      {QStringLiteral("hora"), clock(p.time)},
+                      {QStringLiteral("funcion"), p.function},
+                      {QStringLiteral("resultado"), QString::fromLatin1(fateKey(p.fate))}};
+        if (p.rounded)
+            j[QStringLiteral("redondeada")] = axisTime(p.position);
+        if (!p.reason.isEmpty())
+            j[QStringLiteral("motivo")] = p.reason;
+        punches.append(j);
+    }
+    o[QStringLiteral("eventos")] = punches;
+    QJsonArray spans;
+    for (const TraceSpan& s : t.spans) {
+        QJsonObject j{{QStringLiteral("tipo"), QString::fromLatin1(spanKey(s.kind))},
+                      {QStringLiteral("desde"), axisTime(s.from)},
+                      {QStringLiteral("hasta"), axisTime(s.to)}};
+        if (!s.label.isEmpty())
+            j[QStringLiteral("etiqueta")] = s.label;
+        spans.append(j);
+    }
+    o[QStringLiteral("tramos")] = spans;
+    o[QStringLiteral("guardado")] = t.saved;
+    if (!t.saved) {
+        o[QStringLiteral("error")] = t.failure;
+    } else {
+        QJsonObject row;
+        for (const RowField& f : rowFields(t.result))
+            row[f.column] = f.value;
+        o[QStringLiteral("registro")] = row;
+    }
+    return o;
+}
+
+} // namespace marcora::analysis
