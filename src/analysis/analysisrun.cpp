@@ -17,11 +17,17 @@
 namespace marcora::analysis {
 
 AnalysisRun::AnalysisRun(const core::Settings& settings, core::Prompter& prompter)
-    : m_settings(settings), m_prompter(prompter)
+    : m_settings(settings), m_prompter(prompter), m_analysis(analysisSettingsOf(settings))
 {
-    m_analysis.rounding = settings.Rounding;
-    m_analysis.proxim = settings.Proxim;
-    m_analysis.decimalPrecision = settings.PrintDecimalHourPrecision;
+}
+
+AnalysisSettings AnalysisRun::analysisSettingsOf(const core::Settings& settings)
+{
+    AnalysisSettings a;
+    a.rounding = settings.Rounding;
+    a.proxim = settings.Proxim;
+    a.decimalPrecision = settings.PrintDecimalHourPrecision;
+    return a;
 }
 
 QString AnalysisRun::rangeCaption() const

@@ -36,6 +36,8 @@ public:
     };
 
     AnalysisRun(const core::Settings& settings, core::Prompter& prompter);
+    // The installation settings the day analysis applies.
+    static AnalysisSettings analysisSettingsOf(const core::Settings& settings);
 
     // Counts the selection and loads schedules and non-working days. Failures are shown through
     // the prompter ("Error: " + text, Retry/Cancel; an empty selection with OK only).
