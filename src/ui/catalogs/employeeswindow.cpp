@@ -1,6 +1,7 @@
 #include "employeeswindow.h"
 
 #include "core/sessionstate.h"
+#include "ui/analysis/dayexplanationwindow.h"
 #include "ui/catalogs/employeedetailwindow.h"
 #include "ui/import/persimportwindow.h"
 #include "ui/main/waitwindow.h"
@@ -34,6 +35,16 @@ EmployeesWindow::EmployeesWindow(core::Prompter& prompter, QWidget* parent)
     QBoxLayout* buttons = arrange(QStringLiteral(" Empleados"), body, Qt::Vertical);
     buttons->insertWidget(3, editingLine());
     insertButton(4, m_import);
+    auto* explain = new QPushButton(QStringLiteral("E&xplicar día..."), this);
+    explain->setObjectName(QStringLiteral("btn_Explain"));
+    explain->setToolTip(QStringLiteral("Explica el análisis de un día del empleado seleccionado."));
+    connect(explain, &QPushButton::clicked, this, [this] {
+        const int r = currentRow(m_grid, m_rows.size());
+        if (r >= 0)
+            DayExplanationWindow::open(m_prompter, m_rows[r].ID, m_rows[r].Full, QDate::currentDate().addDays(-1),
+                                       this);
+    });
+    insertButton(5, explain);
     auto* sub = new QLabel(QStringLiteral("Listado de empleados."), this);
     sub->setObjectName(QStringLiteral("lbl_Subtitle"));
     mainLayout()->insertWidget(1, sub);

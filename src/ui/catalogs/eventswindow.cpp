@@ -1,6 +1,7 @@
 #include "eventswindow.h"
 
 #include "core/sessionstate.h"
+#include "ui/analysis/dayexplanationwindow.h"
 #include "ui/catalogs/employeeswindow.h"
 #include "ui/catalogs/eventaddwindow.h"
 #include "ui/catalogs/eventfilterwindow.h"
@@ -101,6 +102,19 @@ EventsWindow::EventsWindow(core::Prompter& prompter, QWidget* parent)
     auto* body = new QVBoxLayout;
     body->addWidget(split);
     arrange(QStringLiteral(" Eventos de Reloj"), body, Qt::Horizontal);
+    auto* explain = new QPushButton(QStringLiteral("E&xplicar día..."), this);
+    explain->setObjectName(QStringLiteral("btn_Explain"));
+    explain->setToolTip(
+        QStringLiteral("Explica el análisis del empleado seleccionado en la fecha del evento seleccionado."));
+    connect(explain, &QPushButton::clicked, this, [this] {
+        const int e = currentEmployee();
+        if (e < 0)
+            return;
+        const int ev = currentRow(m_eventGrid, m_events.size());
+        DayExplanationWindow::open(m_prompter, m_employees[e].ID, m_employees[e].Full,
+                                   ev >= 0 ? m_events[ev].EvDate : QDate::currentDate().addDays(-1), this);
+    });
+    insertButton(3, explain);
     resize(1000, 520);
     split->setSizes({560, 440});
 
