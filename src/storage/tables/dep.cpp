@@ -16,50 +16,31 @@ const Table<DepRow>& dep()
 
 bool listDeps(QSqlDatabase& db, int division, QList<DepRow>& out, QString& error)
 {
-    out.clear();
-    const Dialect d = Dialect::of(db);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!DbAccess::exec(q,
-                        dep().select(d, QStringLiteral("Emp = ?")) + QStringLiteral(" ORDER BY ") +
-                            d.byName(QStringLiteral("Name")) + QStringLiteral(" ASC"),
-                        {division}, error))
-        return false;
-    while (q.next())
-        out.append(dep().read(q));
-    return true;
+    return selectRows(db, dep(), QStringLiteral("Emp = ?"), {division},
+                      Dialect::of(db).byName(QStringLiteral("Name")) + QStringLiteral(" ASC"), out, error);
 }
 
 bool findDep(QSqlDatabase& db, int division, int id, DepRow& out, bool& found, QString& error)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!DbAccess::exec(q, dep().select(Dialect::of(db), QStringLiteral("ID = ? AND Emp = ?")),
-                        {id, division}, error))
+    QList<DepRow> rows;
+    if (!selectRows(db, dep(), QStringLiteral("ID = ? AND Emp = ?"), {id, division}, {}, rows, error))
         return false;
-    found = q.next();
+    found = !rows.isEmpty();
     if (found)
-        out = dep().read(q);
+        out = rows.first();
     return true;
 }
 
 bool saveDep(QSqlDatabase& db, DepRow& row, QString& error)
 {
-    const Dialect d = Dialect::of(db);
-    QSqlQuery q(db);
     if (row.id != 0)
-        return DbAccess::exec(q, dep().update(d), dep().updateValues(row), error);
-    if (!DbAccess::exec(q, dep().insert(d), dep().values(row), error))
-        return false;
-    row.id = d.isPostgres() && q.next() ? q.value(0).toInt() : q.lastInsertId().toInt();
-    return true;
+        return updateRow(db, dep(), row, error);
+    return insertRow(db, dep(), row, error, &row.id);
 }
 
 bool deleteDep(QSqlDatabase& db, int division, int id, QString& error)
 {
-    QSqlQuery q(db);
-    return DbAccess::exec(q, QStringLiteral("DELETE FROM Dep WHERE ID = ? AND Emp = ?"), {id, division},
-                          error);
+    return run(db, QStringLiteral("DELETE FROM Dep WHERE ID = ? AND Emp = ?"), {id, division}, error);
 }
 
 } // namespace marcora::storage::tables

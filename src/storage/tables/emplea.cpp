@@ -39,16 +39,6 @@ QList<Column<EmpleaRow>> empleaColumns()
             col::optionalInt("DepID", &R::depId)};
 }
 
-bool countOf(QSqlDatabase& db, const QString& sql, const QVariantList& values, int& count, QString& error)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!DbAccess::exec(q, sql, values, error))
-        return false;
-    count = q.next() ? q.value(0).toInt() : 0;
-    return true;
-}
-
 // " WHERE ..." for a selection, its values appended in order.
 QString whereOf(const EmpleaSelection& sel, QVariantList& values)
 {
@@ -116,14 +106,7 @@ bool listEmpleados(QSqlDatabase& db, int division, const QString& fromKey, const
 
 bool findEmpleado(QSqlDatabase& db, const QString& card, EmpleaRow& out, bool& found, QString& error)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!DbAccess::exec(q, emplea().selectByKey(Dialect::of(db)), {card}, error))
-        return false;
-    found = q.next();
-    if (found)
-        out = emplea().read(q);
-    return true;
+    return findByKey(db, emplea(), {card}, out, found, error);
 }
 
 bool empleadoExists(QSqlDatabase& db, const QString& card, bool& exists, QString& error, int* division)
@@ -143,14 +126,12 @@ bool insertEmpleado(QSqlDatabase& db, const EmpleaRow& row, const QStringList& c
     QStringList c = cols;
     if (!c.isEmpty() && !c.contains(QStringLiteral("ID")))
         c.prepend(QStringLiteral("ID"));
-    QSqlQuery q(db);
-    return DbAccess::exec(q, emplea().insert(Dialect::of(db), c), emplea().values(row, c), error);
+    return run(db, emplea().insert(Dialect::of(db), c), emplea().values(row, c), error);
 }
 
 bool updateEmpleado(QSqlDatabase& db, const EmpleaRow& row, const QStringList& cols, QString& error)
 {
-    QSqlQuery q(db);
-    return DbAccess::exec(q, emplea().update(Dialect::of(db), cols), emplea().updateValues(row, cols), error);
+    return updateRow(db, emplea(), row, error, nullptr, cols);
 }
 
 bool deleteEmpleadoAndRecords(QSqlDatabase& db, const QString& card, QString& error)
@@ -158,8 +139,7 @@ bool deleteEmpleadoAndRecords(QSqlDatabase& db, const QString& card, QString& er
     // Clock events, permits, day results, then the employee.
     for (const char* sql : {"DELETE FROM Event WHERE ID = ?", "DELETE FROM Permiso WHERE ID = ?",
                             "DELETE FROM Proceso WHERE ID = ?", "DELETE FROM Emplea WHERE ID = ?"}) {
-        QSqlQuery q(db);
-        if (!DbAccess::exec(q, QString::fromLatin1(sql), {card}, error))
+        if (!run(db, QString::fromLatin1(sql), {card}, error))
             return false;
     }
     return true;
@@ -169,7 +149,7 @@ bool countEmpleados(QSqlDatabase& db, const EmpleaSelection& sel, int& count, QS
 {
     QVariantList values;
     const QString cond = whereOf(sel, values);
-    return countOf(db, QStringLiteral("SELECT COUNT(*) FROM Emplea") + cond, values, count, error);
+    return countRows(db, QStringLiteral("SELECT COUNT(*) FROM Emplea") + cond, values, count, error);
 }
 
 bool setEmpleadosColumns(QSqlDatabase& db, const EmpleaSelection& sel,
@@ -189,9 +169,8 @@ bool setEmpleadosColumns(QSqlDatabase& db, const EmpleaSelection& sel,
     if (parts.isEmpty())
         return true;
     const QString cond = whereOf(sel, values);
-    QSqlQuery q(db);
-    return DbAccess::exec(q, QStringLiteral("UPDATE Emplea SET ") + parts.join(QStringLiteral(", ")) + cond,
-                          values, error);
+    return run(db, QStringLiteral("UPDATE Emplea SET ") + parts.join(QStringLiteral(", ")) + cond, values,
+               error);
 }
 
 bool deleteEmpleadosAndRecords(QSqlDatabase& db, const EmpleaSelection& sel, QString& error)
@@ -200,15 +179,13 @@ bool deleteEmpleadosAndRecords(QSqlDatabase& db, const EmpleaSelection& sel, QSt
     const QString cond = whereOf(sel, values);
     // The selected employees' rows elsewhere first, the employees last.
     for (const char* table : {"Event", "Permiso", "Proceso"}) {
-        QSqlQuery q(db);
-        if (!DbAccess::exec(q,
-                            QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID FROM Emplea%2)")
-                                .arg(QLatin1String(table), cond),
-                            values, error))
+        if (!run(db,
+                 QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID FROM Emplea%2)")
+                     .arg(QLatin1String(table), cond),
+                 values, error))
             return false;
     }
-    QSqlQuery q(db);
-    return DbAccess::exec(q, QStringLiteral("DELETE FROM Emplea") + cond, values, error);
+    return run(db, QStringLiteral("DELETE FROM Emplea") + cond, values, error);
 }
 
 bool EmpleaWriter::prepare(QString& error)
@@ -283,20 +260,20 @@ bool EmpleaWriter::updateGiven(const EmpleaRow& row, QString& error)
 
 bool countEmpleadosWithSchedule(QSqlDatabase& db, int scheduleId, int& count, QString& error)
 {
-    return countOf(db, QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE Normal = ? OR Extra = ?"),
-                   {scheduleId, scheduleId}, count, error);
+    return countRows(db, QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE Normal = ? OR Extra = ?"),
+                     {scheduleId, scheduleId}, count, error);
 }
 
 bool countEmpleadosInDivision(QSqlDatabase& db, int division, int& count, QString& error)
 {
-    return countOf(db, QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE Emp = ?"), {division}, count, error);
+    return countRows(db, QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE Emp = ?"), {division}, count,
+                     error);
 }
 
 bool clearEmpleadosDepartment(QSqlDatabase& db, int division, int department, QString& error)
 {
-    QSqlQuery q(db);
-    return DbAccess::exec(q, QStringLiteral("UPDATE Emplea SET DepID = NULL WHERE DepID = ? AND Emp = ?"),
-                          {department, division}, error);
+    return run(db, QStringLiteral("UPDATE Emplea SET DepID = NULL WHERE DepID = ? AND Emp = ?"),
+               {department, division}, error);
 }
 
 } // namespace marcora::storage::tables

@@ -17,50 +17,40 @@ const Table<EmpresaRow>& empresa()
 
 bool listEmpresas(QSqlDatabase& db, QList<EmpresaRow>& out, QString& error)
 {
-    out.clear();
-    const Dialect d = Dialect::of(db);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!DbAccess::exec(q,
-                        empresa().select(d) + QStringLiteral(" ORDER BY ") +
-                            d.byName(QStringLiteral("Name")) + QStringLiteral(" ASC"),
-                        {}, error))
-        return false;
-    while (q.next())
-        out.append(empresa().read(q));
-    return true;
+    return selectRows(db, empresa(), {}, {},
+                      Dialect::of(db).byName(QStringLiteral("Name")) + QStringLiteral(" ASC"), out, error);
 }
 
 bool findEmpresa(QSqlDatabase& db, int id, EmpresaRow& out, bool& found, QString& error)
 {
+    return findByKey(db, empresa(), {id}, out, found, error);
+}
+
+bool findEmpresasNamed(QSqlDatabase& db, const QString& upperName, QList<int>& ids, QString& error)
+{
+    ids.clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!DbAccess::exec(q, empresa().selectByKey(Dialect::of(db)), {id}, error))
+    if (!DbAccess::exec(q, QStringLiteral("SELECT ID FROM Empresa WHERE UPPER(Name) = ?"), {upperName},
+                        error))
         return false;
-    found = q.next();
-    if (found)
-        out = empresa().read(q);
+    while (q.next())
+        ids << q.value(0).toInt();
     return true;
 }
 
 bool saveEmpresa(QSqlDatabase& db, EmpresaRow& row, QString& error)
 {
-    const Dialect d = Dialect::of(db);
-    QSqlQuery q(db);
     if (row.id != 0)
-        return DbAccess::exec(q, empresa().update(d), empresa().updateValues(row), error);
-    if (!DbAccess::exec(q, empresa().insert(d), empresa().values(row), error))
-        return false;
-    row.id = d.isPostgres() && q.next() ? q.value(0).toInt() : q.lastInsertId().toInt();
-    return true;
+        return updateRow(db, empresa(), row, error);
+    return insertRow(db, empresa(), row, error, &row.id);
 }
 
 bool deleteEmpresaAndCatalogs(QSqlDatabase& db, int id, QString& error)
 {
     for (const char* sql : {"DELETE FROM Horario WHERE Emp = ?", "DELETE FROM Inhabil WHERE Emp = ?",
                             "DELETE FROM Empresa WHERE ID = ?", "DELETE FROM Dep WHERE Emp = ?"}) {
-        QSqlQuery q(db);
-        if (!DbAccess::exec(q, QString::fromLatin1(sql), {id}, error))
+        if (!run(db, QString::fromLatin1(sql), {id}, error))
             return false;
     }
     return true;

@@ -24,6 +24,8 @@ const Table<EmpresaRow>& empresa();
 // Every division in Spanish name order.
 bool listEmpresas(QSqlDatabase& db, QList<EmpresaRow>& out, QString& error);
 bool findEmpresa(QSqlDatabase& db, int id, EmpresaRow& out, bool& found, QString& error);
+// The divisions whose name, in capitals, is `upperName`.
+bool findEmpresasNamed(QSqlDatabase& db, const QString& upperName, QList<int>& ids, QString& error);
 // Inserts (setting `row.id`) or updates the row.
 bool saveEmpresa(QSqlDatabase& db, EmpresaRow& row, QString& error);
 // Deletes the division with its schedules, non-working days and departments; its employees

@@ -15,27 +15,21 @@ const Table<FuncRow>& func()
 
 bool listFuncs(QSqlDatabase& db, QList<FuncRow>& out, QString& error)
 {
-    out.clear();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!DbAccess::exec(q, func().select(Dialect::of(db)) + QStringLiteral(" ORDER BY FnNum"), {}, error))
-        return false;
-    while (q.next())
-        out.append(func().read(q));
-    return true;
+    return selectRows(db, func(), {}, {}, QStringLiteral("FnNum"), out, error);
+}
+
+bool addFuncIfMissing(QSqlDatabase& db, const FuncRow& row, QString& error)
+{
+    return run(db, func().insert(Dialect::of(db)) + QStringLiteral(" ON CONFLICT DO NOTHING"),
+               func().values(row), error);
 }
 
 bool replaceFuncs(QSqlDatabase& db, const QList<FuncRow>& rows, QString& error)
 {
-    {
-        QSqlQuery q(db);
-        if (!DbAccess::exec(q, QStringLiteral("DELETE FROM Func"), {}, error))
-            return false;
-    }
-    const QString insert = func().insert(Dialect::of(db));
+    if (!run(db, QStringLiteral("DELETE FROM Func"), {}, error))
+        return false;
     for (const FuncRow& r : rows) {
-        QSqlQuery q(db);
-        if (!DbAccess::exec(q, insert, func().values(r), error))
+        if (!insertRow(db, func(), r, error))
             return false;
     }
     return true;

@@ -21,6 +21,8 @@ const Table<FuncRow>& func();
 
 // Every function in code order.
 bool listFuncs(QSqlDatabase& db, QList<FuncRow>& out, QString& error);
+// Adds the function unless its code is taken.
+bool addFuncIfMissing(QSqlDatabase& db, const FuncRow& row, QString& error);
 // Replaces the whole list; the caller holds the transaction.
 bool replaceFuncs(QSqlDatabase& db, const QList<FuncRow>& rows, QString& error);
 

@@ -1,9 +1,5 @@
 #include "horario.h"
 
-#include "storage/dbaccess.h"
-
-#include <QSqlError>
-
 namespace marcora::storage::tables {
 
 namespace {
@@ -78,31 +74,17 @@ const Table<HorarioRow>& horario()
 bool loadAllHorarios(QSqlDatabase& db, QHash<int, HorarioRow>& out, QString& error)
 {
     out.clear();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!DbAccess::exec(q, horario().select(Dialect::of(db)), {}, error))
+    QList<HorarioRow> rows;
+    if (!selectRows(db, horario(), {}, {}, {}, rows, error))
         return false;
-    while (q.next()) {
-        HorarioRow r = horario().read(q);
+    for (HorarioRow& r : rows)
         out.insert(r.id, std::move(r));
-    }
-    if (q.lastError().isValid()) {
-        error = DbAccess::errorText(q);
-        return false;
-    }
     return true;
 }
 
 bool findHorario(QSqlDatabase& db, int id, HorarioRow& out, bool& found, QString& error)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!DbAccess::exec(q, horario().selectByKey(Dialect::of(db)), {id}, error))
-        return false;
-    found = q.next();
-    if (found)
-        out = horario().read(q);
-    return true;
+    return findByKey(db, horario(), {id}, out, found, error);
 }
 
 namespace {
@@ -145,21 +127,16 @@ bool listHorarioNamesOfType(QSqlDatabase& db, int division, int type, QList<Hora
 
 bool insertHorario(QSqlDatabase& db, HorarioRow& row, QString& error)
 {
-    const Dialect d = Dialect::of(db);
-    QSqlQuery q(db);
-    if (!DbAccess::exec(q, horario().insert(d), horario().values(row), error))
-        return false;
-    row.id = d.isPostgres() && q.next() ? q.value(0).toInt() : q.lastInsertId().toInt();
-    return true;
+    return insertRow(db, horario(), row, error, &row.id);
 }
 
 bool saveHorario(QSqlDatabase& db, HorarioRow& row, QString& error)
 {
     if (row.id != 0) {
-        QSqlQuery q(db);
-        if (!DbAccess::exec(q, horario().update(Dialect::of(db)), horario().updateValues(row), error))
+        bool changed = false;
+        if (!updateRow(db, horario(), row, error, &changed))
             return false;
-        if (q.numRowsAffected() != 0)
+        if (changed)
             return true;
     }
     return insertHorario(db, row, error);
@@ -167,8 +144,7 @@ bool saveHorario(QSqlDatabase& db, HorarioRow& row, QString& error)
 
 bool deleteHorario(QSqlDatabase& db, int id, QString& error)
 {
-    QSqlQuery q(db);
-    return DbAccess::exec(q, horario().removeByKey(Dialect::of(db)), {id}, error);
+    return run(db, horario().removeByKey(Dialect::of(db)), {id}, error);
 }
 
 } // namespace marcora::storage::tables

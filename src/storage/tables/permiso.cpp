@@ -41,22 +41,13 @@ const Table<PermisoRow>& permiso()
 bool listPermisos(QSqlDatabase& db, const QString& card, bool byDate, const QDate& from, const QDate& to,
                   QList<PermisoRow>& out, QString& error)
 {
-    out.clear();
     QString where = QStringLiteral("ID = ?");
     QVariantList values{card};
     if (byDate) {
         where += QStringLiteral(" AND PrFrom <= ? AND PrTo >= ?");
         values << Dialect::date(to) << Dialect::date(from);
     }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!DbAccess::exec(
-            q, permiso().select(Dialect::of(db), where) + QStringLiteral(" ORDER BY PrFrom DESC, PrTo DESC"),
-            values, error))
-        return false;
-    while (q.next())
-        out.append(permiso().read(q));
-    return true;
+    return selectRows(db, permiso(), where, values, QStringLiteral("PrFrom DESC, PrTo DESC"), out, error);
 }
 
 bool countOverlappingPermisos(QSqlDatabase& db, const QString& card, const QDate& from, const QDate& to,
@@ -66,18 +57,12 @@ bool countOverlappingPermisos(QSqlDatabase& db, const QString& card, const QDate
     QVariantList values{card, Dialect::date(to), Dialect::date(from)};
     if (except)
         sql += QStringLiteral(" AND NOT (") + identity(*except, values) + QLatin1Char(')');
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!DbAccess::exec(q, sql, values, error))
-        return false;
-    count = q.next() ? q.value(0).toInt() : 0;
-    return true;
+    return countRows(db, sql, values, count, error);
 }
 
 bool insertPermiso(QSqlDatabase& db, const PermisoRow& row, QString& error)
 {
-    QSqlQuery q(db);
-    return DbAccess::exec(q, permiso().insert(Dialect::of(db)), permiso().values(row), error);
+    return insertRow(db, permiso(), row, error);
 }
 
 bool updatePermiso(QSqlDatabase& db, const PermisoRow& original, const PermisoRow& row, bool& changed,
@@ -101,8 +86,7 @@ bool deletePermiso(QSqlDatabase& db, const PermisoRow& row, QString& error)
 {
     QVariantList values;
     const QString sql = QStringLiteral("DELETE FROM Permiso WHERE ") + identity(row, values);
-    QSqlQuery q(db);
-    return DbAccess::exec(q, sql, values, error);
+    return run(db, sql, values, error);
 }
 
 } // namespace marcora::storage::tables

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "storage/dbaccess.h"
 #include "storage/dialect.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -183,6 +185,122 @@ private:
 
     QList<Column<Row>> m_map;
 };
+
+// Statements every table runs the same way; each is one attempt, with the engine's message in
+// `error` on failure.
+
+// The rows `where` selects (every row when empty), in `order` when given.
+template <class Row>
+bool selectRows(QSqlDatabase& db, const Table<Row>& t, const QString& where, const QVariantList& values,
+                const QString& order, QList<Row>& out, QString& error)
+{
+    out.clear();
+    QString sql = t.select(Dialect::of(db), where);
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, sql, values, error))
+        return false;
+    while (q.next())
+        out.append(t.read(q));
+    if (q.lastError().isValid()) {
+        error = DbAccess::errorText(q);
+        return false;
+    }
+    return true;
+}
+
+// The row with the key `key`; `found` false when there is none.
+template <class Row>
+bool findByKey(QSqlDatabase& db, const Table<Row>& t, const QVariantList& key, Row& out, bool& found,
+               QString& error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, t.selectByKey(Dialect::of(db)), key, error))
+        return false;
+    found = q.next();
+    if (found)
+        out = t.read(q);
+    return true;
+}
+
+// Inserts the row; with an engine-numbered key, `id` receives the new number.
+template <class Row>
+bool insertRow(QSqlDatabase& db, const Table<Row>& t, const Row& row, QString& error, int* id = nullptr)
+{
+    const Dialect d = Dialect::of(db);
+    QSqlQuery q(db);
+    if (!DbAccess::exec(q, t.insert(d), t.values(row), error))
+        return false;
+    if (id && t.autoKey())
+        *id = d.isPostgres() && q.next() ? q.value(0).toInt() : q.lastInsertId().toInt();
+    return true;
+}
+
+// Updates the row found by its key; `changed` false when no row has it any more.
+template <class Row>
+bool updateRow(QSqlDatabase& db, const Table<Row>& t, const Row& row, QString& error, bool* changed = nullptr,
+               const QStringList& cols = {})
+{
+    QSqlQuery q(db);
+    if (!DbAccess::exec(q, t.update(Dialect::of(db), cols), t.updateValues(row, cols), error))
+        return false;
+    if (changed)
+        *changed = q.numRowsAffected() != 0;
+    return true;
+}
+
+// One insert statement prepared once for writing many rows of a table.
+template <class Row> class RowInserter
+{
+public:
+    RowInserter(const QSqlDatabase& db, const Table<Row>& t)
+        : m_table(t), m_query(db), m_dialect(Dialect::of(db))
+    {
+    }
+    bool prepare(QString& error)
+    {
+        if (m_query.prepare(m_table.insert(m_dialect)))
+            return true;
+        error = DbAccess::errorText(m_query);
+        return false;
+    }
+    bool insert(const Row& row, QString& error)
+    {
+        m_table.bind(m_query, row);
+        if (m_query.exec())
+            return true;
+        error = DbAccess::errorText(m_query);
+        return false;
+    }
+    void finish() { m_query.finish(); }
+
+private:
+    const Table<Row>& m_table;
+    QSqlQuery m_query;
+    Dialect m_dialect;
+};
+
+// Runs a statement whose values are bound in order and that returns nothing to read.
+inline bool run(QSqlDatabase& db, const QString& sql, const QVariantList& values, QString& error)
+{
+    QSqlQuery q(db);
+    return DbAccess::exec(q, sql, values, error);
+}
+
+// The first column of the first row a counting statement returns.
+inline bool countRows(QSqlDatabase& db, const QString& sql, const QVariantList& values, int& out,
+                      QString& error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, sql, values, error))
+        return false;
+    out = q.next() ? q.value(0).toInt() : 0;
+    return true;
+}
 
 // Value forms shared by the tables' mappings.
 namespace value {

@@ -56,20 +56,12 @@ bool anyUser(QSqlDatabase& db, bool& any, QString& error)
 
 bool findUser(QSqlDatabase& db, const QString& name, UsersRow& out, bool& found, QString& error)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!DbAccess::exec(q, users().selectByKey(Dialect::of(db)), {name}, error))
-        return false;
-    found = q.next();
-    if (found)
-        out = users().read(q);
-    return true;
+    return findByKey(db, users(), {name}, out, found, error);
 }
 
 bool insertUser(QSqlDatabase& db, const UsersRow& row, QString& error)
 {
-    QSqlQuery q(db);
-    return DbAccess::exec(q, users().insert(Dialect::of(db)), users().values(row), error);
+    return insertRow(db, users(), row, error);
 }
 
 bool updateUser(QSqlDatabase& db, const UsersRow& row, bool keepPassword, QString& error)
@@ -77,24 +69,21 @@ bool updateUser(QSqlDatabase& db, const UsersRow& row, bool keepPassword, QStrin
     QStringList cols{QStringLiteral("FName"), QStringLiteral("ULevel")};
     if (!keepPassword)
         cols.prepend(QStringLiteral("UPass"));
-    QSqlQuery q(db);
-    return DbAccess::exec(q, users().update(Dialect::of(db), cols), users().updateValues(row, cols), error);
+    return updateRow(db, users(), row, error, nullptr, cols);
 }
 
 bool setUserPassword(QSqlDatabase& db, const QString& name, const QString& hash, bool& changed,
                      QString& error)
 {
-    QSqlQuery q(db);
-    if (!DbAccess::exec(q, QStringLiteral("UPDATE Users SET UPass = ? WHERE UName = ?"), {hash, name}, error))
-        return false;
-    changed = q.numRowsAffected() == 1;
-    return true;
+    UsersRow row;
+    row.uName = name;
+    row.uPass = hash;
+    return updateRow(db, users(), row, error, &changed, {QStringLiteral("UPass")});
 }
 
 bool deleteUser(QSqlDatabase& db, const QString& name, QString& error)
 {
-    QSqlQuery q(db);
-    return DbAccess::exec(q, users().removeByKey(Dialect::of(db)), {name}, error);
+    return run(db, users().removeByKey(Dialect::of(db)), {name}, error);
 }
 
 } // namespace marcora::storage::tables
