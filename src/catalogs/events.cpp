@@ -156,9 +156,9 @@ bool ClockEvents::list(const QString& cardKey, const DateFilter& filter, QList<C
     QSqlDatabase db = Database::connection(&error);
     bool ok = db.isOpen();
     if (ok) {
-        QList<storage::queries::ClockEventRow> rows;
+        QList<storage::tables::EventRow> rows;
         ok = storage::queries::listCardEvents(db, cardKey, filter.active, filter.from, filter.to, rows, error);
-        for (const storage::queries::ClockEventRow& r : std::as_const(rows))
+        for (const storage::tables::EventRow& r : std::as_const(rows))
             out.append({r.id, r.evDate, r.evTime, r.evType, r.evFunction});
     }
     if (!ok) {

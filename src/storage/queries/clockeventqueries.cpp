@@ -17,7 +17,7 @@ QVariant functionValue(std::optional<int> function)
 } // namespace
 
 bool listCardEvents(QSqlDatabase& db, const QString& card, bool byDate, const QDate& from, const QDate& to,
-                    QList<ClockEventRow>& out, QString& error)
+                    QList<tables::EventRow>& out, QString& error)
 {
     out.clear();
     QString sql = QStringLiteral("SELECT ID, EvDate, EvTime, EvType, EvFunction FROM Event WHERE ID = ?");
@@ -32,7 +32,7 @@ bool listCardEvents(QSqlDatabase& db, const QString& card, bool byDate, const QD
     if (!DbAccess::exec(q, sql, values, error))
         return false;
     while (q.next()) {
-        ClockEventRow e;
+        tables::EventRow e;
         e.id = q.value(0).toString();
         e.evDate = Dialect::toDate(q.value(1));
         e.evTime = Dialect::toTime(q.value(2)).value_or(0);

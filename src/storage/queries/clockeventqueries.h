@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/tables/event.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -8,19 +10,9 @@
 
 namespace marcora::storage::queries {
 
-// One clock event as the event browser shows and edits it.
-struct ClockEventRow
-{
-    QString id; // stored card number
-    QDate evDate;
-    int evTime = 0; // seconds since midnight
-    int evType = 0;
-    std::optional<int> evFunction;
-};
-
 // A card's events, newest first; `byDate`: only the days from..to (inclusive).
 bool listCardEvents(QSqlDatabase& db, const QString& card, bool byDate, const QDate& from, const QDate& to,
-                    QList<ClockEventRow>& out, QString& error);
+                    QList<tables::EventRow>& out, QString& error);
 bool clockEventExists(QSqlDatabase& db, const QString& card, const QDate& date, int time, bool& exists,
                       QString& error);
 // Events typed in by hand are type 2.
