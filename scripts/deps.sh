@@ -15,6 +15,10 @@ if [ "${1:-}" = "--test" ]; then
   PACKAGES+=(postgresql postgresql-client xvfb xauth poppler-utils dpkg-dev file desktop-file-utils bash-completion zbar-tools
     clang libclang-rt-14-dev)
 fi
+if [ "${1:-}" = "--docs" ]; then
+  # graphviz: the dependency picture drawn by scripts/depgraph.sh.
+  PACKAGES+=(graphviz)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
