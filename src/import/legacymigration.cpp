@@ -31,7 +31,8 @@ const QStringList& dataTables()
 {
     static const QStringList t = {QStringLiteral("Empresa"), QStringLiteral("Dep"),     QStringLiteral("Emplea"),
                                   QStringLiteral("Horario"), QStringLiteral("Inhabil"), QStringLiteral("Permiso"),
-                                  QStringLiteral("Event"),   QStringLiteral("Proceso"), QStringLiteral("Puntual")};
+                                  QStringLiteral("Event"),   QStringLiteral("Proceso"), QStringLiteral("Puntual"),
+                                  QStringLiteral("Bitacora")};
     return t;
 }
 
@@ -345,8 +346,9 @@ bool LegacyMigration::currentHoldsData(bool& holds, QString* error)
         return false;
     }
     for (const QString& t : dataTables()) {
-        if (t == QLatin1String("Puntual"))
-            continue; // a work table, filled and emptied by reports
+        // A work table filled and emptied by reports, and the audit trail that every login writes to.
+        if (t == QLatin1String("Puntual") || t == QLatin1String("Bitacora"))
+            continue;
         bool has = false;
         if (!storage::queries::tableHasRows(db, t, has, err)) {
             if (error)
