@@ -185,6 +185,7 @@ private slots:
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0][0].toString(), Dialect::cardKey(101));
         QCOMPARE(asked[0][1].toDate(), QDate(2024, 3, 4));
+        QVERIFY(!asked[0][2].toString().isEmpty()); // the name, for the explanation's title
         // Enter on the selected row does the same.
         late->setFocus();
         QTest::keyClick(late, Qt::Key_Return);

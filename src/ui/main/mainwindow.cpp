@@ -206,8 +206,8 @@ void MainWindow::buildEntries()
          [](MainWindow& m) -> QWidget* {
              auto* w = new DashboardWindow(m.prompter(), &m);
              connect(w, &DashboardWindow::dayExplanationRequested, w,
-                     [w, &m](const QString& card, const QDate& day) {
-                         openDayExplanation(m.prompter(), card, day, w);
+                     [w, &m](const QString& card, const QDate& day, const QString& name) {
+                         openDayExplanation(m.prompter(), card, name, day, w);
                      });
              m.adopt(w);
              w->show();

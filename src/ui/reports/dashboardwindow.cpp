@@ -412,7 +412,7 @@ void DashboardWindow::rankDoubleClicked(QTableWidget* grid, int row)
         return;
     const QString card = grid->item(row, 0)->data(Qt::UserRole).toString();
     const QDate day = grid->item(row, 4)->data(Qt::UserRole).toDate();
-    emit dayExplanationRequested(card, day);
+    emit dayExplanationRequested(card, day, grid->item(row, 1)->text());
 }
 
 QChartView* DashboardWindow::viewOf(Chart chart) const

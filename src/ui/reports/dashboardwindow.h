@@ -38,7 +38,7 @@ public:
     bool saveChart(Chart chart, const QString& fileName);
 
 signals:
-    void dayExplanationRequested(const QString& card, const QDate& date);
+    void dayExplanationRequested(const QString& card, const QDate& date, const QString& name);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
