@@ -18,8 +18,10 @@
 #include "core/sessionstate.h"
 #include "import/clockimportrun.h"
 #include "import/clockrecognizer.h"
+#include "import/employeeimportrun.h"
 #include "import/stationfilewriter.h"
 #include "reports/employeeexport.h"
+#include "reports/payrollexport.h"
 #include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -294,6 +296,35 @@ class TestAudit : public QObject
                                            m_files.filePath("emp.txt"), p)
                        .run(job) == reports::ExportOutcome::Completed;
         }
+        if (name == "importación de empleados") {
+            const QString path = m_files.filePath("empleados.txt");
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                return false;
+            f.write("42\t1001\tAna\r\n43\t1002\tLuis\r\n");
+            f.close();
+            import::EmployeeImportOptions o;
+            o.sourcePath = path;
+            o.reportPath = m_files.filePath("empleados.log");
+            o.divisionId = division;
+            o.normal = scheduleId();
+            core::NullJobContext job;
+            return import::EmployeeImportRun(o, p).run(job) == import::EmployeeImportRun::Outcome::Completed;
+        }
+        if (name == "exportación de nómina") {
+            // The export reads analysed days; the analysis's own entry is not what is counted here.
+            if (!m_inst->exec("UPDATE Emplea SET ID2 = '1001'") || !act("análisis", p) ||
+                !m_inst->exec("DELETE FROM Bitacora"))
+                return false;
+            reports::ReportSelection sel;
+            sel.division = division;
+            sel.firstDate = QDate(2024, 3, 1);
+            sel.lastDate = QDate(2024, 3, 31);
+            core::NullJobContext job;
+            return reports::PayrollExport(sel, reports::PayrollFormat::Tab, false, m_files.filePath("nomina.txt"),
+                                          s.settings, p)
+                       .run(job) == reports::ExportOutcome::Completed;
+        }
         qWarning("unknown action %s", qPrintable(name));
         return false;
     }
@@ -348,6 +379,8 @@ private slots:
             {"importación de reloj", "importación", "Event", 1},
             {"análisis", "análisis", "Proceso", 1},
             {"exportación", "exportación", "Emplea", 1},
+            {"importación de empleados", "importación", "Emplea", 1},
+            {"exportación de nómina", "exportación", "Proceso", 1},
         };
         for (auto e : TempInstallation::engines())
             for (const auto& c : cases)
