@@ -292,19 +292,9 @@ Statement cardEmployees(const EmployeeScope& scope)
                            "Emplea.Picture FROM Emplea "
                            "LEFT OUTER JOIN Dep ON (Emplea.DepID = Dep.ID) "
                            "INNER JOIN Empresa ON (Emplea.Emp = Empresa.ID) "
-                           "INNER JOIN Horario ON (Emplea.Normal = Horario.ID) WHERE Emplea.Emp = ?")
+                           "INNER JOIN Horario ON (Emplea.Normal = Horario.ID) WHERE")
                 .arg(d.id(QStringLiteral("Full")), d.id(QStringLiteral("Desc")));
-    s.values << scope.division;
-    if (scope.department == QLatin1String("-1")) {
-        s.sql += QStringLiteral(" AND Emplea.DepID IS NULL");
-    } else if (!scope.department.isEmpty()) {
-        s.sql += QStringLiteral(" AND Emplea.DepID = ?");
-        s.values << scope.department.toInt();
-    }
-    if (scope.cards) {
-        s.sql += QStringLiteral(" AND Emplea.ID BETWEEN ? AND ?");
-        s.values << scope.firstCard << scope.lastCard;
-    }
+    s.sql += employeeConditions(scope, s.values);
     s.sql += QStringLiteral(" ORDER BY Emplea.ID");
     return s;
 }
@@ -317,18 +307,7 @@ Statement exportEmployees(const EmployeeScope& scope)
         QStringLiteral("SELECT ID, Emp, DepID, ID2, Name, Pat, Mat, Emplea.%1, Add01, Add02, Add03, Add04, "
                        "Add05 FROM Emplea WHERE")
             .arg(d.id(QStringLiteral("Full")));
-    if (scope.department == QLatin1String("-1")) {
-        s.sql += QStringLiteral(" Emplea.DepID IS NULL AND");
-    } else if (!scope.department.isEmpty()) {
-        s.sql += QStringLiteral(" Emplea.DepID = ? AND");
-        s.values << scope.department.toInt();
-    }
-    if (scope.cards) {
-        s.sql += QStringLiteral(" Emplea.ID BETWEEN ? AND ? AND");
-        s.values << scope.firstCard << scope.lastCard;
-    }
-    s.sql += QStringLiteral(" Emplea.Emp = ? ORDER BY Emplea.ID ASC");
-    s.values << scope.division;
+    s.sql += employeeConditions(scope, s.values) + QStringLiteral(" ORDER BY Emplea.ID ASC");
     return s;
 }
 

@@ -90,9 +90,9 @@ DayExplanationWindow::DayExplanationWindow(core::Prompter& prompter, const QStri
     auto* png = button("btn_SavePng", "Guardar P&NG...");
     auto* pdf = button("btn_SavePdf", "Guardar P&DF...");
     auto* close = button("btn_Close", "&Cerrar");
-    connect(print, &QPushButton::clicked, this, &DayExplanationWindow::btn_PrintClick);
-    connect(png, &QPushButton::clicked, this, &DayExplanationWindow::btn_PngClick);
-    connect(pdf, &QPushButton::clicked, this, &DayExplanationWindow::btn_PdfClick);
+    connect(print, &QPushButton::clicked, this, &DayExplanationWindow::printClicked);
+    connect(png, &QPushButton::clicked, this, &DayExplanationWindow::pngClicked);
+    connect(pdf, &QPushButton::clicked, this, &DayExplanationWindow::pdfClicked);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     auto* top = new QHBoxLayout;
@@ -265,7 +265,7 @@ void DayExplanationWindow::renderDocument(QPagedPaintDevice& device)
     }
 }
 
-void DayExplanationWindow::btn_PrintClick()
+void DayExplanationWindow::printClicked()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
@@ -276,26 +276,25 @@ void DayExplanationWindow::btn_PrintClick()
     renderDocument(printer);
 }
 
-void DayExplanationWindow::btn_PngClick()
+QString DayExplanationWindow::askSavePath(const QString& title, const QString& filter, const QString& extension)
 {
-    const QString title = QStringLiteral("Guardar la imagen del día");
-    const QString filter = QStringLiteral("Imagen PNG (*.png)");
-    const QString path =
-        saveFileDialog
-            ? saveFileDialog(title, filter, suggestedName(QStringLiteral("png")))
-            : QFileDialog::getSaveFileName(this, title, suggestedName(QStringLiteral("png")), filter);
+    const QString suggested = suggestedName(extension);
+    return saveFileDialog ? saveFileDialog(title, filter, suggested)
+                          : QFileDialog::getSaveFileName(this, title, suggested, filter);
+}
+
+void DayExplanationWindow::pngClicked()
+{
+    const QString path = askSavePath(QStringLiteral("Guardar la imagen del día"),
+                                     QStringLiteral("Imagen PNG (*.png)"), QStringLiteral("png"));
     if (!path.isEmpty())
         savePng(path);
 }
 
-void DayExplanationWindow::btn_PdfClick()
+void DayExplanationWindow::pdfClicked()
 {
-    const QString title = QStringLiteral("Guardar la explicación en PDF");
-    const QString filter = QStringLiteral("Documento PDF (*.pdf)");
-    const QString path =
-        saveFileDialog
-            ? saveFileDialog(title, filter, suggestedName(QStringLiteral("pdf")))
-            : QFileDialog::getSaveFileName(this, title, suggestedName(QStringLiteral("pdf")), filter);
+    const QString path = askSavePath(QStringLiteral("Guardar la explicación en PDF"),
+                                     QStringLiteral("Documento PDF (*.pdf)"), QStringLiteral("pdf"));
     if (!path.isEmpty())
         savePdf(path);
 }

@@ -51,9 +51,11 @@ protected:
 
 private:
     void reload();
-    void btn_PrintClick();
-    void btn_PngClick();
-    void btn_PdfClick();
+    void printClicked();
+    void pngClicked();
+    void pdfClicked();
+    // The path chosen to save in (empty when cancelled), through the replaceable dialog.
+    QString askSavePath(const QString& title, const QString& filter, const QString& extension);
     // Title, picture and text over as many pages as the text needs.
     void renderDocument(QPagedPaintDevice& device);
     QString suggestedName(const QString& extension) const;
