@@ -118,38 +118,31 @@ bool prepareSqlite(QSqlDatabase& db, const QString& folder, QString* error)
 // statfs magic numbers of the filesystems whose files other hosts may be writing.
 QString networkFilesystemName(long type)
 {
-    switch (static_cast<unsigned long>(type) & 0xffffffffUL) {
-    case 0x6969UL:
-        return QStringLiteral("NFS");
-    case 0xff534d42UL:
-        return QStringLiteral("CIFS");
-    case 0xfe534d42UL:
-        return QStringLiteral("SMB2");
-    case 0x517bUL:
-        return QStringLiteral("SMB");
-    case 0x01021997UL:
-        return QStringLiteral("9p");
-    case 0x65735546UL:
-        return QStringLiteral("FUSE");
-    case 0x564c:
-        return QStringLiteral("NCP");
-    case 0x73757245UL:
-        return QStringLiteral("Coda");
-    case 0x5346414fUL:
-        return QStringLiteral("AFS");
-    case 0x6b414653UL:
-        return QStringLiteral("AFS");
-    case 0x19830326UL:
-        return QStringLiteral("FhGFS");
-    case 0x47504653UL:
-        return QStringLiteral("GPFS");
-    case 0x00c36400UL:
-        return QStringLiteral("CephFS");
-    case 0x0bd00bd0UL:
-        return QStringLiteral("Lustre");
-    default:
-        return QString();
-    }
+    static constexpr struct
+    {
+        unsigned long magic;
+        const char* name;
+    } kNetworkFilesystems[] = {
+        {0x6969UL, "NFS"},
+        {0xff534d42UL, "CIFS"},
+        {0xfe534d42UL, "SMB2"},
+        {0x517bUL, "SMB"},
+        {0x01021997UL, "9p"},
+        {0x65735546UL, "FUSE"},
+        {0x564cUL, "NCP"},
+        {0x73757245UL, "Coda"},
+        {0x5346414fUL, "AFS"},
+        {0x6b414653UL, "AFS"},
+        {0x19830326UL, "FhGFS"},
+        {0x47504653UL, "GPFS"},
+        {0x00c36400UL, "CephFS"},
+        {0x0bd00bd0UL, "Lustre"},
+    };
+    const unsigned long magic = static_cast<unsigned long>(type) & 0xffffffffUL;
+    for (const auto& fs : kNetworkFilesystems)
+        if (fs.magic == magic)
+            return QString::fromLatin1(fs.name);
+    return QString();
 }
 
 } // namespace
