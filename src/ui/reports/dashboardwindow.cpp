@@ -34,6 +34,8 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <cmath>
+
 namespace marcora::ui {
 
 namespace {
@@ -85,8 +87,16 @@ void install(QChartView* view, const QString& title, QAbstractBarSeries* series,
             for (int i = 0; i < s->count(); ++i)
                 top = qMax(top, s->at(i));
     }
-    y->setRange(0, top > 0 ? top : 1);
-    y->applyNiceNumbers();
+    // Nice numbers put ticks at halves for small counts, which print as repeated integers; there
+    // one tick per unit instead.
+    if (top < 10) {
+        const int units = int(std::floor(top)) + 1;
+        y->setRange(0, units);
+        y->setTickCount(units + 1);
+    } else {
+        y->setRange(0, top);
+        y->applyNiceNumbers();
+    }
     QChart* old = view->chart();
     view->setChart(chart);
     delete old;
