@@ -1,7 +1,7 @@
 #include "analysisselection.h"
 
+#include "core/cardnumbers.h"
 #include "core/settings.h"
-#include "core/timehelpers.h"
 
 namespace marcora::analysis {
 

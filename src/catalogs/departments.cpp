@@ -92,7 +92,7 @@ bool Departments::remove(const Department& d)
     if (!m_prompter.askYesNo(QStringLiteral("¿Está usted seguro en eliminar el departamento: ") + d.Name +
                              QStringLiteral("?")))
         return false;
-    return DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
+    return DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         storage::audit::Change change(db, QStringLiteral("Dep"));
         return change.before(QStringLiteral("ID = ? AND Emp = ?"), {d.ID, m_division}, error) &&
                tables::clearEmpleadosDepartment(db, m_division, d.ID, error) &&

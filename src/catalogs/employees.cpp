@@ -2,7 +2,7 @@
 
 #include "catalognames.h"
 
-#include "core/timehelpers.h"
+#include "core/cardnumbers.h"
 #include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"

@@ -349,7 +349,7 @@ bool ClockEvents::remove(const ClockEvent& e, const QString& employeeName)
                              longDateText(e.EvDate) + QStringLiteral(" de las ") + timeText(e.EvTime) +
                              QStringLiteral("?")))
         return false;
-    return DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
+    return DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         storage::audit::Change change(db, QStringLiteral("Event"), e.ID);
         return change.before(kEventWhere, eventKey(e.ID, e.EvDate, e.EvTime), error) &&
                storage::queries::deleteClockEvent(db, e.ID, e.EvDate, e.EvTime, error) &&

@@ -125,7 +125,7 @@ Holidays::Removal Holidays::remove(const Holiday& h, Scope scope)
     }
     if (!m_prompter.askYesNo(question))
         return Removal::Declined;
-    const bool ok = DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
+    const bool ok = DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         // One entry per day removed.
         QList<storage::audit::Fields> gone;
         const bool one = scope == Scope::Day;

@@ -1,6 +1,6 @@
 #include "permits.h"
 
-#include "core/timehelpers.h"
+#include "core/cardnumbers.h"
 #include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
@@ -136,15 +136,15 @@ QString Permits::longDate(const QDate& d)
     return QString::fromUtf8(kWeekdays[d.dayOfWeek() - 1]) + QLatin1Char(' ') + dayDate(d);
 }
 
-QString Permits::employeesLabel(const std::optional<CardRange>& cards)
+QString Permits::employeesLabel(const std::optional<CardRange>& cards, const core::Settings& settings)
 {
     if (!cards)
         return QStringLiteral("Todos los empleados:");
-    const QString first = core::FormatCardNumber(QString::number(cards->first));
+    const QString first = core::FormatCardNumber(QString::number(cards->first), settings);
     if (cards->first == cards->last)
         return QStringLiteral("Empleado con número de tarjeta '") + first + QStringLiteral(":");
     return QStringLiteral("Empleados con números de tarjeta entre ") + first + QStringLiteral(" y ") +
-           core::FormatCardNumber(QString::number(cards->last)) + QStringLiteral(":");
+           core::FormatCardNumber(QString::number(cards->last), settings) + QStringLiteral(":");
 }
 
 QString Permits::permitsLabel(const std::optional<DateRange>& dates)
@@ -157,10 +157,10 @@ QString Permits::permitsLabel(const std::optional<DateRange>& dates)
            shortDate(dates->to) + QStringLiteral(":");
 }
 
-QString Permits::deleteQuestion(const Permit& p)
+QString Permits::deleteQuestion(const Permit& p, const core::Settings& settings)
 {
     QString text = QStringLiteral("Está usted seguro en eliminar el permiso del empleado ") +
-                   core::FormatCardNumber(p.ID) + QStringLiteral(" del ") + longDate(p.PrFrom);
+                   core::FormatCardNumber(p.ID, settings) + QStringLiteral(" del ") + longDate(p.PrFrom);
     if (!isOneDay(p.Type))
         text += QStringLiteral(" al ") + longDate(p.PrTo);
     return text + QStringLiteral("?");
@@ -318,9 +318,9 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
 
 Permits::Removal Permits::remove(const Permit& p)
 {
-    if (!m_prompter.askYesNo(deleteQuestion(p)))
+    if (!m_prompter.askYesNo(deleteQuestion(p, m_settings)))
         return Removal::Declined;
-    const bool ok = DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
+    const bool ok = DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         storage::audit::Change change(db, QStringLiteral("Permiso"), p.ID);
         const PermitWhere was = permitWhere(p);
         return change.before(was.sql, was.values, error) && storage::tables::deletePermiso(db, toRow(p), error) &&

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "core/settings.h"
 
 #include <QDate>
 #include <QList>
@@ -67,7 +68,11 @@ class Permits
 public:
     static constexpr int kTextMax = 30;
 
-    Permits(core::Prompter& prompter, int division) : m_prompter(prompter), m_division(division) {}
+    // Card numbers in questions and labels follow `settings`, which must outlive the catalogue.
+    Permits(core::Prompter& prompter, int division, const core::Settings& settings)
+        : m_prompter(prompter), m_division(division), m_settings(settings)
+    {
+    }
 
     // Texts of the seven types.
     static QString typeText(int type);   // the list's ("Desconocido" outside 1..7)
@@ -84,10 +89,10 @@ public:
     static QString longDate(const QDate& d);  // lunes 10 de marzo de 2025
 
     // Grid labels for the filters (nullopt: filter off).
-    static QString employeesLabel(const std::optional<CardRange>& cards);
+    static QString employeesLabel(const std::optional<CardRange>& cards, const core::Settings& settings);
     static QString permitsLabel(const std::optional<DateRange>& dates);
     // The question before a delete.
-    static QString deleteQuestion(const Permit& p);
+    static QString deleteQuestion(const Permit& p, const core::Settings& settings);
 
     // The division's employees in card order, optionally within a card range; Retry/Cancel on errors.
     bool employees(const std::optional<CardRange>& cards, QList<PermitEmployee>& out);
@@ -111,6 +116,7 @@ public:
 private:
     core::Prompter& m_prompter;
     int m_division;
+    const core::Settings& m_settings;
 };
 
 } // namespace marcora::catalogs

@@ -156,7 +156,7 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
 
 bool Users::remove(const QString& name)
 {
-    return DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
+    return DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         storage::audit::Change change(db, QStringLiteral("Users"));
         return change.before(QStringLiteral("UName = ?"), {name}, error) && tables::deleteUser(db, name, error) &&
                change.removed(name, error);

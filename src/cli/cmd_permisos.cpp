@@ -1,7 +1,7 @@
 #include "clicontext.h"
 
 #include "catalogs/permits.h"
-#include "core/timehelpers.h"
+#include "core/cardnumbers.h"
 
 using namespace marcora;
 using catalogs::Permits;
@@ -26,7 +26,7 @@ QString dateText(const QDate& d)
 
 void print(cli::CliContext& ctx, const catalogs::Permit& p)
 {
-    ctx.out << core::FormatCardNumber(p.ID) << '\t' << p.Type << '\t' << Permits::typeText(p.Type) << '\t'
+    ctx.out << core::FormatCardNumber(p.ID, ctx.session.settings) << '\t' << p.Type << '\t' << Permits::typeText(p.Type) << '\t'
             << dateText(p.PrFrom) << '\t' << dateText(p.PrTo) << '\t' << p.Name << '\t' << p.Autoriza << '\t'
             << p.Ref << Qt::endl;
 }
@@ -73,7 +73,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (sub == QLatin1String("listar")) {
         if (!ctx.start() || !ctx.requireDivision())
             return cli::ExitFailed;
-        Permits permits(ctx.prompter, ctx.session.CurrentDivisionId);
+        Permits permits(ctx.prompter, ctx.session.CurrentDivisionId, ctx.session.settings);
         QList<catalogs::Permit> rows;
         if (!o.card.isEmpty()) {
             // The same checks as the editor's card number.
@@ -124,7 +124,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         return cli::ExitFailed;
     if (!cardFits(ctx, o.card))
         return cli::ExitUsage;
-    Permits permits(ctx.prompter, ctx.session.CurrentDivisionId);
+    Permits permits(ctx.prompter, ctx.session.CurrentDivisionId, ctx.session.settings);
     const catalogs::PermitForm form{o.card, type, from, to, o.name, o.autoriza, o.ref};
     if (adding) {
         Permits::Field focus;
@@ -151,7 +151,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         print(ctx, r);
         return cli::ExitOk;
     }
-    ctx.err << "No existe un permiso de la tarjeta " << core::FormatCardNumber(target.ID)
+    ctx.err << "No existe un permiso de la tarjeta " << core::FormatCardNumber(target.ID, ctx.session.settings)
             << " con ese tipo y fechas." << Qt::endl;
     return cli::ExitFailed;
 }

@@ -6,10 +6,10 @@
 #include <QVariant>
 #include <optional>
 
-// How the whole system shows times of day, durations and decimal hours, validates typed numbers,
-// times and labels, and turns a card number into barcode digits. Time values are whole seconds;
-// only the hour of the day (0..23) and the minute are used here, so a value of 86400 or more
-// (a time on the next day) is taken modulo 86400 and seconds are ignored.
+// How the whole system shows times of day, durations and decimal hours, and validates typed
+// numbers, times and labels. Time values are whole seconds; only the hour of the day (0..23) and
+// the minute are used here, so a value of 86400 or more (a time on the next day) is taken modulo
+// 86400 and seconds are ignored. Card and payroll numbers are in cardnumbers.h.
 //
 // Every helper that follows a setting takes the settings as its last parameter; the overload
 // without it uses the session's settings.
@@ -63,22 +63,5 @@ int PosFrom(const QString& pattern, const QString& text, int start);
 
 // After upper-casing and trimming, only digits, A-Z and Ñ Á É Í Ó Ú Ü; empty is valid.
 bool IsValidLabel(const QString& text);
-
-// Digits for an identification-card barcode: the card padded to IDDigits, the prefix (two digits
-// for Topdata clocks) in front, an optional check digit, and a leading "0" to make the count
-// even. An empty card gives "0"; a card text that is not a whole number gives empty text.
-QString BuildBarcodeNumber(const QString& cardText, bool withCheckDigit, int prefix,
-                           const Settings& settings);
-QString BuildBarcodeNumber(const QString& cardText, bool withCheckDigit, int prefix);
-
-// A card number (stored with 15 digits, or as typed) in the display format: padded to IDDigits
-// when IDFormat is on, plain otherwise. A text that is not a whole number is given back as it is.
-QString FormatCardNumber(const QString& storedOrDigits, const Settings& settings);
-QString FormatCardNumber(const QString& storedOrDigits);
-
-// A payroll number as shown: when payroll numbers are numeric, padded to IDNDigits when IDNFormat
-// is on, plain otherwise; alphanumeric numbers, and texts that are not whole numbers, as stored.
-QString FormatPayrollNumber(const QString& stored, const Settings& settings);
-QString FormatPayrollNumber(const QString& stored);
 
 } // namespace marcora::core

@@ -2,7 +2,7 @@
 
 #include "barcode.h"
 
-#include "core/timehelpers.h"
+#include "core/cardnumbers.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
@@ -37,7 +37,7 @@ bool CardSheet::load(const ReportSelection& sel, bool checkDigit, int version, Q
     const storage::queries::Statement read =
         storage::queries::ReportQueries::cardEmployees(sel.employeeScope());
     QSqlQuery q;
-    if (!storage::DbAccess::OpenQuery(m_prompter, q, read.sql, read.values))
+    if (!storage::DbAccess::openQuery(m_prompter, q, read.sql, read.values))
         return false;
     const core::Settings& st = m_session.settings;
     while (q.next()) {

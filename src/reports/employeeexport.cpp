@@ -80,7 +80,7 @@ bool EmployeeExport::load()
     const storage::queries::Statement st =
         storage::queries::ReportQueries::exportEmployees(m_sel.employeeScope());
     QSqlQuery q;
-    if (!storage::DbAccess::OpenQuery(m_prompter, q, st.sql, st.values))
+    if (!storage::DbAccess::openQuery(m_prompter, q, st.sql, st.values))
         return false;
     while (q.next()) {
         EmployeeExportRow r;

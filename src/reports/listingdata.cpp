@@ -26,7 +26,7 @@ std::optional<int> countOf(const QVariant& v)
 
 bool open(core::Prompter& prompter, QSqlQuery& q, const Statement& st)
 {
-    return DbAccess::OpenQuery(prompter, q, st.sql, st.values);
+    return DbAccess::openQuery(prompter, q, st.sql, st.values);
 }
 
 } // namespace
@@ -119,7 +119,7 @@ bool ListingData::permits(const ReportSelection& sel, int type, QList<PermitRow>
 bool ListingData::clearPunctual(int sessionNumber)
 {
     const Statement st = ReportQueries::clearPunctual(sessionNumber);
-    if (DbAccess::ExecuteSQL(m_prompter, st.sql, st.values))
+    if (DbAccess::executeSql(m_prompter, st.sql, st.values))
         return true;
     m_prompter.error(QStringLiteral("Error: No ha sido posible eliminar información de la tabla de puntualidad para "
                                     "el semáforo ") +
@@ -176,7 +176,7 @@ bool ListingData::fillPunctual(const ReportSelection& sel, const PunctualityFilt
                 counts.remove(id);
         }
     }
-    const bool ok = DbAccess::ExecuteInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
+    const bool ok = DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         QSqlQuery ins(db);
         if (!ins.prepare(ReportQueries::insertPunctual())) {
             error = DbAccess::errorText(ins);

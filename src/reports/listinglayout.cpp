@@ -1,5 +1,7 @@
 #include "listinglayout.h"
 
+#include "core/cardnumbers.h"
+
 namespace marcora::reports {
 
 bool ListingContext::employees(const ReportSelection& sel, QList<EmployeeRow>& out,

@@ -129,7 +129,7 @@ bool PayrollExport::load()
     const storage::queries::Statement st =
         storage::queries::ReportQueries::payrollDays(scope, m_sel.dateScope(), m_sick);
     QSqlQuery q;
-    if (!storage::DbAccess::OpenQuery(m_prompter, q, st.sql, st.values))
+    if (!storage::DbAccess::openQuery(m_prompter, q, st.sql, st.values))
         return false;
     while (q.next()) {
         PayrollRow r;

@@ -1,6 +1,6 @@
 #include "reportdata.h"
 
-#include "core/timehelpers.h"
+#include "core/cardnumbers.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
@@ -97,7 +97,7 @@ bool ReportData::loadDivision(ReportSelection& sel)
 {
     const storage::queries::Statement st = ReportQueries::divisionNames(sel.division);
     QSqlQuery q;
-    if (!storage::DbAccess::OpenQuery(m_prompter, q, st.sql, st.values))
+    if (!storage::DbAccess::openQuery(m_prompter, q, st.sql, st.values))
         return false;
     if (q.next()) {
         sel.divisionFullName = q.value(0).toString().trimmed();
@@ -118,7 +118,7 @@ bool ReportData::departmentName(int division, const QString& depId, QString& nam
         return true;
     const storage::queries::Statement st = ReportQueries::departmentName(id, division);
     QSqlQuery q;
-    if (!storage::DbAccess::OpenQuery(m_prompter, q, st.sql, st.values))
+    if (!storage::DbAccess::openQuery(m_prompter, q, st.sql, st.values))
         return false;
     if (q.next())
         name = q.value(0).toString().trimmed();
@@ -131,7 +131,7 @@ bool ReportData::employees(const ReportSelection& sel, QList<EmployeeRow>& out,
     out.clear();
     const storage::queries::Statement st = ReportQueries::employees(sel.employeeScope(), order);
     QSqlQuery q;
-    if (!storage::DbAccess::OpenQuery(m_prompter, q, st.sql, st.values))
+    if (!storage::DbAccess::openQuery(m_prompter, q, st.sql, st.values))
         return false;
     while (q.next())
         out.append(employeeFromRecord(q.record(), m_settings));

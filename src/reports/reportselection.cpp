@@ -1,6 +1,6 @@
 #include "reportselection.h"
 
-#include "core/timehelpers.h"
+#include "core/cardnumbers.h"
 
 #include <QLocale>
 

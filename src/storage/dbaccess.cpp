@@ -52,7 +52,7 @@ bool DbAccess::withRetry(core::Prompter& prompter, const std::function<bool(QStr
     }
 }
 
-bool DbAccess::ExecuteSQL(core::Prompter& prompter, const QString& sql, const QVariantList& values)
+bool DbAccess::executeSql(core::Prompter& prompter, const QString& sql, const QVariantList& values)
 {
     return withRetry(prompter, [&](QString& error) {
         QSqlDatabase db = Database::connection(&error);
@@ -63,7 +63,7 @@ bool DbAccess::ExecuteSQL(core::Prompter& prompter, const QString& sql, const QV
     });
 }
 
-bool DbAccess::OpenQuery(core::Prompter& prompter, QSqlQuery& query, const QString& sql,
+bool DbAccess::openQuery(core::Prompter& prompter, QSqlQuery& query, const QString& sql,
                          const QVariantList& values)
 {
     return withRetry(prompter, [&](QString& error) {
@@ -76,17 +76,17 @@ bool DbAccess::OpenQuery(core::Prompter& prompter, QSqlQuery& query, const QStri
     });
 }
 
-bool DbAccess::OpenTable(core::Prompter& prompter, QSqlQuery& query, const QString& table)
+bool DbAccess::openTable(core::Prompter& prompter, QSqlQuery& query, const QString& table)
 {
     const TableDef& def = Schema::table(table);
     if (def.name.isEmpty()) {
         prompter.error(QStringLiteral("Error: La tabla %1 no existe.").arg(table));
         return false;
     }
-    return OpenQuery(prompter, query, QStringLiteral("SELECT * FROM %1").arg(def.name));
+    return openQuery(prompter, query, QStringLiteral("SELECT * FROM %1").arg(def.name));
 }
 
-bool DbAccess::ExecuteInTransaction(core::Prompter& prompter,
+bool DbAccess::executeInTransaction(core::Prompter& prompter,
                                     const std::function<bool(QSqlDatabase&, QString&)>& work)
 {
     return withRetry(prompter, [&](QString& error) {

@@ -22,15 +22,15 @@ public:
                           core::Prompter::Icon icon = core::Prompter::Icon::Error);
 
     // Runs a statement that returns no rows, with its values bound in order.
-    static bool ExecuteSQL(core::Prompter& prompter, const QString& sql, const QVariantList& values = {});
+    static bool executeSql(core::Prompter& prompter, const QString& sql, const QVariantList& values = {});
     // Opens a query (forward only) with its values bound; `query` is ready to be read.
-    static bool OpenQuery(core::Prompter& prompter, QSqlQuery& query, const QString& sql,
+    static bool openQuery(core::Prompter& prompter, QSqlQuery& query, const QString& sql,
                           const QVariantList& values = {});
     // Opens every row of one of the database's tables; the name must be one of them, since a
     // table name cannot be bound as a value.
-    static bool OpenTable(core::Prompter& prompter, QSqlQuery& query, const QString& table);
+    static bool openTable(core::Prompter& prompter, QSqlQuery& query, const QString& table);
     // Runs several statements in one transaction; any failure rolls back all of them.
-    static bool ExecuteInTransaction(core::Prompter& prompter,
+    static bool executeInTransaction(core::Prompter& prompter,
                                      const std::function<bool(QSqlDatabase& db, QString& error)>& work);
 
     // Single attempt helpers for services that handle errors themselves.

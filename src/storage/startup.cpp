@@ -153,7 +153,7 @@ void Startup::SelectCurrentDivision()
         m_session.CurrentDivisionId = 0;
     if (m_session.CurrentDivisionId != 0) {
         QSqlQuery q;
-        if (DbAccess::OpenQuery(m_prompter, q, QStringLiteral("Select ID, Name FROM Empresa WHERE ID = ?"),
+        if (DbAccess::openQuery(m_prompter, q, QStringLiteral("Select ID, Name FROM Empresa WHERE ID = ?"),
                                 {m_session.CurrentDivisionId})) {
             if (q.next())
                 m_session.CurrentDivisionName = q.value(1).toString();

@@ -128,7 +128,7 @@ private slots:
         QFETCH(Permits::Field, focus);
         open(engine);
         ScriptedPrompter p;
-        Permits permits(p, 1);
+        Permits permits(p, 1, core::session().settings);
         PermitForm f{card, type, from, to, "Motivo", "", "F-1"};
         Permits::Field got = Permits::Field::None;
         Permit saved;
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES (?, 4, ?, ?)",
                              {kOne, storage::Dialect::date(mar(10)), storage::Dialect::date(mar(11))}));
         ScriptedPrompter p;
-        Permits permits(p, 1);
+        Permits permits(p, 1, core::session().settings);
         const Permit original{kOne, 7, mar(10), mar(12), "Vacaciones", {}, {}};
         // Onto the late entry of 3 February: refused.
         PermitForm f{"00001", 7, QDate(2025, 2, 1), QDate(2025, 2, 5), "", "Jefe", ""};
@@ -216,7 +216,7 @@ private slots:
         QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name) VALUES (?, 1, ?, ?, 'B')",
                              {kOne, storage::Dialect::date(b), storage::Dialect::date(b)}));
         ScriptedPrompter p;
-        Permits permits(p, 1);
+        Permits permits(p, 1, core::session().settings);
         const Permit original{kOne, 1, b, b, "B", {}, {}};
         PermitForm f{"00001", 1, a, a, "B", "", ""};
         Permits::Field focus;
@@ -236,7 +236,7 @@ private slots:
         QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES (?, 4, ?, ?)",
                              {kOne, storage::Dialect::date(mar(10)), storage::Dialect::date(mar(11))}));
         ScriptedPrompter p;
-        Permits permits(p, 1);
+        Permits permits(p, 1, core::session().settings);
         const Permit vacation{kOne, 7, mar(10), mar(12), {}, {}, {}};
         QCOMPARE(permits.remove(vacation), Permits::Removal::Declined);
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso"), 3);
@@ -271,7 +271,7 @@ private slots:
         QFETCH(TempInstallation::Engine, engine);
         open(engine);
         ScriptedPrompter p;
-        Permits permits(p, 1);
+        Permits permits(p, 1, core::session().settings);
         QList<catalogs::PermitEmployee> employees;
         QVERIFY(permits.employees(std::nullopt, employees));
         QCOMPARE(employees.size(), 2);
@@ -297,10 +297,10 @@ private slots:
         QCOMPARE(rows.size(), 0);
         QVERIFY(p.entries.isEmpty());
 
-        QCOMPARE(Permits::employeesLabel(std::nullopt), QString("Todos los empleados:"));
-        QCOMPARE(Permits::employeesLabel(catalogs::CardRange{42, 42}),
+        QCOMPARE(Permits::employeesLabel(std::nullopt, core::session().settings), QString("Todos los empleados:"));
+        QCOMPARE(Permits::employeesLabel(catalogs::CardRange{42, 42}, core::session().settings),
                  QString("Empleado con número de tarjeta '00042:"));
-        QCOMPARE(Permits::employeesLabel(catalogs::CardRange{1, 42}),
+        QCOMPARE(Permits::employeesLabel(catalogs::CardRange{1, 42}, core::session().settings),
                  QString("Empleados con números de tarjeta entre 00001 y 00042:"));
         QCOMPARE(Permits::permitsLabel(std::nullopt), QString("Todos los Permisos:"));
         QCOMPARE(Permits::permitsLabel(catalogs::DateRange{mar(5), mar(5)}),

@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "core/timehelpers.h"
 
@@ -210,8 +211,8 @@ void TimeHelpersTest::sessionSettingsAreTheDefault()
     QCOMPARE(FormatTimeValue(hm(7, 4), false, true, 0, true), QStringLiteral("07.06"));
     QCOMPARE(FormatHoursMinutes(2, true, hm(0, 30)), QStringLiteral("02.50"));
     QCOMPARE(qRound(DecimalHours(hm(7, 1)) * 100), 701);
-    QCOMPARE(FormatCardNumber(QStringLiteral("42")), QStringLiteral("042"));
-    QCOMPARE(BuildBarcodeNumber(QStringLiteral("42"), false, 0), QStringLiteral("0042"));
+    QCOMPARE(FormatCardNumber(QStringLiteral("42"), session().settings), QStringLiteral("042"));
+    QCOMPARE(BuildBarcodeNumber(QStringLiteral("42"), false, 0, session().settings), QStringLiteral("0042"));
     session().settings = saved;
 }
 

@@ -5,8 +5,8 @@
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 #include "ui/import/importwindow.h"
-#include "ui/import/persimportwindow.h"
-#include "ui/import/persimpprocwindow.h"
+#include "ui/import/employeeimportwindow.h"
+#include "ui/import/employeeimportprocesswindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,7 +117,7 @@ private slots:
         f.close();
 
         test::ScriptedPrompter prompter;
-        ui::PersImportWindow w(core::session(), prompter);
+        ui::EmployeeImportWindow w(core::session(), prompter);
         QCOMPARE(labelText(w, "lbl_SourceName"), QStringLiteral("(Ninguno)"));
         QCOMPARE(labelText(w, "lbl_Division"), QStringLiteral("Central"));
         auto* ok = w.findChild<QPushButton*>(QStringLiteral("btn_Ok"));
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(store.value(QStringLiteral("PersImport")), source);
         QCOMPARE(store.value(QStringLiteral("PersImportLog")), report);
 
-        ui::PersImpProcWindow run(w.options(), prompter);
+        ui::EmployeeImportProcessWindow run(w.options(), prompter);
         run.exec();
         QVERIFY2(run.reloadNeeded(), qPrintable(prompter.texts().join(QLatin1Char('|'))));
         QCOMPARE(count(QStringLiteral("Emplea")), 2);

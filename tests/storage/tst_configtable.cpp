@@ -115,20 +115,20 @@ private slots:
         QVERIFY(inst.ok());
         test::ScriptedPrompter p;
         QSqlQuery q;
-        QVERIFY(storage::DbAccess::OpenTable(p, q, "func"));
+        QVERIFY(storage::DbAccess::openTable(p, q, "func"));
         QVERIFY(!q.next());
-        QVERIFY(!storage::DbAccess::OpenTable(p, q, "Func; DROP TABLE Emplea"));
+        QVERIFY(!storage::DbAccess::openTable(p, q, "Func; DROP TABLE Emplea"));
         QCOMPARE(p.entries.last().text, QString("Error: La tabla Func; DROP TABLE Emplea no existe."));
         // A failing statement asks Retry/Cancel; Retry repeats it, Cancel gives it up.
         p.clear();
         p.answers = {true, false};
-        QVERIFY(!storage::DbAccess::ExecuteSQL(p, "INSERT INTO NoSuchTable VALUES (?)", {1}));
+        QVERIFY(!storage::DbAccess::executeSql(p, "INSERT INTO NoSuchTable VALUES (?)", {1}));
         QCOMPARE(p.entries.size(), 2);
         QCOMPARE(p.entries[0].kind, QString("retry"));
         QVERIFY(p.entries[0].text.startsWith("Error: "));
-        QVERIFY(storage::DbAccess::ExecuteSQL(p, "INSERT INTO Func (FnNum, FnDesc) VALUES (?, ?)",
+        QVERIFY(storage::DbAccess::executeSql(p, "INSERT INTO Func (FnNum, FnDesc) VALUES (?, ?)",
                                               {5, "Comida"}));
-        QVERIFY(storage::DbAccess::OpenTable(p, q, "Func"));
+        QVERIFY(storage::DbAccess::openTable(p, q, "Func"));
         QVERIFY(q.next());
         QCOMPARE(q.value("FnDesc").toString(), QString("Comida"));
     }

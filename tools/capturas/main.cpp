@@ -32,7 +32,7 @@
 #include "ui/analysis/analyzewindow.h"
 #include "ui/help/helpwindow.h"
 #include "ui/import/importwindow.h"
-#include "ui/import/persimportwindow.h"
+#include "ui/import/employeeimportwindow.h"
 #include "ui/main/aboutwindow.h"
 #include "ui/main/loginwindow.h"
 #include "ui/main/logowindow.h"
@@ -425,7 +425,7 @@ int main(int argc, char** argv)
             shot(&imp, QStringLiteral("frm_Import"));
         }
         {
-            ui::PersImportWindow pers(s, quiet, &main);
+            ui::EmployeeImportWindow pers(s, quiet, &main);
             shot(&pers, QStringLiteral("frm_PersImport"));
         }
         {

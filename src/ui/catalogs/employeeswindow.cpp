@@ -3,7 +3,7 @@
 #include "core/sessionstate.h"
 #include "ui/analysis/dayexplanationwindow.h"
 #include "ui/catalogs/employeedetailwindow.h"
-#include "ui/import/persimportwindow.h"
+#include "ui/import/employeeimportwindow.h"
 #include "ui/main/waitwindow.h"
 
 #include <QHeaderView>
@@ -149,7 +149,7 @@ void EmployeesWindow::deleteRow()
 
 void EmployeesWindow::importEmployees()
 {
-    if (PersImportWindow::importEmployees(core::session(), m_prompter, this))
+    if (EmployeeImportWindow::importEmployees(core::session(), m_prompter, this))
         reload();
 }
 

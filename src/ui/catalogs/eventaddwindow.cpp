@@ -1,7 +1,7 @@
 #include "eventaddwindow.h"
 
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
-#include "core/timehelpers.h"
 #include "ui/widgets/storedtext.h"
 
 #include <QComboBox>
@@ -65,7 +65,7 @@ EventAddWindow::EventAddWindow(core::Prompter& prompter, const catalogs::ClockEv
 
     if (existing) {
         m_original = *existing;
-        setStoredText(m_card, core::FormatCardNumber(existing->ID));
+        setStoredText(m_card, core::FormatCardNumber(existing->ID, core::session().settings));
         m_card->setReadOnly(true);
         m_date->setDate(existing->EvDate);
         const int t = existing->EvTime;

@@ -1,7 +1,7 @@
 #include "permitdetailwindow.h"
 
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
-#include "core/timehelpers.h"
 #include "ui/widgets/storedtext.h"
 
 #include <QDateEdit>
@@ -90,7 +90,7 @@ PermitDetailWindow::PermitDetailWindow(core::Prompter& prompter, const catalogs:
 
     clearFields();
     if (existing) {
-        setStoredText(m_card, core::FormatCardNumber(existing->ID));
+        setStoredText(m_card, core::FormatCardNumber(existing->ID, core::session().settings));
         m_card->setReadOnly(true);
         m_card->setEnabled(false);
         setNewAllowed(false);
@@ -103,7 +103,7 @@ PermitDetailWindow::PermitDetailWindow(core::Prompter& prompter, const catalogs:
         m_to->setDate(existing->PrTo);
         typeChanged();
     } else if (!card.isEmpty()) {
-        setStoredText(m_card, core::FormatCardNumber(card));
+        setStoredText(m_card, core::FormatCardNumber(card, core::session().settings));
     }
 }
 
@@ -136,7 +136,7 @@ bool PermitDetailWindow::save()
 {
     const catalogs::PermitForm f{m_card->text(), selectedType(),     m_from->date(), m_to->date(),
                                  m_name->text(), m_autoriza->text(), m_ref->text()};
-    Permits permits(m_prompter, core::session().CurrentDivisionId);
+    Permits permits(m_prompter, core::session().CurrentDivisionId, core::session().settings);
     Permits::Field focus = Permits::Field::None;
     catalogs::Permit stored;
     if (permits.save(f, m_original ? &*m_original : nullptr, focus, &stored) == Permits::Save::Saved) {

@@ -1,7 +1,7 @@
 #include "permitswindow.h"
 
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
-#include "core/timehelpers.h"
 #include "permitdetailwindow.h"
 #include "permitfilterwindow.h"
 
@@ -51,7 +51,7 @@ PermitsWindow::PermitsWindow(core::Prompter& prompter, QWidget* parent)
 {
     setObjectName(QStringLiteral("frm_Permiso"));
 
-    m_employeesLabel = new QLabel(Permits::employeesLabel(std::nullopt), this);
+    m_employeesLabel = new QLabel(Permits::employeesLabel(std::nullopt, core::session().settings), this);
     m_employeesLabel->setObjectName(QStringLiteral("lbl_Employees"));
     m_filterCard = filterButton(this, "btn_FilterCard",
                                 "Presione para activar o desactivar el filtro por número de tarjeta.");
@@ -106,15 +106,15 @@ PermitsWindow::PermitsWindow(core::Prompter& prompter, QWidget* parent)
 void PermitsWindow::reloadEmployees()
 {
     const QString keep = selectedCard();
-    Permits permits(m_prompter, core::session().CurrentDivisionId);
+    Permits permits(m_prompter, core::session().CurrentDivisionId, core::session().settings);
     permits.employees(m_cardFilter, m_employees);
     const QSignalBlocker block(m_employeeGrid);
     m_employeeGrid->setRowCount(int(m_employees.size()));
     int select = m_employees.isEmpty() ? -1 : 0;
     for (int i = 0; i < m_employees.size(); ++i) {
         const catalogs::PermitEmployee& e = m_employees[i];
-        const QStringList cells{core::FormatCardNumber(e.ID),
-                                core::FormatPayrollNumber(e.ID2),
+        const QStringList cells{core::FormatCardNumber(e.ID, core::session().settings),
+                                core::FormatPayrollNumber(e.ID2, core::session().settings),
                                 e.Department,
                                 e.Name,
                                 e.Pat,
@@ -134,7 +134,7 @@ void PermitsWindow::reloadEmployees()
 
 void PermitsWindow::reloadPermits(const std::optional<catalogs::Permit>& select)
 {
-    Permits permits(m_prompter, core::session().CurrentDivisionId);
+    Permits permits(m_prompter, core::session().CurrentDivisionId, core::session().settings);
     permits.list(selectedCard(), m_dateFilter, m_permits);
     m_permitGrid->setRowCount(int(m_permits.size()));
     for (int i = 0; i < m_permits.size(); ++i) {
@@ -189,7 +189,7 @@ void PermitsWindow::deleteRow()
     const int r = currentRow(m_permitGrid, m_permits.size());
     if (r < 0)
         return;
-    Permits permits(m_prompter, core::session().CurrentDivisionId);
+    Permits permits(m_prompter, core::session().CurrentDivisionId, core::session().settings);
     if (permits.remove(m_permits[r]) != Permits::Removal::Declined)
         reloadPermits();
 }
@@ -200,7 +200,7 @@ void PermitsWindow::filterCards()
     f.exec();
     if (f.outcome() != PermitFilterWindow::Outcome::Cancelled) {
         m_cardFilter = f.cards();
-        m_employeesLabel->setText(Permits::employeesLabel(m_cardFilter));
+        m_employeesLabel->setText(Permits::employeesLabel(m_cardFilter, core::session().settings));
         reloadEmployees();
     }
     m_filterCard->setChecked(m_cardFilter.has_value());

@@ -6,10 +6,10 @@
 #include "reportoptionpages.h"
 
 #include "catalogs/departments.h"
+#include "core/cardnumbers.h"
 #include "core/prompter.h"
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
-#include "core/timehelpers.h"
 #include "reports/reportcatalog.h"
 #include "reports/reportdata.h"
 #include "reports/reportgenerator.h"

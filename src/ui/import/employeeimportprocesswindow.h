@@ -8,11 +8,11 @@ namespace marcora::ui {
 // frm_PersImpProc: the employee import run: path, counters line, running mark, the photograph
 // being loaded, progress bar and "Cancelar". Runs on a worker thread; refuses to close until the
 // run has finished.
-class PersImpProcWindow : public ProcessWindow
+class EmployeeImportProcessWindow : public ProcessWindow
 {
     Q_OBJECT
 public:
-    PersImpProcWindow(import::EmployeeImportOptions options, core::Prompter& prompter,
+    EmployeeImportProcessWindow(import::EmployeeImportOptions options, core::Prompter& prompter,
                       QWidget* parent = nullptr);
 
     // outcome() is an EmployeeImportRun::Outcome.

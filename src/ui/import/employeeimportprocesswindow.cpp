@@ -1,4 +1,4 @@
-#include "persimpprocwindow.h"
+#include "employeeimportprocesswindow.h"
 
 #include "importjobrunner.h"
 
@@ -8,7 +8,7 @@
 
 namespace marcora::ui {
 
-PersImpProcWindow::PersImpProcWindow(import::EmployeeImportOptions options, core::Prompter& prompter,
+EmployeeImportProcessWindow::EmployeeImportProcessWindow(import::EmployeeImportOptions options, core::Prompter& prompter,
                                      QWidget* parent)
     : ProcessWindow(QStringLiteral("frm_PersImpProc"), options.sourcePath, QStringLiteral("lbl_Counters"),
                     QString(), prompter, parent),
@@ -21,7 +21,7 @@ PersImpProcWindow::PersImpProcWindow(import::EmployeeImportOptions options, core
     layOut(500, m_pictureImage);
 }
 
-void PersImpProcWindow::startRun()
+void EmployeeImportProcessWindow::startRun()
 {
     m_countersLabel->setText(import::ImportCounters().countersLine());
     const import::EmployeeImportOptions options = m_options;
@@ -42,7 +42,7 @@ void PersImpProcWindow::startRun()
     });
 }
 
-bool PersImpProcWindow::succeeded(int result) const
+bool EmployeeImportProcessWindow::succeeded(int result) const
 {
     return result == int(import::EmployeeImportRun::Outcome::Completed);
 }

@@ -1,4 +1,4 @@
-#include "persimportwindow.h"
+#include "employeeimportwindow.h"
 
 #include "persimpprocwindow.h"
 
@@ -56,7 +56,7 @@ void fill(QComboBox* box, const QList<import::EmployeeImportChoices::Item>& item
 
 } // namespace
 
-PersImportWindow::PersImportWindow(core::SessionState& session, core::Prompter& prompter, QWidget* parent)
+EmployeeImportWindow::EmployeeImportWindow(core::SessionState& session, core::Prompter& prompter, QWidget* parent)
     : QDialog(parent), m_session(session), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frm_PersImport"));
@@ -124,9 +124,9 @@ PersImportWindow::PersImportWindow(core::SessionState& session, core::Prompter& 
     l->addLayout(buttons);
     resize(480, sizeHint().height());
 
-    connect(m_sourceButton, &QPushButton::clicked, this, &PersImportWindow::sourceClicked);
-    connect(m_reportButton, &QPushButton::clicked, this, &PersImportWindow::reportClicked);
-    connect(m_okButton, &QPushButton::clicked, this, &PersImportWindow::okClicked);
+    connect(m_sourceButton, &QPushButton::clicked, this, &EmployeeImportWindow::sourceClicked);
+    connect(m_reportButton, &QPushButton::clicked, this, &EmployeeImportWindow::reportClicked);
+    connect(m_okButton, &QPushButton::clicked, this, &EmployeeImportWindow::okClicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     QString error;
@@ -146,7 +146,7 @@ PersImportWindow::PersImportWindow(core::SessionState& session, core::Prompter& 
     showFiles();
 }
 
-void PersImportWindow::showFiles()
+void EmployeeImportWindow::showFiles()
 {
     auto show = [](const QString& path, QLabel* name, QLabel* folder) {
         if (path.isEmpty()) {
@@ -162,7 +162,7 @@ void PersImportWindow::showFiles()
     show(m_report, m_reportNameLabel, m_reportFolderLabel);
 }
 
-void PersImportWindow::setSourceFile(const QString& path)
+void EmployeeImportWindow::setSourceFile(const QString& path)
 {
     m_source = path;
     const QFileInfo info(path);
@@ -170,13 +170,13 @@ void PersImportWindow::setSourceFile(const QString& path)
     showFiles();
 }
 
-void PersImportWindow::setReportFile(const QString& path)
+void EmployeeImportWindow::setReportFile(const QString& path)
 {
     m_report = path;
     showFiles();
 }
 
-void PersImportWindow::sourceClicked()
+void EmployeeImportWindow::sourceClicked()
 {
     const QString start = m_source.isEmpty() ? QDir::homePath() : QFileInfo(m_source).absolutePath();
     const QString chosen =
@@ -187,7 +187,7 @@ void PersImportWindow::sourceClicked()
         setSourceFile(chosen);
 }
 
-void PersImportWindow::reportClicked()
+void EmployeeImportWindow::reportClicked()
 {
     const QString start = m_report.isEmpty() ? QDir::homePath() : m_report;
     const QString chosen =
@@ -198,7 +198,7 @@ void PersImportWindow::reportClicked()
         setReportFile(chosen);
 }
 
-void PersImportWindow::okClicked()
+void EmployeeImportWindow::okClicked()
 {
     const QString problem =
         import::EmployeeImportRun::checkChoices(m_source, m_report, m_normalCombo->currentIndex() >= 0);
@@ -232,9 +232,9 @@ void PersImportWindow::okClicked()
     accept();
 }
 
-bool PersImportWindow::importEmployees(core::SessionState& session, core::Prompter& prompter, QWidget* parent)
+bool EmployeeImportWindow::importEmployees(core::SessionState& session, core::Prompter& prompter, QWidget* parent)
 {
-    PersImportWindow choices(session, prompter, parent);
+    EmployeeImportWindow choices(session, prompter, parent);
     if (choices.exec() != QDialog::Accepted)
         return false;
     PersImpProcWindow run(choices.options(), prompter, parent);

@@ -20,11 +20,11 @@ namespace marcora::ui {
 
 // frm_PersImport: the employee import's choices: source file, report file, and the schedule,
 // overtime window and department every imported employee gets, in the current division.
-class PersImportWindow : public QDialog
+class EmployeeImportWindow : public QDialog
 {
     Q_OBJECT
 public:
-    PersImportWindow(core::SessionState& session, core::Prompter& prompter, QWidget* parent = nullptr);
+    EmployeeImportWindow(core::SessionState& session, core::Prompter& prompter, QWidget* parent = nullptr);
 
     // The choices taken by "&Aceptar".
     const import::EmployeeImportOptions& options() const { return m_options; }
