@@ -13,7 +13,7 @@
 //   bench_analysis [EMPLOYEES] [DAYS] [--veces N] [--sin-postgresql | --solo-postgresql]
 
 #include "analysis/analysisrun.h"
-#include "analysis/demodata.h"
+#include "demo/demodata.h"
 #include "storage/database.h"
 #include "storage/installer.h"
 #include "storage/schema.h"
@@ -77,7 +77,7 @@ int setup(const QString& folder, int employees, int days)
     }
     storage::Database::configure(alias);
     QSqlDatabase db = storage::Database::connection(&error);
-    analysis::DemoData demo({employees, days, kFrom, 11});
+    demo::DemoData demo({employees, days, kFrom, 11});
     qint64 punches = 0;
     QElapsedTimer t;
     t.start();
@@ -376,7 +376,7 @@ int main(int argc, char** argv)
     test::TempInstallation inst(test::TempInstallation::Engine::PostgreSQL);
     QString error;
     QSqlDatabase db = storage::Database::connection(&error);
-    analysis::DemoData demo({employees, days, kFrom, 11});
+    demo::DemoData demo({employees, days, kFrom, 11});
     QElapsedTimer t;
     t.start();
     qint64 punches = 0;

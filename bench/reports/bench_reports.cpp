@@ -8,7 +8,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_reports [EMPLOYEES...]
 
 #include "analysis/analysisrun.h"
-#include "analysis/demodata.h"
+#include "demo/demodata.h"
 #include "core/sessionstate.h"
 #include "reports/reportgenerator.h"
 #include "reports/reportpainter.h"
@@ -59,7 +59,7 @@ int prepare(const QString& folder, int employees)
     }
     storage::Database::configure(alias);
     QSqlDatabase db = storage::Database::connection(&error);
-    analysis::DemoData demo({employees, kDays, kFrom, 11});
+    demo::DemoData demo({employees, kDays, kFrom, 11});
     if (!db.isOpen() || !demo.createCatalogs(db, error) || !demo.insertPunches(db, error)) {
         std::fprintf(stderr, "demo data: %s\n", qPrintable(error));
         return 1;

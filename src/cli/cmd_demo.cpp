@@ -1,6 +1,6 @@
 #include "clicontext.h"
 
-#include "analysis/demodata.h"
+#include "demo/demodata.h"
 #include "core/settingsstore.h"
 #include "import/clockfilewriter.h"
 #include "import/clockimportrun.h"
@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 using namespace marcora;
-using analysis::DemoData;
+using demo::DemoData;
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "analysis/analysisrun.h"
-#include "analysis/demodata.h"
+#include "demo/demodata.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "support/scriptedprompter.h"
@@ -12,7 +12,7 @@
 using namespace marcora;
 using analysis::AnalysisRun;
 using analysis::AnalysisSelection;
-using analysis::DemoData;
+using demo::DemoData;
 using test::TempInstallation;
 
 Q_DECLARE_METATYPE(TempInstallation::Engine)

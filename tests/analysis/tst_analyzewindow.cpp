@@ -1,4 +1,4 @@
-#include "analysis/demodata.h"
+#include "demo/demodata.h"
 #include "storage/database.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
@@ -13,7 +13,7 @@
 
 using namespace marcora;
 using analysis::AnalysisRun;
-using analysis::DemoData;
+using demo::DemoData;
 using test::TempInstallation;
 using ui::AnalyzeWindow;
 

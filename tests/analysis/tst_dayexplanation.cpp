@@ -1,6 +1,6 @@
 #include "analysis/analysisrun.h"
 #include "analysis/dayexplainer.h"
-#include "analysis/demodata.h"
+#include "demo/demodata.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "support/scriptedprompter.h"
@@ -13,7 +13,7 @@
 using namespace marcora;
 using analysis::DayExplainer;
 using analysis::DayExplanation;
-using analysis::DemoData;
+using demo::DemoData;
 using analysis::PunchFate;
 using test::TempInstallation;
 

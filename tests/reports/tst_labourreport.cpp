@@ -1,6 +1,6 @@
 #include "analysis/analysismarks.h"
 #include "analysis/analysisrun.h"
-#include "analysis/demodata.h"
+#include "demo/demodata.h"
 #include "core/sessionstate.h"
 #include "reports/labourreport.h"
 #include "reports/labourtexts.h"
@@ -320,7 +320,7 @@ void TestLabourReport::demoReports()
     TempInstallation inst(TempInstallation::Engine::SQLite);
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.loadSession());
-    analysis::DemoData demo({6, 31, QDate(2024, 3, 1), 3});
+    demo::DemoData demo({6, 31, QDate(2024, 3, 1), 3});
     QSqlDatabase db = storage::Database::connection();
     QString error;
     QVERIFY2(demo.createCatalogs(db, error), qPrintable(error));
@@ -528,7 +528,7 @@ void TestLabourReport::spreadsheets()
     TempInstallation inst(TempInstallation::Engine::SQLite);
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.loadSession());
-    analysis::DemoData demo({3, 10, QDate(2024, 3, 1), 3});
+    demo::DemoData demo({3, 10, QDate(2024, 3, 1), 3});
     QSqlDatabase db = storage::Database::connection();
     QString error;
     QVERIFY2(demo.createCatalogs(db, error), qPrintable(error));
@@ -615,7 +615,7 @@ void TestLabourReport::buildStreamsAndStops()
     TempInstallation inst(TempInstallation::Engine::SQLite);
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.loadSession());
-    analysis::DemoData demo({4, 31, QDate(2024, 3, 1), 3});
+    demo::DemoData demo({4, 31, QDate(2024, 3, 1), 3});
     QSqlDatabase db = storage::Database::connection();
     QString error;
     QVERIFY2(demo.createCatalogs(db, error), qPrintable(error));
@@ -656,7 +656,7 @@ void TestLabourReport::cutAnalysisNoted()
     TempInstallation inst(TempInstallation::Engine::SQLite);
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.loadSession());
-    analysis::DemoData demo({3, 10, QDate(2024, 3, 1), 3});
+    demo::DemoData demo({3, 10, QDate(2024, 3, 1), 3});
     QSqlDatabase db = storage::Database::connection();
     QString error;
     QVERIFY2(demo.createCatalogs(db, error), qPrintable(error));

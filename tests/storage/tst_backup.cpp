@@ -1,4 +1,4 @@
-#include "analysis/demodata.h"
+#include "demo/demodata.h"
 #include "storage/backup.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -70,7 +70,7 @@ QStringList dump()
 
 bool fill(TempInstallation& inst, QString& error)
 {
-    analysis::DemoData demo({6, 5, QDate(2024, 3, 1), 3});
+    demo::DemoData demo({6, 5, QDate(2024, 3, 1), 3});
     QSqlDatabase db = storage::Database::connection();
     if (!demo.createCatalogs(db, error) || !demo.insertPunches(db, error))
         return false;

@@ -1,5 +1,5 @@
 #include "analysis/analysisrun.h"
-#include "analysis/demodata.h"
+#include "demo/demodata.h"
 #include "catalogs/events.h"
 #include "core/sessionstate.h"
 #include "storage/database.h"
@@ -34,7 +34,7 @@ private slots:
         TempInstallation inst(TempInstallation::Engine::SQLite);
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
         QVERIFY(inst.loadSession());
-        analysis::DemoData demo({10, 7, QDate(2024, 3, 1), 4});
+        demo::DemoData demo({10, 7, QDate(2024, 3, 1), 4});
         QSqlDatabase db = storage::Database::connection();
         QString error;
         QVERIFY2(demo.createCatalogs(db, error), qPrintable(error));

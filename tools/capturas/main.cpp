@@ -1,14 +1,24 @@
 // capturas: a developer's look at the whole interface without clicking through it. Builds a demo
 // installation in a temporary folder, opens every window that exists in its usual states and
-// writes one PNG per window. Run with QT_QPA_PLATFORM=offscreen on a machine without a display.
+// writes one PNG per window and state. Run with QT_QPA_PLATFORM=offscreen on a machine without a
+// display.
 //
 //   capturas [CARPETA]     (default: ./capturas)
-#include "storage/passwordhash.h"
+//
+// The windows are a table: a name (the window's object name, and the PNG's), the factory that
+// builds the window on the demo installation, and the further states shot under their own names.
+#include "analysis/analysisselection.h"
+#include "core/job.h"
 #include "core/prompter.h"
 #include "core/sessionstate.h"
+#include "demo/showcase.h"
+#include "reports/cardsheet.h"
+#include "reports/exportfile.h"
+#include "reports/reportgenerator.h"
 #include "storage/database.h"
 #include "storage/installer.h"
 #include "storage/startup.h"
+#include "ui/analysis/analyzewindow.h"
 #include "ui/catalogs/departmentswindow.h"
 #include "ui/catalogs/divisionswindow.h"
 #include "ui/catalogs/employeedetailwindow.h"
@@ -19,20 +29,18 @@
 #include "ui/catalogs/groupchangewizard.h"
 #include "ui/catalogs/holidaydetailwindow.h"
 #include "ui/catalogs/holidayswindow.h"
+#include "ui/catalogs/overtimeeditor.h"
 #include "ui/catalogs/permitdetailwindow.h"
 #include "ui/catalogs/permitfilterwindow.h"
 #include "ui/catalogs/permitswindow.h"
-#include "ui/catalogs/overtimeeditor.h"
 #include "ui/catalogs/scheduleextendededitor.h"
 #include "ui/catalogs/schedulehourseditor.h"
 #include "ui/catalogs/schedulekindchooser.h"
 #include "ui/catalogs/schedulenormaleditor.h"
 #include "ui/catalogs/schedulewindow.h"
-#include "analysis/analysisselection.h"
-#include "ui/analysis/analyzewindow.h"
 #include "ui/help/helpwindow.h"
-#include "ui/import/importwindow.h"
 #include "ui/import/employeeimportwindow.h"
+#include "ui/import/importwindow.h"
 #include "ui/main/aboutwindow.h"
 #include "ui/main/loginwindow.h"
 #include "ui/main/logowindow.h"
@@ -46,11 +54,7 @@
 #include "ui/reports/cardviewer.h"
 #include "ui/reports/exportprocesswindow.h"
 #include "ui/reports/previewwindow.h"
-#include "reports/cardsheet.h"
-#include "reports/exportfile.h"
-#include "core/job.h"
 #include "ui/reports/reportwizard.h"
-#include "reports/reportgenerator.h"
 #include "ui/users/userdetailwindow.h"
 #include "ui/users/userswindow.h"
 
@@ -61,24 +65,18 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QFile>
 #include <QThread>
-#include <QTimer>
 #include <QToolBox>
-#include <QTreeWidget>
-#include <QVariant>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 using namespace marcora;
 
 namespace {
-
-QString g_out;
-QStringList g_written;
 
 void settle()
 {
@@ -88,65 +86,448 @@ void settle()
     }
 }
 
-void shot(QWidget* w, const QString& name)
+// Writes the PNGs into one folder and remembers what it wrote.
+class Camera
 {
-    w->show();
-    settle();
-    const QString file = QDir(g_out).filePath(name + QStringLiteral(".png"));
-    if (w->grab().save(file))
-        g_written << file;
-    else
-        std::fprintf(stderr, "No se pudo escribir %s\n", qPrintable(file));
+public:
+    explicit Camera(QString folder) : m_folder(std::move(folder)) {}
+
+    void shot(QWidget* w, const QString& name)
+    {
+        w->show();
+        settle();
+        save(w, name);
+    }
+    // A widget already on screen that show() would disturb (a popup menu).
+    void save(QWidget* w, const QString& name)
+    {
+        const QString file = QDir(m_folder).filePath(name + QStringLiteral(".png"));
+        if (w->grab().save(file))
+            m_written << file;
+        else
+            std::fprintf(stderr, "No se pudo escribir %s\n", qPrintable(file));
+    }
+    const QStringList& written() const { return m_written; }
+
+private:
+    QString m_folder;
+    QStringList m_written;
+};
+
+// What every factory may use: the demo session, a prompter that answers nothing, the main window
+// as parent, and the camera for further states.
+struct Scene
+{
+    core::SessionState& session;
+    core::Prompter& prompter;
+    ui::MainWindow& main;
+    Camera& camera;
+    // The login window's own session, so the demo administrator stays logged in for the others.
+    core::SessionState loginSession = {};
+};
+
+struct Capture
+{
+    QString name;
+    std::function<std::unique_ptr<QWidget>(Scene&)> make;
+    // Further states of the same window (its pages, its child dialogs), each shot under its own name.
+    std::function<void(QWidget&, Scene&)> states = {};
+};
+
+// A list window opened from the main window keeps its own frame, as the menus open it.
+template <typename W> std::unique_ptr<QWidget> listWindow(Scene& s)
+{
+    auto w = std::make_unique<W>(s.prompter, &s.main);
+    w->setWindowFlag(Qt::Window);
+    return w;
 }
 
-bool exec(const QString& sql, const QVariantList& values = {})
+void waitUntil(const std::function<bool()>& done, int rounds)
 {
-    QSqlQuery q(storage::Database::connection());
-    q.prepare(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec()) {
-        std::fprintf(stderr, "%s\n", qPrintable(sql));
+    for (int i = 0; i < rounds && !done(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+}
+
+void mainWindowStates(QWidget& w, Scene& s)
+{
+    auto& main = static_cast<ui::MainWindow&>(w);
+    if (QToolBox* bar = main.optionBar()) {
+        for (int i = 1; i < bar->count(); ++i) {
+            bar->setCurrentIndex(i);
+            s.camera.shot(&main, QStringLiteral("frm_Main_%1").arg(i));
+        }
+    }
+    // A read-only user, as the level rules show the bar.
+    const int level = s.session.CurrentUserLevel;
+    s.session.CurrentUserLevel = 1;
+    main.refreshAll();
+    main.optionBar()->setCurrentIndex(1);
+    s.camera.shot(&main, QStringLiteral("frm_Main_nivel1"));
+    s.session.CurrentUserLevel = level;
+    main.refreshAll();
+
+    // The administrator's "Opciones" menu, with the entry that brings an older installation over.
+    if (auto* menu = main.findChild<QMenu*>(QStringLiteral("mnu_Opciones"))) {
+        menu->popup(main.mapToGlobal(QPoint(0, 0)));
+        settle();
+        s.camera.save(menu, QStringLiteral("mnu_Opciones"));
+        menu->hide();
+    }
+}
+
+analysis::AnalysisSelection demoWeekForAnalysis()
+{
+    analysis::AnalysisSelection sel;
+    sel.division = 1;
+    sel.firstDate = QDate(2024, 3, 4);
+    sel.lastDate = QDate(2024, 3, 10);
+    return sel;
+}
+
+reports::ReportSelection demoWeek()
+{
+    reports::ReportSelection sel;
+    sel.division = 1;
+    sel.firstDate = QDate(2024, 3, 4);
+    sel.lastDate = QDate(2024, 3, 10);
+    return sel;
+}
+
+// The report wizard with `row` chosen, moved on to the page numbered `page`.
+std::function<std::unique_ptr<QWidget>(Scene&)> wizardAt(int row, const char* page)
+{
+    return [row, page](Scene& s) {
+        auto wiz = std::make_unique<ui::ReportWizard>(s.prompter, &s.main);
+        wiz->findChild<QListWidget*>(QStringLiteral("lst_Report"))->setCurrentRow(row);
+        for (int i = 0; i < 5 && wiz->currentPage() != QLatin1String(page); ++i)
+            wiz->nextClicked();
+        return wiz;
+    };
+}
+
+// An export process window while running: the work holds at 37 of 100 until cancelled.
+Capture exportRunning(const QString& name)
+{
+    return {QString(),
+            [name](Scene& s) {
+                return std::make_unique<ui::ExportProcessWindow>(
+                    name, QStringLiteral("/home/nomina/exportaciones/incapacidades_marzo_2024.txt"),
+                    [](core::Prompter&, core::JobContext& job) {
+                        job.progress(37, 100, QStringLiteral("Registros Exportados: 37"));
+                        while (!job.cancelRequested())
+                            QThread::msleep(10);
+                        return int(reports::ExportOutcome::Cancelled);
+                    },
+                    s.prompter, &s.main);
+            },
+            [name](QWidget& w, Scene& s) {
+                auto& proc = static_cast<ui::ExportProcessWindow&>(w);
+                proc.show();
+                for (int i = 0; i < 20; ++i) {
+                    settle();
+                    QThread::msleep(10);
+                }
+                s.camera.shot(&proc, name);
+                proc.findChild<QPushButton*>(QStringLiteral("btn_Cancel"))->click();
+                for (int i = 0; i < 500 && !proc.isFinished(); ++i) {
+                    settle();
+                    QThread::msleep(10);
+                }
+            }};
+}
+
+// The demo week's cards, for the card viewer and designer.
+QList<reports::CardSheet::Row> demoCards(Scene& s)
+{
+    reports::CardSheet cards(s.session, s.prompter);
+    QList<reports::CardSheet::Row> rows;
+    if (!cards.load(demoWeek(), true, 0, rows))
+        rows.clear();
+    return rows;
+}
+
+std::function<std::unique_ptr<QWidget>(Scene&)> cardViewer(bool complete)
+{
+    return [complete](Scene& s) -> std::unique_ptr<QWidget> {
+        const auto rows = demoCards(s);
+        if (rows.isEmpty())
+            return nullptr;
+        reports::CardDocument doc;
+        doc.title = reports::CardSheet::title(complete);
+        doc.layout = complete ? reports::CardTemplate::defaultCard() : reports::CardTemplate::defaultLabels();
+        doc.rows = rows;
+        auto viewer = std::make_unique<ui::CardViewer>(doc, QString(), s.prompter, &s.main);
+        viewer->resize(1000, 700);
+        return viewer;
+    };
+}
+
+QList<Capture> captures()
+{
+    const catalogs::Permit vacation{demo::Showcase::employeeKey(),
+                                    7,
+                                    QDate(2024, 4, 1),
+                                    QDate(2024, 4, 12),
+                                    QStringLiteral("Vacaciones de primavera"),
+                                    QStringLiteral("Lic. Martínez"),
+                                    QStringLiteral("VAC-2024-07")};
+    return {
+        {QStringLiteral("frm_Logo"),
+         [](Scene& s) {
+             return std::make_unique<ui::LogoWindow>(s.session.settings.RegUser,
+                                                     s.session.settings.RegCompany);
+         }},
+        {QStringLiteral("frm_Login"),
+         [](Scene& s) { return std::make_unique<ui::LoginWindow>(s.prompter, s.loginSession); }},
+        {QStringLiteral("frm_About"),
+         [](Scene& s) { return std::make_unique<ui::AboutWindow>(s.prompter, &s.main); }},
+        {QStringLiteral("frm_Wait"),
+         [](Scene& s) {
+             auto w = std::make_unique<ui::WaitWindow>(&s.main);
+             w->setAttribute(Qt::WA_DeleteOnClose, false);
+             return w;
+         }},
+        {QStringLiteral("frm_Users"), listWindow<ui::UsersWindow>,
+         [](QWidget& w, Scene& s) {
+             auto& users = static_cast<ui::UsersWindow&>(w);
+             users.setView(ui::UsersWindow::View::Icon);
+             s.camera.shot(&users, QStringLiteral("frm_Users_icono"));
+             users.setView(ui::UsersWindow::View::Report);
+             ui::UserDetailWindow add(s.prompter, QString(), false, &users);
+             s.camera.shot(&add, QStringLiteral("frm_UserDet_agregar"));
+             ui::UserDetailWindow mod(s.prompter, QStringLiteral("ana"), false, &users);
+             s.camera.shot(&mod, QStringLiteral("frm_UserDet_modificar"));
+         }},
+        {QStringLiteral("frm_Empresa"), listWindow<ui::DivisionsWindow>,
+         [](QWidget& w, Scene& s) {
+             const catalogs::Division d{1, QStringLiteral("Matriz"),
+                                        QStringLiteral("Industrias del Norte, S.A. de C.V."),
+                                        QStringLiteral("Planta 1")};
+             ui::DivisionDetailWindow det(s.prompter, d, &w);
+             s.camera.shot(&det, QStringLiteral("frm_EmpDet"));
+         }},
+        {QStringLiteral("frm_Dep"), listWindow<ui::DepartmentsWindow>,
+         [](QWidget& w, Scene& s) {
+             ui::DepartmentDetailWindow det(s.prompter, catalogs::Department{}, &w);
+             s.camera.shot(&det, QStringLiteral("frm_DepDet"));
+         }},
+        {QStringLiteral("frm_Inhabil"), listWindow<ui::HolidaysWindow>,
+         [](QWidget& w, Scene& s) {
+             const catalogs::Holiday h{16, 9, QStringLiteral("Día de la Independencia"), true};
+             ui::HolidayDetailWindow det(s.prompter, &h, &w);
+             s.camera.shot(&det, QStringLiteral("frm_InhDet"));
+         }},
+        {QStringLiteral("frm_Permiso"), listWindow<ui::PermitsWindow>,
+         [vacation](QWidget& w, Scene& s) {
+             ui::PermitDetailWindow det(s.prompter, &vacation, QString(), &w);
+             s.camera.shot(&det, QStringLiteral("frm_PerDet"));
+             ui::PermitFilterWindow cards(s.prompter, ui::PermitFilterWindow::Kind::Cards, std::nullopt,
+                                          std::nullopt, &w);
+             s.camera.shot(&cards, QStringLiteral("frm_Filter_permisos_tarjeta"));
+             ui::PermitFilterWindow dates(s.prompter, ui::PermitFilterWindow::Kind::Dates, std::nullopt,
+                                          std::nullopt, &w);
+             s.camera.shot(&dates, QStringLiteral("frm_Filter_permisos_fecha"));
+         }},
+        {QStringLiteral("frm_Horario"), listWindow<ui::ScheduleWindow>,
+         [](QWidget& w, Scene& s) {
+             ui::ScheduleKindChooser chooser(s.prompter, &w);
+             s.camera.shot(&chooser, QStringLiteral("frm_Habil"));
+             ui::ScheduleNormalEditor normal(s.prompter, 1, &w);
+             s.camera.shot(&normal, QStringLiteral("frm_Habil1"));
+             ui::ScheduleHoursEditor hours(s.prompter, 0, &w);
+             s.camera.shot(&hours, QStringLiteral("frm_Habil2"));
+             ui::ScheduleExtendedEditor extended(s.prompter, 0, &w);
+             s.camera.shot(&extended, QStringLiteral("frm_Habil3"));
+             extended.findChild<QTabWidget*>(QStringLiteral("tab_Main"))->setCurrentIndex(1);
+             s.camera.shot(&extended, QStringLiteral("frm_Habil3_rangos"));
+             ui::OvertimeEditor overtime(s.prompter, 0, &w);
+             s.camera.shot(&overtime, QStringLiteral("frm_Extra"));
+         }},
+        {QStringLiteral("frm_Personal"), listWindow<ui::EmployeesWindow>,
+         [](QWidget& w, Scene& s) {
+             s.session.config.EmpFldName[0] = QStringLiteral("Puesto");
+             s.session.config.EmpFldName[2] = QStringLiteral("Número de seguro social");
+             s.session.config.EmpPicture = true;
+             catalogs::Employees svc(s.prompter, 1, s.session.settings, s.session.config);
+             QList<catalogs::NamedId> deps, normal, extra;
+             svc.departments(deps);
+             svc.workingSchedules(normal);
+             svc.overtimeSchedules(extra);
+             catalogs::Employee e;
+             svc.read(demo::Showcase::employeeKey(), e);
+             {
+                 ui::EmployeeDetailWindow det(s.prompter, &e, deps, normal, extra, &w);
+                 auto* tabs = det.findChild<QTabWidget*>(QStringLiteral("tab_Pages"));
+                 const char* names[] = {"generales", "privilegios", "adicionales", "fotografia"};
+                 for (int i = 0; i < tabs->count() && i < 4; ++i) {
+                     tabs->setCurrentIndex(i);
+                     s.camera.shot(&det, QStringLiteral("frm_PersDetail_%1").arg(QLatin1String(names[i])));
+                 }
+             }
+             s.session.config = core::ConfigOptions{};
+         }},
+        {QStringLiteral("frm_Event"), listWindow<ui::EventsWindow>,
+         [](QWidget& w, Scene& s) {
+             ui::EventFilterWindow cards(s.prompter, ui::EventsWindow::cardFilter(), &w);
+             s.camera.shot(&cards, QStringLiteral("frm_Filter_eventos_tarjeta"));
+             ui::EventFilterWindow dates(s.prompter, ui::EventsWindow::dateFilter(), &w);
+             s.camera.shot(&dates, QStringLiteral("frm_Filter_eventos_fecha"));
+             ui::EventAddWindow add(s.prompter, nullptr, QStringLiteral("00042"), &w);
+             s.camera.shot(&add, QStringLiteral("frm_EventAdd"));
+         }},
+        {QStringLiteral("frm_Grupal_1"),
+         [](Scene& s) { return std::make_unique<ui::GroupChangeWizard>(s.prompter, &s.main); },
+         [](QWidget& wizard, Scene& s) {
+             wizard.findChild<QListWidget*>(QStringLiteral("lst_Changes"))->setCurrentRow(5);
+             s.camera.shot(&wizard, QStringLiteral("frm_Grupal_1_elegido"));
+             for (int page = 2; page <= 4; ++page) {
+                 if (page == 4)
+                     wizard.findChild<QCheckBox*>(QStringLiteral("chk_PrivCheck"))
+                         ->setCheckState(Qt::Checked);
+                 QMetaObject::invokeMethod(wizard.findChild<QPushButton*>(QStringLiteral("btn_Next")),
+                                           "click");
+                 s.camera.shot(&wizard, QStringLiteral("frm_Grupal_%1").arg(page));
+             }
+             // A division without the schedules the change needs.
+             ui::GroupChangeWizard none(s.prompter, &s.main);
+             none.findChild<QListWidget*>(QStringLiteral("lst_Changes"))->setCurrentRow(1);
+             QMetaObject::invokeMethod(none.findChild<QPushButton*>(QStringLiteral("btn_Next")), "click");
+             QMetaObject::invokeMethod(none.findChild<QPushButton*>(QStringLiteral("btn_Next")), "click");
+             s.camera.shot(&none, QStringLiteral("frm_Grupal_sin_horarios"));
+         }},
+        {QString(), // one PNG per page, named after the page
+         [](Scene& s) { return std::make_unique<ui::ConfigWindow>(s.prompter, &s.main); },
+         [](QWidget& config, Scene& s) {
+             auto* tabs = config.findChild<QTabWidget*>(QStringLiteral("tab_Pages"));
+             for (int i = 0; i < tabs->count(); ++i) {
+                 tabs->setCurrentIndex(i);
+                 QString page = tabs->tabText(i).remove(QLatin1Char('&'));
+                 s.camera.shot(&config, QStringLiteral("frm_Config_%1_%2")
+                                            .arg(i + 1)
+                                            .arg(page.replace(QLatin1Char(' '), QLatin1Char('_'))));
+             }
+         }},
+        {QStringLiteral("dlg_NomipaqFolder"),
+         [](Scene& s) { return std::make_unique<ui::NomipaqFolderDialog>(QDir::tempPath(), &s.main); }},
+        {QStringLiteral("frm_Import"),
+         [](Scene& s) { return std::make_unique<ui::ImportWindow>(s.session, s.prompter, &s.main); }},
+        {QStringLiteral("frm_PersImport"),
+         [](Scene& s) { return std::make_unique<ui::EmployeeImportWindow>(s.session, s.prompter, &s.main); }},
+        {QString(), // shot once the analysis of the demo week has run
+         [](Scene& s) -> std::unique_ptr<QWidget> {
+             auto an = std::make_unique<ui::AnalyzeWindow>(s.session.settings, demoWeekForAnalysis(),
+                                                           s.prompter, &s.main);
+             if (!an->prepare())
+                 return nullptr;
+             return an;
+         },
+         [](QWidget& w, Scene& s) {
+             auto& an = static_cast<ui::AnalyzeWindow&>(w);
+             an.show();
+             waitUntil([&] { return an.isDone(); }, 200);
+             s.camera.shot(&an, QStringLiteral("frm_Analize"));
+             an.hide();
+         }},
+        {QString(), // the report wizard on each of its pages
+         [](Scene& s) {
+             auto wiz = std::make_unique<ui::ReportWizard>(s.prompter, &s.main);
+             wiz->findChild<QListWidget*>(QStringLiteral("lst_Report"))->setCurrentRow(1);
+             return wiz;
+         },
+         [](QWidget& w, Scene& s) {
+             auto& wiz = static_cast<ui::ReportWizard&>(w);
+             for (int i = 1; i <= 5; ++i) {
+                 s.camera.shot(&wiz, QStringLiteral("frm_Report_%1_%2").arg(i).arg(wiz.currentPage()));
+                 if (i < 5)
+                     wiz.nextClicked();
+             }
+         }},
+        {QStringLiteral("rep_Preview"),
+         [](Scene& s) -> std::unique_ptr<QWidget> {
+             reports::ReportGenerator gen(s.session, s.prompter);
+             const auto doc = gen.generate(3000, demoWeek());
+             if (!doc)
+                 return nullptr;
+             auto preview = std::make_unique<ui::PreviewWindow>(*doc, s.prompter, &s.main);
+             preview->resize(1000, 700);
+             return preview;
+         }},
+        // The export and card pages: payroll export (21), employee export (23), cards (24).
+        {QStringLiteral("frm_Report_04"), wizardAt(21, "04")},
+        {QStringLiteral("frm_Report_10"), wizardAt(23, "10")},
+        {QStringLiteral("frm_Report_05"), wizardAt(24, "05")},
+        exportRunning(QStringLiteral("frm_ExpProcess")),
+        exportRunning(QStringLiteral("frm_EmpExpProcess")),
+        // The card viewer over the two default layouts, and the card designer.
+        {QStringLiteral("frm_R1KRB"), cardViewer(true)},
+        {QStringLiteral("frm_R1KRB_planilla"), cardViewer(false)},
+        {QStringLiteral("frm_ReportDesigner"),
+         [](Scene& s) -> std::unique_ptr<QWidget> {
+             const auto rows = demoCards(s);
+             if (rows.isEmpty())
+                 return nullptr;
+             auto designer = std::make_unique<ui::CardDesigner>(
+                 QString(), reports::CardTemplate::defaultCard(), rows,
+                 reports::CardSheet::fieldNames(s.session), s.prompter, &s.main);
+             designer->canvas()->setSelection({3});
+             return designer;
+         }},
+        {QStringLiteral("frm_Help"),
+         [](Scene& s) {
+             // The one help window lives under the main window; taking it here deletes it after its shot.
+             return std::unique_ptr<QWidget>(ui::HelpWindow::showHelp(&s.main, QStringLiteral("contenido")));
+         }},
+    };
+}
+
+// A first installation in `folder` with the showcase rows, started as the administrator.
+bool installDemo(const QTemporaryDir& tmp, const QString& settings, core::SessionState& s,
+                 core::Prompter& quiet, storage::Startup& startup)
+{
+    storage::Installer::Options opt;
+    opt.folder = tmp.filePath(QStringLiteral("datos"));
+    storage::Installer::Result result;
+    QString error;
+    if (!storage::Installer::install(settings, opt, result, &error)) {
+        std::fprintf(stderr, "No se pudo crear la instalación de demostración: %s\n", qPrintable(error));
+        return false;
+    }
+    {
+        QSettings ini(settings, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Logo"), QStringLiteral("0"));
+        ini.setValue(QStringLiteral("RegUser"), QStringLiteral("Laura Martínez"));
+        ini.setValue(QStringLiteral("RegCompany"), QStringLiteral("Industrias del Norte"));
+        ini.setValue(QStringLiteral("Empresa"), QStringLiteral("1"));
+    }
+    s.settingsFile = settings;
+    storage::Database::closeAll();
+    // A first pass creates the database connection so the demo rows can go in before the real start.
+    {
+        core::SessionState probe;
+        storage::Startup first(probe, quiet);
+        first.StartApplication(settings, {}, false);
+        QSqlDatabase db = storage::Database::connection();
+        if (!demo::Showcase::seed(db, error)) {
+            std::fprintf(stderr, "No se pudieron escribir los datos de demostración: %s\n",
+                         qPrintable(error));
+            return false;
+        }
+        storage::processSessionSlots().release();
+    }
+    storage::Startup::Hooks hooks;
+    hooks.loginWindow = [](core::SessionState& ss) {
+        ss.CurrentUserName = QStringLiteral("admin");
+        ss.CurrentUserFullName = QStringLiteral("Administrador del Sistema");
+        ss.CurrentUserLevel = 5;
+        return true;
+    };
+    if (!startup.StartApplication(settings, hooks, false)) {
+        std::fprintf(stderr, "El arranque de demostración falló.\n");
         return false;
     }
     return true;
-}
-
-void demoData()
-{
-    const auto d = storage::Database::dialect();
-    exec(QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES (?, ?, ?)").arg(d.id("Desc")),
-         {QStringLiteral("Matriz"), QStringLiteral("Industrias del Norte, S.A. de C.V."), QStringLiteral("Planta 1")});
-    exec(QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES (?, ?, ?)").arg(d.id("Desc")),
-         {QStringLiteral("Sucursal Sur"), QStringLiteral("Distribuidora del Sur"), QVariant()});
-    for (const char* dep : {"Administración", "Almacén", "Producción", "Ventas"})
-        exec(QStringLiteral("INSERT INTO Dep (Emp, Name) VALUES (1, ?)"), {QString::fromUtf8(dep)});
-    const QString hash = storage::PasswordHash::hash(QStringLiteral("demo"));
-    const struct
-    {
-        const char* name;
-        const char* full;
-        int level;
-    } users[] = {{"admin", "Administrador del Sistema", 5},
-                 {"ana", "Ana López Treviño", 1},
-                 {"beto", "Roberto Garza", 2},
-                 {"carmen", "Carmen Ruiz", 3},
-                 {"diego", "Diego Salinas", 4}};
-    for (const auto& u : users)
-        exec(QStringLiteral("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES (?, ?, ?, ?)"),
-             {QString::fromLatin1(u.name), hash, QString::fromUtf8(u.full), u.level});
-    exec(QStringLiteral("INSERT INTO Func (FnNum, FnDesc) VALUES (2, ?)"), {QStringLiteral("Comida")});
-    exec(QStringLiteral("INSERT INTO Horario (Emp, Name, Type, LunE, LunS, LunW, MarE, MarS, MarW) VALUES "
-                        "(1, 'Diurno', 1, '08:00:00', '17:00:00', ?, '08:00:00', '17:00:00', ?)"),
-         {storage::Dialect::boolean(true), storage::Dialect::boolean(true)});
-    exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1, Normal, DepID) VALUES "
-                        "('000000000000042', 1, '42', 'Laura', 'Martínez', 'Soto', 'Laura Martínez Soto', 1, 1)")
-             .arg(d.id("Full")));
-    exec(QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000042', '2024-03-04', "
-                        "'07:58:00', 1)"));
-    exec(QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000042', '2024-03-04', "
-                        "'17:03:00', 1)"));
-    exec(QStringLiteral("INSERT INTO Func (FnNum, FnDesc) VALUES (3, ?)"), {QStringLiteral("Salida a comisión")});
 }
 
 } // namespace
@@ -156,380 +537,41 @@ int main(int argc, char** argv)
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marcora"));
-    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("capturas");
-    QDir().mkpath(g_out);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("capturas");
+    QDir().mkpath(out);
     if (qEnvironmentVariableIsEmpty("MARCORA_HELP_DIR"))
         ui::HelpWindow::setHelpDir(QStringLiteral(MARCORA_SOURCE_HELP_DIR));
 
     QTemporaryDir tmp;
     const QString settings = tmp.filePath(QStringLiteral("Marcora.conf"));
-    storage::Installer::Options opt;
-    opt.folder = tmp.filePath(QStringLiteral("datos"));
-    storage::Installer::Result result;
-    QString error;
-    if (!storage::Installer::install(settings, opt, result, &error)) {
-        std::fprintf(stderr, "No se pudo crear la instalación de demostración: %s\n", qPrintable(error));
-        return 1;
-    }
-    {
-        QSettings ini(settings, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Logo"), QStringLiteral("0"));
-        ini.setValue(QStringLiteral("RegUser"), QStringLiteral("Laura Martínez"));
-        ini.setValue(QStringLiteral("RegCompany"), QStringLiteral("Industrias del Norte"));
-        ini.setValue(QStringLiteral("Empresa"), QStringLiteral("1"));
-    }
     core::SessionState& s = core::session();
     core::SilentPrompter quiet(true);
     storage::Startup startup(s, quiet);
-    storage::Startup::Hooks hooks;
-    hooks.loginWindow = [](core::SessionState& ss) {
-        ss.CurrentUserName = QStringLiteral("admin");
-        ss.CurrentUserFullName = QStringLiteral("Administrador del Sistema");
-        ss.CurrentUserLevel = 5;
-        return true;
-    };
-    s.settingsFile = settings;
-    storage::Database::closeAll();
-    // A first pass creates the database connection so the demo rows can go in before the real start.
-    {
-        core::SessionState probe;
-        storage::Startup first(probe, quiet);
-        first.StartApplication(settings, {}, false);
-        demoData();
-        storage::processSessionSlots().release();
-    }
-    if (!startup.StartApplication(settings, hooks, false)) {
-        std::fprintf(stderr, "El arranque de demostración falló.\n");
+    if (!installDemo(tmp, settings, s, quiet, startup))
         return 1;
-    }
 
-    {
-        ui::LogoWindow logo(s.settings.RegUser, s.settings.RegCompany);
-        shot(&logo, QStringLiteral("frm_Logo"));
-    }
-    {
-        core::SessionState other;
-        ui::LoginWindow login(quiet, other);
-        shot(&login, QStringLiteral("frm_Login"));
-    }
+    Camera camera(out);
     {
         ui::MainWindow main(quiet);
         main.resize(960, 640);
         main.refreshAll();
-        shot(&main, QStringLiteral("frm_Main"));
-        if (QToolBox* bar = main.optionBar()) {
-            for (int i = 1; i < bar->count(); ++i) {
-                bar->setCurrentIndex(i);
-                shot(&main, QStringLiteral("frm_Main_%1").arg(i));
-            }
-        }
-        // A read-only user, as the level rules show the bar.
-        const int level = s.CurrentUserLevel;
-        s.CurrentUserLevel = 1;
-        main.refreshAll();
-        main.optionBar()->setCurrentIndex(1);
-        shot(&main, QStringLiteral("frm_Main_nivel1"));
-        s.CurrentUserLevel = level;
-        main.refreshAll();
-
-        // The administrator's "Opciones" menu, with the entry that brings an older installation over.
-        if (auto* menu = main.findChild<QMenu*>(QStringLiteral("mnu_Opciones"))) {
-            menu->popup(main.mapToGlobal(QPoint(0, 0)));
-            settle();
-            if (menu->grab().save(QDir(g_out).filePath(QStringLiteral("mnu_Opciones.png"))))
-                g_written << QDir(g_out).filePath(QStringLiteral("mnu_Opciones.png"));
-            menu->hide();
-        }
-
-        ui::AboutWindow about(quiet, &main);
-        shot(&about, QStringLiteral("frm_About"));
-        about.close();
-
-        ui::WaitWindow wait(&main);
-        wait.setAttribute(Qt::WA_DeleteOnClose, false);
-        shot(&wait, QStringLiteral("frm_Wait"));
-        wait.close();
-
-        auto* users = new ui::UsersWindow(quiet, &main);
-        users->setWindowFlag(Qt::Window);
-        shot(users, QStringLiteral("frm_Users"));
-        users->setView(ui::UsersWindow::View::Icon);
-        shot(users, QStringLiteral("frm_Users_icono"));
-        users->setView(ui::UsersWindow::View::Report);
-        {
-            ui::UserDetailWindow add(quiet, QString(), false, users);
-            shot(&add, QStringLiteral("frm_UserDet_agregar"));
-        }
-        {
-            ui::UserDetailWindow mod(quiet, QStringLiteral("ana"), false, users);
-            shot(&mod, QStringLiteral("frm_UserDet_modificar"));
-        }
-        users->close();
-        delete users;
-
-        auto* divisions = new ui::DivisionsWindow(quiet, &main);
-        divisions->setWindowFlag(Qt::Window);
-        shot(divisions, QStringLiteral("frm_Empresa"));
-        {
-            catalogs::Division d{1, QStringLiteral("Matriz"), QStringLiteral("Industrias del Norte, S.A. de C.V."),
-                                 QStringLiteral("Planta 1")};
-            ui::DivisionDetailWindow det(quiet, d, divisions);
-            shot(&det, QStringLiteral("frm_EmpDet"));
-        }
-        delete divisions;
-
-        auto* deps = new ui::DepartmentsWindow(quiet, &main);
-        deps->setWindowFlag(Qt::Window);
-        shot(deps, QStringLiteral("frm_Dep"));
-        {
-            ui::DepartmentDetailWindow det(quiet, catalogs::Department{}, deps);
-            shot(&det, QStringLiteral("frm_DepDet"));
-        }
-        delete deps;
-
-        {
-            exec(QStringLiteral("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 1, 1, ?, ?)"),
-                 {QStringLiteral("Año Nuevo"), true});
-            exec(QStringLiteral("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 16, 9, ?, ?)"),
-                 {QStringLiteral("Día de la Independencia"), true});
-            exec(QStringLiteral("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 24, 12, ?, ?)"),
-                 {QStringLiteral("Nochebuena"), false});
-            auto* holidays = new ui::HolidaysWindow(quiet, &main);
-            holidays->setWindowFlag(Qt::Window);
-            shot(holidays, QStringLiteral("frm_Inhabil"));
-            {
-                const catalogs::Holiday h{16, 9, QStringLiteral("Día de la Independencia"), true};
-                ui::HolidayDetailWindow det(quiet, &h, holidays);
-                shot(&det, QStringLiteral("frm_InhDet"));
-            }
-            delete holidays;
-        }
-        {
-            exec(QStringLiteral("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name, Autoriza, Ref) VALUES "
-                                "('000000000000042', 7, '2024-04-01', '2024-04-12', ?, ?, 'VAC-2024-07')"),
-                 {QStringLiteral("Vacaciones de primavera"), QStringLiteral("Lic. Martínez")});
-            exec(QStringLiteral("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name, Autoriza, Ref) VALUES "
-                                "('000000000000042', 1, '2024-03-05', '2024-03-05', ?, ?, NULL)"),
-                 {QStringLiteral("Cita médica"), QStringLiteral("Supervisor")});
-            auto* permits = new ui::PermitsWindow(quiet, &main);
-            permits->setWindowFlag(Qt::Window);
-            shot(permits, QStringLiteral("frm_Permiso"));
-            const catalogs::Permit p{QStringLiteral("000000000000042"), 7, QDate(2024, 4, 1), QDate(2024, 4, 12),
-                                     QStringLiteral("Vacaciones de primavera"), QStringLiteral("Lic. Martínez"),
-                                     QStringLiteral("VAC-2024-07")};
-            {
-                ui::PermitDetailWindow det(quiet, &p, QString(), permits);
-                shot(&det, QStringLiteral("frm_PerDet"));
-                ui::PermitFilterWindow cards(quiet, ui::PermitFilterWindow::Kind::Cards, std::nullopt, std::nullopt,
-                                             permits);
-                shot(&cards, QStringLiteral("frm_Filter_permisos_tarjeta"));
-                ui::PermitFilterWindow dates(quiet, ui::PermitFilterWindow::Kind::Dates, std::nullopt, std::nullopt,
-                                             permits);
-                shot(&dates, QStringLiteral("frm_Filter_permisos_fecha"));
-            }
-            delete permits;
-        }
-
-        {
-            auto* schedules = new ui::ScheduleWindow(quiet, &main);
-            schedules->setWindowFlag(Qt::Window);
-            shot(schedules, QStringLiteral("frm_Horario"));
-            {
-                ui::ScheduleKindChooser chooser(quiet, schedules);
-                shot(&chooser, QStringLiteral("frm_Habil"));
-                ui::ScheduleNormalEditor normal(quiet, 1, schedules);
-                shot(&normal, QStringLiteral("frm_Habil1"));
-                ui::ScheduleHoursEditor hours(quiet, 0, schedules);
-                shot(&hours, QStringLiteral("frm_Habil2"));
-                ui::ScheduleExtendedEditor extended(quiet, 0, schedules);
-                shot(&extended, QStringLiteral("frm_Habil3"));
-                extended.findChild<QTabWidget*>(QStringLiteral("tab_Main"))->setCurrentIndex(1);
-                shot(&extended, QStringLiteral("frm_Habil3_rangos"));
-                ui::OvertimeEditor overtime(quiet, 0, schedules);
-                shot(&overtime, QStringLiteral("frm_Extra"));
-            }
-            delete schedules;
-        }
-
-        {
-            auto* employees = new ui::EmployeesWindow(quiet, &main);
-            employees->setWindowFlag(Qt::Window);
-            shot(employees, QStringLiteral("frm_Personal"));
-            s.config.EmpFldName[0] = QStringLiteral("Puesto");
-            s.config.EmpFldName[2] = QStringLiteral("Número de seguro social");
-            s.config.EmpPicture = true;
-            catalogs::Employees svc(quiet, 1, s.settings, s.config);
-            QList<catalogs::NamedId> deps, normal, extra;
-            svc.departments(deps);
-            svc.workingSchedules(normal);
-            svc.overtimeSchedules(extra);
-            catalogs::Employee e;
-            svc.read(QStringLiteral("000000000000042"), e);
-            {
-                ui::EmployeeDetailWindow det(quiet, &e, deps, normal, extra, employees);
-                auto* tabs = det.findChild<QTabWidget*>(QStringLiteral("tab_Pages"));
-                const char* names[] = {"generales", "privilegios", "adicionales", "fotografia"};
-                for (int i = 0; i < tabs->count() && i < 4; ++i) {
-                    tabs->setCurrentIndex(i);
-                    shot(&det, QStringLiteral("frm_PersDetail_%1").arg(QLatin1String(names[i])));
-                }
-            }
-            s.config = core::ConfigOptions{};
-            delete employees;
-
-            auto* events = new ui::EventsWindow(quiet, &main);
-            events->setWindowFlag(Qt::Window);
-            shot(events, QStringLiteral("frm_Event"));
-            {
-                ui::EventFilterWindow cards(quiet, ui::EventsWindow::cardFilter(), events);
-                shot(&cards, QStringLiteral("frm_Filter_eventos_tarjeta"));
-                ui::EventFilterWindow dates(quiet, ui::EventsWindow::dateFilter(), events);
-                shot(&dates, QStringLiteral("frm_Filter_eventos_fecha"));
-                ui::EventAddWindow add(quiet, nullptr, QStringLiteral("00042"), events);
-                shot(&add, QStringLiteral("frm_EventAdd"));
-            }
-            delete events;
-
-            ui::GroupChangeWizard wizard(quiet, &main);
-            shot(&wizard, QStringLiteral("frm_Grupal_1"));
-            wizard.findChild<QListWidget*>(QStringLiteral("lst_Changes"))->setCurrentRow(5);
-            shot(&wizard, QStringLiteral("frm_Grupal_1_elegido"));
-            for (int page = 2; page <= 4; ++page) {
-                if (page == 4)
-                    wizard.findChild<QCheckBox*>(QStringLiteral("chk_PrivCheck"))->setCheckState(Qt::Checked);
-                QMetaObject::invokeMethod(wizard.findChild<QPushButton*>(QStringLiteral("btn_Next")), "click");
-                shot(&wizard, QStringLiteral("frm_Grupal_%1").arg(page));
-            }
-            ui::GroupChangeWizard none(quiet, &main);
-            none.findChild<QListWidget*>(QStringLiteral("lst_Changes"))->setCurrentRow(1);
-            QMetaObject::invokeMethod(none.findChild<QPushButton*>(QStringLiteral("btn_Next")), "click");
-            QMetaObject::invokeMethod(none.findChild<QPushButton*>(QStringLiteral("btn_Next")), "click");
-            shot(&none, QStringLiteral("frm_Grupal_sin_horarios"));
-        }
-
-        {
-            ui::ConfigWindow config(quiet, &main);
-            auto* tabs = config.findChild<QTabWidget*>(QStringLiteral("tab_Pages"));
-            for (int i = 0; i < tabs->count(); ++i) {
-                tabs->setCurrentIndex(i);
-                QString page = tabs->tabText(i).remove(QLatin1Char('&'));
-                shot(&config, QStringLiteral("frm_Config_%1_%2").arg(i + 1).arg(page.replace(QLatin1Char(' '), QLatin1Char('_'))));
-            }
-        }
-        {
-            ui::NomipaqFolderDialog dlg(QDir::tempPath(), &main);
-            shot(&dlg, QStringLiteral("dlg_NomipaqFolder"));
-        }
-        {
-            ui::ImportWindow imp(s, quiet, &main);
-            shot(&imp, QStringLiteral("frm_Import"));
-        }
-        {
-            ui::EmployeeImportWindow pers(s, quiet, &main);
-            shot(&pers, QStringLiteral("frm_PersImport"));
-        }
-        {
-            analysis::AnalysisSelection sel;
-            sel.division = 1;
-            sel.firstDate = QDate(2024, 3, 4);
-            sel.lastDate = QDate(2024, 3, 10);
-            ui::AnalyzeWindow an(s.settings, sel, quiet, &main);
-            if (an.prepare()) {
-                an.show();
-                for (int i = 0; i < 200 && !an.isDone(); ++i) {
-                    QApplication::processEvents(QEventLoop::AllEvents, 50);
-                    QThread::msleep(20);
-                }
-                shot(&an, QStringLiteral("frm_Analize"));
-                an.hide();
-            }
-        }
-        {
-            // The report wizard on each of its pages, then the preview of the detailed report.
-            auto* wiz = new ui::ReportWizard(quiet, &main);
-            wiz->findChild<QListWidget*>(QStringLiteral("lst_Report"))->setCurrentRow(1);
-            for (int i = 1; i <= 5; ++i) {
-                shot(wiz, QStringLiteral("frm_Report_%1_%2").arg(i).arg(wiz->currentPage()));
-                if (i < 5)
-                    wiz->nextClicked();
-            }
-            delete wiz;
-            reports::ReportSelection sel;
-            sel.division = 1;
-            sel.firstDate = QDate(2024, 3, 4);
-            sel.lastDate = QDate(2024, 3, 10);
-            reports::ReportGenerator gen(s, quiet);
-            if (const auto doc = gen.generate(3000, sel)) {
-                auto* preview = new ui::PreviewWindow(*doc, quiet, &main);
-                preview->resize(1000, 700);
-                shot(preview, QStringLiteral("rep_Preview"));
-                delete preview;
-            }
-            // The export and card pages: payroll export (21), employee export (23), cards (24).
-            for (const auto& [row, page] : {std::pair{21, "04"}, std::pair{23, "10"}, std::pair{24, "05"}}) {
-                auto* pages = new ui::ReportWizard(quiet, &main);
-                pages->findChild<QListWidget*>(QStringLiteral("lst_Report"))->setCurrentRow(row);
-                for (int i = 0; i < 5 && pages->currentPage() != QLatin1String(page); ++i)
-                    pages->nextClicked();
-                shot(pages, QStringLiteral("frm_Report_%1").arg(QLatin1String(page)));
-                delete pages;
-            }
-            // The export process windows while running: the work holds at 37 of 100 until cancelled.
-            for (const QString& name : {QStringLiteral("frm_ExpProcess"), QStringLiteral("frm_EmpExpProcess")}) {
-                ui::ExportProcessWindow proc(
-                    name, QStringLiteral("/home/nomina/exportaciones/incapacidades_marzo_2024.txt"),
-                    [](core::Prompter&, core::JobContext& job) {
-                        job.progress(37, 100, QStringLiteral("Registros Exportados: 37"));
-                        while (!job.cancelRequested())
-                            QThread::msleep(10);
-                        return int(reports::ExportOutcome::Cancelled);
-                    },
-                    quiet, &main);
-                proc.show();
-                for (int i = 0; i < 20; ++i) {
-                    settle();
-                    QThread::msleep(10);
-                }
-                shot(&proc, name);
-                proc.findChild<QPushButton*>(QStringLiteral("btn_Cancel"))->click();
-                for (int i = 0; i < 500 && !proc.isFinished(); ++i) {
-                    settle();
-                    QThread::msleep(10);
-                }
-            }
-            // The card viewer over the two default layouts, and the card designer.
-            {
-                reports::CardSheet cards(s, quiet);
-                QList<reports::CardSheet::Row> rows;
-                if (cards.load(sel, true, 0, rows) && !rows.isEmpty()) {
-                    for (const bool complete : {true, false}) {
-                        reports::CardDocument doc;
-                        doc.title = reports::CardSheet::title(complete);
-                        doc.layout = complete ? reports::CardTemplate::defaultCard()
-                                              : reports::CardTemplate::defaultLabels();
-                        doc.rows = rows;
-                        auto* viewer = new ui::CardViewer(doc, QString(), quiet, &main);
-                        viewer->resize(1000, 700);
-                        shot(viewer, complete ? QStringLiteral("frm_R1KRB") : QStringLiteral("frm_R1KRB_planilla"));
-                        delete viewer;
-                    }
-                    ui::CardDesigner designer(QString(), reports::CardTemplate::defaultCard(), rows,
-                                              reports::CardSheet::fieldNames(s), quiet, &main);
-                    designer.canvas()->setSelection({3});
-                    shot(&designer, QStringLiteral("frm_ReportDesigner"));
-                }
-            }
-        }
-        {
-            ui::HelpWindow* help = ui::HelpWindow::showHelp(&main, QStringLiteral("contenido"));
-            shot(help, QStringLiteral("frm_Help"));
-            help->close();
+        camera.shot(&main, QStringLiteral("frm_Main"));
+        Scene scene{s, quiet, main, camera};
+        mainWindowStates(main, scene);
+        for (const Capture& c : captures()) {
+            std::unique_ptr<QWidget> w = c.make(scene);
+            if (!w)
+                continue;
+            if (!c.name.isEmpty())
+                camera.shot(w.get(), c.name);
+            if (c.states)
+                c.states(*w, scene);
         }
     }
     s.StartingUp = false;
     startup.CloseDatabase();
-    QTextStream out(stdout);
-    for (const QString& f : std::as_const(g_written))
-        out << f << '\n';
+    QTextStream text(stdout);
+    for (const QString& f : camera.written())
+        text << f << '\n';
     return 0;
 }

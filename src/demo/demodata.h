@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dayinputs.h"
-#include "schedule.h"
+#include "analysis/dayinputs.h"
+#include "analysis/schedule.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace marcora::analysis {
+namespace marcora::demo {
 
 // Demonstration data: a division "Demo" with its catalogues and a month of realistic punches
 // (late arrivals, early exits, forgotten and doubled punches, function punches, overtime, leave).
@@ -84,10 +84,10 @@ public:
     static QString cardKey(qint64 card);
 
     // The demo schedules as the analysis reads them (IDs assigned by createCatalogs).
-    Schedule officeSchedule() const;
-    Schedule hourlySchedule() const;
-    Schedule nightSchedule() const;
-    Schedule overtimeWindow() const;
+    analysis::Schedule officeSchedule() const;
+    analysis::Schedule hourlySchedule() const;
+    analysis::Schedule nightSchedule() const;
+    analysis::Schedule overtimeWindow() const;
     // Non-working days inside the range: (date, obligatory).
     std::vector<std::pair<QDate, bool>> holidays() const;
 
@@ -98,6 +98,6 @@ private:
 };
 
 // Writes a schedule row (any kind) with every column of the record; gives back its new ID.
-bool insertSchedule(QSqlDatabase& db, const Schedule& schedule, int& id, QString& error);
+bool insertSchedule(QSqlDatabase& db, const analysis::Schedule& schedule, int& id, QString& error);
 
-} // namespace marcora::analysis
+} // namespace marcora::demo

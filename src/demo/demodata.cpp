@@ -13,7 +13,10 @@
 
 using marcora::storage::Dialect;
 
-namespace marcora::analysis {
+namespace marcora::demo {
+
+// The demo builds the analysis's own schedule records.
+using namespace analysis;
 
 namespace {
 
@@ -822,4 +825,4 @@ bool DemoData::insertPunches(QSqlDatabase& db, QString& error, qint64* inserted)
     return true;
 }
 
-} // namespace marcora::analysis
+} // namespace marcora::demo
