@@ -15,7 +15,6 @@ using analysis::AnalysisSelection;
 using demo::DemoData;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 

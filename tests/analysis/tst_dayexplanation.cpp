@@ -17,7 +17,6 @@ using demo::DemoData;
 using analysis::PunchFate;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 

@@ -11,7 +11,6 @@ using namespace marcora;
 using analysis::DayRecord;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 

@@ -37,7 +37,6 @@ using namespace marcora;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 
@@ -73,9 +72,7 @@ class TestAudit : public QObject
 
     void engines()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
 
     // Division 1 with a department, a working schedule and two employees; division 2 empty;

@@ -13,7 +13,6 @@ using catalogs::Employees;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 Q_DECLARE_METATYPE(catalogs::Employees::Field)
 
 namespace {
@@ -47,9 +46,7 @@ class TestEmployees : public QObject
 
     void engines()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
     void open(TempInstallation::Engine engine)
     {

@@ -14,7 +14,6 @@ using catalogs::ClockEvents;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 const QString k42 = QStringLiteral("000000000000042");
@@ -37,9 +36,7 @@ class TestEvents : public QObject
 
     void engines()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
     void open(TempInstallation::Engine engine)
     {

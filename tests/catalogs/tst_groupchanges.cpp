@@ -11,7 +11,6 @@ using catalogs::GroupChanges;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 int count(const QString& sql)
@@ -36,9 +35,7 @@ class TestGroupChanges : public QObject
 
     void engines()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
     // Division 1: cards 1-3 without department, 4-5 in department 1; division 2: card 6 without
     // department. Every employee has one event, permit and day result.

@@ -13,7 +13,6 @@ using catalogs::Holidays;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 Q_DECLARE_METATYPE(Holidays::Save)
 
 namespace {
@@ -54,9 +53,7 @@ class TestHolidays : public QObject
     }
     void engines()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
 
 private slots:

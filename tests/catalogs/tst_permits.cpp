@@ -15,7 +15,6 @@ using catalogs::Permits;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 Q_DECLARE_METATYPE(Permits::Field)
 
 namespace {
@@ -70,9 +69,7 @@ class TestPermits : public QObject
     }
     void engines()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
 
 private slots:

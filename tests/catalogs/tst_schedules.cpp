@@ -30,7 +30,6 @@ using OvertimeEdit = std::function<void(OvertimeForm&)>;
 Q_DECLARE_METATYPE(NormalEdit)
 Q_DECLARE_METATYPE(ExtendedEdit)
 Q_DECLARE_METATYPE(OvertimeEdit)
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 Q_DECLARE_METATYPE(ScheduleProblem::Field)
 
 namespace {
@@ -97,9 +96,7 @@ class TestSchedules : public QObject
     }
     void engines()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
 
 private slots:

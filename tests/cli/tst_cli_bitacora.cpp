@@ -2,37 +2,19 @@
 // "bitacora" lists the trail.
 #include "storage/audit.h"
 #include "storage/database.h"
+#include "support/clirun.h"
 #include "support/tempinstallation.h"
 
 #include <QDate>
-#include <QProcess>
 #include <QTest>
 
 using namespace marcora;
+using test::CliRun;
+using test::runCli;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
-struct Run
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-Run cli(const TempInstallation& inst, const QStringList& args, const QByteArray& input = {})
-{
-    QProcess p;
-    p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"),
-            QStringList{"--settings", inst.settingsPath()} + args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
 QString today()
 {
     return QDate::currentDate().toString("dd/MM/yyyy");
@@ -47,9 +29,7 @@ class TestCliBitacora : public QObject
 
     void engines()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
     void open()
     {
@@ -67,9 +47,9 @@ private slots:
     void consoleActionsCarryTheLoginName()
     {
         open();
-        Run r = cli(*m_inst, {"divisiones", "agregar", "Norte", "--nombre-completo", "División, Norte"});
+        CliRun r = runCli(*m_inst, {"divisiones", "agregar", "Norte", "--nombre-completo", "División, Norte"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        r = cli(*m_inst, {"bitacora", "--desde", today(), "--hasta", today()});
+        r = runCli(*m_inst, {"bitacora", "--desde", today(), "--hasta", today()});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
@@ -84,7 +64,7 @@ private slots:
         QCOMPARE(cells[6], QString("1"));
         QVERIFY2(cells[9].contains("Name: Norte; FullName: División, Norte"), qPrintable(cells[9]));
 
-        r = cli(*m_inst, {"bitacora", "--desde", today(), "--hasta", today(), "--csv"});
+        r = runCli(*m_inst, {"bitacora", "--desde", today(), "--hasta", today(), "--csv"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.startsWith(
             "Fecha y hora,Usuario,Sesión,Equipo,Acción,Tabla,Clave,Tarjeta,Antes,Después\r\n"));
@@ -92,10 +72,10 @@ private slots:
                  qPrintable(r.out));
 
         // Filters: another table, another day.
-        r = cli(*m_inst, {"bitacora", "--desde", today(), "--hasta", today(), "--tabla", "Dep"});
+        r = runCli(*m_inst, {"bitacora", "--desde", today(), "--hasta", today(), "--tabla", "Dep"});
         QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts).size(), 1);
         const QString tomorrow = QDate::currentDate().addDays(1).toString("dd/MM/yyyy");
-        r = cli(*m_inst, {"bitacora", "--desde", tomorrow, "--hasta", tomorrow});
+        r = runCli(*m_inst, {"bitacora", "--desde", tomorrow, "--hasta", tomorrow});
         QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts).size(), 1);
     }
 
@@ -105,26 +85,26 @@ private slots:
     void usuarioIsCheckedAndRecorded()
     {
         open();
-        Run r = cli(*m_inst, {"--usuario", "nadie", "divisiones", "listar"}, "x\n");
+        CliRun r = runCli(*m_inst, {"--usuario", "nadie", "divisiones", "listar"}, "x\n");
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("No existe el usuario nadie."), qPrintable(r.err));
 
-        r = cli(*m_inst, {"usuarios", "agregar", "jefe", "--nombre-completo", "Jefe"}, "Clave-1\n");
+        r = runCli(*m_inst, {"usuarios", "agregar", "jefe", "--nombre-completo", "Jefe"}, "Clave-1\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        r = cli(*m_inst, {"usuarios", "agregar", "ana", "--nivel", "1", "--nombre-completo", "Ana"},
+        r = runCli(*m_inst, {"usuarios", "agregar", "ana", "--nivel", "1", "--nombre-completo", "Ana"},
                 "Clave-2\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
 
-        r = cli(*m_inst, {"--usuario", "jefe", "divisiones", "agregar", "Sur"}, "mala\n");
+        r = runCli(*m_inst, {"--usuario", "jefe", "divisiones", "agregar", "Sur"}, "mala\n");
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("Usuario o contraseña incorrectos."), qPrintable(r.err));
-        r = cli(*m_inst, {"--usuario", "JEFE", "divisiones", "agregar", "Sur"}, "Clave-1\n");
+        r = runCli(*m_inst, {"--usuario", "JEFE", "divisiones", "agregar", "Sur"}, "Clave-1\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
         // The password line is the login's; the next line is the command's.
-        r = cli(*m_inst, {"--usuario", "jefe", "usuarios", "contrasena", "ana"}, "Clave-1\nNueva-3\n");
+        r = runCli(*m_inst, {"--usuario", "jefe", "usuarios", "contrasena", "ana"}, "Clave-1\nNueva-3\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
 
-        r = cli(
+        r = runCli(
             *m_inst,
             {"--usuario", "jefe", "bitacora", "--desde", today(), "--hasta", today(), "--usuario", "jefe"},
             "Clave-1\n");
@@ -136,7 +116,7 @@ private slots:
                                        "inicio de sesión Users", "cambio Users", "inicio de sesión Users"}));
 
         // The trail is for the highest level only.
-        r = cli(*m_inst, {"--usuario", "ana", "bitacora", "--desde", today(), "--hasta", today()},
+        r = runCli(*m_inst, {"--usuario", "ana", "bitacora", "--desde", today(), "--hasta", today()},
                 "Nueva-3\n");
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("El usuario ana no tiene acceso a la bitácora."), qPrintable(r.err));
@@ -159,7 +139,7 @@ private slots:
         QFETCH(QStringList, args);
         TempInstallation inst(TempInstallation::Engine::SQLite);
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
-        QCOMPARE(cli(inst, args).code, 2);
+        QCOMPARE(runCli(inst, args).code, 2);
     }
 };
 

@@ -22,7 +22,6 @@ using namespace marcora;
 using namespace marcora::import;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 
@@ -85,9 +84,7 @@ class TstClockImportRun : public QObject
 
     static void engines()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
 
     // Recognises and imports a file, answering the cancel question with `answers`.

@@ -17,7 +17,6 @@
 using namespace marcora;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 
@@ -205,9 +204,7 @@ private slots:
 
     void engines_data()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
 
     void importKilled_data() { engines_data(); }

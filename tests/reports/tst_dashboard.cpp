@@ -15,7 +15,6 @@ using storage::Dialect;
 using storage::queries::DashboardQueries;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 
@@ -204,9 +203,7 @@ QString ranks(const QList<EmployeeRank>& list)
 
 void engines()
 {
-    QTest::addColumn<TempInstallation::Engine>("engine");
-    for (auto e : TempInstallation::engines())
-        QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+    TempInstallation::engineRows();
 }
 
 } // namespace

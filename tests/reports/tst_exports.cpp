@@ -17,7 +17,6 @@ using namespace marcora::reports;
 using storage::Dialect;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 Q_DECLARE_METATYPE(marcora::reports::EmployeeExportFormat)
 Q_DECLARE_METATYPE(marcora::reports::PayrollFormat)
 

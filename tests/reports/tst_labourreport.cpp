@@ -24,7 +24,6 @@ using namespace marcora::reports;
 using storage::Dialect;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 
@@ -209,9 +208,7 @@ void TestLabourReport::totals()
 
 void TestLabourReport::reportOnDatabase_data()
 {
-    QTest::addColumn<TempInstallation::Engine>("engine");
-    for (auto e : TempInstallation::engines())
-        QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+    TempInstallation::engineRows();
 }
 
 // A small division written straight into the tables: what the detailed and brief reports print

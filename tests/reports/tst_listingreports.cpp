@@ -19,7 +19,6 @@ using namespace marcora::reports;
 using storage::Dialect;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 
@@ -149,9 +148,7 @@ private slots:
 
 void TestListingReports::summaryValues_data()
 {
-    QTest::addColumn<TempInstallation::Engine>("engine");
-    for (auto e : TempInstallation::engines())
-        QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+    TempInstallation::engineRows();
 }
 
 // Counts and totals each summary report prints for the small division.

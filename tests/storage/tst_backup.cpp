@@ -20,7 +20,6 @@ using storage::Backup;
 using storage::Dialect;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 

@@ -12,7 +12,6 @@
 using namespace marcora;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 class TestSchema : public QObject
 {
@@ -21,9 +20,7 @@ class TestSchema : public QObject
 private:
     void addEngines()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
 
 private slots:

@@ -17,7 +17,6 @@ using namespace marcora;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 
@@ -178,9 +177,7 @@ private slots:
 
     void currentDatabaseStartsWithoutQuestions_data()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
     void currentDatabaseStartsWithoutQuestions()
     {
@@ -237,9 +234,7 @@ private slots:
 
     void oldTablesAreUpgraded_data()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
     void oldTablesAreUpgraded()
     {
@@ -337,9 +332,7 @@ private slots:
 
     void sessionNumbersAreHeldAndReleased_data()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
     void sessionNumbersAreHeldAndReleased()
     {

@@ -20,7 +20,6 @@ using namespace marcora::storage::tables;
 using storage::Dialect;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 

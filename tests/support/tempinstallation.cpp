@@ -17,6 +17,13 @@
 
 namespace marcora::test {
 
+void TempInstallation::engineRows()
+{
+    QTest::addColumn<Engine>("engine");
+    for (Engine e : engines())
+        QTest::newRow(qPrintable(engineName(e))) << e;
+}
+
 namespace {
 QAtomicInt g_seq;
 

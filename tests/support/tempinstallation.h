@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -42,6 +43,8 @@ public:
     {
         return e == Engine::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
     }
+    // A `_data()` table of one column, "engine", with a row per engine of engines().
+    static void engineRows();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -51,3 +54,5 @@ private:
 };
 
 } // namespace marcora::test
+
+Q_DECLARE_METATYPE(marcora::test::TempInstallation::Engine)

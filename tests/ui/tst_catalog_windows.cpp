@@ -26,7 +26,6 @@ using namespace marcora;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 using WindowFactory = std::function<QWidget*(core::Prompter&)>;
 Q_DECLARE_METATYPE(WindowFactory)
 
@@ -65,9 +64,7 @@ class TestCatalogWindows : public QObject
 
     void engines()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
     void sqliteOnly()
     {

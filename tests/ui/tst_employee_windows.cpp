@@ -1,6 +1,7 @@
 #include "catalogs/employees.h"
 #include "core/sessionstate.h"
 #include "storage/database.h"
+#include "support/guidriver.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 #include "ui/catalogs/employeedetailwindow.h"
@@ -25,6 +26,7 @@
 #include <QToolButton>
 
 using namespace marcora;
+using test::clickEnabled;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
@@ -43,14 +45,6 @@ void type(QWidget& w, const char* field, const QString& text)
     QVERIFY2(e, field);
     e->clear();
     QTest::keyClicks(e, text);
-}
-
-void click(QWidget& w, const char* button)
-{
-    auto* b = w.findChild<QPushButton*>(button);
-    QVERIFY2(b, button);
-    QVERIFY2(b->isEnabled(), button);
-    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 QStringList rowTexts(QTableWidget* grid, int row)
@@ -100,18 +94,18 @@ private slots:
         type(det, "txt_Payroll", "7");
         auto* tabs = det.findChild<QTabWidget*>("tab_Pages");
         tabs->setCurrentIndex(1);
-        click(det, "btn_OkNew");
+        clickEnabled(&det, "btn_OkNew");
         QCOMPARE(p.texts(), QStringList{"Error: Suministre el nombre del empleado."});
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(det.focusWidget(), det.findChild<QLineEdit*>("txt_Name"));
         type(det, "txt_Name", "Ana");
         p.clear();
-        click(det, "btn_OkNew");
+        clickEnabled(&det, "btn_OkNew");
         QCOMPARE(p.texts(), QStringList{"Error: Necesita seleccionar un horario hábil válido."});
         det.findChild<QComboBox*>("cbo_Normal")->setCurrentIndex(1);
         det.findChild<QComboBox*>("cbo_Dep")->setCurrentIndex(1);
         p.clear();
-        click(det, "btn_OkNew");
+        clickEnabled(&det, "btn_OkNew");
         QCOMPARE(p.texts(), QStringList{"Los datos han sido guardados en la base de datos."});
         QVERIFY(det.savedAny());
         QCOMPARE(det.findChild<QLineEdit*>("txt_Card")->text(), QString());
@@ -124,7 +118,7 @@ private slots:
         type(det, "txt_Name", "Otra");
         det.findChild<QComboBox*>("cbo_Normal")->setCurrentIndex(1);
         p.clear();
-        click(det, "btn_Ok");
+        clickEnabled(&det, "btn_Ok");
         QCOMPARE(p.texts(), QStringList{"Error: Ya existe un empleado con el número de tarjeta seleccionado."});
         QVERIFY(det.isVisible());
         QCOMPARE(det.focusWidget(), det.findChild<QLineEdit*>("txt_Card"));
@@ -146,7 +140,7 @@ private slots:
         QCOMPARE(det.findChild<QLabel*>("lbl_Add03")->text(), QString("Puesto:"));
         // A file that is no picture is refused and nothing changes.
         det.pictureChooser = [](const QString&) { return QStringLiteral(MARCORA_TEST_DATA "/../CMakeLists.txt"); };
-        click(det, "btn_OpenPicture");
+        clickEnabled(&det, "btn_OpenPicture");
         QCOMPARE(p.entries.size(), 1);
         QCOMPARE(p.entries[0].kind, QString("error"));
     }
@@ -167,7 +161,7 @@ private slots:
                                                  "Entrar/Reponer"}));
         grid->setCurrentCell(0, 0);
         p.answers = {true};
-        click(w, "btn_Delete");
+        clickEnabled(&w, "btn_Delete");
         QCOMPARE(grid->rowCount(), 0);
         QVERIFY(!w.findChild<QPushButton*>("btn_Modify")->isEnabled());
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 0);
@@ -190,7 +184,7 @@ private slots:
         det.show();
         QCOMPARE(det.findChild<QLineEdit*>("txt_Payroll")->text(), QString("1234567890"));
         det.findChild<QComboBox*>("cbo_Extra")->setCurrentIndex(1);
-        click(det, "btn_Ok");
+        clickEnabled(&det, "btn_Ok");
         QCOMPARE(p.texts(), QStringList());
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE ID2 = '1234567890' AND Extra = 2"), 1);
     }
@@ -209,15 +203,15 @@ private slots:
         QCOMPARE(add.findChild<QLineEdit*>("txt_Card")->text(), QString("1234567"));
         add.findChild<QDateEdit*>("dte_Date")->setDate(QDate(2024, 3, 4));
         type(add, "txt_Time", "08:30:45");
-        click(add, "btn_OkNew");
+        clickEnabled(&add, "btn_OkNew");
         QCOMPARE(p.texts(), QStringList{"Error: Suministre un valor válido de tiempo (hh:mm am-pm) para la hora."});
         p.clear();
         type(add, "txt_Time", "08:30");
-        click(add, "btn_OkNew");
+        clickEnabled(&add, "btn_OkNew");
         QCOMPARE(p.texts(), QStringList{"El evento ha sido almacenado."});
         p.clear();
         type(add, "txt_Time", "8:30 am");
-        click(add, "btn_OkNew");
+        clickEnabled(&add, "btn_OkNew");
         QCOMPARE(p.texts(), QStringList{"Error: Ya existe un registro con los mismos datos dado de alta en la base "
                                         "de datos."});
         QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE ID = '000000001234567' AND EvTime = '08:30:00'"), 1);
@@ -304,7 +298,7 @@ private slots:
 
         events->setCurrentCell(0, 0);
         p.answers = {true};
-        click(w, "btn_Delete");
+        clickEnabled(&w, "btn_Delete");
         QCOMPARE(p.texts(), QStringList{"Está usted seguro en eliminar el evento del empleado Laura del lunes 4 de marzo "
                                         "de 2024 de las 7:58 am?"});
         QCOMPARE(events->rowCount(), 0);
@@ -347,17 +341,17 @@ private slots:
         QCOMPARE(w.findChild<QLineEdit*>("txt_From")->text(), QString("7"));
         type(w, "txt_From", "5");
         type(w, "txt_To", "3");
-        click(w, "btn_Activate");
+        clickEnabled(&w, "btn_Activate");
         QCOMPARE(p.texts(), QStringList{"Error: El valor de inicio es superior al valor final."});
         QVERIFY(w.isVisible());
         QCOMPARE(f.from, 7);
         type(w, "txt_From", "3");
-        click(w, "btn_Activate");
+        clickEnabled(&w, "btn_Activate");
         QCOMPARE(w.outcome(), ui::EventFilterWindow::Outcome::Activated);
         QCOMPARE(f.from, 3);
         QCOMPARE(f.to, 3);
         ui::EventFilterWindow again(p, f);
-        click(again, "btn_Deactivate");
+        clickEnabled(&again, "btn_Deactivate");
         QVERIFY(!f.active);
         QCOMPARE(f.from, 3); // the range stays for the next opening
     }
@@ -376,7 +370,7 @@ private slots:
             add.findChild<QDateEdit*>("dte_Date")->setDate(QDate(2024, 3, 4));
             type(add, "txt_Time", "8:05 am");
             fn->setCurrentIndex(2);
-            click(add, "btn_OkNew");
+            clickEnabled(&add, "btn_OkNew");
             QCOMPARE(p.texts(), QStringList{"El evento ha sido almacenado."});
             QCOMPARE(add.findChild<QLineEdit*>("txt_Time")->text(), QString());
             QCOMPARE(fn->currentIndex(), 2);
@@ -404,21 +398,21 @@ private slots:
         w.findChild<QListWidget*>("lst_Changes")->setCurrentRow(4);
         QCOMPARE(w.findChild<QLabel*>("lbl_Change")->text(), QString("Desasignar tiempo extra"));
         QCOMPARE(step->text(), QString("Paso 1 de 3"));
-        click(w, "btn_Next");
+        clickEnabled(&w, "btn_Next");
         QCOMPARE(step->text(), QString("Paso 2 de 3"));
         QVERIFY(w.findChild<QRadioButton*>("opt_Dep")->isChecked());
         QVERIFY(!w.findChild<QLineEdit*>("txt_From")->isEnabled());
         w.findChild<QRadioButton*>("opt_Range")->setChecked(true);
         type(w, "txt_From", "50");
         type(w, "txt_To", "43");
-        click(w, "btn_Next");
+        clickEnabled(&w, "btn_Next");
         QCOMPARE(p.texts(), QStringList{"Error: En valor de inicio es superior al valor final."});
         type(w, "txt_From", "42");
-        click(w, "btn_Next");
+        clickEnabled(&w, "btn_Next");
         QCOMPARE(step->text(), QString("Paso 3 de 3"));
         QCOMPARE(next->text(), QString("&Finalizar"));
         p.clear();
-        click(w, "btn_Next");
+        clickEnabled(&w, "btn_Next");
         QCOMPARE(p.texts(),
                  QStringList{"Información: El proceso ha concluído con éxito.\r\n2 registros han sido afectados."});
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE Extra IS NULL"), 2);

@@ -1,5 +1,6 @@
 #include "core/sessionstate.h"
 #include "storage/database.h"
+#include "support/guidriver.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 #include "ui/catalogs/holidaydetailwindow.h"
@@ -18,10 +19,10 @@
 #include <functional>
 
 using namespace marcora;
+using test::click;
+using test::onModal;
 using test::ScriptedPrompter;
 using test::TempInstallation;
-
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 int count(const QString& sql)
@@ -30,24 +31,6 @@ int count(const QString& sql)
     return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
 }
 
-// Runs `steps` on the modal editor once it is shown by the click that follows.
-void onModal(std::function<void(QDialog*)> steps)
-{
-    QTimer::singleShot(0, [steps] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(d);
-        steps(d);
-        if (d->isVisible())
-            d->reject();
-    });
-}
-
-void click(QWidget* w, const char* name)
-{
-    auto* b = w->findChild<QPushButton*>(name);
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 } // namespace
 
 class TestHolidayWindows : public QObject
@@ -76,9 +59,7 @@ private slots:
 
     void addModifyAndDeleteThroughTheWindows_data()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
     void addModifyAndDeleteThroughTheWindows()
     {

@@ -1,6 +1,7 @@
 #include "core/sessionstate.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
+#include "support/guidriver.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 #include "ui/catalogs/permitswindow.h"
@@ -21,10 +22,10 @@
 #include <functional>
 
 using namespace marcora;
+using test::click;
+using test::onModal;
 using test::ScriptedPrompter;
 using test::TempInstallation;
-
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 int count(const QString& sql, const QVariantList& values = {})
@@ -39,25 +40,6 @@ int count(const QString& sql, const QVariantList& values = {})
 QDate mar(int day)
 {
     return QDate(2025, 3, day);
-}
-
-// Runs `steps` on the modal window opened by the click that follows.
-void onModal(std::function<void(QDialog*)> steps)
-{
-    QTimer::singleShot(0, [steps] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(d);
-        steps(d);
-        if (d->isVisible())
-            d->reject();
-    });
-}
-
-void click(QWidget* w, const char* name)
-{
-    auto* b = w->findChild<QAbstractButton*>(name);
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 QDateEdit* dateEdit(QDialog* d, const char* name)
@@ -92,9 +74,7 @@ class TestPermitWindows : public QObject
     }
     void engines()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
 
 private slots:

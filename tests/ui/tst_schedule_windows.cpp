@@ -2,6 +2,7 @@
 #include "core/sessionstate.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
+#include "support/guidriver.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 #include "ui/catalogs/overtimeeditor.h"
@@ -24,10 +25,10 @@
 #include <functional>
 
 using namespace marcora;
+using test::click;
+using test::onModal;
 using test::ScriptedPrompter;
 using test::TempInstallation;
-
-Q_DECLARE_METATYPE(TempInstallation::Engine)
 
 namespace {
 
@@ -38,24 +39,6 @@ QVariant value(const QString& sql, const QVariantList& values = {})
     for (const QVariant& v : values)
         q.addBindValue(v);
     return q.exec() && q.next() ? q.value(0) : QVariant();
-}
-
-void onModal(std::function<void(QDialog*)> steps)
-{
-    QTimer::singleShot(0, [steps] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(d);
-        steps(d);
-        if (d->isVisible())
-            d->reject();
-    });
-}
-
-void click(QWidget* w, const QString& name)
-{
-    auto* b = w->findChild<QAbstractButton*>(name);
-    QVERIFY2(b, qPrintable(name));
-    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 void type(QWidget* w, const QString& name, const QString& text)
@@ -92,9 +75,7 @@ class TestScheduleWindows : public QObject
     }
     void engines()
     {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        for (auto e : TempInstallation::engines())
-            QTest::newRow(qPrintable(TempInstallation::engineName(e))) << e;
+        TempInstallation::engineRows();
     }
     void sqliteOnly()
     {

@@ -1,35 +1,14 @@
+#include "support/clirun.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-const QString kCli = QStringLiteral(MARCORA_BIN_DIR "/marcora-cli");
-
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList& args, const QString& workDir)
-{
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(kCli, args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-
-} // namespace
+using marcora::test::CliRun;
+using marcora::test::runCli;
 
 // `reporte` on the console over a small analysed demo division.
-class TestCliReports : public QObject
+class TestCliReporte : public QObject
 {
     Q_OBJECT
 
@@ -39,11 +18,11 @@ private slots:
         QVERIFY(m_dir.isValid());
         const QString d = m_dir.path();
         QCOMPARE(runCli({"--settings", "m.conf", "instalar", "--carpeta", "db"}, d).code, 0);
-        const Run demo = runCli({"--settings", "m.conf", "demo", "--empleados", "4", "--dias", "31", "--desde",
+        const CliRun demo = runCli({"--settings", "m.conf", "demo", "--empleados", "4", "--dias", "31", "--desde",
                                  "01/03/2024"},
                                 d);
         QVERIFY2(demo.code == 0, qPrintable(demo.err));
-        const Run an = runCli({"--settings", "m.conf", "analizar", "--desde", "01/03/2024", "--hasta", "31/03/2024"}, d);
+        const CliRun an = runCli({"--settings", "m.conf", "analizar", "--desde", "01/03/2024", "--hasta", "31/03/2024"}, d);
         QVERIFY2(an.code == 0, qPrintable(an.err));
     }
 
@@ -51,7 +30,7 @@ private slots:
     void absenteeismSpan()
     {
         const QString d = m_dir.path();
-        Run r = runCli({"--settings", "m.conf", "reporte", "6000", "--desde", "01/03/2024", "--hasta", "01/04/2024",
+        CliRun r = runCli({"--settings", "m.conf", "reporte", "6000", "--desde", "01/03/2024", "--hasta", "01/04/2024",
                         "--pdf", "a.pdf"},
                        d);
         QCOMPARE(r.code, 2);
@@ -69,7 +48,7 @@ private slots:
     void spreadsheetFiles()
     {
         const QString d = m_dir.path();
-        const Run r = runCli({"--settings", "m.conf", "reporte", "3010", "--desde", "01/03/2024", "--hasta",
+        const CliRun r = runCli({"--settings", "m.conf", "reporte", "3010", "--desde", "01/03/2024", "--hasta",
                               "31/03/2024", "--csv", "b.csv", "--xlsx", "b.xlsx"},
                              d);
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -88,5 +67,5 @@ private:
     QTemporaryDir m_dir;
 };
 
-QTEST_GUILESS_MAIN(TestCliReports)
-#include "tst_cli_reports.moc"
+QTEST_GUILESS_MAIN(TestCliReporte)
+#include "tst_cli_reporte.moc"

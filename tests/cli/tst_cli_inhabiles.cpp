@@ -1,34 +1,16 @@
 #include "storage/database.h"
+#include "support/clirun.h"
 #include "support/tempinstallation.h"
 
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
 using namespace marcora;
+using test::CliRun;
+using test::runCli;
 using test::TempInstallation;
 
-namespace {
-struct Run
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-Run cli(const TempInstallation& inst, const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"),
-            QStringList{"--settings", inst.settingsPath()} + args);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-} // namespace
-
-class TestHolidayCli : public QObject
+class TestCliInhabiles : public QObject
 {
     Q_OBJECT
 
@@ -44,40 +26,40 @@ private slots:
         storage::Database::closeAll();
         const QStringList one{"--division", "1", "inhabiles"};
 
-        Run r = cli(inst, one + QStringList{"agregar", "25/12", "Navidad", "--obligatorio"});
+        CliRun r = runCli(inst, one + QStringList{"agregar", "25/12", "Navidad", "--obligatorio"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        r = cli(inst, one + QStringList{"agregar", "1/5", "Día del Trabajo"});
+        r = runCli(inst, one + QStringList{"agregar", "1/5", "Día del Trabajo"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        r = cli(inst, one + QStringList{"agregar", "29/02", "Bisiesto"});
+        r = runCli(inst, one + QStringList{"agregar", "29/02", "Bisiesto"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         // The editor's refusals, in its order.
-        r = cli(inst, one + QStringList{"agregar", "25/12", "Otra"});
+        r = runCli(inst, one + QStringList{"agregar", "25/12", "Otra"});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("Error: Ya existe un día inhábil dado de alta con la fecha seleccionada"),
                  qPrintable(r.err));
-        r = cli(inst, one + QStringList{"agregar", "25/12", "  "});
+        r = runCli(inst, one + QStringList{"agregar", "25/12", "  "});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("Error: Suministre un nombre corto para el día festivo."));
-        QCOMPARE(cli(inst, one + QStringList{"agregar", "31/04", "Nada"}).code, 2);
-        QCOMPARE(cli(inst, one + QStringList{"agregar", "1/1", QString(31, 'x')}).code, 2);
+        QCOMPARE(runCli(inst, one + QStringList{"agregar", "31/04", "Nada"}).code, 2);
+        QCOMPARE(runCli(inst, one + QStringList{"agregar", "1/1", QString(31, 'x')}).code, 2);
 
-        r = cli(inst, one + QStringList{"listar"});
+        r = runCli(inst, one + QStringList{"listar"});
         QCOMPARE(r.out, QString("29/02\tBisiesto\tno obligatorio\n01/05\tDía del Trabajo\tno obligatorio\n"
                                 "25/12\tNavidad\tobligatorio\n"));
 
         // Removing asks; without --si nothing goes. The date names one day: another of the same
         // name stays.
-        QVERIFY(cli(inst, one + QStringList{"agregar", "24/12", "Navidad"}).code == 0);
-        r = cli(inst, one + QStringList{"eliminar", "25/12"});
+        QVERIFY(runCli(inst, one + QStringList{"agregar", "24/12", "Navidad"}).code == 0);
+        r = runCli(inst, one + QStringList{"eliminar", "25/12"});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("Está usted seguro en eliminar el día inhábil: Navidad?"));
-        r = cli(inst, QStringList{"--si"} + one + QStringList{"eliminar", "25/12"});
+        r = runCli(inst, QStringList{"--si"} + one + QStringList{"eliminar", "25/12"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.contains("Día inhábil eliminado: 25/12\tNavidad"));
-        QCOMPARE(cli(inst, one + QStringList{"listar"}).out,
+        QCOMPARE(runCli(inst, one + QStringList{"listar"}).out,
                  QString("29/02\tBisiesto\tno obligatorio\n01/05\tDía del Trabajo\tno obligatorio\n"
                          "24/12\tNavidad\tno obligatorio\n"));
-        QCOMPARE(cli(inst, QStringList{"--si"} + one + QStringList{"eliminar", "23/12"}).code, 1);
+        QCOMPARE(runCli(inst, QStringList{"--si"} + one + QStringList{"eliminar", "23/12"}).code, 1);
 
         QSqlQuery q(storage::Database::connection());
         QVERIFY(q.exec("SELECT COUNT(*) FROM Inhabil WHERE InhDay = 25 AND InhMonth = 12") && q.next());
@@ -85,5 +67,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHolidayCli)
-#include "tst_holidaycli.moc"
+QTEST_GUILESS_MAIN(TestCliInhabiles)
+#include "tst_cli_inhabiles.moc"

@@ -1,3 +1,4 @@
+#include "support/clirun.h"
 #include "support/tempinstallation.h"
 
 #include <QDir>
@@ -12,26 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using marcora::test::CliRun;
+using marcora::test::runCli;
+
 namespace {
 
-const QString kCli = QStringLiteral(MARCORA_BIN_DIR "/marcora-cli");
-
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList& args, const QString& workDir = {})
-{
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(kCli, args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+const QString kCli = marcora::test::cliPath();
 
 // Permission bits (with setgid) and group of a file.
 QPair<int, int> modeOf(const QString& path)
@@ -50,7 +37,7 @@ int sessionNumberOf(const QString& out)
 
 } // namespace
 
-class TestCliFoundation : public QObject
+class TestCliInstalar : public QObject
 {
     Q_OBJECT
 
@@ -58,7 +45,7 @@ private slots:
     void installCreatesSettingsAndSchemaOnce()
     {
         QTemporaryDir dir;
-        Run r = runCli({"--settings", "m.conf", "instalar", "--carpeta", "db"}, dir.path());
+        CliRun r = runCli({"--settings", "m.conf", "instalar", "--carpeta", "db"}, dir.path());
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.contains("Archivo de configuración creado"));
         QVERIFY(r.out.contains("Base de datos creada"));
@@ -112,7 +99,7 @@ private slots:
         if (group)
             args << "--grupo" << groupName;
         const mode_t previous = ::umask(022); // inherited by the processes started below
-        Run r = runCli(args, dir.path());
+        CliRun r = runCli(args, dir.path());
         QCOMPARE(r.code, 0);
         r = runCli({"--settings", "m.conf", "info"}, dir.path());
         ::umask(previous);
@@ -136,7 +123,7 @@ private slots:
         QCOMPARE(runCli({"no-such-command"}).code, 2);
         QCOMPARE(runCli({"--division", "x", "info"}).code, 2);
         QTemporaryDir dir;
-        const Run r = runCli({"--settings", dir.filePath("none.conf"), "info"});
+        const CliRun r = runCli({"--settings", dir.filePath("none.conf"), "info"});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("Error: El registro de la aplicacion no existe."));
         QVERIFY(r.err.contains("Imposible continuar con la ejecución del programa."));
@@ -160,7 +147,7 @@ private slots:
         QCOMPARE(sessionNumberOf(QString::fromUtf8(second.readAllStandardOutput())), 2);
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished(10000));
-        const Run third = runCli({"--settings", "m.conf", "info"}, dir.path());
+        const CliRun third = runCli({"--settings", "m.conf", "info"}, dir.path());
         QCOMPARE(sessionNumberOf(third.out), 1);
         second.kill();
         second.waitForFinished(10000);
@@ -175,7 +162,7 @@ private slots:
         if (!sh.waitForStarted(5000))
             QSKIP("sqlite3 shell not available");
         sh.waitForFinished(10000);
-        Run r = runCli({"--settings", "m.conf", "info"}, dir.path());
+        CliRun r = runCli({"--settings", "m.conf", "info"}, dir.path());
         QVERIFY(r.out.contains("Esquema: requiere actualización"));
         // Without --si the question is printed and the program stops.
         r = runCli({"--settings", "m.conf", "verificar"}, dir.path());
@@ -190,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliFoundation)
-#include "tst_cli_foundation.moc"
+QTEST_GUILESS_MAIN(TestCliInstalar)
+#include "tst_cli_instalar.moc"

@@ -1,4 +1,5 @@
 #include "import/clockfilewriter.h"
+#include "support/clirun.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,30 +12,16 @@
 #include <csignal>
 
 using namespace marcora;
+using test::CliRun;
+using test::runCli;
 
 namespace {
 
-const QString kCli = QStringLiteral(MARCORA_BIN_DIR "/marcora-cli");
-
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList& args, const QString& workDir)
-{
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    p.start(kCli, args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+const QString kCli = marcora::test::cliPath();
 
 } // namespace
 
-class TstImportCli : public QObject
+class TestCliImportar : public QObject
 {
     Q_OBJECT
 
@@ -75,7 +62,7 @@ private slots:
         f.write("000000A0701260900 001\r\n");
         f.close();
 
-        Run r = runCli({"--settings", "m.conf", "importar-reloj", "Arqmovim.txt"}, m_dir.path());
+        CliRun r = runCli({"--settings", "m.conf", "importar-reloj", "Arqmovim.txt"}, m_dir.path());
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.startsWith(QStringLiteral("Reloj: DIMEP 8506\n")), qPrintable(r.out));
         QVERIFY(r.out.contains(
@@ -100,7 +87,7 @@ private slots:
         f.write("42\t1001\tAna\n42\t1002\tOtra\n");
         f.close();
         const QStringList base{"--settings", "m.conf", "--division", "1", "importar-empleados", "emp.txt"};
-        Run r = runCli(base + QStringList{"--informe", "emp.log"}, m_dir.path());
+        CliRun r = runCli(base + QStringList{"--informe", "emp.log"}, m_dir.path());
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains(QStringLiteral("Error: Necesita seleccionar un horario hábil válido.")));
 
@@ -205,7 +192,7 @@ private slots:
         QSqlQuery hold(other);
         QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
 
-        Run r = runCli({"--settings", "m.conf", "importar-reloj", "Bloqueo.txt", "--esperar", "1"}, m_dir.path());
+        CliRun r = runCli({"--settings", "m.conf", "importar-reloj", "Bloqueo.txt", "--esperar", "1"}, m_dir.path());
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("Error: La base de datos ") + file +
                                 QStringLiteral(" está ocupada por el trabajo de otra estación")),
@@ -229,5 +216,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstImportCli)
-#include "tst_importcli.moc"
+QTEST_GUILESS_MAIN(TestCliImportar)
+#include "tst_cli_importar.moc"

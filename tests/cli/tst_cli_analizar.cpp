@@ -1,3 +1,5 @@
+#include "support/clirun.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -8,25 +10,16 @@
 
 #include <csignal>
 
+using marcora::test::CliRun;
+
 namespace {
 
-const QString kCli = QStringLiteral(MARCORA_BIN_DIR "/marcora-cli");
+const QString kCli = marcora::test::cliPath();
 
-struct Run
+// The console in the test's folder, on its settings file there.
+CliRun cli(const QTemporaryDir& dir, const QStringList& args)
 {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const QTemporaryDir& dir, const QStringList& args)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(kCli, QStringList{QStringLiteral("--settings"), QStringLiteral("m.conf")} + args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return marcora::test::runCli(QStringList{QStringLiteral("--settings"), QStringLiteral("m.conf")} + args, dir.path());
 }
 
 int count(const QTemporaryDir& dir, const QString& sql)
@@ -45,7 +38,7 @@ int count(const QTemporaryDir& dir, const QString& sql)
 
 } // namespace
 
-class TstCliAnalizar : public QObject
+class TestCliAnalizar : public QObject
 {
     Q_OBJECT
 
@@ -55,7 +48,7 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(cli(dir, {"instalar", "--carpeta", "db"}).code, 0);
-        Run r = cli(dir, {"demo", "--empleados", "20", "--dias", "14", "--desde", "01/03/2024", "--semilla",
+        CliRun r = cli(dir, {"demo", "--empleados", "20", "--dias", "14", "--desde", "01/03/2024", "--semilla",
                           "4", "--carpeta", "relojes"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.contains(QStringLiteral("División Demo creada")));
@@ -121,7 +114,7 @@ private slots:
     {
         QFETCH(QStringList, args);
         QTemporaryDir dir;
-        const Run r = cli(dir, args);
+        const CliRun r = cli(dir, args);
         QCOMPARE(r.code, 2);
         QVERIFY(!r.err.isEmpty());
     }
@@ -169,7 +162,7 @@ private slots:
         QCOMPARE(QDir(dir.filePath("tmp")).entryList({"marcora-demo-*"}, QDir::Dirs), QStringList());
         QCOMPARE(count(dir, "SELECT COUNT(*) FROM Emplea"), 5);
 
-        Run r = cli(dir, {"demo", "--empleados", "4", "--dias", "3", "--desde", "01/03/2024"});
+        CliRun r = cli(dir, {"demo", "--empleados", "4", "--dias", "3", "--desde", "01/03/2024"});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("Error: Ya existe una división llamada Demo.")), qPrintable(r.err));
         r = cli(dir, {"demo", "--empleados", "4", "--dias", "3", "--desde", "01/03/2024", "--reemplazar"});
@@ -190,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCliAnalizar)
+QTEST_GUILESS_MAIN(TestCliAnalizar)
 #include "tst_cli_analizar.moc"

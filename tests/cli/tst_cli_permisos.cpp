@@ -1,34 +1,16 @@
 #include "storage/database.h"
+#include "support/clirun.h"
 #include "support/tempinstallation.h"
 
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
 using namespace marcora;
+using test::CliRun;
+using test::runCli;
 using test::TempInstallation;
 
-namespace {
-struct Run
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-Run cli(const TempInstallation& inst, const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"),
-            QStringList{"--settings", inst.settingsPath()} + args);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-} // namespace
-
-class TestPermitCli : public QObject
+class TestCliPermisos : public QObject
 {
     Q_OBJECT
 
@@ -44,9 +26,9 @@ private slots:
         QVERIFY(inst.exec("INSERT INTO Emplea (ID, Emp, Name) VALUES ('000000000000500', 2, 'Otro')"));
         storage::Database::closeAll();
         const QStringList cmd{"--division", "1", "permisos"};
-        auto add = [&](const QStringList& more) { return cli(inst, cmd + QStringList{"agregar"} + more); };
+        auto add = [&](const QStringList& more) { return runCli(inst, cmd + QStringList{"agregar"} + more); };
 
-        Run r = add({"--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025", "--hasta", "12/03/2025",
+        CliRun r = add({"--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025", "--hasta", "12/03/2025",
                      "--nombre", "Verano", "--autoriza", "Jefe"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         // One-day types need no end; an overlapping day is refused, the next is not.
@@ -77,17 +59,17 @@ private slots:
         QCOMPARE(add({"--tarjeta", "1", "--tipo", "3", "--desde", "1/3/2025", "--nombre", "X"}).code, 2);
         QCOMPARE(add({"--tarjeta", "123456", "--tipo", "1", "--desde", "1/3/2025", "--nombre", "X"}).code, 2);
 
-        r = cli(inst, cmd + QStringList{"listar"});
+        r = runCli(inst, cmd + QStringList{"listar"});
         QCOMPARE(r.out, QString("00001\t1\tEnt. después de hora\t13/03/2025\t13/03/2025\tTarde\t\t\n"
                                 "00001\t7\tVacaciones\t10/03/2025\t12/03/2025\tVerano\tJefe\t\n"));
-        r = cli(inst, cmd + QStringList{"listar", "--tarjeta", "500"});
+        r = runCli(inst, cmd + QStringList{"listar", "--tarjeta", "500"});
         QCOMPARE(r.out, QString("00500\t5\tIncapacidad\t01/03/2025\t02/03/2025\tGripe\t\t\n"));
 
-        r = cli(inst, QStringList{"--si"} + cmd +
+        r = runCli(inst, QStringList{"--si"} + cmd +
                           QStringList{"eliminar", "--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025",
                                       "--hasta", "11/03/2025"});
         QCOMPARE(r.code, 1);
-        r = cli(inst, QStringList{"--si"} + cmd +
+        r = runCli(inst, QStringList{"--si"} + cmd +
                           QStringList{"eliminar", "--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025",
                                       "--hasta", "12/03/2025"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -100,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPermitCli)
-#include "tst_permitcli.moc"
+QTEST_GUILESS_MAIN(TestCliPermisos)
+#include "tst_cli_permisos.moc"

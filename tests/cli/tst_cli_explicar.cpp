@@ -1,7 +1,8 @@
+#include "support/clirun.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -9,23 +10,9 @@
 
 namespace {
 
-const QString kCli = QStringLiteral(MARCORA_BIN_DIR "/marcora-cli");
-
-struct Run
+test::CliRun cli(const QTemporaryDir& dir, const QStringList& args)
 {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const QTemporaryDir& dir, const QStringList& args)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(kCli, QStringList{QStringLiteral("--settings"), QStringLiteral("m.conf")} + args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return test::runCli(QStringList{QStringLiteral("--settings"), QStringLiteral("m.conf")} + args, dir.path());
 }
 
 // Runs a statement on the installation's database; the first column of the first row as text.
@@ -64,7 +51,7 @@ private slots:
     void initTestCase()
     {
         QCOMPARE(cli(m_dir, {"instalar", "--carpeta", "db"}).code, 0);
-        Run r = cli(m_dir, {"demo", "--empleados", "10", "--dias", "7", "--desde", "01/03/2024", "--semilla",
+        test::CliRun r = cli(m_dir, {"demo", "--empleados", "10", "--dias", "7", "--desde", "01/03/2024", "--semilla",
                             "4", "--carpeta", "relojes"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         r = cli(m_dir, {"analizar", "--desde", "01/03/2024", "--hasta", "07/03/2024"});
@@ -75,7 +62,7 @@ private slots:
     void text()
     {
         const QString before = snapshot(m_dir);
-        const Run r = cli(m_dir, {"explicar", "--tarjeta", "1001", "--fecha", "04/03/2024"});
+        const test::CliRun r = cli(m_dir, {"explicar", "--tarjeta", "1001", "--fecha", "04/03/2024"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(QStringLiteral("Horario:\n  Horario ")), qPrintable(r.out));
         QVERIFY(r.out.contains(QStringLiteral("Eventos de reloj:")));
@@ -88,7 +75,7 @@ private slots:
 
     void json()
     {
-        const Run r = cli(m_dir, {"explicar", "--tarjeta", "1009", "--fecha", "05/03/2024", "--json"});
+        const test::CliRun r = cli(m_dir, {"explicar", "--tarjeta", "1009", "--fecha", "05/03/2024", "--json"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QJsonParseError error;
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
@@ -113,7 +100,7 @@ private slots:
                                       "AND ProcDay = '2024-03-06'")),
             QString());
         const QString before = snapshot(m_dir);
-        Run r = cli(m_dir, {"explicar", "--tarjeta", "1002", "--fecha", "06/03/2024"});
+        test::CliRun r = cli(m_dir, {"explicar", "--tarjeta", "1002", "--fecha", "06/03/2024"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(QStringLiteral("El registro guardado difiere del análisis en 1 campos:\n"
                                                "  TDelay: guardado «03:00:00», análisis «")),
@@ -153,7 +140,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, message);
-        const Run r = cli(m_dir, args);
+        const test::CliRun r = cli(m_dir, args);
         QCOMPARE(r.code, code);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
