@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Draws the libraries and programs of the build and what each links, from CMake's own graph, into
-# docs/dependencias.dot and docs/dependencias.svg. Run it after
+# docs/dependencias.dot and docs/dependencias.svg (the picture in docs/ARQUITECTURA.md). Run it after
 # changing what a CMakeLists.txt links. Without Graphviz's dot (scripts/deps.sh --docs installs it)
 # it writes only the .dot file and says so.
 set -euo pipefail
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 work=$(mktemp -d /tmp/marcora-depgraph.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# Only the project's own libraries and programs, without the outside ones;
+# Only the project's own libraries and programs (the outside ones are listed in ARQUITECTURA.md);
 # tests and benchmarks are left out, they would hide the layers.
 cat > "$work/CMakeGraphVizOptions.cmake" <<'OPTIONS'
 set(GRAPHVIZ_GRAPH_NAME "Marcora")

@@ -16,7 +16,7 @@ if [ "${1:-}" = "--test" ]; then
     clang libclang-rt-14-dev)
 fi
 if [ "${1:-}" = "--docs" ]; then
-  # graphviz: the dependency picture drawn by scripts/depgraph.sh.
+  # graphviz: the dependency picture of docs/ARQUITECTURA.md (scripts/depgraph.sh).
   PACKAGES+=(graphviz)
 fi
 
