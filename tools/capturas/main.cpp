@@ -537,7 +537,9 @@ int main(int argc, char** argv)
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marcora"));
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("capturas");
+    // Absolute, since some windows (the NomiPaq folder chooser) move the current folder.
+    const QString out =
+        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("capturas")).absolutePath();
     QDir().mkpath(out);
     if (qEnvironmentVariableIsEmpty("MARCORA_HELP_DIR"))
         ui::HelpWindow::setHelpDir(QStringLiteral(MARCORA_SOURCE_HELP_DIR));
