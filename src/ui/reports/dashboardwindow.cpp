@@ -1,10 +1,10 @@
 #include "dashboardwindow.h"
 
 #include "catalogs/departments.h"
+#include "core/cardnumbers.h"
 #include "core/prompter.h"
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
-#include "core/timehelpers.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QApplication>
@@ -399,7 +399,7 @@ void DashboardWindow::fillRank(QTableWidget* grid, const QList<reports::Employee
     for (const reports::EmployeeRank& r : rows) {
         const int row = grid->rowCount();
         grid->insertRow(row);
-        auto* card = new QTableWidgetItem(core::FormatCardNumber(r.card));
+        auto* card = new QTableWidgetItem(core::FormatCardNumber(r.card, core::session().settings));
         card->setData(Qt::UserRole, r.card);
         auto* value = new QTableWidgetItem(minutes ? hoursAndMinutes(r.value) : QString::number(r.value));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
