@@ -1,6 +1,6 @@
 #include "employeeimportwindow.h"
 
-#include "persimpprocwindow.h"
+#include "employeeimportprocesswindow.h"
 
 #include "core/prompter.h"
 #include "core/sessionstate.h"
@@ -237,7 +237,7 @@ bool EmployeeImportWindow::importEmployees(core::SessionState& session, core::Pr
     EmployeeImportWindow choices(session, prompter, parent);
     if (choices.exec() != QDialog::Accepted)
         return false;
-    PersImpProcWindow run(choices.options(), prompter, parent);
+    EmployeeImportProcessWindow run(choices.options(), prompter, parent);
     run.exec();
     return run.reloadNeeded();
 }
