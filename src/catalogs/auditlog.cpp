@@ -1,6 +1,6 @@
 #include "auditlog.h"
 
-#include "core/timehelpers.h"
+#include "core/cardnumbers.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 
@@ -38,7 +38,7 @@ QStringList AuditLog::headers()
             QStringLiteral("Después")};
 }
 
-QStringList AuditLog::cells(const Row& r)
+QStringList AuditLog::cells(const Row& r, const core::Settings& settings)
 {
     return {r.stamp.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
             r.uName,
@@ -47,7 +47,7 @@ QStringList AuditLog::cells(const Row& r)
             r.action,
             r.tableName,
             r.recKey,
-            r.card.isEmpty() ? QString() : core::FormatCardNumber(r.card),
+            r.card.isEmpty() ? QString() : core::FormatCardNumber(r.card, settings),
             oneLine(r.valBefore),
             oneLine(r.valAfter)};
 }
@@ -72,11 +72,11 @@ QString csvLine(const QStringList& cells)
 }
 } // namespace
 
-QString AuditLog::csv(const QList<Row>& rows)
+QString AuditLog::csv(const QList<Row>& rows, const core::Settings& settings)
 {
     QString out = csvLine(headers());
     for (const Row& r : rows)
-        out += csvLine(cells(r));
+        out += csvLine(cells(r, settings));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "core/settings.h"
 #include "storage/tables/bitacora.h"
 
 #include <QList>
@@ -26,10 +27,10 @@ public:
     // Before and after texts on one line each (fields separated by "; ").
     static QString oneLine(const QString& fields);
     // Header and rows as comma-separated values, quoted where needed, lines ended by CRLF.
-    static QString csv(const QList<Row>& rows);
+    static QString csv(const QList<Row>& rows, const core::Settings& settings);
     static QStringList headers();
     // The row's cells in the order of headers(), as shown.
-    static QStringList cells(const Row& r);
+    static QStringList cells(const Row& r, const core::Settings& settings);
 
 private:
     core::Prompter& m_prompter;

@@ -63,11 +63,11 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (!AuditLog(ctx.prompter).list(f, rows))
         return cli::ExitFailed;
     if (csv) {
-        ctx.out << AuditLog::csv(rows);
+        ctx.out << AuditLog::csv(rows, ctx.session.settings);
     } else {
         ctx.out << AuditLog::headers().join(QLatin1Char('\t')) << '\n';
         for (const AuditLog::Row& r : rows)
-            ctx.out << AuditLog::cells(r).join(QLatin1Char('\t')) << '\n';
+            ctx.out << AuditLog::cells(r, ctx.session.settings).join(QLatin1Char('\t')) << '\n';
     }
     ctx.out.flush();
     return cli::ExitOk;

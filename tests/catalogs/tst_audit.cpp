@@ -165,7 +165,7 @@ class TestAudit : public QObject
                                name.endsWith("alta") ? nullptr : &original, saved, focus);
         }
         if (name.startsWith("permiso")) {
-            catalogs::Permits permits(p, division);
+            catalogs::Permits permits(p, division, core::session().settings);
             p.answers = {true};
             catalogs::Permit original;
             original.ID = kCard1;
@@ -576,7 +576,7 @@ private slots:
         r.valBefore = "Name: Ventas, Norte";
         r.valAfter = "Name: \"Caja\"\nEmp: 2";
         QCOMPARE(
-            catalogs::AuditLog::csv({r}).split("\r\n").at(1),
+            catalogs::AuditLog::csv({r}, core::session().settings).split("\r\n").at(1),
             QString("04/03/2024 08:05:09,ana,,,cambio,Dep,1,,\"Name: Ventas, Norte\",\"Name: \"\"Caja\"\"; "
                     "Emp: 2\""));
     }

@@ -10,9 +10,9 @@
 
 namespace {
 
-test::CliRun cli(const QTemporaryDir& dir, const QStringList& args)
+marcora::test::CliRun cli(const QTemporaryDir& dir, const QStringList& args)
 {
-    return test::runCli(QStringList{QStringLiteral("--settings"), QStringLiteral("m.conf")} + args, dir.path());
+    return marcora::test::runCli(QStringList{QStringLiteral("--settings"), QStringLiteral("m.conf")} + args, dir.path());
 }
 
 // Runs a statement on the installation's database; the first column of the first row as text.
@@ -51,7 +51,7 @@ private slots:
     void initTestCase()
     {
         QCOMPARE(cli(m_dir, {"instalar", "--carpeta", "db"}).code, 0);
-        test::CliRun r = cli(m_dir, {"demo", "--empleados", "10", "--dias", "7", "--desde", "01/03/2024", "--semilla",
+        marcora::test::CliRun r = cli(m_dir, {"demo", "--empleados", "10", "--dias", "7", "--desde", "01/03/2024", "--semilla",
                             "4", "--carpeta", "relojes"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         r = cli(m_dir, {"analizar", "--desde", "01/03/2024", "--hasta", "07/03/2024"});
@@ -62,7 +62,7 @@ private slots:
     void text()
     {
         const QString before = snapshot(m_dir);
-        const test::CliRun r = cli(m_dir, {"explicar", "--tarjeta", "1001", "--fecha", "04/03/2024"});
+        const marcora::test::CliRun r = cli(m_dir, {"explicar", "--tarjeta", "1001", "--fecha", "04/03/2024"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(QStringLiteral("Horario:\n  Horario ")), qPrintable(r.out));
         QVERIFY(r.out.contains(QStringLiteral("Eventos de reloj:")));
@@ -75,7 +75,7 @@ private slots:
 
     void json()
     {
-        const test::CliRun r = cli(m_dir, {"explicar", "--tarjeta", "1009", "--fecha", "05/03/2024", "--json"});
+        const marcora::test::CliRun r = cli(m_dir, {"explicar", "--tarjeta", "1009", "--fecha", "05/03/2024", "--json"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QJsonParseError error;
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
@@ -100,7 +100,7 @@ private slots:
                                       "AND ProcDay = '2024-03-06'")),
             QString());
         const QString before = snapshot(m_dir);
-        test::CliRun r = cli(m_dir, {"explicar", "--tarjeta", "1002", "--fecha", "06/03/2024"});
+        marcora::test::CliRun r = cli(m_dir, {"explicar", "--tarjeta", "1002", "--fecha", "06/03/2024"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(QStringLiteral("El registro guardado difiere del análisis en 1 campos:\n"
                                                "  TDelay: guardado «03:00:00», análisis «")),
@@ -140,7 +140,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, message);
-        const test::CliRun r = cli(m_dir, args);
+        const marcora::test::CliRun r = cli(m_dir, args);
         QCOMPARE(r.code, code);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());

@@ -5,6 +5,7 @@
 #include "core/prompter.h"
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
+#include "core/cardnumbers.h"
 #include "core/timehelpers.h"
 #include "storage/database.h"
 #include "storage/engineerror.h"

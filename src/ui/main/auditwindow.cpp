@@ -190,7 +190,7 @@ bool AuditWindow::refresh()
     m_grid->clearContents();
     m_grid->setRowCount(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {
-        const QStringList cells = catalogs::AuditLog::cells(m_rows.at(r));
+        const QStringList cells = catalogs::AuditLog::cells(m_rows.at(r), core::session().settings);
         for (int c = 0; c < kShownColumns; ++c)
             m_grid->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }
