@@ -11,9 +11,9 @@ PACKAGES=(
 if [ "${1:-}" = "--test" ]; then
   # dpkg-dev, file, desktop-file-utils and bash-completion: the package test (cpack, its
   # dependency scan, the desktop entry check and the completion script); zbar-tools: reading
-  # printed barcodes back in the card tests.
+  # printed barcodes back in the card tests; clang-format-14: the layout check of every source.
   PACKAGES+=(postgresql postgresql-client xvfb xauth poppler-utils dpkg-dev file desktop-file-utils bash-completion zbar-tools
-    clang libclang-rt-14-dev)
+    clang libclang-rt-14-dev clang-format-14)
 fi
 if [ "${1:-}" = "--docs" ]; then
   # graphviz: the dependency picture of docs/ARQUITECTURA.md (scripts/depgraph.sh).

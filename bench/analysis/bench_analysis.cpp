@@ -324,7 +324,8 @@ int runSqlite(int employees, int days, int times)
         runs.push_back(a);
         bases.push_back(b);
         ratios.push_back(a / b);
-        std::printf("vez %d: análisis %.2f s, directa WITHOUT ROWID %.2f s, proporción %.2fx\n", i + 1, a, b, a / b);
+        std::printf("vez %d: análisis %.2f s, directa WITHOUT ROWID %.2f s, proporción %.2fx\n", i + 1, a, b,
+                    a / b);
         std::fflush(stdout);
     }
     const double a = median(runs);
@@ -380,11 +381,13 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     qint64 punches = 0;
-    if (!inst.ok() || !db.isOpen() || !demo.createCatalogs(db, error) || !demo.insertPunches(db, error, &punches)) {
+    if (!inst.ok() || !db.isOpen() || !demo.createCatalogs(db, error) ||
+        !demo.insertPunches(db, error, &punches)) {
         std::fprintf(stderr, "PostgreSQL: %s %s\n", qPrintable(inst.error()), qPrintable(error));
         return 1;
     }
-    std::printf("PostgreSQL: datos %lld eventos (%.1f s)\n", static_cast<long long>(punches), t.nsecsElapsed() / 1e9);
+    std::printf("PostgreSQL: datos %lld eventos (%.1f s)\n", static_cast<long long>(punches),
+                t.nsecsElapsed() / 1e9);
     std::vector<double> pgRuns, pgBases;
     peak = 0;
     for (int i = 0; i < times; ++i) {

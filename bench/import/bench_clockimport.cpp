@@ -97,7 +97,8 @@ std::vector<RowText> rowTexts(qint64 lines, int cards)
         RowText& r = rows[size_t(i)];
         const QByteArray card = QByteArray::number(p.card).rightJustified(15, '0');
         const QByteArray date = p.date.toString(Qt::ISODate).toLatin1();
-        const QByteArray time = QTime::fromMSecsSinceStartOfDay(p.time * 1000).toString(Qt::ISODate).toLatin1();
+        const QByteArray time =
+            QTime::fromMSecsSinceStartOfDay(p.time * 1000).toString(Qt::ISODate).toLatin1();
         std::memcpy(r.card, card.constData(), 16);
         std::memcpy(r.date, date.constData(), 11);
         std::memcpy(r.time, time.constData(), 9);
@@ -110,7 +111,8 @@ QString eventTableSql(const storage::Dialect& d, const QString& name)
 {
     for (QString s : storage::Schema::createStatements(d))
         if (s.startsWith(QLatin1String("CREATE TABLE Event ")))
-            return s.replace(QLatin1String("CREATE TABLE Event "), QStringLiteral("CREATE TABLE %1 ").arg(name));
+            return s.replace(QLatin1String("CREATE TABLE Event "),
+                             QStringLiteral("CREATE TABLE %1 ").arg(name));
     return {};
 }
 
@@ -132,8 +134,9 @@ double bareSqlite(const QString& dbFile, const std::vector<RowText>& rows)
     t.start();
     sqlite3_stmt* st = nullptr;
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(h, "INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES (?1, ?2, ?3, 1, ?4)",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        h, "INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES (?1, ?2, ?3, 1, ?4)", -1, &st,
+        nullptr);
     for (const RowText& r : rows) {
         sqlite3_bind_text(st, 1, r.card, 15, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, r.date, 10, SQLITE_STATIC);
@@ -179,13 +182,18 @@ double barePostgres(const core::DatabaseAlias& a, const std::vector<RowText>& ro
         PQfinish(c);
         return -1;
     }
-    const QByteArray create = eventTableSql(storage::Dialect(storage::Dialect::Engine::PostgreSQL),
-                                            QStringLiteral("EventBase"))
-                                  .toUtf8();
+    const QByteArray create =
+        eventTableSql(storage::Dialect(storage::Dialect::Engine::PostgreSQL), QStringLiteral("EventBase"))
+            .toUtf8();
     QByteArray data;
     data.reserve(qsizetype(rows.size()) * 48);
     for (const RowText& r : rows) {
-        data.append(r.card, 15).append('\t').append(r.date, 10).append('\t').append(r.time, 8).append("\t1\t");
+        data.append(r.card, 15)
+            .append('\t')
+            .append(r.date, 10)
+            .append('\t')
+            .append(r.time, 8)
+            .append("\t1\t");
         if (r.function >= 0)
             data.append(QByteArray::number(r.function));
         else
@@ -199,7 +207,8 @@ double barePostgres(const core::DatabaseAlias& a, const std::vector<RowText>& ro
     ok = ok && PQresultStatus(r) == PGRES_COPY_IN;
     PQclear(r);
     for (qsizetype at = 0; ok && at < data.size(); at += 1 << 18)
-        ok = PQputCopyData(c, data.constData() + at, int(std::min<qsizetype>(1 << 18, data.size() - at))) == 1;
+        ok =
+            PQputCopyData(c, data.constData() + at, int(std::min<qsizetype>(1 << 18, data.size() - at))) == 1;
     ok = ok && PQputCopyEnd(c, nullptr) == 1;
     while (PGresult* res = PQgetResult(c)) {
         if (PQresultStatus(res) != PGRES_COMMAND_OK) {
@@ -245,7 +254,8 @@ Import importFile(const QString& file, test::TempInstallation::Engine engine, qi
     const double secs = t.nsecsElapsed() / 1e9;
     out.peakKb = peakKb();
     if (outcome != ClockImportRun::Outcome::Completed || run.counters().accepted != lines) {
-        std::fprintf(stderr, "import failed: %lld accepted\n", static_cast<long long>(run.counters().accepted));
+        std::fprintf(stderr, "import failed: %lld accepted\n",
+                     static_cast<long long>(run.counters().accepted));
         return out;
     }
     out.secs = secs;
@@ -289,8 +299,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the punch file\n");
         return 1;
     }
-    std::printf("archivo 8226-S: %lld líneas, %d tarjetas, %lld bytes; %d veces\n", static_cast<long long>(lines),
-                cards, static_cast<long long>(QFile(file).size()), times);
+    std::printf("archivo 8226-S: %lld líneas, %d tarjetas, %lld bytes; %d veces\n",
+                static_cast<long long>(lines), cards, static_cast<long long>(QFile(file).size()), times);
     std::fflush(stdout);
 
     std::vector<double> sqlImport, sqlBare, sqlRatio, pgImport, pgBare;
@@ -339,10 +349,11 @@ int main(int argc, char** argv)
         pgImport.push_back(pimp.secs);
         pgBare.push_back(pbare);
         pgPeak = std::max(pgPeak, pimp.peakKb);
-        std::printf("vez %d PostgreSQL: importación %.2f s (%.0f líneas/s), COPY directa %.2f s (%.0f filas/s), "
-                    "proporción %.2fx; memoria máxima %.1f MiB\n",
-                    i + 1, pimp.secs, lines / pimp.secs, pbare, lines / pbare, pimp.secs / pbare,
-                    pimp.peakKb / 1024.0);
+        std::printf(
+            "vez %d PostgreSQL: importación %.2f s (%.0f líneas/s), COPY directa %.2f s (%.0f filas/s), "
+            "proporción %.2fx; memoria máxima %.1f MiB\n",
+            i + 1, pimp.secs, lines / pimp.secs, pbare, lines / pbare, pimp.secs / pbare,
+            pimp.peakKb / 1024.0);
         std::fflush(stdout);
     }
     const double a = median(sqlImport), b = median(sqlBare);
@@ -353,9 +364,10 @@ int main(int argc, char** argv)
             times, a, lines / a, b, lines / b, a / b, median(sqlRatio), sqlPeak / 1024.0);
     if (pg) {
         const double pa = median(pgImport), pb = median(pgBare);
-        std::printf("PostgreSQL (mediana de %d): importación %.2f s, %.0f líneas/s; COPY directa %.2f s, %.0f "
-                    "filas/s; proporción %.2fx; memoria máxima %.1f MiB\n",
-                    times, pa, lines / pa, pb, lines / pb, pa / pb, pgPeak / 1024.0);
+        std::printf(
+            "PostgreSQL (mediana de %d): importación %.2f s, %.0f líneas/s; COPY directa %.2f s, %.0f "
+            "filas/s; proporción %.2fx; memoria máxima %.1f MiB\n",
+            times, pa, lines / pa, pb, lines / pb, pa / pb, pgPeak / 1024.0);
     }
     return 0;
 }

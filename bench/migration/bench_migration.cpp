@@ -56,20 +56,32 @@ int main(int argc, char** argv)
     if (child == 0) {
         QString error;
         QList<QVariantList> rows;
-        rows.append({1, QStringLiteral("Planta"), QStringLiteral("Planta Norte"), QStringLiteral("Año 2024")});
-        if (!ParadoxWriter::write(old.filePath(QStringLiteral("Empresa.db")),
-                                  {{"ID", 0x16}, {"Name", 0x01, 30}, {"FullName", 0x01, 150}, {"Desc", 0x01, 150}}, rows,
-                                  &error))
+        rows.append(
+            {1, QStringLiteral("Planta"), QStringLiteral("Planta Norte"), QStringLiteral("Año 2024")});
+        if (!ParadoxWriter::write(
+                old.filePath(QStringLiteral("Empresa.db")),
+                {{"ID", 0x16}, {"Name", 0x01, 30}, {"FullName", 0x01, 150}, {"Desc", 0x01, 150}}, rows,
+                &error))
             _exit((std::fprintf(stderr, "%s\n", qPrintable(error)), 1));
         rows.clear();
         for (int e = 0; e < employees; ++e)
             rows.append({QString::number(1000 + e), 1, QString::number(e), QStringLiteral("Nombre %1").arg(e),
-                         QStringLiteral("Muñoz"), QStringLiteral("Peña"), QStringLiteral("Nombre %1 Muñoz Peña").arg(e), 1,
-                         QVariant(), e % 3 == 0, false, false, false});
+                         QStringLiteral("Muñoz"), QStringLiteral("Peña"),
+                         QStringLiteral("Nombre %1 Muñoz Peña").arg(e), 1, QVariant(), e % 3 == 0, false,
+                         false, false});
         if (!ParadoxWriter::write(old.filePath(QStringLiteral("Emplea.db")),
-                                  {{"ID", 0x01, 15}, {"Emp", 0x04}, {"ID2", 0x01, 30}, {"Name", 0x01, 30},
-                                   {"Pat", 0x01, 30}, {"Mat", 0x01, 30}, {"Full", 0x01, 100}, {"Normal", 0x04},
-                                   {"Extra", 0x04}, {"PrivEnt", 0x09}, {"PrivSal", 0x09}, {"PrivCheck", 0x09},
+                                  {{"ID", 0x01, 15},
+                                   {"Emp", 0x04},
+                                   {"ID2", 0x01, 30},
+                                   {"Name", 0x01, 30},
+                                   {"Pat", 0x01, 30},
+                                   {"Mat", 0x01, 30},
+                                   {"Full", 0x01, 100},
+                                   {"Normal", 0x04},
+                                   {"Extra", 0x04},
+                                   {"PrivEnt", 0x09},
+                                   {"PrivSal", 0x09},
+                                   {"PrivCheck", 0x09},
                                    {"PrivRepon", 0x09}},
                                   rows, &error, QStringLiteral("Q271BRTM608ZPVD")))
             _exit((std::fprintf(stderr, "%s\n", qPrintable(error)), 1));
@@ -78,11 +90,14 @@ int main(int argc, char** argv)
         for (int i = 0; i < events; ++i) {
             const int e = (i / 4) % employees;
             const int day = (i / 4) / employees;
-            rows.append({QString::number(1000 + e), QDate(2023, 1, 2).addDays(day), times[i % 4].addSecs(e % 7 * 60), 1,
-                         QVariant()});
+            rows.append({QString::number(1000 + e), QDate(2023, 1, 2).addDays(day),
+                         times[i % 4].addSecs(e % 7 * 60), 1, QVariant()});
         }
         if (!ParadoxWriter::write(old.filePath(QStringLiteral("Event.db")),
-                                  {{"ID", 0x01, 15}, {"EvDate", 0x02}, {"EvTime", 0x14}, {"EvType", 0x04},
+                                  {{"ID", 0x01, 15},
+                                   {"EvDate", 0x02},
+                                   {"EvTime", 0x14},
+                                   {"EvType", 0x04},
                                    {"EvFunction", 0x04}},
                                   rows, &error))
             _exit((std::fprintf(stderr, "%s\n", qPrintable(error)), 1));
@@ -93,11 +108,13 @@ int main(int argc, char** argv)
     if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::fprintf(stderr, "no se pudo escribir la carpeta anterior\n"), 1;
 
-    test::TempInstallation inst(pg ? test::TempInstallation::Engine::PostgreSQL : test::TempInstallation::Engine::SQLite);
+    test::TempInstallation inst(pg ? test::TempInstallation::Engine::PostgreSQL
+                                   : test::TempInstallation::Engine::SQLite);
     if (!inst.ok() || !inst.loadSession())
         return std::fprintf(stderr, "no database: %s\n", qPrintable(inst.error())), 1;
 
-    std::printf("carpeta anterior: 1 división, %d empleados (tabla protegida), %d eventos\n", employees, events);
+    std::printf("carpeta anterior: 1 división, %d empleados (tabla protegida), %d eventos\n", employees,
+                events);
     const long before = peakKiB();
     test::ScriptedPrompter prompter;
     import::LegacyMigration::Options o;

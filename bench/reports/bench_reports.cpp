@@ -8,8 +8,8 @@
 //   QT_QPA_PLATFORM=offscreen bench_reports [EMPLOYEES...]
 
 #include "analysis/analysisrun.h"
-#include "demo/demodata.h"
 #include "core/sessionstate.h"
+#include "demo/demodata.h"
 #include "reports/reportgenerator.h"
 #include "reports/reportpainter.h"
 #include "storage/database.h"
@@ -120,7 +120,8 @@ int build(const QString& folder, int division, int code, const QString& out)
         return 1;
     }
     const double save = t.nsecsElapsed() / 1e9;
-    std::printf("%d %.2f %.2f %.2f %.2f %ld %ld\n", doc->pageCount(), first, whole, pdf, save, buildMb, peakRssMb());
+    std::printf("%d %.2f %.2f %.2f %.2f %ld %ld\n", doc->pageCount(), first, whole, pdf, save, buildMb,
+                peakRssMb());
     return 0;
 }
 
@@ -139,7 +140,8 @@ int load(const QString& file)
     qint64 items = 0;
     for (int i = 0; i < doc.pageCount(); ++i)
         items += doc.page(i).items.size();
-    std::printf("%.2f %.2f %ld %lld\n", open, t.nsecsElapsed() / 1e9, peakRssMb(), static_cast<long long>(items));
+    std::printf("%.2f %.2f %ld %lld\n", open, t.nsecsElapsed() / 1e9, peakRssMb(),
+                static_cast<long long>(items));
     return 0;
 }
 
@@ -172,8 +174,9 @@ int main(int argc, char** argv)
         sizes << a.toInt();
     if (sizes.isEmpty())
         sizes = {1000, 10000};
-    std::printf("| empleados × días | reporte | páginas | 1ª página | documento | PDF | .qrp guardar | .qrp leer "
-                "| memoria (generar+PDF+guardar) | memoria (leer) | PDF | .qrp |\n");
+    std::printf(
+        "| empleados × días | reporte | páginas | 1ª página | documento | PDF | .qrp guardar | .qrp leer "
+        "| memoria (generar+PDF+guardar) | memoria (leer) | PDF | .qrp |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (int n : sizes) {
         QTemporaryDir dir;
@@ -190,13 +193,15 @@ int main(int argc, char** argv)
             const QStringList b = runChild({QStringLiteral("--generar"), folder, QString::number(division),
                                             QString::number(code), out})
                                       .split(QLatin1Char(' '));
-            const QStringList l = runChild({QStringLiteral("--leer"), out + QStringLiteral(".qrp")}).split(QLatin1Char(' '));
+            const QStringList l =
+                runChild({QStringLiteral("--leer"), out + QStringLiteral(".qrp")}).split(QLatin1Char(' '));
             if (b.size() < 7 || l.size() < 4)
                 return 1;
-            std::printf("| %d × %d | %d | %s | %s s | %s s | %s s | %s s | %s s | %s MB | %s MB | %.1f MB | %.1f MB |\n",
-                        n, kDays, code, qPrintable(b[0]), qPrintable(b[1]), qPrintable(b[2]), qPrintable(b[3]),
-                        qPrintable(b[4]), qPrintable(l[1]), qPrintable(b[6]), qPrintable(l[2]),
-                        QFileInfo(out + QStringLiteral(".pdf")).size() / 1048576.0,
+            std::printf("| %d × %d | %d | %s | %s s | %s s | %s s | %s s | %s s | %s MB | %s MB | %.1f MB | "
+                        "%.1f MB |\n",
+                        n, kDays, code, qPrintable(b[0]), qPrintable(b[1]), qPrintable(b[2]),
+                        qPrintable(b[3]), qPrintable(b[4]), qPrintable(l[1]), qPrintable(b[6]),
+                        qPrintable(l[2]), QFileInfo(out + QStringLiteral(".pdf")).size() / 1048576.0,
                         QFileInfo(out + QStringLiteral(".qrp")).size() / 1048576.0);
             std::fflush(stdout);
         }

@@ -71,15 +71,16 @@ int main(int argc, char** argv)
     }
     sqlite3_finalize(ev);
     sqlite3_stmt* pr = nullptr;
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO Proceso (ID, ProcDay, DayType, DayName, Ent, Sal, Worked, HoursAutAdj, Message, "
-                       "NamePerm, DayTypeExt) VALUES (?1, ?2, 1, 'Lun', '09:00:00', '18:00:00', '08:00:00', 0.5, "
-                       "'', '(Sin Nombre)', 'A')",
-                       -1, &pr, nullptr);
+    sqlite3_prepare_v2(
+        h,
+        "INSERT INTO Proceso (ID, ProcDay, DayType, DayName, Ent, Sal, Worked, HoursAutAdj, Message, "
+        "NamePerm, DayTypeExt) VALUES (?1, ?2, 1, 'Lun', '09:00:00', '18:00:00', '08:00:00', 0.5, "
+        "'', '(Sin Nombre)', 'A')",
+        -1, &pr, nullptr);
     for (qint64 i = 0; i < days; ++i) {
         std::snprintf(card, sizeof card, "%015lld", static_cast<long long>(1001 + i % cards));
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d", int(2024 + i / cards / 365), int(1 + i / cards / 28 % 12),
-                      int(1 + i / cards % 28));
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", int(2024 + i / cards / 365),
+                      int(1 + i / cards / 28 % 12), int(1 + i / cards % 28));
         sqlite3_bind_text(pr, 1, card, 15, SQLITE_TRANSIENT);
         sqlite3_bind_text(pr, 2, date, 10, SQLITE_TRANSIENT);
         sqlite3_step(pr);
@@ -100,8 +101,9 @@ int main(int argc, char** argv)
     t.start();
     const bool ok = upgrade.UpgradeTableForms();
     const double secs = t.nsecsElapsed() / 1e9;
-    const bool converted = storage::KeyedTables::isStoredByKey(storage::Database::connection(), QStringLiteral("Event")) &&
-                           storage::KeyedTables::isStoredByKey(storage::Database::connection(), QStringLiteral("Proceso"));
+    const bool converted =
+        storage::KeyedTables::isStoredByKey(storage::Database::connection(), QStringLiteral("Event")) &&
+        storage::KeyedTables::isStoredByKey(storage::Database::connection(), QStringLiteral("Proceso"));
     std::printf("actualización: %.2f s, %s; %lld eventos, %lld filas de Proceso después\n", secs,
                 ok && converted ? "hecha" : "FALLÓ", static_cast<long long>(count("Event")),
                 static_cast<long long>(count("Proceso")));

@@ -26,7 +26,8 @@ QList<Mark> readMarks(int division, core::Prompter& prompter)
     const QString value = ConfigTable::ConfigRead(AnalysisMarks::key(division), QString(), prompter);
     for (const QString& part : value.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const QStringList f = part.split(QLatin1Char(';'));
-        Mark m{QDate::fromString(f.value(0), Qt::ISODate), QDate::fromString(f.value(1), Qt::ISODate), f.value(2)};
+        Mark m{QDate::fromString(f.value(0), Qt::ISODate), QDate::fromString(f.value(1), Qt::ISODate),
+               f.value(2)};
         if (m.first.isValid() && m.last.isValid())
             out.append(m);
     }
@@ -37,8 +38,8 @@ void writeMarks(int division, const QList<Mark>& marks, core::Prompter& prompter
 {
     QStringList parts;
     for (const Mark& m : marks)
-        parts << m.first.toString(Qt::ISODate) + QLatin1Char(';') + m.last.toString(Qt::ISODate) + QLatin1Char(';') +
-                     m.token;
+        parts << m.first.toString(Qt::ISODate) + QLatin1Char(';') + m.last.toString(Qt::ISODate) +
+                     QLatin1Char(';') + m.token;
     ConfigTable::ConfigWrite(AnalysisMarks::key(division), parts.join(QLatin1Char('|')), prompter);
 }
 
@@ -76,7 +77,7 @@ void AnalysisMarks::finished(const AnalysisSelection& sel, const QString& token,
 }
 
 std::optional<QPair<QDate, QDate>> AnalysisMarks::incomplete(int division, const QDate& from, const QDate& to,
-                                                              core::Prompter& prompter)
+                                                             core::Prompter& prompter)
 {
     std::optional<QPair<QDate, QDate>> out;
     for (const Mark& m : readMarks(division, prompter)) {

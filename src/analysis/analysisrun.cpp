@@ -64,7 +64,8 @@ bool AnalysisRun::prepare(const AnalysisSelection& selection)
                         CatalogReader::loadHolidays(db, m_sel.division, m_holidays, error);
         if (ok)
             break;
-        if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error), core::Prompter::Icon::Error))
+        if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error),
+                                 core::Prompter::Icon::Error))
             return false;
     }
     if (count == 0) {
@@ -135,7 +136,8 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
                 batch.clear();
                 return true;
             }
-            if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(why), core::Prompter::Icon::Warning))
+            if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(why),
+                                     core::Prompter::Icon::Warning))
                 return false;
         }
         return true;
@@ -151,7 +153,8 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
         for (;;) {
             if (loader.next(db, after, chunk, error))
                 break;
-            if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error), core::Prompter::Icon::Error)) {
+            if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error),
+                                     core::Prompter::Icon::Error)) {
                 flush();
                 recordRun(m_sel, m_counters, QStringLiteral("fallido"));
                 return Outcome::Failed;

@@ -9,7 +9,6 @@
 #include <QSqlDatabase>
 #include <QString>
 
-
 namespace marcora::analysis {
 
 // Reads the catalogues the analysis applies: every schedule row (working schedules and overtime

@@ -27,7 +27,8 @@ inline bool hasControlChars(const QString& s)
 
 inline QString controlCharsMessage()
 {
-    return QStringLiteral("Error: Los nombres no admiten tabuladores, saltos de línea ni otros caracteres de control.");
+    return QStringLiteral(
+        "Error: Los nombres no admiten tabuladores, saltos de línea ni otros caracteres de control.");
 }
 
 } // namespace marcora::catalogs

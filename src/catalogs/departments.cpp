@@ -8,7 +8,6 @@
 #include "storage/tables/dep.h"
 #include "storage/tables/emplea.h"
 
-
 namespace marcora::catalogs {
 
 using storage::Database;
@@ -73,7 +72,8 @@ bool Departments::save(Department& d, bool& nameRefused)
             error = tx.error();
         else {
             storage::audit::Change change(db, QStringLiteral("Dep"));
-            ok = change.before(QStringLiteral("ID = ?"), {row.id}, error) && tables::saveDep(db, row, error) &&
+            ok = change.before(QStringLiteral("ID = ?"), {row.id}, error) &&
+                 tables::saveDep(db, row, error) &&
                  change.after(QString::number(row.id), QStringLiteral("ID = ?"), {row.id}, error) &&
                  tx.commit(&error);
         }

@@ -76,7 +76,8 @@ bool Divisions::save(Division& d, core::SessionState& session, bool& nameRefused
             error = tx.error();
         else {
             storage::audit::Change change(db, QStringLiteral("Empresa"));
-            ok = change.before(QStringLiteral("ID = ?"), {row.id}, error) && tables::saveEmpresa(db, row, error) &&
+            ok = change.before(QStringLiteral("ID = ?"), {row.id}, error) &&
+                 tables::saveEmpresa(db, row, error) &&
                  change.after(QString::number(row.id), QStringLiteral("ID = ?"), {row.id}, error) &&
                  tx.commit(&error);
         }
@@ -117,8 +118,8 @@ Divisions::Removal Divisions::remove(const Division& d, core::SessionState& sess
         // One entry for the division; its schedules, days and departments go with it.
         storage::audit::Change change(db, QStringLiteral("Empresa"));
         return change.before(QStringLiteral("ID = ?"), {d.ID}, error) &&
-               tables::deleteEmpresaAndCatalogs(db, d.ID, error) && change.removed(QString::number(d.ID), error) &&
-               tx.commit(&error);
+               tables::deleteEmpresaAndCatalogs(db, d.ID, error) &&
+               change.removed(QString::number(d.ID), error) && tx.commit(&error);
     });
     if (!ok)
         return Removal::Failed;

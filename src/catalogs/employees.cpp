@@ -238,7 +238,8 @@ bool Employees::validate(QString& cardTyped, Employee& e, Field& focus) const
         bool ok = false;
         const qint64 n = e.ID2.toLongLong(&ok);
         if (!ok)
-            return refuse("Error: Suministre un valor numérico válido para el número de nómina.", Field::Payroll);
+            return refuse("Error: Suministre un valor numérico válido para el número de nómina.",
+                          Field::Payroll);
         if (n == 0)
             return refuse("Error: Suministre un valor válido para el número de nómina.", Field::Payroll);
     }
@@ -254,7 +255,8 @@ bool Employees::save(Employee& e, bool addMode, const QString& cardTyped, Field&
     if (addMode || key.isEmpty()) {
         const auto parsed = parseCard(cardTyped);
         if (!parsed) {
-            m_prompter.warning(QStringLiteral("Error: Suministre un valor numérico válido para el número de tarjeta."));
+            m_prompter.warning(
+                QStringLiteral("Error: Suministre un valor numérico válido para el número de tarjeta."));
             focus = Field::Card;
             return false;
         }
@@ -273,17 +275,18 @@ bool Employees::save(Employee& e, bool addMode, const QString& cardTyped, Field&
         return false;
     }
     if (addMode && exists) {
-        m_prompter.warning(QStringLiteral("Error: Ya existe un empleado con el número de tarjeta seleccionado."));
+        m_prompter.warning(
+            QStringLiteral("Error: Ya existe un empleado con el número de tarjeta seleccionado."));
         focus = Field::Card;
         return false;
     }
 
     e.Full = e.Name + QLatin1Char(' ') + e.Pat + QLatin1Char(' ') + e.Mat;
     e.Emp = m_division;
-    QStringList cols{QStringLiteral("Emp"),     QStringLiteral("ID2"),     QStringLiteral("DepID"),
-                     QStringLiteral("Pat"),     QStringLiteral("Mat"),     QStringLiteral("Name"),
-                     QStringLiteral("Full"),    QStringLiteral("Normal"),  QStringLiteral("Extra"),
-                     QStringLiteral("PrivEnt"), QStringLiteral("PrivSal"), QStringLiteral("PrivCheck"),
+    QStringList cols{QStringLiteral("Emp"),      QStringLiteral("ID2"),     QStringLiteral("DepID"),
+                     QStringLiteral("Pat"),      QStringLiteral("Mat"),     QStringLiteral("Name"),
+                     QStringLiteral("Full"),     QStringLiteral("Normal"),  QStringLiteral("Extra"),
+                     QStringLiteral("PrivEnt"),  QStringLiteral("PrivSal"), QStringLiteral("PrivCheck"),
                      QStringLiteral("PrivRepon")};
     // Only the additional fields the editor shows are written; emptying one clears it.
     for (int i = 0; i < 5; ++i) {
@@ -306,7 +309,8 @@ bool Employees::save(Employee& e, bool addMode, const QString& cardTyped, Field&
         } else {
             storage::audit::Change change(db, QStringLiteral("Emplea"), key);
             ok = change.before(QStringLiteral("ID = ?"), {key}, error) &&
-                 (exists ? tables::updateEmpleado(db, row, cols, error) : tables::insertEmpleado(db, row, cols, error)) &&
+                 (exists ? tables::updateEmpleado(db, row, cols, error)
+                         : tables::insertEmpleado(db, row, cols, error)) &&
                  change.after(key, QStringLiteral("ID = ?"), {key}, error);
             if (ok)
                 ok = tx.commit(&error);
@@ -322,9 +326,10 @@ bool Employees::save(Employee& e, bool addMode, const QString& cardTyped, Field&
 
 bool Employees::remove(const Employee& e, const std::function<void(bool)>& busy)
 {
-    if (!m_prompter.askYesNo(QStringLiteral("Al eliminar el empleado serán eliminados sus eventos de tarjeta, permisos y "
-                                            "datos analizados.\r\n\r\n¿Está usted seguro en eliminar el empleado ") +
-                             cardText(e.ID) + QStringLiteral("?")))
+    if (!m_prompter.askYesNo(
+            QStringLiteral("Al eliminar el empleado serán eliminados sus eventos de tarjeta, permisos y "
+                           "datos analizados.\r\n\r\n¿Está usted seguro en eliminar el empleado ") +
+            cardText(e.ID) + QStringLiteral("?")))
         return false;
     return DbAccess::withRetry(m_prompter, [&](QString& error) {
         if (busy)

@@ -20,7 +20,7 @@ using storage::Dialect;
 
 namespace {
 
-const char* const kMonths[12] = {"enero", "febrero", "marzo",     "abril",   "mayo",      "junio",
+const char* const kMonths[12] = {"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
                                  "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
 const char* const kShortMonths[12] = {"ene", "feb", "mar", "abr", "may", "jun",
                                       "jul", "ago", "sep", "oct", "nov", "dic"};
@@ -61,9 +61,10 @@ QString CardFilter::label() const
     if (!active)
         return QStringLiteral("Todos los empleados:");
     if (from == to)
-        return QStringLiteral("Empleado con número de tarjeta ") + QString::number(from) + QStringLiteral(":");
-    return QStringLiteral("Empleados con números de tarjeta entre ") + QString::number(from) + QStringLiteral(" y ") +
-           QString::number(to) + QStringLiteral(":");
+        return QStringLiteral("Empleado con número de tarjeta ") + QString::number(from) +
+               QStringLiteral(":");
+    return QStringLiteral("Empleados con números de tarjeta entre ") + QString::number(from) +
+           QStringLiteral(" y ") + QString::number(to) + QStringLiteral(":");
 }
 
 QString DateFilter::label() const
@@ -95,7 +96,8 @@ QString ClockEvents::functionText(const std::optional<int>& code, const QMap<int
     if (!code || *code == 0 || *code == 1)
         return {};
     const auto it = names.constFind(*code);
-    return twoDigits(*code) + QLatin1Char(' ') + (it == names.constEnd() ? QStringLiteral("(Desconocida)") : *it);
+    return twoDigits(*code) + QLatin1Char(' ') +
+           (it == names.constEnd() ? QStringLiteral("(Desconocida)") : *it);
 }
 
 QString ClockEvents::monthName(int month)
@@ -122,7 +124,8 @@ QString ClockEvents::timeText(int seconds)
     const int h = t / 3600;
     const int m = (t / 60) % 60;
     const int h12 = h % 12 == 0 ? 12 : h % 12;
-    return QString::number(h12) + QLatin1Char(':') + twoDigits(m) + (h < 12 ? QStringLiteral(" am") : QStringLiteral(" pm"));
+    return QString::number(h12) + QLatin1Char(':') + twoDigits(m) +
+           (h < 12 ? QStringLiteral(" am") : QStringLiteral(" pm"));
 }
 
 QString ClockEvents::longDateText(const QDate& d)
@@ -157,7 +160,8 @@ bool ClockEvents::list(const QString& cardKey, const DateFilter& filter, QList<C
     bool ok = db.isOpen();
     if (ok) {
         QList<storage::tables::EventRow> rows;
-        ok = storage::queries::listCardEvents(db, cardKey, filter.active, filter.from, filter.to, rows, error);
+        ok =
+            storage::queries::listCardEvents(db, cardKey, filter.active, filter.from, filter.to, rows, error);
         for (const storage::tables::EventRow& r : std::as_const(rows))
             out.append({r.id, r.evDate, r.evTime, r.evType, r.evFunction});
     }
@@ -168,7 +172,8 @@ bool ClockEvents::list(const QString& cardKey, const DateFilter& filter, QList<C
     return ok;
 }
 
-bool ClockEvents::checkCardFilter(const QString& fromText, const QString& toText, CardFilter& out, Field& focus)
+bool ClockEvents::checkCardFilter(const QString& fromText, const QString& toText, CardFilter& out,
+                                  Field& focus)
 {
     const QString from = fromText.trimmed();
     const QString to = toText.trimmed();
@@ -229,21 +234,25 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
     } else {
         const QString card = in.card.trimmed();
         if (card.isEmpty())
-            return refuse(QStringLiteral("Error: Suministre un número para el número de tarjeta."), Field::Card);
+            return refuse(QStringLiteral("Error: Suministre un número para el número de tarjeta."),
+                          Field::Card);
         bool zero = false;
         const auto parsed = Employees::parseCard(card, &zero);
         if (!parsed)
-            return refuse(zero ? QStringLiteral("Error: Suministre un valor válido para el número de tarjeta.")
-                               : QStringLiteral("Error: Suministre un valor numérico para el número de tarjeta."),
-                          Field::Card);
+            return refuse(
+                zero ? QStringLiteral("Error: Suministre un valor válido para el número de tarjeta.")
+                     : QStringLiteral("Error: Suministre un valor numérico para el número de tarjeta."),
+                Field::Card);
         key = *parsed;
     }
     // Hours and minutes only: a punch never carries seconds, and a manual one that did would
     // stand beside the same minute's punch as a second row that looks identical.
-    const auto time = in.time.count(QLatin1Char(':')) == 1 ? core::ParseTime(in.time.trimmed()) : std::nullopt;
+    const auto time =
+        in.time.count(QLatin1Char(':')) == 1 ? core::ParseTime(in.time.trimmed()) : std::nullopt;
     if (!time)
-        return refuse(QStringLiteral("Error: Suministre un valor válido de tiempo (hh:mm am-pm) para la hora."),
-                      Field::Time);
+        return refuse(
+            QStringLiteral("Error: Suministre un valor válido de tiempo (hh:mm am-pm) para la hora."),
+            Field::Time);
     if (!in.date.isValid())
         return refuse(QStringLiteral("Error: Suministre un valor válido de fecha."), Field::Date);
 
@@ -255,17 +264,19 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
         for (const QChar c : head)
             digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
         if (!digits)
-            return refuse(QStringLiteral("Error: Suministre un valor válido de función.\r\n(Los primeros dos dígitos "
-                                         "deben corresponder a la función a añadir)"),
-                          Field::Function);
+            return refuse(
+                QStringLiteral("Error: Suministre un valor válido de función.\r\n(Los primeros dos dígitos "
+                               "deben corresponder a la función a añadir)"),
+                Field::Function);
         const int code = head.toInt();
         if (code != 0 && code != 1) {
             if (!functions.contains(code) &&
-                !m_prompter.askYesNo(QStringLiteral("Advertencia: El número de función ") + twoDigits(code) +
-                                         QStringLiteral(" no está dado de alta en la lista de funciones.\r\n\r\n¿Desea "
-                                                        "asignar este número de función de cualquier forma?.\r\n\r\n(De "
-                                                        "hacerlo, será enlistado como desconocido)"),
-                                     core::Prompter::Icon::Warning)) {
+                !m_prompter.askYesNo(
+                    QStringLiteral("Advertencia: El número de función ") + twoDigits(code) +
+                        QStringLiteral(" no está dado de alta en la lista de funciones.\r\n\r\n¿Desea "
+                                       "asignar este número de función de cualquier forma?.\r\n\r\n(De "
+                                       "hacerlo, será enlistado como desconocido)"),
+                    core::Prompter::Icon::Warning)) {
                 focus = Field::Function;
                 return false;
             }
@@ -296,9 +307,10 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
             return false;
         }
         if (taken)
-            return refuse(QStringLiteral("Error: Ya existe un registro con los mismos datos dado de alta en la base de "
-                                         "datos."),
-                          Field::Date);
+            return refuse(
+                QStringLiteral("Error: Ya existe un registro con los mismos datos dado de alta en la base de "
+                               "datos."),
+                Field::Date);
     }
     bool ok = false;
     {
@@ -306,15 +318,16 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
         storage::audit::Change change(db, QStringLiteral("Event"), key);
         if (!tx.ok()) {
             error = tx.error();
-        } else if (!change.before(kEventWhere, original ? eventKey(key, original->EvDate, original->EvTime)
-                                                        : eventKey(key, in.date, *time),
+        } else if (!change.before(kEventWhere,
+                                  original ? eventKey(key, original->EvDate, original->EvTime)
+                                           : eventKey(key, in.date, *time),
                                   error)) {
             ok = false;
         } else {
             if (original) {
                 bool changed = false;
-                ok = storage::queries::updateManualEvent(db, key, original->EvDate, original->EvTime, in.date, *time,
-                                                         function, changed, error);
+                ok = storage::queries::updateManualEvent(db, key, original->EvDate, original->EvTime, in.date,
+                                                         *time, function, changed, error);
                 // An event deleted meanwhile (another workstation) is reported, not taken as saved.
                 if (ok && !changed) {
                     ok = false;
@@ -344,10 +357,10 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
 
 bool ClockEvents::remove(const ClockEvent& e, const QString& employeeName)
 {
-    if (!m_prompter.askYesNo(QStringLiteral("Está usted seguro en eliminar el evento del empleado ") + employeeName +
-                             QStringLiteral(" del ") + weekdayName(e.EvDate) + QLatin1Char(' ') +
-                             longDateText(e.EvDate) + QStringLiteral(" de las ") + timeText(e.EvTime) +
-                             QStringLiteral("?")))
+    if (!m_prompter.askYesNo(QStringLiteral("Está usted seguro en eliminar el evento del empleado ") +
+                             employeeName + QStringLiteral(" del ") + weekdayName(e.EvDate) +
+                             QLatin1Char(' ') + longDateText(e.EvDate) + QStringLiteral(" de las ") +
+                             timeText(e.EvTime) + QStringLiteral("?")))
         return false;
     return DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         storage::audit::Change change(db, QStringLiteral("Event"), e.ID);

@@ -53,11 +53,11 @@ public:
     // Display texts, Spanish names throughout.
     static QString originText(int evType);
     static QString functionText(const std::optional<int>& code, const QMap<int, QString>& names);
-    static QString dateText(const QDate& d);      // "4/mar/2024"
-    static QString weekdayName(const QDate& d);   // "lunes"
-    static QString timeText(int seconds);         // "7:58 am"
-    static QString longDateText(const QDate& d);  // "4 de marzo de 2024"
-    static QString monthName(int month);          // "marzo"
+    static QString dateText(const QDate& d);     // "4/mar/2024"
+    static QString weekdayName(const QDate& d);  // "lunes"
+    static QString timeText(int seconds);        // "7:58 am"
+    static QString longDateText(const QDate& d); // "4 de marzo de 2024"
+    static QString monthName(int month);         // "marzo"
 
     // The function table (codes other than 0 and 1), in code order; `error` gets the engine's text.
     static bool functionNames(QMap<int, QString>& out, QString& error);
@@ -80,8 +80,8 @@ public:
     };
     // Checks and stores a manual event. In modify mode `original` is the event being edited.
     // On success `saved` holds the stored event.
-    bool save(const Input& in, const QMap<int, QString>& functions, const ClockEvent* original, ClockEvent& saved,
-              Field& focus);
+    bool save(const Input& in, const QMap<int, QString>& functions, const ClockEvent* original,
+              ClockEvent& saved, Field& focus);
 
     // Asks, then deletes exactly that event; errors offer Retry/Cancel.
     bool remove(const ClockEvent& e, const QString& employeeName);

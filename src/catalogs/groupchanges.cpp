@@ -16,9 +16,10 @@ using storage::Dialect;
 namespace tables = storage::tables;
 
 namespace {
-const char* const kItems[8] = {"Asignar horario normal", "Asignar horario extendido", "Asignar horario por hora",
-                               "Asignar tiempo extra",   "Desasignar tiempo extra",   "Cambiar privilegios",
-                               "Eliminar empleados",     "Mover empleados a departamento"};
+const char* const kItems[8] = {"Asignar horario normal",   "Asignar horario extendido",
+                               "Asignar horario por hora", "Asignar tiempo extra",
+                               "Desasignar tiempo extra",  "Cambiar privilegios",
+                               "Eliminar empleados",       "Mover empleados a departamento"};
 } // namespace
 
 QStringList GroupChanges::items()
@@ -124,7 +125,8 @@ bool GroupChanges::schedules(int type, QList<NamedId>& out)
 bool GroupChanges::checkSchedule(bool anyExists, int chosen)
 {
     if (!anyExists) {
-        m_prompter.warning(QStringLiteral("Error: no es posible continuar, no existe un horario que seleccionar."));
+        m_prompter.warning(
+            QStringLiteral("Error: no es posible continuar, no existe un horario que seleccionar."));
         return false;
     }
     if (chosen <= 0) {
@@ -139,8 +141,9 @@ bool GroupChanges::checkPrivileges(const Request& r)
     for (const auto& p : r.privileges)
         if (p.has_value())
             return true;
-    m_prompter.warning(QStringLiteral("Error: necesita asignar o desasignar cuando menos un privilegio\r\nTodos los "
-                                      "privilegios están gris (Es decir: A no ser modificados)."));
+    m_prompter.warning(
+        QStringLiteral("Error: necesita asignar o desasignar cuando menos un privilegio\r\nTodos los "
+                       "privilegios están gris (Es decir: A no ser modificados)."));
     return false;
 }
 
@@ -155,8 +158,9 @@ bool GroupChanges::checkDestination(const Request& r)
 
 bool GroupChanges::confirmDelete()
 {
-    return m_prompter.askYesNo(QStringLiteral("Confirmación: El sistema requiere que confirme la eliminación de "
-                                              "empleados.\r\n\r\n¿Está seguro en eliminar empleados de la estructura?"));
+    return m_prompter.askYesNo(
+        QStringLiteral("Confirmación: El sistema requiere que confirme la eliminación de "
+                       "empleados.\r\n\r\n¿Está seguro en eliminar empleados de la estructura?"));
 }
 
 bool GroupChanges::run(const Request& r, int& affected, const std::function<void(bool)>& busy)
@@ -220,12 +224,14 @@ bool GroupChanges::run(const Request& r, int& affected, const std::function<void
         QList<storage::audit::Fields> before, after;
         const QString inDivision = QStringLiteral("Emp = ?");
         if (ok && !nothing) {
-            ok = storage::audit::snapshot(db, QStringLiteral("Emplea"), inDivision, {m_division}, before, error) &&
+            ok = storage::audit::snapshot(db, QStringLiteral("Emplea"), inDivision, {m_division}, before,
+                                          error) &&
                  (r.kind == Kind::Delete ? tables::deleteEmpleadosAndRecords(db, sel, error)
                                          : tables::setEmpleadosColumns(db, sel, sets, error)) &&
-                 storage::audit::snapshot(db, QStringLiteral("Emplea"), inDivision, {m_division}, after, error) &&
-                 storage::audit::recordRows(db, QStringLiteral("Emplea"), QStringLiteral("ID"), before, after, true,
-                                            error);
+                 storage::audit::snapshot(db, QStringLiteral("Emplea"), inDivision, {m_division}, after,
+                                          error) &&
+                 storage::audit::recordRows(db, QStringLiteral("Emplea"), QStringLiteral("ID"), before, after,
+                                            true, error);
         }
         if (ok && !nothing)
             ok = tx.commit(&error);
@@ -238,12 +244,13 @@ bool GroupChanges::run(const Request& r, int& affected, const std::function<void
         return false;
     }
     if (nothing) {
-        m_prompter.info(QStringLiteral("Información: En el rango de datos especificado no hay información que "
-                                       "modificar.\r\nNo se ha hecho ningún cambio en la base de datos."));
+        m_prompter.info(
+            QStringLiteral("Información: En el rango de datos especificado no hay información que "
+                           "modificar.\r\nNo se ha hecho ningún cambio en la base de datos."));
         return true;
     }
-    m_prompter.info(QStringLiteral("Información: El proceso ha concluído con éxito.\r\n") + QString::number(affected) +
-                    QStringLiteral(" registros han sido afectados."));
+    m_prompter.info(QStringLiteral("Información: El proceso ha concluído con éxito.\r\n") +
+                    QString::number(affected) + QStringLiteral(" registros han sido afectados."));
     return true;
 }
 

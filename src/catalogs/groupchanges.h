@@ -17,7 +17,16 @@ namespace marcora::catalogs {
 class GroupChanges
 {
 public:
-    enum class Kind { Normal, Extended, ByHours, Overtime, RemoveOvertime, Privileges, Delete, MoveDepartment };
+    enum class Kind {
+        Normal,
+        Extended,
+        ByHours,
+        Overtime,
+        RemoveOvertime,
+        Privileges,
+        Delete,
+        MoveDepartment
+    };
     enum class Scope { All, Range, Department };
     enum class Field { None, From, To };
 

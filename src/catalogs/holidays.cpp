@@ -15,7 +15,10 @@ namespace {
 // Division, day and month: the row's key.
 QString holidayKey(int division, int day, int month)
 {
-    return QStringLiteral("%1/%2/%3").arg(division).arg(day, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1/%2/%3")
+        .arg(division)
+        .arg(day, 2, 10, QLatin1Char('0'))
+        .arg(month, 2, 10, QLatin1Char('0'));
 }
 } // namespace
 
@@ -92,7 +95,8 @@ Holidays::Save Holidays::save(Holiday& h, bool adding)
         else
             ok = tables::insertInhabil(db, row, error);
         if (ok)
-            ok = change.after(holidayKey(m_division, h.InhDay, h.InhMonth), where, key, error) && tx.commit(&error);
+            ok = change.after(holidayKey(m_division, h.InhDay, h.InhMonth), where, key, error) &&
+                 tx.commit(&error);
     }
     if (!ok) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
@@ -103,7 +107,8 @@ Holidays::Save Holidays::save(Holiday& h, bool adding)
 
 Holidays::Removal Holidays::remove(const Holiday& h, Scope scope)
 {
-    QString question = QStringLiteral("Está usted seguro en eliminar el día inhábil: ") + h.Name + QStringLiteral("?");
+    QString question =
+        QStringLiteral("Está usted seguro en eliminar el día inhábil: ") + h.Name + QStringLiteral("?");
     if (scope == Scope::SameName) {
         // The user picked one row; before more than that goes, he is told which days.
         QString error;
@@ -139,9 +144,11 @@ Holidays::Removal Holidays::remove(const Holiday& h, Scope scope)
                   : tables::deleteInhabilNamed(db, m_division, h.Name, error)))
             return false;
         for (const storage::audit::Fields& day : std::as_const(gone)) {
-            const QString key = holidayKey(m_division, storage::audit::valueOf(day, QStringLiteral("InhDay")).toInt(),
-                                           storage::audit::valueOf(day, QStringLiteral("InhMonth")).toInt());
-            if (!storage::audit::record(db, storage::audit::change(QStringLiteral("Inhabil"), key, day, {}), error))
+            const QString key =
+                holidayKey(m_division, storage::audit::valueOf(day, QStringLiteral("InhDay")).toInt(),
+                           storage::audit::valueOf(day, QStringLiteral("InhMonth")).toInt());
+            if (!storage::audit::record(db, storage::audit::change(QStringLiteral("Inhabil"), key, day, {}),
+                                        error))
                 return false;
         }
         return true;

@@ -1,10 +1,10 @@
 #include "maintenance.h"
 
 #include "storage/audit.h"
+#include "storage/backup.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
-#include "storage/backup.h"
 #include "storage/engineerror.h"
 #include "storage/queries/maintenancequeries.h"
 #include "storage/tables/bitacora.h"
@@ -16,9 +16,10 @@ using storage::Database;
 const QStringList& Maintenance::tables()
 {
     static const QStringList t = {
-        QStringLiteral("Emplea"),  QStringLiteral("Empresa"), QStringLiteral("Event"), QStringLiteral("Horario"),
-        QStringLiteral("Inhabil"), QStringLiteral("Permiso"), QStringLiteral("Proceso"), QStringLiteral("Users"),
-        QStringLiteral("Func"),    QStringLiteral("Dep"),     QStringLiteral("Puntual"), QStringLiteral("Bitacora")};
+        QStringLiteral("Emplea"),  QStringLiteral("Empresa"), QStringLiteral("Event"),
+        QStringLiteral("Horario"), QStringLiteral("Inhabil"), QStringLiteral("Permiso"),
+        QStringLiteral("Proceso"), QStringLiteral("Users"),   QStringLiteral("Func"),
+        QStringLiteral("Dep"),     QStringLiteral("Puntual"), QStringLiteral("Bitacora")};
     return t;
 }
 
@@ -30,8 +31,9 @@ bool Maintenance::backupFirst(const Progress& progress)
     if (storage::Backup::automatic(path, error))
         return true;
     progress(QStringLiteral("Error al respaldar la base de datos, el proceso se ha detenido."), 0);
-    m_prompter.error(QStringLiteral("Error: No fue posible el respaldo automático previo; no se modificó nada.\r\n") +
-                     error);
+    m_prompter.error(
+        QStringLiteral("Error: No fue posible el respaldo automático previo; no se modificó nada.\r\n") +
+        error);
     return false;
 }
 
@@ -50,7 +52,8 @@ bool Maintenance::run(Tool tool, const Progress& progress)
         const QString& t = list.at(i);
         progress(t, (i + 1) * 100 / int(list.size()));
         if (!storage::queries::takeTableExclusive(db, t, error)) {
-            progress(QStringLiteral("Error al abrir la tabla ") + t + QStringLiteral(", el proceso se ha detenido."),
+            progress(QStringLiteral("Error al abrir la tabla ") + t +
+                         QStringLiteral(", el proceso se ha detenido."),
                      (i + 1) * 100 / int(list.size()));
             m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
             return false;
@@ -65,9 +68,10 @@ bool Maintenance::run(Tool tool, const Progress& progress)
         m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
     if (tool == Tool::Compact) {
         QString ignored;
-        storage::audit::recordAlone(storage::audit::run(storage::audit::Action::Compactacion, QString(),
-                                                        {{QStringLiteral("Tablas"), list.join(QStringLiteral(", "))}}),
-                                    ignored);
+        storage::audit::recordAlone(
+            storage::audit::run(storage::audit::Action::Compactacion, QString(),
+                                {{QStringLiteral("Tablas"), list.join(QStringLiteral(", "))}}),
+            ignored);
     }
     progress(tool == Tool::Compact ? QStringLiteral("Compactación completada.")
                                    : QStringLiteral("Regeneración de índices completada"),
@@ -98,8 +102,8 @@ bool Maintenance::purge(int kinds, const QDate& upTo, const Progress& progress)
          storage::queries::purgeClockEvents, "OK"},
         {PurgeKind::Overtime, "Horario", "Purgando Tiempos Extra, por favor espere...",
          storage::queries::purgeOvertimeWindows, "Ok"},
-        {PurgeKind::Permits, "Permiso", "Purgando Permisos, por favor espere...", storage::queries::purgePermits,
-         "Ok"},
+        {PurgeKind::Permits, "Permiso", "Purgando Permisos, por favor espere...",
+         storage::queries::purgePermits, "Ok"},
         {PurgeKind::Audit, "Bitacora", "Purgando Bitácora, por favor espere...", purgeTrail, "Ok"},
     };
     QList<Kind> chosen;
@@ -140,11 +144,12 @@ bool Maintenance::purge(int kinds, const QDate& upTo, const Progress& progress)
             QStringList purged;
             for (const Kind& k : chosen)
                 purged << QString::fromLatin1(k.table);
-            ok = storage::audit::record(db,
-                                        storage::audit::run(storage::audit::Action::Purga, QString(),
-                                                            {{QStringLiteral("Hasta"), upTo},
-                                                             {QStringLiteral("Tablas"), purged.join(QStringLiteral(", "))}}),
-                                        error) &&
+            ok = storage::audit::record(
+                     db,
+                     storage::audit::run(storage::audit::Action::Purga, QString(),
+                                         {{QStringLiteral("Hasta"), upTo},
+                                          {QStringLiteral("Tablas"), purged.join(QStringLiteral(", "))}}),
+                     error) &&
                  tx.commit(&error);
         }
     }

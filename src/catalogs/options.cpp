@@ -48,8 +48,8 @@ SettingsWriter::Values settingsValues(const core::Settings& s)
         {QStringLiteral("AnalisisErr"), flag(s.AnalisisErr)},
         {QStringLiteral("AnalisisContinue"), flag(s.AnalisisContinue)},
         {QStringLiteral("Rounding"), QString::number(s.Rounding)},
-        {QStringLiteral("Proxim"), QString::asprintf("%02d:%02d:%02d", s.Proxim / 3600, (s.Proxim / 60) % 60,
-                                                     s.Proxim % 60)},
+        {QStringLiteral("Proxim"),
+         QString::asprintf("%02d:%02d:%02d", s.Proxim / 3600, (s.Proxim / 60) % 60, s.Proxim % 60)},
         {QStringLiteral("ImportAuto"), flag(s.ImportAuto)},
         {QStringLiteral("ImportAutoType"), QString::number(s.ImportAutoType)},
     };
@@ -70,7 +70,8 @@ SettingsWriter::Values settingsValues(const core::Settings& s)
 }
 
 // The options as the audit trail shows them: settings, configuration and function codes.
-storage::audit::Fields optionFields(const core::Settings& s, const core::ConfigOptions& c, const QStringList& functions)
+storage::audit::Fields optionFields(const core::Settings& s, const core::ConfigOptions& c,
+                                    const QStringList& functions)
 {
     storage::audit::Fields out;
     for (const auto& [name, value] : settingsValues(s))
@@ -227,20 +228,23 @@ bool Options::Verify(const OptionsForm& f, Failure& failure)
     bool ok = false;
     const int idDigits = wholeNumber(f.IDDigits, ok);
     if (!ok || idDigits < 3 || idDigits > 15)
-        return refuse(failure, Page::General, Field::IDDigits,
-                      QStringLiteral("Error: Suministre un valor válido para el número de dígitos del número de "
-                                     "tarjeta (debe ser entre 3 y 15)."));
+        return refuse(
+            failure, Page::General, Field::IDDigits,
+            QStringLiteral("Error: Suministre un valor válido para el número de dígitos del número de "
+                           "tarjeta (debe ser entre 3 y 15)."));
     const int idnDigits = wholeNumber(f.IDNDigits, ok);
     if (!ok || idnDigits < 4 || idnDigits > 30)
-        return refuse(failure, Page::General, Field::IDNDigits,
-                      QStringLiteral("Error: Suministre un valor válido para el número de dígitos del número de "
-                                     "nómina (debe ser entre 4 y 30)."));
+        return refuse(
+            failure, Page::General, Field::IDNDigits,
+            QStringLiteral("Error: Suministre un valor válido para el número de dígitos del número de "
+                           "nómina (debe ser entre 4 y 30)."));
     for (int i = 0; i < 5; ++i) {
         if (!core::IsValidLabel(f.labels[i]))
-            return refuse(failure, Page::Empleados, Field(int(Field::Label1) + i),
-                          QStringLiteral("Error: El campo adicional %1 tiene caracteres inválidos (use únicamente "
-                                         "letras y números para las etiquetas).")
-                              .arg(i + 1));
+            return refuse(
+                failure, Page::Empleados, Field(int(Field::Label1) + i),
+                QStringLiteral("Error: El campo adicional %1 tiene caracteres inválidos (use únicamente "
+                               "letras y números para las etiquetas).")
+                    .arg(i + 1));
     }
     for (int i = 0; i < 5; ++i) {
         const QString a = f.labels[i].trimmed();
@@ -248,13 +252,15 @@ bool Options::Verify(const OptionsForm& f, Failure& failure)
             continue;
         for (int j = i + 1; j < 5; ++j) {
             if (a == f.labels[j].trimmed())
-                return refuse(failure, Page::Empleados, Field(int(Field::Label1) + j),
-                              QStringLiteral("Error: Uno de los campos adicionales tiene una descripción duplicada."));
+                return refuse(
+                    failure, Page::Empleados, Field(int(Field::Label1) + j),
+                    QStringLiteral("Error: Uno de los campos adicionales tiene una descripción duplicada."));
         }
     }
     if (f.AnalisisDet && !f.AnalisisMsg && !f.AnalisisWrn && !f.AnalisisErr)
-        return refuse(failure, Page::Calculo, Field::AnalisisDet,
-                      QStringLiteral("Error: Seleccione cuando menos un tipo de información de análisis a mostrar."));
+        return refuse(
+            failure, Page::Calculo, Field::AnalisisDet,
+            QStringLiteral("Error: Seleccione cuando menos un tipo de información de análisis a mostrar."));
     if (!core::ParseTime(f.proxim.trimmed()))
         return refuse(failure, Page::Calculo, Field::Proxim,
                       QStringLiteral("Error: El valor de tiempo suministrado es incorrecto."));
@@ -266,16 +272,20 @@ bool Options::Verify(const OptionsForm& f, Failure& failure)
             const char* message;
         };
         QList<Check> checks = {
-            {&f.idPos, Field::CardPos, "El valor para la posición del número de tarjeta suministrado es incorrecto."},
-            {&f.idLen, Field::CardLen, "El valor para la longitud del número de tarjeta suministrado es incorrecto."},
+            {&f.idPos, Field::CardPos,
+             "El valor para la posición del número de tarjeta suministrado es incorrecto."},
+            {&f.idLen, Field::CardLen,
+             "El valor para la longitud del número de tarjeta suministrado es incorrecto."},
             {&f.hourPos, Field::HourPos, "El valor para la posición de la hora suministrado es incorrecto."},
-            {&f.minPos, Field::MinPos, "El valor para la posición de los minutos suministrado es incorrecto."},
+            {&f.minPos, Field::MinPos,
+             "El valor para la posición de los minutos suministrado es incorrecto."},
             {&f.dayPos, Field::DayPos, "El valor para la posición del día suministrado es incorrecto."},
             {&f.monthPos, Field::MonthPos, "El valor para la posición del mes suministrado es incorrecto."},
             {&f.yearPos, Field::YearPos, "El valor para la posición del año suministrado es incorrecto."},
         };
         if (f.useFunction)
-            checks.append({&f.funcPos, Field::FuncPos, "El valor para la posición de la función es incorrecto."});
+            checks.append(
+                {&f.funcPos, Field::FuncPos, "El valor para la posición de la función es incorrecto."});
         for (const Check& c : checks) {
             int v = 0;
             if (!positionValue(*c.text, v))
@@ -286,20 +296,23 @@ bool Options::Verify(const OptionsForm& f, Failure& failure)
         if (overlap != Field::None)
             return refuse(failure, Page::Reloj, overlap, message);
     } else if (f.ImportAutoType == 1 && idDigits != 3) {
-        return refuse(failure, Page::Reloj, Field::ClockKind,
-                      QStringLiteral("Error: Si el reloj a importar es TopData, el número de credencial debe ser "
-                                     "de 3 dígitos."));
+        return refuse(
+            failure, Page::Reloj, Field::ClockKind,
+            QStringLiteral("Error: Si el reloj a importar es TopData, el número de credencial debe ser "
+                           "de 3 dígitos."));
     }
     if (f.UseNomipaq) {
         if (f.NomipaqPath.trimmed().isEmpty())
-            return refuse(failure, Page::Nomina, Field::NomipaqPath,
-                          QStringLiteral("Debe suministrar una ubicación para el directorio de la empresa a usar en "
-                                         "NomiPaq."));
+            return refuse(
+                failure, Page::Nomina, Field::NomipaqPath,
+                QStringLiteral("Debe suministrar una ubicación para el directorio de la empresa a usar en "
+                               "NomiPaq."));
         if (!storage::CheckNomipaqDirectory(f.NomipaqPath, m_prompter)) {
             failure = {Page::Nomina, Field::NomipaqPath};
             return false;
         }
-        const QString codeMessage = QStringLiteral("Debe suministrar una clave para Incapacidades de NomiPaq.");
+        const QString codeMessage =
+            QStringLiteral("Debe suministrar una clave para Incapacidades de NomiPaq.");
         if (f.NomiInc.trimmed().isEmpty())
             return refuse(failure, Page::Nomina, Field::NomiInc, codeMessage);
         if (f.NomiFal.trimmed().isEmpty())
@@ -313,9 +326,10 @@ bool Options::addFunction(QStringList& list, int number, const QString& name)
     const QString nn = QString::asprintf("%02d", number);
     for (const QString& e : list) {
         if (e.left(2) == nn) {
-            m_prompter.warning(QStringLiteral("Error: El número de función ") + nn +
-                               QStringLiteral(" ya está asignado.\r\n\r\nPara cambiar el nombre de una función, "
-                                              "elimínela primero."));
+            m_prompter.warning(
+                QStringLiteral("Error: El número de función ") + nn +
+                QStringLiteral(" ya está asignado.\r\n\r\nPara cambiar el nombre de una función, "
+                               "elimínela primero."));
             return false;
         }
     }
@@ -423,8 +437,8 @@ bool Options::store(const OptionsForm& f, core::SessionState& session)
     session.config = c;
 
     // One entry for the whole window, written with the function codes.
-    const storage::audit::Entry entry = storage::audit::change(QStringLiteral("Config"), QStringLiteral("Opciones"),
-                                                               before, optionFields(s, c, f.functions));
+    const storage::audit::Entry entry = storage::audit::change(
+        QStringLiteral("Config"), QStringLiteral("Opciones"), before, optionFields(s, c, f.functions));
     return saveFunctions(f.functions, &entry);
 }
 

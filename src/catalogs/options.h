@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/prompter.h"
-#include "storage/audit.h"
 #include "core/sessionstate.h"
+#include "storage/audit.h"
 
 #include <QList>
 #include <QPair>
@@ -65,9 +65,28 @@ class Options
 public:
     enum class Page { General, Funciones, Empleados, Calculo, Nomina, Reloj, BaseDatos, Purgar };
     enum class Field {
-        None, IDDigits, IDNDigits, Label1, Label2, Label3, Label4, Label5, AnalisisDet, Proxim,
-        CardPos, CardLen, HourPos, MinPos, DayPos, MonthPos, YearPos, FuncPos, ClockKind,
-        NomipaqPath, NomiInc, NomiFal
+        None,
+        IDDigits,
+        IDNDigits,
+        Label1,
+        Label2,
+        Label3,
+        Label4,
+        Label5,
+        AnalisisDet,
+        Proxim,
+        CardPos,
+        CardLen,
+        HourPos,
+        MinPos,
+        DayPos,
+        MonthPos,
+        YearPos,
+        FuncPos,
+        ClockKind,
+        NomipaqPath,
+        NomiInc,
+        NomiFal
     };
     struct Failure
     {

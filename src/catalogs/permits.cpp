@@ -174,12 +174,13 @@ bool Permits::employees(const std::optional<CardRange>& cards, QList<PermitEmplo
         if (!db.isOpen())
             return false;
         QList<storage::tables::EmpleaListed> rows;
-        if (!storage::tables::listEmpleados(db, m_division, cards ? Dialect::cardKey(cards->first) : QString(),
+        if (!storage::tables::listEmpleados(db, m_division,
+                                            cards ? Dialect::cardKey(cards->first) : QString(),
                                             cards ? Dialect::cardKey(cards->last) : QString(), rows, error))
             return false;
         for (const storage::tables::EmpleaListed& r : std::as_const(rows))
-            out.append({r.row.id, r.row.id2, r.depName, r.row.name, r.row.pat, r.row.mat, r.normalName, r.extraName,
-                        privileges(r.row)});
+            out.append({r.row.id, r.row.id2, r.depName, r.row.name, r.row.pat, r.row.mat, r.normalName,
+                        r.extraName, privileges(r.row)});
         return true;
     });
     if (!ok)
@@ -260,8 +261,8 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
     if (!storage::tables::empleadoExists(db, p.ID, known, error))
         return fail();
     if (!known) {
-        m_prompter.warning(
-            QStringLiteral("Error: No existe en la base de datos ninguna tarjeta con el número suministrado"));
+        m_prompter.warning(QStringLiteral(
+            "Error: No existe en la base de datos ninguna tarjeta con el número suministrado"));
         focus = Field::Card;
         return Save::Refused;
     }
@@ -271,10 +272,11 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
         // A permit may not overlap another of the same employee; a modified one is measured
         // against every permit but itself, or two rows could share one key. Changing only the
         // texts of a permit leaves its place as it was.
-        const storage::tables::PermisoRow before = original ? toRow(*original) : storage::tables::PermisoRow();
+        const storage::tables::PermisoRow before =
+            original ? toRow(*original) : storage::tables::PermisoRow();
         int overlapping = 0;
-        if (!storage::tables::countOverlappingPermisos(db, p.ID, p.PrFrom, p.PrTo, original ? &before : nullptr,
-                                                       overlapping, error))
+        if (!storage::tables::countOverlappingPermisos(db, p.ID, p.PrFrom, p.PrTo,
+                                                       original ? &before : nullptr, overlapping, error))
             return fail();
         if (overlapping > 0) {
             m_prompter.warning(
@@ -307,7 +309,8 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
         }
         const PermitWhere now = permitWhere(p);
         if (ok)
-            ok = change.after(permitText(original ? *original : p), now.sql, now.values, error) && tx.commit(&error);
+            ok = change.after(permitText(original ? *original : p), now.sql, now.values, error) &&
+                 tx.commit(&error);
     }
     if (!ok)
         return fail();
@@ -323,8 +326,8 @@ Permits::Removal Permits::remove(const Permit& p)
     const bool ok = DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         storage::audit::Change change(db, QStringLiteral("Permiso"), p.ID);
         const PermitWhere was = permitWhere(p);
-        return change.before(was.sql, was.values, error) && storage::tables::deletePermiso(db, toRow(p), error) &&
-               change.removed(permitText(p), error);
+        return change.before(was.sql, was.values, error) &&
+               storage::tables::deletePermiso(db, toRow(p), error) && change.removed(permitText(p), error);
     });
     return ok ? Removal::Removed : Removal::Failed;
 }

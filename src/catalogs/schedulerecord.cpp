@@ -1,6 +1,5 @@
 #include "schedulerecord.h"
 
-
 namespace marcora::catalogs {
 
 storage::tables::HorarioRow ScheduleRecord::toRow() const

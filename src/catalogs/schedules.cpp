@@ -97,7 +97,8 @@ Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
             error = tx.error();
         else {
             storage::audit::Change change(db, QStringLiteral("Horario"));
-            ok = change.before(QStringLiteral("ID = ?"), {row.id}, error) && tables::saveHorario(db, row, error) &&
+            ok = change.before(QStringLiteral("ID = ?"), {row.id}, error) &&
+                 tables::saveHorario(db, row, error) &&
                  change.after(QString::number(row.id), QStringLiteral("ID = ?"), {row.id}, error) &&
                  tx.commit(&error);
         }
@@ -140,8 +141,9 @@ Schedules::Removal Schedules::remove(const ScheduleListRow& row)
             return false;
         }
         storage::audit::Change change(db, QStringLiteral("Horario"));
-        return change.before(QStringLiteral("ID = ?"), {row.ID}, error) && tables::deleteHorario(db, row.ID, error) &&
-               change.removed(QString::number(row.ID), error) && tx.commit(&error);
+        return change.before(QStringLiteral("ID = ?"), {row.ID}, error) &&
+               tables::deleteHorario(db, row.ID, error) && change.removed(QString::number(row.ID), error) &&
+               tx.commit(&error);
     });
     if (!ok)
         return Removal::Failed;

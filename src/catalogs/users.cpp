@@ -2,11 +2,11 @@
 
 #include "catalognames.h"
 
-#include "storage/passwordhash.h"
 #include "rightslevel.h"
 #include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
+#include "storage/passwordhash.h"
 #include "storage/tables/users.h"
 
 namespace marcora::catalogs {
@@ -93,8 +93,9 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
         if (in.confirmation.isEmpty())
             return refuse(Field::Confirmation, QStringLiteral("Suministre la confirmación de contraseña."));
         if (in.password != in.confirmation)
-            return refuse(Field::Confirmation,
-                          QStringLiteral("La confirmación de contraseña es diferente a la contraseña suministrada."));
+            return refuse(
+                Field::Confirmation,
+                QStringLiteral("La confirmación de contraseña es diferente a la contraseña suministrada."));
     }
     if (fullName.isEmpty())
         return refuse(Field::FullName, QStringLiteral("Suministre un nombre completo para el usuario."));
@@ -112,7 +113,8 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
     if (!keepPassword) {
         hashed = PasswordHash::hash(in.password);
         if (hashed.isEmpty()) {
-            m_prompter.warning(QStringLiteral("Error: No hay memoria suficiente para proteger la contraseña."));
+            m_prompter.warning(
+                QStringLiteral("Error: No hay memoria suficiente para proteger la contraseña."));
             return false;
         }
     }
@@ -158,8 +160,8 @@ bool Users::remove(const QString& name)
 {
     return DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         storage::audit::Change change(db, QStringLiteral("Users"));
-        return change.before(QStringLiteral("UName = ?"), {name}, error) && tables::deleteUser(db, name, error) &&
-               change.removed(name, error);
+        return change.before(QStringLiteral("UName = ?"), {name}, error) &&
+               tables::deleteUser(db, name, error) && change.removed(name, error);
     });
 }
 
@@ -185,9 +187,9 @@ bool Users::setPassword(const QString& name, const QString& password, QString& e
         error = QStringLiteral("No existe el usuario %1.").arg(name);
         return false;
     }
-    const storage::audit::Entry e =
-        storage::audit::change(QStringLiteral("Users"), name, {{kPasswordField, QStringLiteral("(anterior)")}},
-                               {{kPasswordField, QStringLiteral("(cambiada)")}});
+    const storage::audit::Entry e = storage::audit::change(QStringLiteral("Users"), name,
+                                                           {{kPasswordField, QStringLiteral("(anterior)")}},
+                                                           {{kPasswordField, QStringLiteral("(cambiada)")}});
     return storage::audit::record(db, e, error) && tx.commit(&error);
 }
 
@@ -202,8 +204,8 @@ Users::Login Users::checkLogin(const QString& name, const QString& password, cor
         if (tables::findUser(db, key, row, found, error)) {
             if (!found || !PasswordHash::verify(row.uPass, password)) {
                 // A refused attempt is kept under the name that was typed.
-                storage::audit::Entry e = storage::audit::run(storage::audit::Action::AccesoDenegado,
-                                                              QStringLiteral("Users"), {});
+                storage::audit::Entry e =
+                    storage::audit::run(storage::audit::Action::AccesoDenegado, QStringLiteral("Users"), {});
                 e.key = key;
                 e.user = key.isEmpty() ? QStringLiteral("(vacío)") : key.left(60);
                 QString ignored;

@@ -38,7 +38,7 @@ public:
     {
         Mode mode = Mode::Add;
         QString name;
-        QString password;     // in modify mode both password fields empty keep the stored one
+        QString password; // in modify mode both password fields empty keep the stored one
         QString confirmation;
         QString fullName;
         int level = 5;

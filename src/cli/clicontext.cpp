@@ -134,7 +134,8 @@ bool CliContext::start()
     // Without accounts in the database there is nobody to check the name against.
     if (!user.isEmpty() && !checked) {
         err << "No existe el usuario " << user << '.' << Qt::endl;
-        storage::audit::Entry e = storage::audit::run(storage::audit::Action::AccesoDenegado, QStringLiteral("Users"), {});
+        storage::audit::Entry e =
+            storage::audit::run(storage::audit::Action::AccesoDenegado, QStringLiteral("Users"), {});
         e.key = user.toLower();
         e.user = user.toLower().left(60);
         QString ignored;
@@ -149,8 +150,8 @@ bool CliContext::start()
         if (storage::DbAccess::withRetry(prompter,
                                          [&](QString& error) {
                                              QSqlDatabase db = storage::Database::connection(&error);
-                                             return db.isOpen() &&
-                                                    storage::tables::findEmpresa(db, division, row, found, error);
+                                             return db.isOpen() && storage::tables::findEmpresa(
+                                                                       db, division, row, found, error);
                                          }) &&
             found) {
             session.CurrentDivisionId = division;

@@ -110,7 +110,10 @@ private:
 class RunPrompter : public core::Prompter
 {
 public:
-    RunPrompter(core::Prompter& inner, QTextStream& out, ProgressLine& bar) : m_inner(inner), m_out(out), m_bar(bar) {}
+    RunPrompter(core::Prompter& inner, QTextStream& out, ProgressLine& bar)
+        : m_inner(inner), m_out(out), m_bar(bar)
+    {
+    }
     void info(const QString& text) override;
     void warning(const QString& text) override;
     void error(const QString& text) override;

@@ -93,7 +93,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
         bool found = false;
         if (!storage::DbAccess::withRetry(ctx.prompter, [&](QString& error) {
                 QSqlDatabase db = storage::Database::connection(&error);
-                return db.isOpen() && storage::tables::findDep(db, sel.division, department.toInt(), dep, found, error);
+                return db.isOpen() &&
+                       storage::tables::findDep(db, sel.division, department.toInt(), dep, found, error);
             }))
             return cli::ExitFailed;
         sel.departmentName = found ? dep.name : department;

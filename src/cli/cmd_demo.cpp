@@ -1,14 +1,14 @@
 #include "clicontext.h"
 
-#include "demo/demodata.h"
 #include "core/settingsstore.h"
+#include "demo/demodata.h"
 #include "import/clockfilewriter.h"
 #include "import/clockimportrun.h"
 #include "import/clockrecognizer.h"
-#include "storage/lockedtransaction.h"
 #include "import/stationfilewriter.h"
 #include "storage/database.h"
 #include "storage/engineerror.h"
+#include "storage/lockedtransaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,8 +90,8 @@ void rememberTempPath(const QString& path)
 void sweepAbandonedFolders()
 {
     QDir temp = QDir::temp();
-    const QStringList names =
-        temp.entryList({QString::fromLatin1(kTempPrefix) + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList names = temp.entryList({QString::fromLatin1(kTempPrefix) + QLatin1Char('*')},
+                                             QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         const QString rest = name.mid(int(std::strlen(kTempPrefix)));
         bool ok = false;
@@ -299,7 +299,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
 
 const cli::CommandRegistration
     reg(QStringLiteral("demo"),
-        QStringLiteral("demo --empleados N --dias D [--desde DD/MM/AAAA] [--semilla S] [--carpeta DIR] [--reemplazar]"),
+        QStringLiteral(
+            "demo --empleados N --dias D [--desde DD/MM/AAAA] [--semilla S] [--carpeta DIR] [--reemplazar]"),
         run);
 
 } // namespace

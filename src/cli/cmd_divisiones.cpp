@@ -36,7 +36,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }
     if (sub == QLatin1String("agregar")) {
         QString fullName, desc;
-        if (!p.take(QStringLiteral("--nombre-completo"), fullName) || !p.take(QStringLiteral("--datos"), desc)) {
+        if (!p.take(QStringLiteral("--nombre-completo"), fullName) ||
+            !p.take(QStringLiteral("--datos"), desc)) {
             ctx.err << "Falta el valor de una opción." << Qt::endl;
             return cli::ExitUsage;
         }
@@ -57,7 +58,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
         }
         if (d.FullName.trimmed().size() > catalogs::Divisions::kTextMax ||
             d.Desc.trimmed().size() > catalogs::Divisions::kTextMax) {
-            ctx.err << "El nombre completo y los datos adicionales admiten a lo más 150 caracteres." << Qt::endl;
+            ctx.err << "El nombre completo y los datos adicionales admiten a lo más 150 caracteres."
+                    << Qt::endl;
             return cli::ExitUsage;
         }
         if (!ctx.start())
@@ -85,7 +87,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
         QList<catalogs::Division> rows;
         if (!divisions.list(rows))
             return cli::ExitFailed;
-        const auto it = std::find_if(rows.cbegin(), rows.cend(), [id](const catalogs::Division& d) { return d.ID == id; });
+        const auto it = std::find_if(rows.cbegin(), rows.cend(),
+                                     [id](const catalogs::Division& d) { return d.ID == id; });
         if (it == rows.cend()) {
             ctx.prompter.error(QStringLiteral("Error: No existe la división %1.").arg(id));
             return cli::ExitFailed;
@@ -105,9 +108,10 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitUsage;
 }
 
-const cli::CommandRegistration reg(QStringLiteral("divisiones"),
-                                   QStringLiteral("divisiones listar | agregar NOMBRE [--nombre-completo TEXTO] "
-                                                  "[--datos TEXTO] | eliminar ID"),
-                                   run);
+const cli::CommandRegistration
+    reg(QStringLiteral("divisiones"),
+        QStringLiteral("divisiones listar | agregar NOMBRE [--nombre-completo TEXTO] "
+                       "[--datos TEXTO] | eliminar ID"),
+        run);
 
 } // namespace

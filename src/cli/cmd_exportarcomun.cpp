@@ -54,7 +54,8 @@ int fillExportSelection(CliContext& ctx, const ExportArgs& a, reports::ReportSel
         const QStringList parts = a.cards.split(QLatin1Char('-'));
         sel.firstCard = storage::Dialect::cardKey(parts.value(0));
         sel.lastCard = parts.size() > 1 ? storage::Dialect::cardKey(parts.value(1)) : sel.firstCard;
-        if (parts.size() > 2 || sel.firstCard.isEmpty() || sel.lastCard.isEmpty() || sel.lastCard < sel.firstCard) {
+        if (parts.size() > 2 || sel.firstCard.isEmpty() || sel.lastCard.isEmpty() ||
+            sel.lastCard < sel.firstCard) {
             ctx.err << "Indique --tarjetas como INICIAL-FINAL (números, el inicial no mayor que el final)."
                     << Qt::endl;
             return ExitUsage;
@@ -86,7 +87,8 @@ bool prepareTarget(CliContext& ctx, const QString& file)
 
 reports::ExportEncoding exportEncoding(const ExportArgs& a)
 {
-    return a.encoding == QLatin1String("utf-8") ? reports::ExportEncoding::Utf8 : reports::ExportEncoding::Windows1252;
+    return a.encoding == QLatin1String("utf-8") ? reports::ExportEncoding::Utf8
+                                                : reports::ExportEncoding::Windows1252;
 }
 
 } // namespace marcora::cli

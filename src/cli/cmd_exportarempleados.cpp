@@ -39,15 +39,18 @@ int run(cli::CliContext& ctx, const QStringList& args)
     exp.setEncoding(cli::exportEncoding(a));
     cli::ProgressLine bar(ctx.err);
     core::CallbackJobContext job;
-    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
+    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
+        bar.update(done, total, text);
+    };
     const reports::ExportOutcome outcome = exp.run(job);
     bar.finish();
     return outcome == reports::ExportOutcome::Completed ? cli::ExitOk : cli::ExitFailed;
 }
 
-const cli::CommandRegistration reg(QStringLiteral("exportar-empleados"),
-                                   QStringLiteral("exportar-empleados ARCHIVO [--formato dimep|coma|tab|fijo] "
-                                                  "[--codificacion windows-1252|utf-8] [--tarjetas INICIAL-FINAL | --departamento ID]"),
-                                   run);
+const cli::CommandRegistration
+    reg(QStringLiteral("exportar-empleados"),
+        QStringLiteral("exportar-empleados ARCHIVO [--formato dimep|coma|tab|fijo] "
+                       "[--codificacion windows-1252|utf-8] [--tarjetas INICIAL-FINAL | --departamento ID]"),
+        run);
 
 } // namespace

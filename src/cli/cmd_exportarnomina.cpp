@@ -37,7 +37,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     sel.firstDate = QDate::fromString(a.from, QStringLiteral("dd/MM/yyyy"));
     sel.lastDate = QDate::fromString(a.to, QStringLiteral("dd/MM/yyyy"));
     if (!sel.firstDate.isValid() || !sel.lastDate.isValid() || sel.lastDate < sel.firstDate) {
-        ctx.err << "Indique --desde y --hasta como DD/MM/AAAA, la inicial no posterior a la final." << Qt::endl;
+        ctx.err << "Indique --desde y --hasta como DD/MM/AAAA, la inicial no posterior a la final."
+                << Qt::endl;
         return cli::ExitUsage;
     }
     static const QMap<QString, int> formats{{QStringLiteral("noi"), 1},  {QStringLiteral("nomipaq"), 1},
@@ -45,7 +46,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
                                             {QStringLiteral("fijo"), 4}, {QStringLiteral("noi35"), 5}};
     const QString f = a.format.isEmpty() ? QStringLiteral("primera") : a.format.toLower();
     if (f != QLatin1String("primera") && !formats.contains(f)) {
-        ctx.err << "Formato desconocido: " << a.format << " (noi, noi35, nomipaq, coma, tab o fijo)." << Qt::endl;
+        ctx.err << "Formato desconocido: " << a.format << " (noi, noi35, nomipaq, coma, tab o fijo)."
+                << Qt::endl;
         return cli::ExitUsage;
     }
     if (!ctx.start() || !ctx.requireDivision())
@@ -60,31 +62,34 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (!cli::prepareTarget(ctx, a.file))
         return cli::ExitFailed;
 
-    const reports::PayrollFormat format = f == QLatin1String("primera") ? reports::PayrollExport::formatFor(1, cfg.UseNomipaq)
-                                          : f == QLatin1String("noi")    ? reports::PayrollFormat::Noi
-                                          : f == QLatin1String("nomipaq")
-                                              ? reports::PayrollFormat::NomiPaq
-                                              : reports::PayrollExport::formatFor(formats.value(f), false);
-    reports::PayrollExport exp(sel, format, kind == QLatin1String("incapacidades"), a.file, ctx.session.settings,
-                               ctx.prompter);
+    const reports::PayrollFormat format =
+        f == QLatin1String("primera")   ? reports::PayrollExport::formatFor(1, cfg.UseNomipaq)
+        : f == QLatin1String("noi")     ? reports::PayrollFormat::Noi
+        : f == QLatin1String("nomipaq") ? reports::PayrollFormat::NomiPaq
+                                        : reports::PayrollExport::formatFor(formats.value(f), false);
+    reports::PayrollExport exp(sel, format, kind == QLatin1String("incapacidades"), a.file,
+                               ctx.session.settings, ctx.prompter);
     exp.setNomipaq(ctx.session.settings.NomipaqPath, cfg.NomiInc, cfg.NomiFal);
     exp.setEncoding(cli::exportEncoding(a));
     cli::ProgressLine bar(ctx.err);
     core::CallbackJobContext job;
-    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
+    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
+        bar.update(done, total, text);
+    };
     const reports::ExportOutcome outcome = exp.run(job);
     bar.finish();
     return outcome == reports::ExportOutcome::Completed ? cli::ExitOk : cli::ExitFailed;
 }
 
-const cli::CommandRegistration reg(QStringLiteral("exportar-nomina"),
-                                   QStringLiteral("exportar-nomina ARCHIVO --tipo incapacidades|faltas --desde "
-                                                  "DD/MM/AAAA --hasta DD/MM/AAAA [--formato "
-                                                  "noi|noi35|nomipaq|coma|tab|fijo] [--codificacion "
-                                                  "windows-1252|utf-8] [--tarjetas INICIAL-FINAL | "
-                                                  "--departamento ID]\n"
-                                                  "  Sin --formato: NomiPaq si la integración está activa, si no NOI.\n"
-                                                  "  --formato noi escribe NOI aunque la integración esté activa."),
-                                   run);
+const cli::CommandRegistration
+    reg(QStringLiteral("exportar-nomina"),
+        QStringLiteral("exportar-nomina ARCHIVO --tipo incapacidades|faltas --desde "
+                       "DD/MM/AAAA --hasta DD/MM/AAAA [--formato "
+                       "noi|noi35|nomipaq|coma|tab|fijo] [--codificacion "
+                       "windows-1252|utf-8] [--tarjetas INICIAL-FINAL | "
+                       "--departamento ID]\n"
+                       "  Sin --formato: NomiPaq si la integración está activa, si no NOI.\n"
+                       "  --formato noi escribe NOI aunque la integración esté activa."),
+        run);
 
 } // namespace

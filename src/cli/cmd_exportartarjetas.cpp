@@ -58,12 +58,13 @@ int run(cli::CliContext& ctx, const QStringList& args)
     // digits and need the check digit; other clocks take a one-digit version.
     if (ctx.session.settings.topdataClocks()) {
         if (!digit || version == 0) {
-            ctx.prompter.error(QStringLiteral(
-                "Error: Para los relojes TopData deben incluírse el dígito de validación y número de empresa."));
+            ctx.prompter.error(QStringLiteral("Error: Para los relojes TopData deben incluírse el dígito de "
+                                              "validación y número de empresa."));
             return cli::ExitUsage;
         }
     } else if (version > 9) {
-        ctx.err << "Indique --version como un número de 1 a 9 (de 1 a 99 sólo para relojes Topdata)." << Qt::endl;
+        ctx.err << "Indique --version como un número de 1 a 9 (de 1 a 99 sólo para relojes Topdata)."
+                << Qt::endl;
         return cli::ExitUsage;
     }
     reports::ReportSelection sel;
@@ -74,8 +75,9 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (!cards.load(sel, digit, version, rows))
         return cli::ExitFailed;
     if (rows.isEmpty()) {
-        ctx.prompter.info(QStringLiteral("Información: En el rango de datos especificado no hay información que "
-                                         "reportar.\r\nNo se generará reporte."));
+        ctx.prompter.info(
+            QStringLiteral("Información: En el rango de datos especificado no hay información que "
+                           "reportar.\r\nNo se generará reporte."));
         return cli::ExitFailed;
     }
     const QString tpl = reports::CardSheet::templatePath(ctx.session.settings.DBPath, !sheet);
@@ -84,24 +86,27 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (f.open(QIODevice::ReadOnly))
         json = f.readAll();
     else
-        ctx.prompter.warning(QStringLiteral("No se ha encontrado el archivo con el reporte:\r\n") + tpl +
-                             QStringLiteral("\r\nEl reporte aparecerá vacío, será necesario editar un nuevo reporte."));
+        ctx.prompter.warning(
+            QStringLiteral("No se ha encontrado el archivo con el reporte:\r\n") + tpl +
+            QStringLiteral("\r\nEl reporte aparecerá vacío, será necesario editar un nuevo reporte."));
     QString error;
-    const reports::CardDocument doc = reports::CardSheet::build(json, rows, reports::CardSheet::title(!sheet), &error);
+    const reports::CardDocument doc =
+        reports::CardSheet::build(json, rows, reports::CardSheet::title(!sheet), &error);
     if (!error.isEmpty())
         ctx.prompter.warning(QStringLiteral("Error: ") + tpl + QStringLiteral(": ") + error);
     if (!doc.writePdf(pdf, &error)) {
         ctx.prompter.error(QStringLiteral("Error: ") + error);
         return cli::ExitFailed;
     }
-    ctx.out << doc.title << ": " << doc.pageCount() << (doc.pageCount() == 1 ? " página" : " páginas") << " en "
-            << pdf << Qt::endl;
+    ctx.out << doc.title << ": " << doc.pageCount() << (doc.pageCount() == 1 ? " página" : " páginas")
+            << " en " << pdf << Qt::endl;
     return cli::ExitOk;
 }
 
-const cli::CommandRegistration reg(QStringLiteral("exportar-tarjetas"),
-                                   QStringLiteral("exportar-tarjetas --pdf ARCHIVO [--planilla] [--digito] "
-                                                  "[--version N] [--tarjetas INICIAL-FINAL | --departamento ID]"),
-                                   run, true);
+const cli::CommandRegistration
+    reg(QStringLiteral("exportar-tarjetas"),
+        QStringLiteral("exportar-tarjetas --pdf ARCHIVO [--planilla] [--digito] "
+                       "[--version N] [--tarjetas INICIAL-FINAL | --departamento ID]"),
+        run, true);
 
 } // namespace

@@ -15,7 +15,8 @@ int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
     cli::ArgParser p(args);
     QString report, schedule, overtime, department;
     if (!p.take(QStringLiteral("--informe"), report) || !p.take(QStringLiteral("--horario"), schedule) ||
-        !p.take(QStringLiteral("--tiempo-extra"), overtime) || !p.take(QStringLiteral("--departamento"), department)) {
+        !p.take(QStringLiteral("--tiempo-extra"), overtime) ||
+        !p.take(QStringLiteral("--departamento"), department)) {
         ctx.err << "Falta el valor de una opción." << Qt::endl;
         return cli::ExitUsage;
     }
@@ -54,15 +55,17 @@ int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
     if (!overtime.isEmpty()) {
         o.extra = import::EmployeeImportChoices::find(choices.overtime, overtime);
         if (!o.extra) {
-            ctx.prompter.warning(QStringLiteral("Error: No existe el horario de tiempo extra %1 en la división.")
-                                     .arg(overtime));
+            ctx.prompter.warning(
+                QStringLiteral("Error: No existe el horario de tiempo extra %1 en la división.")
+                    .arg(overtime));
             return cli::ExitFailed;
         }
     }
     if (!department.isEmpty()) {
         o.department = import::EmployeeImportChoices::find(choices.departments, department);
         if (!o.department) {
-            ctx.prompter.warning(QStringLiteral("Error: No existe el departamento %1 en la división.").arg(department));
+            ctx.prompter.warning(
+                QStringLiteral("Error: No existe el departamento %1 en la división.").arg(department));
             return cli::ExitFailed;
         }
     }
@@ -70,7 +73,9 @@ int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
     ctx.out << "División: " << ctx.session.CurrentDivisionName << Qt::endl;
     cli::ProgressLine bar(ctx.err);
     core::CallbackJobContext job;
-    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
+    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
+        bar.update(done, total, text);
+    };
     job.onConfirmCancel = [&bar](const QString& question) {
         bar.finish();
         bar.update(0, 0, question);
@@ -92,9 +97,10 @@ int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
 }
 
 namespace {
-const cli::CommandRegistration reg(QStringLiteral("importar-empleados"),
-                                   QStringLiteral("importar-empleados ARCHIVO --informe ARCHIVO --horario NOMBRE "
-                                                  "[--tiempo-extra NOMBRE] [--departamento NOMBRE] [--actualizar] "
-                                                  "[--esperar SEGUNDOS]"),
-                                   cmdImportarEmpleados);
+const cli::CommandRegistration
+    reg(QStringLiteral("importar-empleados"),
+        QStringLiteral("importar-empleados ARCHIVO --informe ARCHIVO --horario NOMBRE "
+                       "[--tiempo-extra NOMBRE] [--departamento NOMBRE] [--actualizar] "
+                       "[--esperar SEGUNDOS]"),
+        cmdImportarEmpleados);
 }

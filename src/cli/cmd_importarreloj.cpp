@@ -37,7 +37,9 @@ int cmdImportarReloj(cli::CliContext& ctx, const QStringList& args)
     cli::ProgressLine bar(ctx.err);
     cli::RunPrompter prompter(ctx.prompter, ctx.out, bar);
     core::CallbackJobContext job;
-    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
+    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
+        bar.update(done, total, text);
+    };
     job.onConfirmCancel = [&bar](const QString& question) {
         bar.finish();
         bar.update(0, 0, question);
@@ -54,6 +56,7 @@ int cmdImportarReloj(cli::CliContext& ctx, const QStringList& args)
 }
 
 namespace {
-const cli::CommandRegistration reg(QStringLiteral("importar-reloj"), QStringLiteral("importar-reloj ARCHIVO [--esperar SEGUNDOS]"),
+const cli::CommandRegistration reg(QStringLiteral("importar-reloj"),
+                                   QStringLiteral("importar-reloj ARCHIVO [--esperar SEGUNDOS]"),
                                    cmdImportarReloj);
 }

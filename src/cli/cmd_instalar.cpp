@@ -12,7 +12,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     cli::ArgParser p(args);
     storage::Installer::Options o;
     if (!p.take(QStringLiteral("--carpeta"), o.folder) || !p.take(QStringLiteral("--alias"), o.aliasName) ||
-        !p.take(QStringLiteral("--postgresql"), o.postgresConn) || !p.take(QStringLiteral("--grupo"), o.group)) {
+        !p.take(QStringLiteral("--postgresql"), o.postgresConn) ||
+        !p.take(QStringLiteral("--grupo"), o.group)) {
         ctx.err << "Falta el valor de una opción." << Qt::endl;
         return cli::ExitUsage;
     }
@@ -45,9 +46,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
 
 const cli::CommandRegistration
     reg(QStringLiteral("instalar"),
-        QStringLiteral(
-            "instalar [--carpeta DIR] [--alias NOMBRE] [--grupo NOMBRE] "
-            "[--postgresql \"host=… port=… dbname=… user=…\"]"),
+        QStringLiteral("instalar [--carpeta DIR] [--alias NOMBRE] [--grupo NOMBRE] "
+                       "[--postgresql \"host=… port=… dbname=… user=…\"]"),
         run);
 
 } // namespace

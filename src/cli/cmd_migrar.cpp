@@ -18,7 +18,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     QStringList rest;
     QString error;
     if (!p.positional(rest, error) || rest.size() != 1) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Uso: migrar CARPETA [--reemplazar] [--omitir-errores]") : error)
+        ctx.err << (error.isEmpty() ? QStringLiteral("Uso: migrar CARPETA [--reemplazar] [--omitir-errores]")
+                                    : error)
                 << Qt::endl;
         return cli::ExitUsage;
     }
@@ -29,7 +30,9 @@ int run(cli::CliContext& ctx, const QStringList& args)
 
     cli::ProgressLine bar(ctx.err);
     core::CallbackJobContext job;
-    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
+    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
+        bar.update(done, total, text);
+    };
     // An interrupt at the terminal is the user's own confirmation.
     job.onConfirmCancel = [&bar](const QString&) {
         bar.finish();

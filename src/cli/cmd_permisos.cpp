@@ -26,9 +26,9 @@ QString dateText(const QDate& d)
 
 void print(cli::CliContext& ctx, const catalogs::Permit& p)
 {
-    ctx.out << core::FormatCardNumber(p.ID, ctx.session.settings) << '\t' << p.Type << '\t' << Permits::typeText(p.Type) << '\t'
-            << dateText(p.PrFrom) << '\t' << dateText(p.PrTo) << '\t' << p.Name << '\t' << p.Autoriza << '\t'
-            << p.Ref << Qt::endl;
+    ctx.out << core::FormatCardNumber(p.ID, ctx.session.settings) << '\t' << p.Type << '\t'
+            << Permits::typeText(p.Type) << '\t' << dateText(p.PrFrom) << '\t' << dateText(p.PrTo) << '\t'
+            << p.Name << '\t' << p.Autoriza << '\t' << p.Ref << Qt::endl;
 }
 
 struct Options
@@ -151,8 +151,9 @@ int run(cli::CliContext& ctx, const QStringList& args)
         print(ctx, r);
         return cli::ExitOk;
     }
-    ctx.err << "No existe un permiso de la tarjeta " << core::FormatCardNumber(target.ID, ctx.session.settings)
-            << " con ese tipo y fechas." << Qt::endl;
+    ctx.err << "No existe un permiso de la tarjeta "
+            << core::FormatCardNumber(target.ID, ctx.session.settings) << " con ese tipo y fechas."
+            << Qt::endl;
     return cli::ExitFailed;
 }
 

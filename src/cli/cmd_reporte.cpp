@@ -28,10 +28,11 @@ int run(cli::CliContext& ctx, const QStringList& args)
     cli::ArgParser p(args);
     QString from, to, cards, department, pdf, option, order, csv, xlsx, qrp;
     if (!p.take(QStringLiteral("--desde"), from) || !p.take(QStringLiteral("--hasta"), to) ||
-        !p.take(QStringLiteral("--tarjetas"), cards) || !p.take(QStringLiteral("--departamento"), department) ||
-        !p.take(QStringLiteral("--pdf"), pdf) || !p.take(QStringLiteral("--opcion"), option) ||
-        !p.take(QStringLiteral("--orden"), order) || !p.take(QStringLiteral("--csv"), csv) ||
-        !p.take(QStringLiteral("--xlsx"), xlsx) || !p.take(QStringLiteral("--qrp"), qrp)) {
+        !p.take(QStringLiteral("--tarjetas"), cards) ||
+        !p.take(QStringLiteral("--departamento"), department) || !p.take(QStringLiteral("--pdf"), pdf) ||
+        !p.take(QStringLiteral("--opcion"), option) || !p.take(QStringLiteral("--orden"), order) ||
+        !p.take(QStringLiteral("--csv"), csv) || !p.take(QStringLiteral("--xlsx"), xlsx) ||
+        !p.take(QStringLiteral("--qrp"), qrp)) {
         ctx.err << "Falta el valor de una opción." << Qt::endl;
         return cli::ExitUsage;
     }
@@ -83,7 +84,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
         const QStringList parts = cards.split(QLatin1Char('-'));
         sel.firstCard = storage::Dialect::cardKey(parts.value(0));
         sel.lastCard = parts.size() > 1 ? storage::Dialect::cardKey(parts.value(1)) : sel.firstCard;
-        if (parts.size() > 2 || sel.firstCard.isEmpty() || sel.lastCard.isEmpty() || sel.lastCard < sel.firstCard) {
+        if (parts.size() > 2 || sel.firstCard.isEmpty() || sel.lastCard.isEmpty() ||
+            sel.lastCard < sel.firstCard) {
             ctx.err << "Indique --tarjetas como INICIAL-FINAL (números, el inicial no mayor que el final)."
                     << Qt::endl;
             return cli::ExitUsage;
@@ -113,7 +115,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     reports::ReportOptions opt;
     opt.swipeOption = opt.attendanceFilter = option.toInt();
     opt.attendanceOrder = order.toInt();
-    opt.punctuality = reports::PunctualityFilters::read(core::SettingsStore(ctx.session.settingsFile), sel.division);
+    opt.punctuality =
+        reports::PunctualityFilters::read(core::SettingsStore(ctx.session.settingsFile), sel.division);
     reports::ReportGenerator generator(ctx.session, ctx.prompter);
     std::optional<reports::ReportDocument> doc;
     {
@@ -144,15 +147,21 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.out << doc->title << ": " << what << " en " << file << Qt::endl;
         return true;
     };
-    const QString pages = QString::number(doc->pageCount()) + (doc->pageCount() == 1 ? QStringLiteral(" página")
-                                                                                     : QStringLiteral(" páginas"));
+    const QString pages = QString::number(doc->pageCount()) +
+                          (doc->pageCount() == 1 ? QStringLiteral(" página") : QStringLiteral(" páginas"));
     const QString rows = QString::number(doc->recordCount()) + QStringLiteral(" renglones");
     if (!write(pdf, pages,
-               [&](const QString& f, const auto& pr) { return reports::ReportPainter::writePdf(*doc, f, &error, pr); }) ||
+               [&](const QString& f, const auto& pr) {
+                   return reports::ReportPainter::writePdf(*doc, f, &error, pr);
+               }) ||
         !write(csv, rows,
-               [&](const QString& f, const auto& pr) { return reports::ReportExport::writeCsv(*doc, f, &error, pr); }) ||
+               [&](const QString& f, const auto& pr) {
+                   return reports::ReportExport::writeCsv(*doc, f, &error, pr);
+               }) ||
         !write(xlsx, rows,
-               [&](const QString& f, const auto& pr) { return reports::ReportExport::writeXlsx(*doc, f, &error, pr); }) ||
+               [&](const QString& f, const auto& pr) {
+                   return reports::ReportExport::writeXlsx(*doc, f, &error, pr);
+               }) ||
         !write(qrp, pages, [&](const QString& f, const auto& pr) { return doc->save(f, &error, pr); }))
         return cli::ExitFailed;
     if (!doc->notice.isEmpty())
@@ -160,10 +169,11 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitOk;
 }
 
-const cli::CommandRegistration reg(QStringLiteral("reporte"),
-                                   QStringLiteral("reporte CODIGO --desde DD/MM/AAAA --hasta DD/MM/AAAA "
-                                                  "[--tarjetas INICIAL-FINAL | --departamento ID] [--opcion N] [--orden N] "
-                                                  "[--pdf ARCHIVO] [--csv ARCHIVO] [--xlsx ARCHIVO] [--qrp ARCHIVO]"),
-                                   run, true);
+const cli::CommandRegistration
+    reg(QStringLiteral("reporte"),
+        QStringLiteral("reporte CODIGO --desde DD/MM/AAAA --hasta DD/MM/AAAA "
+                       "[--tarjetas INICIAL-FINAL | --departamento ID] [--opcion N] [--orden N] "
+                       "[--pdf ARCHIVO] [--csv ARCHIVO] [--xlsx ARCHIVO] [--qrp ARCHIVO]"),
+        run, true);
 
 } // namespace

@@ -21,7 +21,9 @@ int run(cli::CliContext& ctx, const QStringList& args)
         return cli::ExitFailed;
     cli::ProgressLine bar(ctx.err);
     core::CallbackJobContext job;
-    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
+    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
+        bar.update(done, total, text);
+    };
     job.onConfirmCancel = [](const QString&) { return true; };
     const auto outcome = [&] {
         cli::CancelOnInterrupt interrupt(job);

@@ -17,14 +17,17 @@ int run(cli::CliContext& ctx, const QStringList& args)
     QStringList rest;
     QString error;
     if (!p.positional(rest, error) || rest.size() != 1) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Uso: restaurar ARCHIVO [--reemplazar]") : error) << Qt::endl;
+        ctx.err << (error.isEmpty() ? QStringLiteral("Uso: restaurar ARCHIVO [--reemplazar]") : error)
+                << Qt::endl;
         return cli::ExitUsage;
     }
     if (!ctx.start())
         return cli::ExitFailed;
     cli::ProgressLine bar(ctx.err);
     core::CallbackJobContext job;
-    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) { bar.update(done, total, text); };
+    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
+        bar.update(done, total, text);
+    };
     job.onConfirmCancel = [](const QString&) { return true; };
     const auto outcome = [&] {
         cli::CancelOnInterrupt interrupt(job);
@@ -32,7 +35,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }();
     bar.finish();
     if (outcome == storage::Backup::Outcome::Cancelled) {
-        ctx.prompter.warning(QStringLiteral("La restauración fue cancelada; la base de datos quedó como estaba."));
+        ctx.prompter.warning(
+            QStringLiteral("La restauración fue cancelada; la base de datos quedó como estaba."));
         return cli::ExitFailed;
     }
     if (outcome != storage::Backup::Outcome::Completed) {
@@ -44,6 +48,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
 }
 
 const cli::CommandRegistration reg(QStringLiteral("restaurar"),
-                                   QStringLiteral("restaurar ARCHIVO [--reemplazar] [--esperar SEGUNDOS]"), run);
+                                   QStringLiteral("restaurar ARCHIVO [--reemplazar] [--esperar SEGUNDOS]"),
+                                   run);
 
 } // namespace

@@ -71,7 +71,8 @@ int listar(cli::CliContext& ctx)
     if (!users.list(catalogs::Users::SortColumn::UName, rows))
         return cli::ExitFailed;
     for (const auto& u : rows)
-        ctx.out << u.UName << '\t' << u.FName << '\t' << catalogs::RightsLevel::listText(u.ULevel) << Qt::endl;
+        ctx.out << u.UName << '\t' << u.FName << '\t' << catalogs::RightsLevel::listText(u.ULevel)
+                << Qt::endl;
     if (rows.isEmpty())
         ctx.err << "No hay usuarios: el programa inicia sin ventana de acceso." << Qt::endl;
     return cli::ExitOk;
@@ -189,9 +190,10 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitUsage;
 }
 
-const cli::CommandRegistration reg(QStringLiteral("usuarios"),
-                                   QStringLiteral("usuarios listar | agregar NOMBRE --nivel N --nombre-completo TEXTO "
-                                                  "| contrasena NOMBRE   (la contraseña se lee de la entrada estándar)"),
-                                   run);
+const cli::CommandRegistration
+    reg(QStringLiteral("usuarios"),
+        QStringLiteral("usuarios listar | agregar NOMBRE --nivel N --nombre-completo TEXTO "
+                       "| contrasena NOMBRE   (la contraseña se lee de la entrada estándar)"),
+        run);
 
 } // namespace

@@ -13,8 +13,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }
     if (!ctx.start())
         return cli::ExitFailed;
-    ctx.out << "Base de datos lista. División: " << ctx.session.CurrentDivisionName << " (" << ctx.session.CurrentDivisionId
-            << ")" << Qt::endl;
+    ctx.out << "Base de datos lista. División: " << ctx.session.CurrentDivisionName << " ("
+            << ctx.session.CurrentDivisionId << ")" << Qt::endl;
     return cli::ExitOk;
 }
 

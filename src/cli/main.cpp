@@ -18,7 +18,8 @@ namespace {
 
 void usage(QTextStream& err)
 {
-    err << "Uso: marcora-cli [--settings ARCHIVO] [--division ID] [--usuario NOMBRE] [--si] COMANDO [argumentos]\n"
+    err << "Uso: marcora-cli [--settings ARCHIVO] [--division ID] [--usuario NOMBRE] [--si] COMANDO "
+           "[argumentos]\n"
            "     marcora-cli --version | --ayuda\n\nComandos:\n";
     QList<cli::Command> cmds = cli::commandTable();
     std::sort(cmds.begin(), cmds.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
@@ -38,7 +39,8 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
     bool draws = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--settings") || a == QLatin1String("--division") || a == QLatin1String("--usuario")) {
+        if (a == QLatin1String("--settings") || a == QLatin1String("--division") ||
+            a == QLatin1String("--usuario")) {
             ++i;
             continue;
         }
@@ -125,7 +127,8 @@ int main(int argc, char** argv)
 
     cli::CliPrompter prompter(yes);
     core::SessionState& session = core::session();
-    cli::CliContext ctx{core::SettingsStore::locate(settingsArg), yes, division, session, prompter, out, err, userArg};
+    cli::CliContext ctx{
+        core::SettingsStore::locate(settingsArg), yes, division, session, prompter, out, err, userArg};
     const int rc = it->run(ctx, args);
     out.flush();
     err.flush();

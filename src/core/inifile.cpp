@@ -27,7 +27,8 @@ IniFile::IniFile(QString path) : m_path(std::move(path))
         const QByteArray bytes = f.readAll();
         if (!validUtf8(bytes)) {
             // Read through a UTF-8 copy; the file itself is only written if a value changes.
-            m_copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/marcora-conf-XXXXXX.ini"));
+            m_copy = std::make_unique<QTemporaryFile>(QDir::tempPath() +
+                                                      QStringLiteral("/marcora-conf-XXXXXX.ini"));
             if (m_copy->open()) {
                 m_copy->write(QString::fromLatin1(bytes).toUtf8());
                 m_copy->close();

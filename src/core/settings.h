@@ -24,8 +24,8 @@ struct Settings
     bool AnalisisErr = true;
     bool AnalisisDet = true;
     bool AnalisisContinue = true;
-    int Rounding = 0;   // minutes: 0, 5, 10, 15, 20, 30 or 60
-    int Proxim = 60;    // seconds
+    int Rounding = 0; // minutes: 0, 5, 10, 15, 20, 30 or 60
+    int Proxim = 60;  // seconds
     bool Print12Hour = true;
     bool PrintDecimalHour = false;
     int PrintDecimalHourPrecision = 1;
@@ -49,7 +49,10 @@ struct Settings
     QString DBPath;
 
     // Display formats derived from the values above: a run of zeros, or "0".
-    QString idNumberFormat() const { return IDFormat ? QString(IDDigits, QLatin1Char('0')) : QStringLiteral("0"); }
+    QString idNumberFormat() const
+    {
+        return IDFormat ? QString(IDDigits, QLatin1Char('0')) : QStringLiteral("0");
+    }
     QString idnNumberFormat() const
     {
         return (IDNNumeric && IDNFormat) ? QString(IDNDigits, QLatin1Char('0')) : QStringLiteral("0");

@@ -322,7 +322,8 @@ bool SettingsStore::writeAlias(const DatabaseAlias& alias) const
     const QString group = aliasGroup(alias.name) + QLatin1Char('/');
     QStringList keep{QStringLiteral("Driver"), QStringLiteral("Path")};
     if (alias.isPostgres())
-        keep << QStringLiteral("Host") << QStringLiteral("Port") << QStringLiteral("Database") << QStringLiteral("User");
+        keep << QStringLiteral("Host") << QStringLiteral("Port") << QStringLiteral("Database")
+             << QStringLiteral("User");
     // No stale key (least of all a password) survives in the entry.
     ini.settings().beginGroup(aliasGroup(alias.name));
     const QStringList present = ini.settings().allKeys();

@@ -14,9 +14,9 @@ QString programVersion()
 QString shippedPath(const QString& installed, const QString& inSource)
 {
     const QString app = QCoreApplication::applicationDirPath();
-    const QStringList candidates{app + QStringLiteral("/../share/marcora/") + installed,
-                                 app + QStringLiteral("/../../") + inSource, app + QStringLiteral("/../") + inSource,
-                                 QStringLiteral(MARCORA_DATADIR "/") + installed};
+    const QStringList candidates{
+        app + QStringLiteral("/../share/marcora/") + installed, app + QStringLiteral("/../../") + inSource,
+        app + QStringLiteral("/../") + inSource, QStringLiteral(MARCORA_DATADIR "/") + installed};
     for (const QString& c : candidates) {
         if (QFileInfo::exists(c))
             return QDir::cleanPath(QFileInfo(c).absoluteFilePath());

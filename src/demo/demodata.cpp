@@ -1,8 +1,8 @@
 #include "demodata.h"
 
 #include "storage/database.h"
-#include "storage/pgcopy.h"
 #include "storage/dialect.h"
+#include "storage/pgcopy.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -747,9 +747,9 @@ bool DemoData::insertPunches(QSqlDatabase& db, QString& error, qint64* inserted)
             for (const DemoPunch& p : punchesOf(e.index)) {
                 QByteArray& b = pg.buffer();
                 b.append(card).append('\t');
-                b.append(buf, std::snprintf(buf, sizeof buf, "%04d-%02d-%02d\t%02d:%02d:%02d\t", p.date.year(),
-                                            p.date.month(), p.date.day(), p.time / 3600, (p.time / 60) % 60,
-                                            p.time % 60));
+                b.append(buf, std::snprintf(buf, sizeof buf, "%04d-%02d-%02d\t%02d:%02d:%02d\t",
+                                            p.date.year(), p.date.month(), p.date.day(), p.time / 3600,
+                                            (p.time / 60) % 60, p.time % 60));
                 if (p.function > 1)
                     b.append(QByteArray::number(p.function));
                 else
@@ -763,9 +763,10 @@ bool DemoData::insertPunches(QSqlDatabase& db, QString& error, qint64* inserted)
             }
         }
         ok = ok && pg.end(error) &&
-             pg.exec("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) SELECT ID, EvDate, EvTime, 1, "
-                     "EvFunction FROM marcora_demo_in ORDER BY ID, EvDate, EvTime ON CONFLICT DO NOTHING",
-                     error);
+             pg.exec(
+                 "INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) SELECT ID, EvDate, EvTime, 1, "
+                 "EvFunction FROM marcora_demo_in ORDER BY ID, EvDate, EvTime ON CONFLICT DO NOTHING",
+                 error);
         if (!ok) {
             pg.abandon();
             db.rollback();

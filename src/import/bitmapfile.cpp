@@ -20,7 +20,9 @@ bool BitmapFile::load(const QString& path, QByteArray& data, QString& error)
         error = QString::fromLocal8Bit(strerror(errno));
         return false;
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = QStringLiteral("La fotografía no es un archivo común.");

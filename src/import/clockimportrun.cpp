@@ -26,8 +26,9 @@ ClockImportRun::ClockImportRun(QString path, ClockRecognition recognition, core:
 
 QString ClockImportRun::summary() const
 {
-    return QStringLiteral("El proceso de importación ha concluído.\r\n\r\nde %1 registros, %2 han sido importados del "
-                          "archivo: %3")
+    return QStringLiteral(
+               "El proceso de importación ha concluído.\r\n\r\nde %1 registros, %2 han sido importados del "
+               "archivo: %3")
         .arg(m_counters.processed)
         .arg(m_counters.accepted)
         .arg(m_path);
@@ -74,7 +75,8 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
         return fail(error);
     const std::unique_ptr<EventInserter> events = EventInserter::create(db, m_counters.fileSize, m_join);
     while (!events->begin(error)) {
-        if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error), core::Prompter::Icon::Warning))
+        if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error),
+                                 core::Prompter::Icon::Warning))
             return Outcome::Failed;
     }
 
@@ -140,14 +142,15 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
         return Outcome::Failed;
     }
 
-    job.progress(m_counters.bytesRead, m_counters.fileSize, QStringLiteral("Finalizando el proceso de importación..."));
+    job.progress(m_counters.bytesRead, m_counters.fileSize,
+                 QStringLiteral("Finalizando el proceso de importación..."));
     events->beforeCommit = [&](QString& why) {
-        const storage::audit::Entry entry = storage::audit::run(
-            storage::audit::Action::Importacion, QStringLiteral("Event"),
-            {{QStringLiteral("Archivo"), m_path},
-             {QStringLiteral("Procesados"), m_counters.processed},
-             {QStringLiteral("Aceptados"), m_counters.accepted},
-             {QStringLiteral("Rechazados"), m_counters.rejected}});
+        const storage::audit::Entry entry =
+            storage::audit::run(storage::audit::Action::Importacion, QStringLiteral("Event"),
+                                {{QStringLiteral("Archivo"), m_path},
+                                 {QStringLiteral("Procesados"), m_counters.processed},
+                                 {QStringLiteral("Aceptados"), m_counters.accepted},
+                                 {QStringLiteral("Rechazados"), m_counters.rejected}});
         return storage::audit::record(db, entry, why);
     };
     if (!events->commit(error)) {

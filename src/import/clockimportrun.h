@@ -34,7 +34,10 @@ public:
     // The closing message of a completed run.
     QString summary() const;
 
-    static QString cancelQuestion() { return QStringLiteral("¿Está usted seguro en detener el proceso de importación?"); }
+    static QString cancelQuestion()
+    {
+        return QStringLiteral("¿Está usted seguro en detener el proceso de importación?");
+    }
 
 private:
     Outcome fail(const QString& text);

@@ -14,14 +14,14 @@ class ClockLineParser
 public:
     enum class Result {
         Ok,
-        Overlong,    // longer than any punch line can be
-        CheckValue,  // station export line whose check value does not match its text
-        TooShort,    // shorter than the required length
-        NoLayout,    // Topdata line without its four blanks
-        Card,        // card missing, not a number, 0 or more than 15 digits
-        Date,        // day, month or year not a number, or no such date
-        Function,    // function code not a number
-        Time,        // not a time of day
+        Overlong,   // longer than any punch line can be
+        CheckValue, // station export line whose check value does not match its text
+        TooShort,   // shorter than the required length
+        NoLayout,   // Topdata line without its four blanks
+        Card,       // card missing, not a number, 0 or more than 15 digits
+        Date,       // day, month or year not a number, or no such date
+        Function,   // function code not a number
+        Time,       // not a time of day
     };
 
     // `currentYear` decides two-digit years (the system date's year in a real run).

@@ -11,7 +11,8 @@ namespace marcora::import {
 namespace {
 
 const QString kUnknown = QStringLiteral("Desconocido");
-const QString kNoEvents = QStringLiteral("El archivo seleccionado no tiene aún eventos de tarjeta que importar.");
+const QString kNoEvents =
+    QStringLiteral("El archivo seleccionado no tiene aún eventos de tarjeta que importar.");
 
 QString errorText(const QString& text)
 {
@@ -117,7 +118,9 @@ ClockRecognition ClockRecognizer::recognize(const QString& path, const core::Set
     const bool hasSecond = nextLine() == LineReader::Status::Line;
     if (overlong) {
         r.clockName = kUnknown;
-        return failed(r, QStringLiteral("El archivo seleccionado no cumple con las características para ser importado."));
+        return failed(
+            r,
+            QStringLiteral("El archivo seleccionado no cumple con las características para ser importado."));
     }
     return recognizeFirstLine(firstLine, firstLength, hasSecond, QFileInfo(path).fileName(), settings);
 }
@@ -136,8 +139,9 @@ ClockRecognition ClockRecognizer::recognizeFirstLine(QByteArrayView line, qint64
         r.layout = ClockLayout::fromSettings(settings);
         r.RequiredLength = r.layout.endPosition();
         if (L < r.RequiredLength)
-            return failed(r, QStringLiteral("El archivo seleccionado no cumple con las características para ser "
-                                            "importado."));
+            return failed(r,
+                          QStringLiteral("El archivo seleccionado no cumple con las características para ser "
+                                         "importado."));
         r.recognised = true;
         return r;
     }
@@ -149,8 +153,9 @@ ClockRecognition ClockRecognizer::recognizeFirstLine(QByteArrayView line, qint64
             return failed(r, kNoEvents);
         if (L <= 19) {
             r.clockName += QStringLiteral(" (Desconocido)");
-            return failed(r, QStringLiteral("No es posible identificar el archivo seleccionado.\r\nNo es posible "
-                                            "importar el archivo."));
+            return failed(
+                r, QStringLiteral("No es posible identificar el archivo seleccionado.\r\nNo es posible "
+                                  "importar el archivo."));
         }
         int blanks = 0;
         for (qsizetype i = 0; i < L - 1 && i < line.size(); ++i)
@@ -158,8 +163,9 @@ ClockRecognition ClockRecognizer::recognizeFirstLine(QByteArrayView line, qint64
                 ++blanks;
         if (blanks != 4) {
             r.clockName += QStringLiteral(" (Desconocido)");
-            return failed(r, QStringLiteral("El archivo seleccionado no corresponde a un reloj Topdata.\r\nNo es "
-                                            "posible importar el archivo."));
+            return failed(
+                r, QStringLiteral("El archivo seleccionado no corresponde a un reloj Topdata.\r\nNo es "
+                                  "posible importar el archivo."));
         }
         // Each Topdata line gives its own positions; only the shortest possible line is known here.
         r.RequiredLength = 20;
@@ -176,8 +182,9 @@ ClockRecognition ClockRecognizer::recognizeFirstLine(QByteArrayView line, qint64
         r.layout = layoutOf(r.format, L, 0);
         if (!StationCheck::lineMatches(line, StationCheck::HeaderTextStart)) {
             r.clockName += QStringLiteral(" (Alterado)");
-            return failed(r, QStringLiteral("El archivo seleccionado pertenece a Fichora, sin embargo ha sido "
-                                            "alterado.\r\nPor razones de seguridad no se importará el archivo."));
+            return failed(
+                r, QStringLiteral("El archivo seleccionado pertenece a Fichora, sin embargo ha sido "
+                                  "alterado.\r\nPor razones de seguridad no se importará el archivo."));
         }
         if (!hasSecondLine)
             return failed(r, kNoEvents);
@@ -220,11 +227,13 @@ ClockRecognition ClockRecognizer::recognizeFirstLine(QByteArrayView line, qint64
     r.clockName = clockName(r.format);
     r.layout = layoutOf(r.format, L, 0);
     if (r.format == ClockFormat::Dimep8506)
-        r.warning = QStringLiteral("Si este archivo fué obtenido del reloj 8606 Timepoint, por favor cambie el nombre "
-                                   "de este archivo a: Moviment.txt e intente leerlo de nuevo");
+        r.warning = QStringLiteral(
+            "Si este archivo fué obtenido del reloj 8606 Timepoint, por favor cambie el nombre "
+            "de este archivo a: Moviment.txt e intente leerlo de nuevo");
     else if (r.format == ClockFormat::Dimep8606 && L == 21)
-        r.warning = QStringLiteral("Si este archivo fué obtenido del reloj 8506, por favor cambie el nombre de este "
-                                   "archivo a: Arqmovim.txt e intente leerlo de nuevo");
+        r.warning =
+            QStringLiteral("Si este archivo fué obtenido del reloj 8506, por favor cambie el nombre de este "
+                           "archivo a: Arqmovim.txt e intente leerlo de nuevo");
     r.recognised = true;
     return r;
 }

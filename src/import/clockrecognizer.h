@@ -15,12 +15,12 @@ struct ClockRecognition
     bool recognised = false;
     ClockFormat format = ClockFormat::Unknown;
     ClockLayout layout;
-    int RequiredLength = 0;  // shortest punch line the import accepts
+    int RequiredLength = 0;   // shortest punch line the import accepts
     bool StationFile = false; // the first line is a header, not a punch
     QString caption = QStringLiteral("Reloj:");
-    QString clockName;        // the recognised clock, or why not
-    QString warning;          // doubtful identification; empty when none
-    QString message;          // full text of the warning box to show; empty when none
+    QString clockName; // the recognised clock, or why not
+    QString warning;   // doubtful identification; empty when none
+    QString message;   // full text of the warning box to show; empty when none
 
     bool topdata() const { return format == ClockFormat::Topdata; }
 };

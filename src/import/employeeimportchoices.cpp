@@ -21,11 +21,11 @@ bool EmployeeImportChoices::load(int divisionId, QString* error)
     QString readError;
     QList<storage::tables::HorarioName> working, windows;
     QList<storage::tables::DepRow> deps;
-    const bool ok =
-        storage::tables::listHorarioNames(db, divisionId, storage::tables::HorarioKinds::Working, working, readError) &&
-        storage::tables::listHorarioNames(db, divisionId, storage::tables::HorarioKinds::Overtime, windows,
-                                          readError) &&
-        storage::tables::listDeps(db, divisionId, deps, readError);
+    const bool ok = storage::tables::listHorarioNames(db, divisionId, storage::tables::HorarioKinds::Working,
+                                                      working, readError) &&
+                    storage::tables::listHorarioNames(db, divisionId, storage::tables::HorarioKinds::Overtime,
+                                                      windows, readError) &&
+                    storage::tables::listDeps(db, divisionId, deps, readError);
     if (!ok) {
         if (error)
             *error = readError;

@@ -25,7 +25,9 @@ bool EmployeeImportRun::sameFile(const QString& a, const QString& b)
         return true;
     // A symbolic or hard link names the same file under another path: only the device and the
     // inode tell.
-    struct stat sa {}, sb {};
+    struct stat sa
+    {
+    }, sb{};
     if (::stat(QFile::encodeName(a.trimmed()).constData(), &sa) != 0 ||
         ::stat(QFile::encodeName(b.trimmed()).constData(), &sb) != 0)
         return false;
@@ -39,14 +41,16 @@ EmployeeImportRun::EmployeeImportRun(EmployeeImportOptions options, core::Prompt
 
 QString EmployeeImportRun::summary() const
 {
-    return QStringLiteral("El proceso de importación ha concluído.\r\n\r\nde %1 registros, %2 han sido importados del "
-                          "archivo: %3")
+    return QStringLiteral(
+               "El proceso de importación ha concluído.\r\n\r\nde %1 registros, %2 han sido importados del "
+               "archivo: %3")
         .arg(m_counters.processed)
         .arg(m_counters.accepted)
         .arg(m_opt.sourcePath);
 }
 
-QString EmployeeImportRun::checkChoices(const QString& sourcePath, const QString& reportPath, bool scheduleChosen)
+QString EmployeeImportRun::checkChoices(const QString& sourcePath, const QString& reportPath,
+                                        bool scheduleChosen)
 {
     if (sourcePath.trimmed().isEmpty())
         return QStringLiteral("Error: Debe suministar un archivo de texto de origen.");
@@ -55,7 +59,8 @@ QString EmployeeImportRun::checkChoices(const QString& sourcePath, const QString
     if (!scheduleChosen)
         return QStringLiteral("Error: Necesita seleccionar un horario hábil válido.");
     if (sameFile(sourcePath, reportPath))
-        return QStringLiteral("Error: El archivo de origen de empleados y el de informe no pueden ser el mismo.");
+        return QStringLiteral(
+            "Error: El archivo de origen de empleados y el de informe no pueden ser el mismo.");
     return QString();
 }
 
@@ -74,9 +79,11 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
 
     QFile source(m_opt.sourcePath);
     if (!source.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("No es posible abrir el archivo %1: %2").arg(m_opt.sourcePath, source.errorString()));
+        return fail(QStringLiteral("No es posible abrir el archivo %1: %2")
+                        .arg(m_opt.sourcePath, source.errorString()));
     if (sameFile(m_opt.sourcePath, m_opt.reportPath))
-        return fail(QStringLiteral("El archivo de origen de empleados y el de informe no pueden ser el mismo."));
+        return fail(
+            QStringLiteral("El archivo de origen de empleados y el de informe no pueden ser el mismo."));
     // The report is written beside its target and takes its place only when the run commits, so
     // a failed or cancelled run leaves whatever file was there untouched.
     QSaveFile report(m_opt.reportPath);
@@ -108,7 +115,8 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
     }
     storage::LockedTransaction tx(db);
     while (!tx.begin(QStringLiteral("Emplea"), error)) {
-        if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error), core::Prompter::Icon::Warning)) {
+        if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error),
+                                 core::Prompter::Icon::Warning)) {
             dropReport();
             return Outcome::Failed;
         }
@@ -131,8 +139,8 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
 
     // Lines are numbered as in the file, from 0, so blank lines passed over still count.
     auto writeReport = [&](const QString& line, const QString& reason) {
-        const QString text = QStringLiteral("Linea %1:").arg(reader.lineNumber() - 1) + line + QLatin1Char('\n') +
-                             reason + QLatin1Char('\n');
+        const QString text = QStringLiteral("Linea %1:").arg(reader.lineNumber() - 1) + line +
+                             QLatin1Char('\n') + reason + QLatin1Char('\n');
         return report.write(text.toUtf8()) >= 0;
     };
     auto refresh = [&]() {
@@ -198,8 +206,9 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
                 }
                 accepted = true;
                 ++m_updated;
-                if (!writeReport(line, QStringLiteral("El empleado con número de tarjeta %1 ha sido actualizado.")
-                                           .arg(rec.card))) {
+                if (!writeReport(line,
+                                 QStringLiteral("El empleado con número de tarjeta %1 ha sido actualizado.")
+                                     .arg(rec.card))) {
                     abandon(report.errorString());
                     return Outcome::Failed;
                 }
@@ -225,18 +234,19 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
         }
     }
 
-    job.progress(m_counters.bytesRead, m_counters.fileSize, QStringLiteral("Finalizando el proceso de importación..."));
+    job.progress(m_counters.bytesRead, m_counters.fileSize,
+                 QStringLiteral("Finalizando el proceso de importación..."));
     if (!report.flush() || report.error() != QFileDevice::NoError) {
         abandon(report.errorString());
         return Outcome::Failed;
     }
-    const storage::audit::Entry entry = storage::audit::run(
-        storage::audit::Action::Importacion, QStringLiteral("Emplea"),
-        {{QStringLiteral("Archivo"), m_opt.sourcePath},
-         {QStringLiteral("Procesados"), m_counters.processed},
-         {QStringLiteral("Aceptados"), m_counters.accepted},
-         {QStringLiteral("Actualizados"), m_updated},
-         {QStringLiteral("Rechazados"), m_counters.rejected}});
+    const storage::audit::Entry entry =
+        storage::audit::run(storage::audit::Action::Importacion, QStringLiteral("Emplea"),
+                            {{QStringLiteral("Archivo"), m_opt.sourcePath},
+                             {QStringLiteral("Procesados"), m_counters.processed},
+                             {QStringLiteral("Aceptados"), m_counters.accepted},
+                             {QStringLiteral("Actualizados"), m_updated},
+                             {QStringLiteral("Rechazados"), m_counters.rejected}});
     if (!storage::audit::record(db, entry, error) || !tx.commit(error)) {
         abandon(error);
         return Outcome::Failed;

@@ -19,9 +19,9 @@ struct EmployeeImportOptions
     QString sourcePath;
     QString reportPath;
     int divisionId = 0;
-    int normal = 0;                 // Horario.ID of the working schedule (required)
-    std::optional<int> extra;       // overtime window
-    std::optional<int> department;  // Dep.ID
+    int normal = 0;                // Horario.ID of the working schedule (required)
+    std::optional<int> extra;      // overtime window
+    std::optional<int> department; // Dep.ID
     // "Si empleado ya existe:" "Actualizar": an employee of the same card in this division gets
     // the line's names, payroll number, additional fields (and photograph when one is named);
     // its card, schedules, department and division stay. Off ("No modificar"): refused.
@@ -49,7 +49,10 @@ public:
     // Called with the path of each photograph as it is loaded (the run window shows it).
     std::function<void(const QString& path)> onPicture;
 
-    static QString cancelQuestion() { return QStringLiteral("¿Está usted seguro en detener el proceso de importación?"); }
+    static QString cancelQuestion()
+    {
+        return QStringLiteral("¿Está usted seguro en detener el proceso de importación?");
+    }
 
     // The checks of the import window's "&Aceptar", in order: the first failure's full message
     // ("Error: ..."), empty when the choices can be run.

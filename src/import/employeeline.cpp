@@ -67,7 +67,9 @@ QString EmployeeLine::validate(const QStringList& f, const std::array<QString, 5
     for (int k = 0; k < 5; ++k) {
         out.add[k] = f.value(5 + k);
         if (out.add[k].size() > 50)
-            return QStringLiteral("El campo adicional %1 (%2) debe ser hasta de 50 caracteres.").arg(k + 1).arg(labels[k]);
+            return QStringLiteral("El campo adicional %1 (%2) debe ser hasta de 50 caracteres.")
+                .arg(k + 1)
+                .arg(labels[k]);
     }
 
     const QString photo = f.value(10);

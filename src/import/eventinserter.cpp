@@ -78,10 +78,7 @@ public:
         : m_db(std::move(db)), m_h(h), m_expectedBytes(expectedBytes), m_joined(joined)
     {
     }
-    ~SqliteInserter() override
-    {
-        finalize();
-    }
+    ~SqliteInserter() override { finalize(); }
 
     bool begin(QString& error) override
     {

@@ -30,7 +30,8 @@ public:
     // `expectedBytes`: the size of the file being imported, to size the engine's cache.
     // `joined`: the caller has a transaction open already (and has taken the write lock); the
     // rows join it, and the caller commits or rolls back the whole of it.
-    static std::unique_ptr<EventInserter> create(QSqlDatabase db, qint64 expectedBytes = 0, bool joined = false);
+    static std::unique_ptr<EventInserter> create(QSqlDatabase db, qint64 expectedBytes = 0,
+                                                 bool joined = false);
 
     // Starts the transaction and locks the table. On failure nothing is left open.
     virtual bool begin(QString& error) = 0;

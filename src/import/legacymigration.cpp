@@ -29,10 +29,11 @@ using storage::Dialect;
 // Tables whose rows make an installation "hold data"; a replacing run empties them first.
 const QStringList& dataTables()
 {
-    static const QStringList t = {QStringLiteral("Empresa"), QStringLiteral("Dep"),     QStringLiteral("Emplea"),
-                                  QStringLiteral("Horario"), QStringLiteral("Inhabil"), QStringLiteral("Permiso"),
-                                  QStringLiteral("Event"),   QStringLiteral("Proceso"), QStringLiteral("Puntual"),
-                                  QStringLiteral("Bitacora")};
+    static const QStringList t = {QStringLiteral("Empresa"), QStringLiteral("Dep"),
+                                  QStringLiteral("Emplea"),  QStringLiteral("Horario"),
+                                  QStringLiteral("Inhabil"), QStringLiteral("Permiso"),
+                                  QStringLiteral("Event"),   QStringLiteral("Proceso"),
+                                  QStringLiteral("Puntual"), QStringLiteral("Bitacora")};
     return t;
 }
 
@@ -111,7 +112,8 @@ QString shown(const QVariant& raw, int fieldType)
         return QStringLiteral("(vacío)");
     switch (raw.typeId()) {
     case QMetaType::QByteArray:
-        if (fieldType == ParadoxTable::Alpha || fieldType == ParadoxTable::Memo || fieldType == ParadoxTable::FmtMemo)
+        if (fieldType == ParadoxTable::Alpha || fieldType == ParadoxTable::Memo ||
+            fieldType == ParadoxTable::FmtMemo)
             return fromWindows1252(raw.toByteArray()).left(60);
         return QStringLiteral("(%1 bytes)").arg(raw.toByteArray().size());
     case QMetaType::QDate:
@@ -190,7 +192,9 @@ bool convert(const QVariant& raw, const Target& t, QVariant& out, QString& reaso
         while (s.endsWith(QLatin1Char(' ')))
             s.chop(1);
         if (s.size() > t.width) {
-            reason = QStringLiteral("el texto tiene %1 caracteres y la columna admite %2").arg(s.size()).arg(t.width);
+            reason = QStringLiteral("el texto tiene %1 caracteres y la columna admite %2")
+                         .arg(s.size())
+                         .arg(t.width);
             return false;
         }
         if (t.key && s.isEmpty()) {
@@ -231,8 +235,9 @@ bool convert(const QVariant& raw, const Target& t, QVariant& out, QString& reaso
         }
         if (raw.typeId() == QMetaType::QByteArray) {
             const QString s = textOf(raw).trimmed().toUpper();
-            static const QStringList yes = {QStringLiteral("T"), QStringLiteral("TRUE"), QStringLiteral("S"),
-                                            QStringLiteral("SI"), QStringLiteral("SÍ"), QStringLiteral("1")};
+            static const QStringList yes = {QStringLiteral("T"),  QStringLiteral("TRUE"),
+                                            QStringLiteral("S"),  QStringLiteral("SI"),
+                                            QStringLiteral("SÍ"), QStringLiteral("1")};
             static const QStringList no = {QStringLiteral("F"), QStringLiteral("FALSE"), QStringLiteral("N"),
                                            QStringLiteral("NO"), QStringLiteral("0")};
             if (yes.contains(s) || no.contains(s)) {
@@ -417,9 +422,10 @@ LegacyMigration::Result LegacyMigration::run(core::JobContext& job)
         if (!s.table->open(s.path, QString(), &why)) {
             s.problem = why;
         } else if (!s.table->passwordMatches(m_options.tablePassword)) {
-            s.problem = QStringLiteral("%1: la tabla está protegida con una contraseña distinta de la del valor "
-                                       "TablePassword de la configuración")
-                            .arg(s.path);
+            s.problem =
+                QStringLiteral("%1: la tabla está protegida con una contraseña distinta de la del valor "
+                               "TablePassword de la configuración")
+                    .arg(s.path);
         } else if (s.table->hasMemoFields() && s.memoPath.isEmpty()) {
             s.problem = QStringLiteral("%1: falta su archivo de memos (%2.mb)").arg(s.path, s.def->name);
         } else if (s.table->hasMemoFields()) {
@@ -444,7 +450,8 @@ LegacyMigration::Result LegacyMigration::run(core::JobContext& job)
                     t.sourceType = fields.at(t.source).type;
                     used.insert(c.name.toLower());
                 } else if (t.key) {
-                    s.problem = QStringLiteral("%1: le falta la columna %2, parte de la clave").arg(s.path, c.name);
+                    s.problem =
+                        QStringLiteral("%1: le falta la columna %2, parte de la clave").arg(s.path, c.name);
                 } else {
                     tr.completed << c.name;
                 }
@@ -544,7 +551,8 @@ LegacyMigration::Result LegacyMigration::run(core::JobContext& job)
                     !storage::PasswordHash::isHash(out.toString())) {
                     const QString hashed = storage::PasswordHash::hash(out.toString());
                     if (hashed.isEmpty())
-                        return failed(QStringLiteral("No fue posible proteger las contraseñas de los usuarios."));
+                        return failed(
+                            QStringLiteral("No fue posible proteger las contraseñas de los usuarios."));
                     out = hashed;
                 }
                 if (t.key)
@@ -649,7 +657,10 @@ QStringList LegacyMigration::report(const Result& result)
             if (r.row == 0)
                 out << QStringLiteral("  %1, toda la tabla: %2").arg(r.table, r.reason);
             else
-                out << QStringLiteral("  %1, renglón %2, %3 = '%4': %5").arg(r.table).arg(r.row).arg(r.column, r.value, r.reason);
+                out << QStringLiteral("  %1, renglón %2, %3 = '%4': %5")
+                           .arg(r.table)
+                           .arg(r.row)
+                           .arg(r.column, r.value, r.reason);
         }
     }
     switch (result.outcome) {

@@ -38,10 +38,10 @@ public:
         qint64 read = 0;
         qint64 written = 0;
         qint64 refused = 0;
-        qint64 kept = 0;          // rows of the current installation that took precedence (users, functions)
-        bool leftOut = false;     // the whole table could not be read
-        QStringList completed;    // current columns the old table lacked (left empty, as the upgrade does)
-        QStringList ignored;      // old columns the current table has no place for
+        qint64 kept = 0;       // rows of the current installation that took precedence (users, functions)
+        bool leftOut = false;  // the whole table could not be read
+        QStringList completed; // current columns the old table lacked (left empty, as the upgrade does)
+        QStringList ignored;   // old columns the current table has no place for
     };
     enum class Outcome { Completed, HoldsData, Stopped, Cancelled, Failed };
     struct Result

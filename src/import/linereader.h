@@ -10,8 +10,9 @@ namespace marcora::import {
 
 // Reads a text file line by line in fixed-size chunks, so memory stays flat whatever the file's
 // size. CR, LF and CR LF each end a line (files pass through editors and clocks of every kind),
-// a last line may lack its end, and a UTF-8 byte order mark at the start is skipped. A line longer than `maxLineLength` is not kept: it is reported as
-// overlong (its length still counted) so the caller can refuse it.
+// a last line may lack its end, and a UTF-8 byte order mark at the start is skipped. A line longer than
+// `maxLineLength` is not kept: it is reported as overlong (its length still counted) so the caller can refuse
+// it.
 class LineReader
 {
 public:

@@ -73,7 +73,8 @@ quint32 le32(const uchar* p)
 
 bool isBlob(int type)
 {
-    return type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBLOb || type == pxfGraphic || type == pxfOLE;
+    return type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBLOb || type == pxfGraphic ||
+           type == pxfOLE;
 }
 
 } // namespace
@@ -114,8 +115,10 @@ bool ParadoxTable::open(const QString& path, const QString& memoPath, QString* e
     m_h->doc = PX_new3(collectError, nullptr, nullptr, nullptr, &m_h->error);
     if (!m_h->doc || PX_open_fp(m_h->doc, m_h->fp) < 0) {
         if (error)
-            *error = QStringLiteral("%1: no es posible leer la tabla%2")
-                         .arg(path, m_h->error.isEmpty() ? QString() : QStringLiteral(" (") + m_h->error + QLatin1Char(')'));
+            *error =
+                QStringLiteral("%1: no es posible leer la tabla%2")
+                    .arg(path, m_h->error.isEmpty() ? QString()
+                                                    : QStringLiteral(" (") + m_h->error + QLatin1Char(')'));
         return false;
     }
     const int n = PX_get_num_fields(m_h->doc);
@@ -174,7 +177,8 @@ bool ParadoxTable::passwordMatches(const QString& password) const
     if (!isEncrypted())
         return true;
     // The header's key is 32 bits; the library may hand it over sign-extended.
-    return quint32(px_passwd_checksum(password.toLatin1().constData())) == quint32(m_h->doc->px_head->px_encryption);
+    return quint32(px_passwd_checksum(password.toLatin1().constData())) ==
+           quint32(m_h->doc->px_head->px_encryption);
 }
 
 bool ParadoxTable::blobValue(const char* field, int length, QVariant& out, QString& problem)
@@ -244,7 +248,8 @@ bool ParadoxTable::read(int index, QVariantList& values, QStringList& fieldProbl
             *error = QStringLiteral("%1: no es posible leer el registro %2%3")
                          .arg(m_path)
                          .arg(index + 1)
-                         .arg(m_h->error.isEmpty() ? QString() : QStringLiteral(" (") + m_h->error + QLatin1Char(')'));
+                         .arg(m_h->error.isEmpty() ? QString()
+                                                   : QStringLiteral(" (") + m_h->error + QLatin1Char(')'));
         return false;
     }
     const int n = int(m_fields.size());

@@ -22,9 +22,23 @@ public:
     };
     // Paradox field type codes the conversions look at.
     enum Type {
-        Alpha = 0x01, Date = 0x02, Short = 0x03, Long = 0x04, Currency = 0x05, Number = 0x06,
-        Logical = 0x09, Memo = 0x0C, Blob = 0x0D, FmtMemo = 0x0E, Ole = 0x0F, Graphic = 0x10,
-        Time = 0x14, Timestamp = 0x15, AutoInc = 0x16, Bcd = 0x17, Bytes = 0x18
+        Alpha = 0x01,
+        Date = 0x02,
+        Short = 0x03,
+        Long = 0x04,
+        Currency = 0x05,
+        Number = 0x06,
+        Logical = 0x09,
+        Memo = 0x0C,
+        Blob = 0x0D,
+        FmtMemo = 0x0E,
+        Ole = 0x0F,
+        Graphic = 0x10,
+        Time = 0x14,
+        Timestamp = 0x15,
+        AutoInc = 0x16,
+        Bcd = 0x17,
+        Bytes = 0x18
     };
 
     ParadoxTable();

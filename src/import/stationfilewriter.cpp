@@ -24,7 +24,10 @@ QByteArray digits(qint64 v, int width)
 
 } // namespace
 
-StationFileWriter::StationFileWriter(QIODevice& out, QByteArray lineEnd) : m_out(out), m_eol(std::move(lineEnd)) {}
+StationFileWriter::StationFileWriter(QIODevice& out, QByteArray lineEnd)
+    : m_out(out), m_eol(std::move(lineEnd))
+{
+}
 
 QByteArray StationFileWriter::headerLine(const QString& stationName, const QDateTime& exportedAt)
 {

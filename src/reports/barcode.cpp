@@ -13,7 +13,8 @@ QList<QPair<int, int>> Barcode::interleaved2of5(const QString& digits, int* modu
         return bars;
     symbol->symbology = BARCODE_C25INTER;
     const QByteArray data = digits.toLatin1();
-    const int rc = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
+    const int rc =
+        ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
     if (rc >= ZINT_ERROR) {
         if (error)
             *error = QString::fromLatin1(symbol->errtxt);

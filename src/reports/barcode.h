@@ -11,7 +11,8 @@ class Barcode
 public:
     // Bars as (first module, width in modules) from the left; empty with `error` set when the
     // text cannot be encoded.
-    static QList<QPair<int, int>> interleaved2of5(const QString& digits, int* modules, QString* error = nullptr);
+    static QList<QPair<int, int>> interleaved2of5(const QString& digits, int* modules,
+                                                  QString* error = nullptr);
 };
 
 } // namespace marcora::reports

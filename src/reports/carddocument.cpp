@@ -60,7 +60,8 @@ void drawBarcode(QPainter& p, const QRectF& box, const QString& digits)
     const qreal module = box.width() / (modules + 2 * kQuiet);
     const qreal left = box.left() + kQuiet * module;
     for (const auto& bar : bars)
-        p.fillRect(u(QRectF(left + bar.first * module, box.top(), bar.second * module, box.height())), Qt::black);
+        p.fillRect(u(QRectF(left + bar.first * module, box.top(), bar.second * module, box.height())),
+                   Qt::black);
 }
 
 } // namespace
@@ -127,7 +128,8 @@ void CardDocument::paintCard(QPainter& p, const CardTemplate& layout, const Card
                 p.drawRect(u(e.rect));
                 p.setFont(fontFor(6, false));
                 p.drawText(u(e.rect), Qt::AlignCenter | Qt::TextWordWrap,
-                           e.type == CardElement::Type::Photo ? QStringLiteral("Fotografía") : QStringLiteral("Imagen"));
+                           e.type == CardElement::Type::Photo ? QStringLiteral("Fotografía")
+                                                              : QStringLiteral("Imagen"));
             }
             break;
         }
@@ -202,7 +204,8 @@ bool CardDocument::writePdf(const QString& fileName, QString* error) const
         QPainter p;
         if (!p.begin(&writer)) {
             if (error)
-                *error = QStringLiteral("No es posible escribir el archivo ") + fileName + QStringLiteral(".");
+                *error =
+                    QStringLiteral("No es posible escribir el archivo ") + fileName + QStringLiteral(".");
             file.cancelWriting();
             return false;
         }

@@ -63,7 +63,8 @@ bool CardSheet::load(const ReportSelection& sel, bool checkDigit, int version, Q
         r.insert(QStringLiteral("Numero Tarjeta con Formato"), core::FormatCardNumber(v(0), st));
         r.insert(QStringLiteral("Numero Nomina con Formato"), core::FormatPayrollNumber(v(1), st));
         r.insert(QStringLiteral("Numero Codigo de Barras"),
-                 q.value(0).isNull() ? QStringLiteral("00") : core::BuildBarcodeNumber(v(0), checkDigit, version, st));
+                 q.value(0).isNull() ? QStringLiteral("00")
+                                     : core::BuildBarcodeNumber(v(0), checkDigit, version, st));
         const QByteArray picture = q.value(16).toByteArray();
         if (!picture.isEmpty())
             row.photo = QImage::fromData(picture);
@@ -90,17 +91,21 @@ CardDocument CardSheet::build(const QByteArray& templateJson, const QList<Row>& 
 
 QStringList CardSheet::fieldNames(const core::SessionState& session)
 {
-    QStringList out{QStringLiteral("Numero de Tarjeta"), QStringLiteral("Numero de Nomina"), QStringLiteral("Nombre"),
-                    QStringLiteral("Apellido Paterno"),  QStringLiteral("Apellido Materno"), QStringLiteral("Nombre Completo")};
+    QStringList out{QStringLiteral("Numero de Tarjeta"),
+                    QStringLiteral("Numero de Nomina"),
+                    QStringLiteral("Nombre"),
+                    QStringLiteral("Apellido Paterno"),
+                    QStringLiteral("Apellido Materno"),
+                    QStringLiteral("Nombre Completo")};
     for (int i = 0; i < 5; ++i) {
         const QString label = session.config.EmpFldName[size_t(i)].trimmed();
         if (!label.isEmpty() && !out.contains(label))
             out << label;
     }
-    out << QStringLiteral("Nombre de Horario") << QStringLiteral("Empresa Corto") << QStringLiteral("Empresa Nombre")
-        << QStringLiteral("Empresa Descripcion") << QStringLiteral("Departamento")
-        << QStringLiteral("Numero Tarjeta con Formato") << QStringLiteral("Numero Nomina con Formato")
-        << QStringLiteral("Numero Codigo de Barras");
+    out << QStringLiteral("Nombre de Horario") << QStringLiteral("Empresa Corto")
+        << QStringLiteral("Empresa Nombre") << QStringLiteral("Empresa Descripcion")
+        << QStringLiteral("Departamento") << QStringLiteral("Numero Tarjeta con Formato")
+        << QStringLiteral("Numero Nomina con Formato") << QStringLiteral("Numero Codigo de Barras");
     return out;
 }
 

@@ -32,8 +32,8 @@ int alignOf(const QString& a)
     return Qt::AlignLeft;
 }
 
-CardElement text(const QString& field, const QRectF& r, qreal size, bool bold = false, int align = Qt::AlignLeft,
-                 const QString& prefix = QString())
+CardElement text(const QString& field, const QRectF& r, qreal size, bool bold = false,
+                 int align = Qt::AlignLeft, const QString& prefix = QString())
 {
     CardElement e;
     e.type = CardElement::Type::Text;
@@ -76,7 +76,8 @@ bool CardTemplate::fromJson(const QByteArray& json, CardTemplate& out, QString* 
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
         if (error)
-            *error = pe.error != QJsonParseError::NoError ? pe.errorString() : QStringLiteral("no es una plantilla");
+            *error = pe.error != QJsonParseError::NoError ? pe.errorString()
+                                                          : QStringLiteral("no es una plantilla");
         return false;
     }
     const QJsonObject t = doc.object();
@@ -138,9 +139,12 @@ QByteArray CardTemplate::toJson() const
                      {QStringLiteral("height"), pageSize.height()},
                      {QStringLiteral("marginX"), marginX},
                      {QStringLiteral("marginY"), marginY}};
-    QJsonObject card{{QStringLiteral("width"), cardSize.width()}, {QStringLiteral("height"), cardSize.height()},
-                     {QStringLiteral("columns"), columns},        {QStringLiteral("rows"), rows},
-                     {QStringLiteral("gapX"), gapX},              {QStringLiteral("gapY"), gapY},
+    QJsonObject card{{QStringLiteral("width"), cardSize.width()},
+                     {QStringLiteral("height"), cardSize.height()},
+                     {QStringLiteral("columns"), columns},
+                     {QStringLiteral("rows"), rows},
+                     {QStringLiteral("gapX"), gapX},
+                     {QStringLiteral("gapY"), gapY},
                      {QStringLiteral("frame"), frame}};
     QJsonArray list;
     for (const CardElement& e : items) {
@@ -194,8 +198,8 @@ bool CardTemplate::load(const QString& path, CardTemplate& out, QString* error)
     QString why;
     if (!fromJson(f.readAll(), out, &why)) {
         if (error)
-            *error = QStringLiteral("El archivo ") + path + QStringLiteral(" no es una plantilla válida: ") + why +
-                     QStringLiteral(".");
+            *error = QStringLiteral("El archivo ") + path + QStringLiteral(" no es una plantilla válida: ") +
+                     why + QStringLiteral(".");
         return false;
     }
     return true;
@@ -208,9 +212,10 @@ bool CardTemplate::save(const QString& path, QString* error) const
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         if (error)
             *error = QStringLiteral("No es posible escribir el archivo ") + path + QStringLiteral(": ") +
-                     (QFileInfo::exists(QFileInfo(path).absolutePath()) ? QStringLiteral("no se tiene permiso de "
-                                                                                          "escritura o no hay espacio")
-                                                                        : QStringLiteral("la carpeta no existe")) +
+                     (QFileInfo::exists(QFileInfo(path).absolutePath())
+                          ? QStringLiteral("no se tiene permiso de "
+                                           "escritura o no hay espacio")
+                          : QStringLiteral("la carpeta no existe")) +
                      QStringLiteral(".");
         return false;
     }
@@ -221,8 +226,8 @@ QStringList CardTemplate::unknownFields(const QStringList& known) const
 {
     QStringList out;
     for (const CardElement& e : items)
-        if ((e.type == CardElement::Type::Text || e.type == CardElement::Type::Barcode) && !e.field.isEmpty() &&
-            !known.contains(e.field) && !out.contains(e.field))
+        if ((e.type == CardElement::Type::Text || e.type == CardElement::Type::Barcode) &&
+            !e.field.isEmpty() && !known.contains(e.field) && !out.contains(e.field))
             out << e.field;
     return out;
 }
@@ -244,7 +249,8 @@ CardTemplate CardTemplate::defaultCard()
              QStringLiteral("Tarjeta: ")),
         text(QStringLiteral("Numero Nomina con Formato"), QRectF(70, 74, 165, 11), 7, false, Qt::AlignLeft,
              QStringLiteral("Nómina: ")),
-        shape(CardElement::Type::Barcode, QRectF(20, 102, 203, 34), QStringLiteral("Numero Codigo de Barras")),
+        shape(CardElement::Type::Barcode, QRectF(20, 102, 203, 34),
+              QStringLiteral("Numero Codigo de Barras")),
         text(QStringLiteral("Numero Codigo de Barras"), QRectF(8, 138, 227, 10), 7, false, Qt::AlignHCenter),
     };
     return t;

@@ -15,16 +15,16 @@ struct CardElement
     enum class Type { Text, Barcode, Photo, Image, Line, Frame };
 
     Type type = Type::Text;
-    QRectF rect;      // Line: from topLeft to bottomRight
-    QString field;    // data field shown (text, barcode); empty for fixed text
-    QString text;     // fixed text
-    QString prefix;   // written before a field's value
-    qreal size = 8;   // font size in points
+    QRectF rect;    // Line: from topLeft to bottomRight
+    QString field;  // data field shown (text, barcode); empty for fixed text
+    QString text;   // fixed text
+    QString prefix; // written before a field's value
+    qreal size = 8; // font size in points
     bool bold = false;
-    int align = 1;    // Qt::AlignLeft, AlignHCenter or AlignRight
+    int align = 1;       // Qt::AlignLeft, AlignHCenter or AlignRight
     bool shrink = false; // a long value shrinks to fit; otherwise it is cut at the box
-    qreal pen = 0.6;  // line and frame width in points
-    QByteArray image; // Image: the picture file's bytes (PNG, JPEG ...)
+    qreal pen = 0.6;     // line and frame width in points
+    QByteArray image;    // Image: the picture file's bytes (PNG, JPEG ...)
 
     bool operator==(const CardElement& o) const = default;
 };

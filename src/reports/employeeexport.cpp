@@ -43,8 +43,8 @@ QString EmployeeExport::cardText(const QString& id)
 QString EmployeeExport::formatLine(EmployeeExportFormat format, const EmployeeExportRow& row)
 {
     const QString card = cardText(row.id);
-    const QStringList values{row.id2, row.name, row.pat, row.mat, row.add[0], row.add[1],
-                             row.add[2], row.add[3], row.add[4]};
+    const QStringList values{row.id2,    row.name,   row.pat,    row.mat,   row.add[0],
+                             row.add[1], row.add[2], row.add[3], row.add[4]};
     switch (format) {
     case EmployeeExportFormat::Dimep: {
         // The clock software's reader knows no quoting: separators, quotes and line breaks in a
@@ -52,7 +52,9 @@ QString EmployeeExport::formatLine(EmployeeExportFormat format, const EmployeeEx
         QString line = ExportFile::blanked(card, QStringLiteral(";\"")).rightJustified(20, QLatin1Char('0')) +
                        QLatin1Char(';');
         if (!row.full.isEmpty())
-            line += ExportFile::blanked(row.full, QStringLiteral(";\"")).left(30).leftJustified(30, QLatin1Char(' '));
+            line += ExportFile::blanked(row.full, QStringLiteral(";\""))
+                        .left(30)
+                        .leftJustified(30, QLatin1Char(' '));
         line += QStringLiteral(";0;000;1;00;000000");
         return line;
     }
@@ -67,7 +69,8 @@ QString EmployeeExport::formatLine(EmployeeExportFormat format, const EmployeeEx
     case EmployeeExportFormat::Fixed: {
         QString line = ExportFile::blanked(card).rightJustified(15, QLatin1Char('0'));
         for (const QString& v : values)
-            line += ExportFile::blanked(v).rightJustified(30, QLatin1Char(' ')); // a longer value is written whole
+            line += ExportFile::blanked(v).rightJustified(
+                30, QLatin1Char(' ')); // a longer value is written whole
         return line;
     }
     }
@@ -104,7 +107,8 @@ ExportOutcome EmployeeExport::run(core::JobContext& job)
     if (!m_loaded && !load())
         return ExportOutcome::Failed;
     if (m_rows.isEmpty()) {
-        m_prompter.info(QStringLiteral("Información: En el rango de datos especificado no hay datos que exportar."));
+        m_prompter.info(
+            QStringLiteral("Información: En el rango de datos especificado no hay datos que exportar."));
         return ExportOutcome::Empty;
     }
     ExportFile file(m_path, m_encoding);
@@ -136,14 +140,16 @@ ExportOutcome EmployeeExport::run(core::JobContext& job)
     {
         // The file is written; an entry that cannot be added is no reason to call it failed.
         QString ignored;
-        storage::audit::recordAlone(storage::audit::run(storage::audit::Action::Exportacion, QStringLiteral("Emplea"),
+        storage::audit::recordAlone(storage::audit::run(storage::audit::Action::Exportacion,
+                                                        QStringLiteral("Emplea"),
                                                         {{QStringLiteral("Archivo"), m_path},
                                                          {QStringLiteral("Formato"), int(m_format)},
                                                          {QStringLiteral("Registros"), m_count}}),
                                     ignored);
     }
     m_prompter.info(QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n") +
-                    QString::number(m_count) + QStringLiteral(" registros han sido escritos al archivo: \r\n") + m_path);
+                    QString::number(m_count) +
+                    QStringLiteral(" registros han sido escritos al archivo: \r\n") + m_path);
     return ExportOutcome::Completed;
 }
 

@@ -50,15 +50,16 @@ ExportFile::~ExportFile()
     discard();
 }
 
-QString ExportFile::fileError(const QString& action, const QString& path, const QFileDevice& file, int savedErrno)
+QString ExportFile::fileError(const QString& action, const QString& path, const QFileDevice& file,
+                              int savedErrno)
 {
     int err = savedErrno;
     if (!err && file.error() == QFileDevice::OpenError && !QFileInfo(path).absoluteDir().exists())
         err = ENOENT;
     if (!err && !QFileInfo(path).absoluteDir().exists())
         err = ENOENT;
-    return QStringLiteral("No es posible ") + action + QStringLiteral(" el archivo ") + path + QStringLiteral(": ") +
-           reason(err) + QStringLiteral(".");
+    return QStringLiteral("No es posible ") + action + QStringLiteral(" el archivo ") + path +
+           QStringLiteral(": ") + reason(err) + QStringLiteral(".");
 }
 
 bool ExportFile::create(QString& error)
@@ -101,13 +102,14 @@ QByteArray ExportFile::toWindows1252(const QString& text)
 
 QByteArray ExportFile::encode(const QString& line, ExportEncoding encoding)
 {
-    return (encoding == ExportEncoding::Utf8 ? line.toUtf8() : toWindows1252(line)) + QByteArrayLiteral("\r\n");
+    return (encoding == ExportEncoding::Utf8 ? line.toUtf8() : toWindows1252(line)) +
+           QByteArrayLiteral("\r\n");
 }
 
 QString ExportFile::quoted(const QString& value, QChar separator)
 {
-    if (!value.contains(separator) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\r')) &&
-        !value.contains(QLatin1Char('\n')))
+    if (!value.contains(separator) && !value.contains(QLatin1Char('"')) &&
+        !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')))
         return value;
     QString v = value;
     v.replace(QLatin1Char('"'), QStringLiteral("\"\""));

@@ -46,7 +46,8 @@ public:
     // readers know no quoting.
     static QString blanked(const QString& value, const QString& chars = QString());
     // "No es posible <action> el archivo <path>: <reason>" for a failed file operation.
-    static QString fileError(const QString& action, const QString& path, const QFileDevice& file, int savedErrno);
+    static QString fileError(const QString& action, const QString& path, const QFileDevice& file,
+                             int savedErrno);
 
 private:
     QSaveFile m_file;

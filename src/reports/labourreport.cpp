@@ -75,16 +75,20 @@ QList<TableColumn> LabourReport::columns(int code)
     QList<TableColumn> c = employeeColumns();
     c << TableColumn{QStringLiteral("Fecha"), T::Date} << TableColumn{QStringLiteral("Tipo")};
     if (code == 3010 || code == 3011) {
-        c << TableColumn{QStringLiteral("Entrada"), T::ClockTime} << TableColumn{QStringLiteral("Salida"), T::ClockTime}
+        c << TableColumn{QStringLiteral("Entrada"), T::ClockTime}
+          << TableColumn{QStringLiteral("Salida"), T::ClockTime}
           << TableColumn{QStringLiteral("Comida: Sal."), T::ClockTime}
           << TableColumn{QStringLiteral("Comida: Reg."), T::ClockTime};
         if (code == 3010)
             c << TableColumn{QStringLiteral("Comida: Total"), T::Duration};
-        c << TableColumn{QStringLiteral("Horas: Lab."), T::Duration} << TableColumn{QStringLiteral("Horas: Aut."), T::Duration}
+        c << TableColumn{QStringLiteral("Horas: Lab."), T::Duration}
+          << TableColumn{QStringLiteral("Horas: Aut."), T::Duration}
           << TableColumn{QStringLiteral("T.Extra: Hecho"), T::Duration}
           << TableColumn{QStringLiteral("T.Extra: Aut."), T::Duration}
-          << TableColumn{QStringLiteral("Retraso"), T::Duration} << TableColumn{QStringLiteral("Retraso: Aut.")}
-          << TableColumn{QStringLiteral("Sal. Antes"), T::Duration} << TableColumn{QStringLiteral("Sal. Antes: Aut.")}
+          << TableColumn{QStringLiteral("Retraso"), T::Duration}
+          << TableColumn{QStringLiteral("Retraso: Aut.")}
+          << TableColumn{QStringLiteral("Sal. Antes"), T::Duration}
+          << TableColumn{QStringLiteral("Sal. Antes: Aut.")}
           << TableColumn{code == 3011 ? QStringLiteral("Lab.") : QStringLiteral("Trabajó")}
           << TableColumn{QStringLiteral("Falta")} << TableColumn{QStringLiteral("Permiso")};
         return c;
@@ -99,9 +103,10 @@ QList<TableColumn> LabourReport::columns(int code)
       << TableColumn{QStringLiteral("Horas Laboradas"), T::Duration}
       << TableColumn{QStringLiteral("Horas Autorizadas"), T::Duration}
       << TableColumn{QStringLiteral("Tiempo Extra Hecho"), T::Duration}
-      << TableColumn{QStringLiteral("Tiempo Extra Autorizado"), T::Duration} << TableColumn{QStringLiteral("Retraso")}
-      << TableColumn{QStringLiteral("Salida Antes")} << TableColumn{QStringLiteral("Permiso")}
-      << TableColumn{QStringLiteral("Nombre del permiso")} << TableColumn{QStringLiteral("Mensaje")};
+      << TableColumn{QStringLiteral("Tiempo Extra Autorizado"), T::Duration}
+      << TableColumn{QStringLiteral("Retraso")} << TableColumn{QStringLiteral("Salida Antes")}
+      << TableColumn{QStringLiteral("Permiso")} << TableColumn{QStringLiteral("Nombre del permiso")}
+      << TableColumn{QStringLiteral("Mensaje")};
     return c;
 }
 
@@ -144,7 +149,7 @@ Band LabourReport::detailedDay(const DayRow& d) const
     const core::Settings& s = m_ctx.settings;
     const qreal w = m_builder.width();
     const qreal col = w / 4;
-    const qreal lw = 86;  // label width inside a column
+    const qreal lw = 86; // label width inside a column
     const qreal rowH = 11;
     Band b(0);
     qreal y = 2;
@@ -153,11 +158,13 @@ Band LabourReport::detailedDay(const DayRow& d) const
     const QString date = spanish().toString(d.procDay, QStringLiteral("dd/MMM/yyyy '('dddd')'"));
     b.text(0, y, 150, 12, date, Band::kLeft, 8, true);
     b.text(150, y, 70, 12, dayTypeText(d.dayType), Band::kLeft, 8);
-    b.text(222, y, 230, 12, d.dayType == 0 ? QString() : dayStatusText(d.eWorked, d.extra, d.dayType), Band::kLeft,
-           7.5);
+    b.text(222, y, 230, 12, d.dayType == 0 ? QString() : dayStatusText(d.eWorked, d.extra, d.dayType),
+           Band::kLeft, 7.5);
     if (d.eWorked || d.extra) {
-        b.text(w - 88, y - 1, 88, 7, QStringLiteral("Eventos totales: %1").arg(d.cTotalEv), Band::kRight, 6.5);
-        b.text(w - 88, y + 6, 88, 7, QStringLiteral("Eventos válidos: %1").arg(d.tTotalEv), Band::kRight, 6.5);
+        b.text(w - 88, y - 1, 88, 7, QStringLiteral("Eventos totales: %1").arg(d.cTotalEv), Band::kRight,
+               6.5);
+        b.text(w - 88, y + 6, 88, 7, QStringLiteral("Eventos válidos: %1").arg(d.tTotalEv), Band::kRight,
+               6.5);
     }
     y += 14;
 
@@ -170,13 +177,19 @@ Band LabourReport::detailedDay(const DayRow& d) const
     if (d.eWorked || d.ent) {
         const bool times = d.tTotalEv != 0 && d.showTimes;
         const bool byHours = d.horType == 2;
-        pair(0, times ? (byHours ? QStringLiteral("Primer evento:") : QStringLiteral("Hora de Entrada:")) : QString(),
+        pair(0,
+             times ? (byHours ? QStringLiteral("Primer evento:") : QStringLiteral("Hora de Entrada:"))
+                   : QString(),
              times ? clockTime(d.ent, s) : QString());
-        pair(1, times ? (byHours ? QStringLiteral("Último evento:") : QStringLiteral("Hora de Salida:")) : QString(),
+        pair(1,
+             times ? (byHours ? QStringLiteral("Último evento:") : QStringLiteral("Hora de Salida:"))
+                   : QString(),
              times ? clockTime(d.sal, s) : QString());
         const bool meal = !mealEmpty(d) && d.showTimes;
-        pair(2, meal ? QStringLiteral("Salida a Comer:") : QString(), meal ? clockTime(d.mSal, s) : QString());
-        pair(3, meal ? QStringLiteral("Regreso de Comida:") : QString(), meal ? clockTime(d.mEnt, s) : QString());
+        pair(2, meal ? QStringLiteral("Salida a Comer:") : QString(),
+             meal ? clockTime(d.mSal, s) : QString());
+        pair(3, meal ? QStringLiteral("Regreso de Comida:") : QString(),
+             meal ? clockTime(d.mEnt, s) : QString());
         y += rowH;
         pair(0, QStringLiteral("Horas a laborar"), duration(d.toWork, s));
         pair(1, QStringLiteral("Horas Laboradas"), duration(d.worked, s));
@@ -187,7 +200,8 @@ Band LabourReport::detailedDay(const DayRow& d) const
     if (d.extra) {
         pair(0, QStringLiteral("Tiempo Extra Hecho"), duration(d.extraMade, s));
         b.text(12 + col, y, 94, rowH, QStringLiteral("Tiempo Extra Autorizado"), Band::kLeft, 7.5);
-        b.text(12 + col + 96, y, col - 98, rowH, duration(d.extraAut, s, d.extraAutAdj), Band::kLeft, 7.5, true);
+        b.text(12 + col + 96, y, col - 98, rowH, duration(d.extraAut, s, d.extraAutAdj), Band::kLeft, 7.5,
+               true);
         if (m_code == 3001) {
             b.text(12 + 2 * col, y, lw, rowH, QStringLiteral("Tiempo Extra Doble"), Band::kLeft, 7.5);
             b.line(12 + 2 * col + lw, y + rowH - 1, 2 * col + lw + col - 20, y + rowH - 1);
@@ -215,7 +229,8 @@ Band LabourReport::detailedDay(const DayRow& d) const
     // Messages.
     if (d.msgStat != 0) {
         b.text(12, y, 60, rowH, messageKindText(d.msgStat), Band::kLeft, 7.5, true);
-        QStringList lines = d.message.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
+        QStringList lines =
+            d.message.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
         if (lines.isEmpty())
             lines << QString();
         for (const QString& line : lines) {
@@ -264,15 +279,17 @@ void LabourReport::detailedEmployee(const EmployeeRow& e, const QList<DayRow>& d
     f.frame(0, 4, w, 32);
     const qreal c = w / 3;
     f.text(6, 7, c - 6, 12, QStringLiteral("Días Trabajados: %1").arg(t.daysWorked), Band::kLeft, 8, true);
-    f.text(6 + c, 7, c - 6, 12, QStringLiteral("Días a Trabajar: %1").arg(t.daysToWork), Band::kLeft, 8, true);
+    f.text(6 + c, 7, c - 6, 12, QStringLiteral("Días a Trabajar: %1").arg(t.daysToWork), Band::kLeft, 8,
+           true);
     f.text(6 + 2 * c, 7, c - 6, 12,
-           QStringLiteral("Horas Trabajadas Autorizadas: ") + t.hoursAut.text(m_ctx.settings), Band::kLeft, 8, true);
+           QStringLiteral("Horas Trabajadas Autorizadas: ") + t.hoursAut.text(m_ctx.settings), Band::kLeft, 8,
+           true);
     f.text(6, 21, c - 6, 12, QStringLiteral("Tiempo Extra Autorizado: ") + t.extraAut.text(m_ctx.settings),
            Band::kLeft, 8, true);
-    f.text(6 + c, 21, c - 6, 12, QStringLiteral("Faltas No Justificadas : %1").arg(t.unjustified), Band::kLeft, 8,
-           true);
-    f.text(6 + 2 * c, 21, c - 6, 12, QStringLiteral("Faltas Justificadas : %1").arg(t.justified), Band::kLeft, 8,
-           true);
+    f.text(6 + c, 21, c - 6, 12, QStringLiteral("Faltas No Justificadas : %1").arg(t.unjustified),
+           Band::kLeft, 8, true);
+    f.text(6 + 2 * c, 21, c - 6, 12, QStringLiteral("Faltas Justificadas : %1").arg(t.justified), Band::kLeft,
+           8, true);
     m_builder.add(f);
 }
 
@@ -328,8 +345,9 @@ Band LabourReport::briefDay(const DayRow& d, QStringList& record) const
                             briefPermitText(d.perm)};
     for (int i = 0; i < cells.size(); ++i)
         b.text(m_cols[i], 0, m_cols[i + 1] - m_cols[i] - 2, h, cells[i], Band::kLeft, 6.5);
-    record << cells[0] << cells[1] << splitCell(cells[2]) << splitCell(cells[3], a ? 2 : 3) << splitCell(cells[4])
-           << splitCell(cells[5]) << splitCell(cells[6]) << splitCell(cells[7]) << cells[8] << cells[9] << cells[10];
+    record << cells[0] << cells[1] << splitCell(cells[2]) << splitCell(cells[3], a ? 2 : 3)
+           << splitCell(cells[4]) << splitCell(cells[5]) << splitCell(cells[6]) << splitCell(cells[7])
+           << cells[8] << cells[9] << cells[10];
     if (a) {
         const qreal x = m_cols[11];
         b.line(x + 2, h - 2, x + 36, h - 2);
@@ -377,15 +395,16 @@ void LabourReport::briefEmployee(const EmployeeRow& e, const QList<DayRow>& days
     Band f(footerHeight);
     f.line(0, 2, w, 2);
     f.text(0, 4, m_cols[3], 10,
-           QStringLiteral("%1 Días Trabajados de  %2").arg(t.daysWorked).arg(t.daysToWork), Band::kLeft, 7, true);
-    f.text(m_cols[4], 4, m_cols[5] - m_cols[4], 10, t.worked.text(s) + QStringLiteral(" / ") + t.hoursAut.text(s),
-           Band::kLeft, 7, true);
+           QStringLiteral("%1 Días Trabajados de  %2").arg(t.daysWorked).arg(t.daysToWork), Band::kLeft, 7,
+           true);
+    f.text(m_cols[4], 4, m_cols[5] - m_cols[4], 10,
+           t.worked.text(s) + QStringLiteral(" / ") + t.hoursAut.text(s), Band::kLeft, 7, true);
     f.text(m_cols[5], 4, m_cols[6] - m_cols[5], 10,
            t.extraMade.text(s) + QStringLiteral(" / ") + t.extraAut.text(s), Band::kLeft, 7, true);
-    f.text(m_cols[6], 4, m_cols[8] - m_cols[6], 10, QStringLiteral("%1 Faltas No Justificadas").arg(t.unjustified),
-           Band::kLeft, 7, true);
-    f.text(m_cols[6], 14, m_cols[8] - m_cols[6], 10, QStringLiteral("%1 Faltas Justificadas").arg(t.justified),
-           Band::kLeft, 7, true);
+    f.text(m_cols[6], 4, m_cols[8] - m_cols[6], 10,
+           QStringLiteral("%1 Faltas No Justificadas").arg(t.unjustified), Band::kLeft, 7, true);
+    f.text(m_cols[6], 14, m_cols[8] - m_cols[6], 10,
+           QStringLiteral("%1 Faltas Justificadas").arg(t.justified), Band::kLeft, 7, true);
     if (a) {
         const qreal x = m_cols[11];
         f.text(m_cols[10], 4, x - m_cols[10] - 4, 12, QStringLiteral("Total:"), Band::kRight, 7, true);
@@ -405,17 +424,19 @@ ReportDocument LabourReport::finish()
         b.line(0, 4, w, 4);
         b.text(0, 8, 200, 12, QStringLiteral("Número de empleados procesados:"), Band::kLeft, 9, true);
         b.text(200, 8, 80, 12, QString::number(m_employees), Band::kLeft, 9, true);
-        const QStringList caps{QStringLiteral("Horas Totales trabajadas:"), QStringLiteral("Horas trabajadas:"),
-                               QStringLiteral("Horas de Tiempo Extra:"), QStringLiteral("Horas de Tiempo Extra:")};
+        const QStringList caps{QStringLiteral("Horas Totales trabajadas:"),
+                               QStringLiteral("Horas trabajadas:"), QStringLiteral("Horas de Tiempo Extra:"),
+                               QStringLiteral("Horas de Tiempo Extra:")};
         const QStringList vals{m_total.worked.text(s), m_total.hoursAut.text(s), m_total.extraMade.text(s),
                                m_total.extraAut.text(s)};
         for (int i = 0; i < 4; ++i) {
             b.text(0, 24 + i * 12, 140, 12, caps[i], Band::kLeft, 8);
             b.text(140, 24 + i * 12, 90, 12, vals[i], Band::kLeft, 8, true);
         }
-        b.text(0, 74, 300, 12, QStringLiteral("%1 Faltas No Justificadas").arg(m_total.unjustified), Band::kLeft, 8,
-               true);
-        b.text(300, 74, 300, 12, QStringLiteral("%1 Faltas Justificadas").arg(m_total.justified), Band::kLeft, 8, true);
+        b.text(0, 74, 300, 12, QStringLiteral("%1 Faltas No Justificadas").arg(m_total.unjustified),
+               Band::kLeft, 8, true);
+        b.text(300, 74, 300, 12, QStringLiteral("%1 Faltas Justificadas").arg(m_total.justified), Band::kLeft,
+               8, true);
         m_builder.add(b);
     } else {
         if (m_code == 3000 || m_code == 3001)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "labourtexts.h"
 #include "reportcommon.h"
 #include "reportdata.h"
 #include "reportdocument.h"
-#include "labourtexts.h"
 
 #include <optional>
 

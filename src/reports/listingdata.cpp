@@ -121,9 +121,10 @@ bool ListingData::clearPunctual(int sessionNumber)
     const Statement st = ReportQueries::clearPunctual(sessionNumber);
     if (DbAccess::executeSql(m_prompter, st.sql, st.values))
         return true;
-    m_prompter.error(QStringLiteral("Error: No ha sido posible eliminar información de la tabla de puntualidad para "
-                                    "el semáforo ") +
-                     QString::number(sessionNumber) + QLatin1Char('.'));
+    m_prompter.error(
+        QStringLiteral("Error: No ha sido posible eliminar información de la tabla de puntualidad para "
+                       "el semáforo ") +
+        QString::number(sessionNumber) + QLatin1Char('.'));
     return false;
 }
 
@@ -131,7 +132,8 @@ bool ListingData::countCategory(const ReportSelection& sel, const PunctualityFil
                                 QMap<QString, PunctualCounts>& counts)
 {
     QSqlQuery q;
-    const Statement count = ReportQueries::punctualCount(sel.employeeScope(), sel.dateScope(), f.query(), kind);
+    const Statement count =
+        ReportQueries::punctualCount(sel.employeeScope(), sel.dateScope(), f.query(), kind);
     if (!open(m_prompter, q, count)) {
         m_prompter.error(QStringLiteral("Error: No ha sido posible abrir la tabla de Proceso."));
         return false;
@@ -200,7 +202,8 @@ bool ListingData::fillPunctual(const ReportSelection& sel, const PunctualityFilt
     return ok;
 }
 
-bool ListingData::punctualEmployees(const PunctualityFilters& f, int sessionNumber, QList<PunctualEmployee>& out)
+bool ListingData::punctualEmployees(const PunctualityFilters& f, int sessionNumber,
+                                    QList<PunctualEmployee>& out)
 {
     out.clear();
     const std::optional<Statement> st = ReportQueries::punctualEmployees(f.query(), sessionNumber);

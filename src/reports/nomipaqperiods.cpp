@@ -93,7 +93,8 @@ public:
         for (const QString& name : names) {
             const int i = m_fields.value(name.toLower(), -1);
             if (i < 0) {
-                error = QStringLiteral("La tabla de NomiPaq ") + m_path + QStringLiteral(" no tiene el campo ") + name;
+                error = QStringLiteral("La tabla de NomiPaq ") + m_path +
+                        QStringLiteral(" no tiene el campo ") + name;
                 return false;
             }
             out.append(i);
@@ -119,8 +120,8 @@ public:
                 values.append(value(vals[c]));
             for (int i = 0; i < nfields; ++i) {
                 if (vals[i]->type == pxfAlpha || vals[i]->type == pxfBCD || vals[i]->type == pxfMemoBLOb ||
-                    vals[i]->type == pxfFmtMemoBLOb || vals[i]->type == pxfBLOb || vals[i]->type == pxfGraphic ||
-                    vals[i]->type == pxfOLE || vals[i]->type == pxfBytes)
+                    vals[i]->type == pxfFmtMemoBLOb || vals[i]->type == pxfBLOb ||
+                    vals[i]->type == pxfGraphic || vals[i]->type == pxfOLE || vals[i]->type == pxfBytes)
                     if (vals[i]->value.str.val)
                         m_doc->free(m_doc, vals[i]->value.str.val);
                 FREE_PXVAL(m_doc, vals[i]);
@@ -218,42 +219,48 @@ public:
         send(fd, kFile, paths[0].toUtf8());
         ParadoxTable employees;
         if (!employees.open(paths[0], error) ||
-            !employees.fields({QStringLiteral("CodigoEmpleado"), QStringLiteral("IDTipoPeriodo")}, cols, error) ||
-            !employees.read(cols,
-                            [&out](const QVariantList& v) {
-                                if (v[0].isValid() && v[1].isValid())
-                                    out.m_employees.append({v[0].toString().toLower(), whole(v[1])});
-                            },
-                            error))
+            !employees.fields({QStringLiteral("CodigoEmpleado"), QStringLiteral("IDTipoPeriodo")}, cols,
+                              error) ||
+            !employees.read(
+                cols,
+                [&out](const QVariantList& v) {
+                    if (v[0].isValid() && v[1].isValid())
+                        out.m_employees.append({v[0].toString().toLower(), whole(v[1])});
+                },
+                error))
             return fail();
 
         send(fd, kFile, paths[1].toUtf8());
         ParadoxTable periods;
         if (!periods.open(paths[1], error) ||
             !periods.fields({QStringLiteral("IDTipoPeriodo"), QStringLiteral("NumeroPeriodo"),
-                             QStringLiteral("Ejercicio"), QStringLiteral("FechaInicio"), QStringLiteral("FechaFin")},
+                             QStringLiteral("Ejercicio"), QStringLiteral("FechaInicio"),
+                             QStringLiteral("FechaFin")},
                             cols, error) ||
-            !periods.read(cols,
-                          [&out](const QVariantList& v) {
-                              // A period without both dates can contain no day.
-                              if (!v[0].isValid() || !v[3].toDate().isValid() || !v[4].toDate().isValid())
-                                  return;
-                              out.m_periods.append({whole(v[0]), int(whole(v[1])), int(whole(v[2])),
-                                                    v[3].toDate(), v[4].toDate()});
-                          },
-                          error))
+            !periods.read(
+                cols,
+                [&out](const QVariantList& v) {
+                    // A period without both dates can contain no day.
+                    if (!v[0].isValid() || !v[3].toDate().isValid() || !v[4].toDate().isValid())
+                        return;
+                    out.m_periods.append(
+                        {whole(v[0]), int(whole(v[1])), int(whole(v[2])), v[3].toDate(), v[4].toDate()});
+                },
+                error))
             return fail();
 
         send(fd, kFile, paths[2].toUtf8());
         ParadoxTable types;
         if (!types.open(paths[2], error) ||
-            !types.fields({QStringLiteral("IDTipoPeriodo"), QStringLiteral("NombreTipoPeriodo")}, cols, error) ||
-            !types.read(cols,
-                        [&out](const QVariantList& v) {
-                            if (v[0].isValid())
-                                out.m_types.append({whole(v[0]), v[1].toString()});
-                        },
-                        error))
+            !types.fields({QStringLiteral("IDTipoPeriodo"), QStringLiteral("NombreTipoPeriodo")}, cols,
+                          error) ||
+            !types.read(
+                cols,
+                [&out](const QVariantList& v) {
+                    if (v[0].isValid())
+                        out.m_types.append({whole(v[0]), v[1].toString()});
+                },
+                error))
             return fail();
 
         QByteArray data;
@@ -300,7 +307,8 @@ public:
     }
 };
 
-bool NomipaqPeriods::open(const QString& folder, QString& error, const std::function<bool()>& stop, int timeLimitMs)
+bool NomipaqPeriods::open(const QString& folder, QString& error, const std::function<bool()>& stop,
+                          int timeLimitMs)
 {
     m_employees.clear();
     m_periods.clear();
@@ -312,7 +320,8 @@ bool NomipaqPeriods::open(const QString& folder, QString& error, const std::func
     for (const QString& name : {employeesFile(), periodsFile(), typesFile()}) {
         const QString path = storage::ParadoxHeader::locate(dir, name);
         if (path.isEmpty()) {
-            error = QStringLiteral("No se encuentra la tabla de NomiPaq ") + dir.filePath(name) + QStringLiteral(".");
+            error = QStringLiteral("No se encuentra la tabla de NomiPaq ") + dir.filePath(name) +
+                    QStringLiteral(".");
             return false;
         }
         storage::ParadoxHeader header;
@@ -323,12 +332,14 @@ bool NomipaqPeriods::open(const QString& folder, QString& error, const std::func
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
-        error = QStringLiteral("No es posible leer las tablas de NomiPaq: ") + QString::fromLocal8Bit(std::strerror(errno));
+        error = QStringLiteral("No es posible leer las tablas de NomiPaq: ") +
+                QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     const pid_t pid = ::fork();
     if (pid < 0) {
-        error = QStringLiteral("No es posible leer las tablas de NomiPaq: ") + QString::fromLocal8Bit(std::strerror(errno));
+        error = QStringLiteral("No es posible leer las tablas de NomiPaq: ") +
+                QString::fromLocal8Bit(std::strerror(errno));
         ::close(fds[0]);
         ::close(fds[1]);
         return false;
@@ -341,7 +352,10 @@ bool NomipaqPeriods::open(const QString& folder, QString& error, const std::func
             ::dup2(devnull, STDERR_FILENO);
         // A read that spins is stopped by the parent's clock; this is the backstop should the parent die.
         const rlim_t seconds = rlim_t(timeLimitMs / 1000 + 5);
-        const struct rlimit cpu{seconds, seconds};
+        const struct rlimit cpu
+        {
+            seconds, seconds
+        };
         ::setrlimit(RLIMIT_CPU, &cpu);
         ::_exit(NomipaqReader::child(paths, fds[1]));
     }
@@ -406,7 +420,8 @@ bool NomipaqPeriods::open(const QString& folder, QString& error, const std::func
         return false;
     if (timedOut) {
         error = QStringLiteral("La lectura de la tabla de NomiPaq ") + current +
-                QStringLiteral(" no terminó en %1 segundos; la tabla puede estar dañada.").arg(timeLimitMs / 1000.0);
+                QStringLiteral(" no terminó en %1 segundos; la tabla puede estar dañada.")
+                    .arg(timeLimitMs / 1000.0);
         return false;
     }
     if (!childError.isEmpty()) {

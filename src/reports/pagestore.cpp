@@ -31,10 +31,12 @@ PageStore::~PageStore() = default;
 
 std::shared_ptr<PageStore> PageStore::create(QString* error)
 {
-    auto tmp = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("marcora-reporte-XXXXXX")));
+    auto tmp =
+        std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("marcora-reporte-XXXXXX")));
     if (!tmp->open()) {
         if (error)
-            *error = QStringLiteral("No es posible crear el archivo temporal del reporte: ") + tmp->errorString();
+            *error =
+                QStringLiteral("No es posible crear el archivo temporal del reporte: ") + tmp->errorString();
         return nullptr;
     }
     std::shared_ptr<PageStore> s(new PageStore);
@@ -106,7 +108,8 @@ bool PageStore::appendChunk(char type, const QByteArray& payload, QString* error
     qToBigEndian(quint32(payload.size()), head + 1);
     if (!m_file->seek(m_end) || m_file->write(head, 5) != 5 || m_file->write(payload) != payload.size()) {
         if (error)
-            *error = QStringLiteral("No es posible escribir el archivo temporal del reporte: ") + m_file->errorString();
+            *error = QStringLiteral("No es posible escribir el archivo temporal del reporte: ") +
+                     m_file->errorString();
         return false;
     }
     m_end += 5 + payload.size();

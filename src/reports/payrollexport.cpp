@@ -26,16 +26,20 @@ bool sameFile(const QString& a, const QString& b)
     const QFileInfo fa(a), fb(b);
     if (fa.absoluteFilePath() == fb.absoluteFilePath())
         return true;
-    struct stat sa{}, sb{};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa
+    {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 } // namespace
 
-PayrollExport::PayrollExport(const ReportSelection& sel, PayrollFormat format, bool sickLeave, const QString& path,
-                             const core::Settings& settings, core::Prompter& prompter)
-    : m_sel(sel), m_format(format), m_sick(sickLeave), m_path(path), m_settings(settings), m_prompter(prompter)
+PayrollExport::PayrollExport(const ReportSelection& sel, PayrollFormat format, bool sickLeave,
+                             const QString& path, const core::Settings& settings, core::Prompter& prompter)
+    : m_sel(sel), m_format(format), m_sick(sickLeave), m_path(path), m_settings(settings),
+      m_prompter(prompter)
 {
 }
 
@@ -75,7 +79,8 @@ void PayrollExport::setNomipaq(const QString& folder, const QString& sickCode, c
 }
 
 QString PayrollExport::formatLine(PayrollFormat format, const PayrollRow& row, bool sickLeave,
-                                  const core::Settings& settings, const PayrollPeriod& period, const QString& code)
+                                  const core::Settings& settings, const PayrollPeriod& period,
+                                  const QString& code)
 {
     const QString ddmmyy = row.day.toString(QStringLiteral("ddMMyy"));
     // No value may shift a column or break a line: the fixed and bar layouts know no quoting.
@@ -91,7 +96,8 @@ QString PayrollExport::formatLine(PayrollFormat format, const PayrollRow& row, b
     switch (format) {
     case PayrollFormat::Noi:
         return QString(pad, QLatin1Char(' ')) + noiNumber + QStringLiteral("f0004") + ddmmyy + ddmmyy +
-               (sickLeave ? QStringLiteral("100000000000000000000001") : QStringLiteral("200000000000000000000001"));
+               (sickLeave ? QStringLiteral("100000000000000000000001")
+                          : QStringLiteral("200000000000000000000001"));
     case PayrollFormat::Noi35: {
         const QString blanks(pad, QLatin1Char(' '));
         const QString number = settings.IDNNumeric ? blanks + noiNumber : noiNumber + blanks;
@@ -111,8 +117,8 @@ QString PayrollExport::formatLine(PayrollFormat format, const PayrollRow& row, b
     case PayrollFormat::Semicolon:
     case PayrollFormat::Tab: {
         const QChar sep = format == PayrollFormat::Tab ? QLatin1Char('\t') : QLatin1Char(';');
-        return ExportFile::quoted(row.id2, sep) + sep + row.day.toString(QStringLiteral("dd")) + sep + row.day.toString(QStringLiteral("MM")) +
-               sep + row.day.toString(QStringLiteral("yyyy"));
+        return ExportFile::quoted(row.id2, sep) + sep + row.day.toString(QStringLiteral("dd")) + sep +
+               row.day.toString(QStringLiteral("MM")) + sep + row.day.toString(QStringLiteral("yyyy"));
     }
     case PayrollFormat::Fixed:
         return plain.rightJustified(15, QLatin1Char(' ')) + row.day.toString(QStringLiteral("ddMMyyyy"));
@@ -152,7 +158,8 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
     if (!m_loaded && !load())
         return ExportOutcome::Failed;
     if (m_rows.isEmpty()) {
-        m_prompter.info(QStringLiteral("Información: En el rango de datos especificado no hay información que exportar."));
+        m_prompter.info(QStringLiteral(
+            "Información: En el rango de datos especificado no hay información que exportar."));
         return ExportOutcome::Empty;
     }
     const bool nomipaq = m_format == PayrollFormat::NomiPaq;
@@ -207,9 +214,11 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
                 write = false;
                 m_logged = true;
                 logLines << QStringLiteral("No hay datos en Nomipaq para el num de nómina: ") + row.id2 +
-                                QStringLiteral(" En la fecha: ") + row.day.toString(QStringLiteral("dd/MM/yyyy")) +
-                                QStringLiteral(". Probablemente el período no esté creado aún o el número de nómina "
-                                               "no corresponde en NomiPaq.");
+                                QStringLiteral(" En la fecha: ") +
+                                row.day.toString(QStringLiteral("dd/MM/yyyy")) +
+                                QStringLiteral(
+                                    ". Probablemente el período no esté creado aún o el número de nómina "
+                                    "no corresponde en NomiPaq.");
             }
         }
         if (write && !file.writeLine(formatLine(m_format, row, m_sick, m_settings, period, code), error))
@@ -238,7 +247,8 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
     {
         // The file is written; an entry that cannot be added is no reason to call it failed.
         QString ignored;
-        storage::audit::recordAlone(storage::audit::run(storage::audit::Action::Exportacion, QStringLiteral("Proceso"),
+        storage::audit::recordAlone(storage::audit::run(storage::audit::Action::Exportacion,
+                                                        QStringLiteral("Proceso"),
                                                         {{QStringLiteral("Archivo"), m_path},
                                                          {QStringLiteral("Formato"), int(m_format)},
                                                          {QStringLiteral("Registros"), m_count}}),
@@ -249,8 +259,10 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
         text += QStringLiteral("\r\n") + QString::number(m_count) +
                 QStringLiteral(" registros han sido escritos al archivo: ") + m_path;
     else
-        text += QString::number(m_count) + QStringLiteral(" registros han sido escritos al archivo: \r\n") + m_path +
-                QStringLiteral("\r\n\r\nAdicionalmente se han encontrado errores que se detallan en el archivo:\r\n") +
+        text += QString::number(m_count) + QStringLiteral(" registros han sido escritos al archivo: \r\n") +
+                m_path +
+                QStringLiteral(
+                    "\r\n\r\nAdicionalmente se han encontrado errores que se detallan en el archivo:\r\n") +
                 log;
     m_prompter.info(text);
     return ExportOutcome::Completed;

@@ -24,8 +24,10 @@ struct Keys
 };
 
 const Keys kAbsences{"PuntFalta", "PuntFaltaType", "PuntFaltaFrom", "PuntFaltaTo", nullptr, nullptr, nullptr};
-const Keys kDelays{"PuntRet", "PuntRetType", "PuntRetFrom", "PuntRetTo", "PuntRetTType", "PuntRetTFrom", "PuntRetTTo"};
-const Keys kEarly{"PuntAnt", "PuntAntType", "PuntAntFrom", "PuntAntTo", "PuntAntTType", "PuntAntTFrom", "PuntAntTTo"};
+const Keys kDelays{"PuntRet",      "PuntRetType",  "PuntRetFrom", "PuntRetTo",
+                   "PuntRetTType", "PuntRetTFrom", "PuntRetTTo"};
+const Keys kEarly{"PuntAnt",      "PuntAntType",  "PuntAntFrom", "PuntAntTo",
+                  "PuntAntTType", "PuntAntTFrom", "PuntAntTTo"};
 
 PunctualityCategory readCategory(const core::SettingsStore& store, int division, const Keys& k)
 {
@@ -69,13 +71,14 @@ PunctualityCategory readCategory(const core::SettingsStore& store, int division,
     return c;
 }
 
-void writeCategory(const core::SettingsStore& store, int division, const Keys& k, const PunctualityCategory& c,
-                   core::Prompter* p)
+void writeCategory(const core::SettingsStore& store, int division, const Keys& k,
+                   const PunctualityCategory& c, core::Prompter* p)
 {
     const bool counted = c.checked && c.countType != 0;
     store.writeSetting(key(division, k.flag), c.checked ? QStringLiteral("1") : QStringLiteral("0"), p);
     store.writeSetting(key(division, k.type), QString::number(c.checked ? c.countType : 0), p);
-    store.writeSetting(key(division, k.from), counted ? QString::number(c.countFrom) : QStringLiteral("0"), p);
+    store.writeSetting(key(division, k.from), counted ? QString::number(c.countFrom) : QStringLiteral("0"),
+                       p);
     store.writeSetting(key(division, k.to),
                        c.checked && c.countType == 3 ? QString::number(c.countTo) : QStringLiteral("0"), p);
     if (!k.tType)
@@ -83,13 +86,13 @@ void writeCategory(const core::SettingsStore& store, int division, const Keys& k
     store.writeSetting(key(division, k.tType), QString::number(counted ? c.timeType : 0), p);
     store.writeSetting(key(division, k.tFrom),
                        counted ? PunctualityFilters::timeText(c.timeFrom) : QStringLiteral("00:00"), p);
-    store.writeSetting(key(division, k.tTo),
-                       counted && c.timeType == 2 ? PunctualityFilters::timeText(c.timeTo) : QStringLiteral("00:00"),
-                       p);
+    store.writeSetting(
+        key(division, k.tTo),
+        counted && c.timeType == 2 ? PunctualityFilters::timeText(c.timeTo) : QStringLiteral("00:00"), p);
 }
 
-QString countCaption(const PunctualityCategory& c, const QString& none, const QString& without, const QString& upTo,
-                     const QString& from, const QString& between)
+QString countCaption(const PunctualityCategory& c, const QString& none, const QString& without,
+                     const QString& upTo, const QString& from, const QString& between)
 {
     if (!c.checked)
         return none;
@@ -116,8 +119,8 @@ QString timeCaption(const PunctualityCategory& c)
     case 1:
         return QStringLiteral(", a partir de ") + a + QStringLiteral("min.");
     default:
-        return QStringLiteral(", entre ") + a + QStringLiteral("min. y ") + PunctualityFilters::timeText(c.timeTo) +
-               QStringLiteral("min.");
+        return QStringLiteral(", entre ") + a + QStringLiteral("min. y ") +
+               PunctualityFilters::timeText(c.timeTo) + QStringLiteral("min.");
     }
 }
 
@@ -170,8 +173,8 @@ void PunctualityFilters::write(const core::SettingsStore& store, int division, c
     writeCategory(store, division, kAbsences, absences, prompter);
     writeCategory(store, division, kDelays, delays, prompter);
     writeCategory(store, division, kEarly, early, prompter);
-    store.writeSetting(key(division, "PuntPerExclude"), ignorePermits ? QStringLiteral("1") : QStringLiteral("0"),
-                       prompter);
+    store.writeSetting(key(division, "PuntPerExclude"),
+                       ignorePermits ? QStringLiteral("1") : QStringLiteral("0"), prompter);
 }
 
 QStringList PunctualityFilters::captions() const
@@ -184,8 +187,9 @@ QStringList PunctualityFilters::captions() const
                         QStringLiteral("Retardos: Hasta "), QStringLiteral("Retardos: A partir de "),
                         QStringLiteral("Retardos: Entre ")) +
                timeCaption(delays);
-    out << countCaption(early, QStringLiteral("No se contarán Salidas Antes"), QStringLiteral("Sin Salidas Antes"),
-                        QStringLiteral("Salida Antes: Hasta "), QStringLiteral("Salida Antes: A partir de "),
+    out << countCaption(early, QStringLiteral("No se contarán Salidas Antes"),
+                        QStringLiteral("Sin Salidas Antes"), QStringLiteral("Salida Antes: Hasta "),
+                        QStringLiteral("Salida Antes: A partir de "),
                         QStringLiteral("Salida Antes: Entre ")) +
                timeCaption(early) +
                // Says what the counts and the listed days do with days under permits.

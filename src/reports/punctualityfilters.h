@@ -19,8 +19,8 @@ struct PunctualityCategory
     int countType = 0; // 0 the "Sin" item, 1 "Hasta:", 2 "Igual o Superior a:", 3 "Entre:"
     int countFrom = 0;
     int countTo = 0;
-    int timeType = 0;  // 0 "Hasta:", 1 "Igual o Superior a:", 2 "Entre:" (delays and early departures)
-    int timeFrom = 0;  // seconds
+    int timeType = 0; // 0 "Hasta:", 1 "Igual o Superior a:", 2 "Entre:" (delays and early departures)
+    int timeFrom = 0; // seconds
     int timeTo = 0;
 
     // The time filter applies only when a count other than "Sin" is asked for.

@@ -24,8 +24,8 @@ const QList<CatalogEntry>& ReportCatalog::entries()
             {"Reporte simple de asistencia para un día", nullptr, 2070, "0102030899"},
             {"Reporte de tiempo extra", nullptr, 3030, "0102030699"},
             {"Reporte de faltas injustificadas", nullptr, 3040, "0102030699"},
-            {"Reporte de retardos / salida a destiempo injustificadas", "Reporte de retardos / salida a destiempo",
-             3020, "0102030699"},
+            {"Reporte de retardos / salida a destiempo injustificadas",
+             "Reporte de retardos / salida a destiempo", 3020, "0102030699"},
             {"Reporte de ausentismo", nullptr, 6000, "0102030699"},
             {"Reporte de puntualidad detallado", nullptr, 4000, "010203090699"},
             {"Reporte de puntualidad breve", nullptr, 4010, "010203090699"},
@@ -51,8 +51,8 @@ const QList<CatalogEntry>& ReportCatalog::entries()
             e.label = r.label ? QString::fromUtf8(r.label) : e.entry;
             e.code = r.code;
             e.steps = QString::fromLatin1(r.steps);
-            e.available = ReportGenerator::canGenerate(r.code) || r.code == 5000 || r.code == 5010 || r.code == 7000 ||
-                          r.code == 1000;
+            e.available = ReportGenerator::canGenerate(r.code) || r.code == 5000 || r.code == 5010 ||
+                          r.code == 7000 || r.code == 1000;
             out.append(e);
         }
         return out;

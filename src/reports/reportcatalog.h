@@ -9,10 +9,10 @@ namespace marcora::reports {
 struct CatalogEntry
 {
     int position = 0;
-    QString entry;   // text of the list
-    QString label;   // text under "Reporte seleccionado:"
+    QString entry; // text of the list
+    QString label; // text under "Reporte seleccionado:"
     int code = 0;
-    QString steps;   // two-digit page numbers, ending in "99"
+    QString steps;          // two-digit page numbers, ending in "99"
     bool available = false; // this version can produce it
 };
 

@@ -31,7 +31,8 @@ Band titleBand(const QString& heading, const ReportSelection& sel, const ReportC
     b.text(0, y, width * 0.7, 12, sel.divisionFullName, Band::kLeft, 9, true);
     b.text(width * 0.6, y, width * 0.4, 12,
            QStringLiteral("Fecha de impresión: ") +
-               QLocale(QLocale::Spanish, QLocale::Mexico).toString(ctx.printed, QStringLiteral("dd/MM/yyyy HH:mm")),
+               QLocale(QLocale::Spanish, QLocale::Mexico)
+                   .toString(ctx.printed, QStringLiteral("dd/MM/yyyy HH:mm")),
            Band::kRight, 7);
     y += 12;
     b.text(0, y, width, 11, sel.divisionDesc, Band::kLeft, 8);
@@ -53,14 +54,17 @@ Band pageHeader(const QString& heading, const ReportSelection& sel, qreal width)
 Band continuationBand(const QString& card, const QString& name, qreal width)
 {
     Band b(14);
-    b.text(0, 1, width, 11, QStringLiteral("Tarjeta ") + card + QStringLiteral(" - ") + name + QStringLiteral(" (continúa)"),
+    b.text(0, 1, width, 11,
+           QStringLiteral("Tarjeta ") + card + QStringLiteral(" - ") + name + QStringLiteral(" (continúa)"),
            Band::kLeft, 7.5, true);
     return b;
 }
 
 QList<TableColumn> employeeColumns()
 {
-    return {{QStringLiteral("Tarjeta")}, {QStringLiteral("Nómina")}, {QStringLiteral("Nombre")},
+    return {{QStringLiteral("Tarjeta")},
+            {QStringLiteral("Nómina")},
+            {QStringLiteral("Nombre")},
             {QStringLiteral("Departamento")}};
 }
 

@@ -118,7 +118,8 @@ bool ReportDocument::save(const QString& fileName, QString* error, const Progres
     return true;
 }
 
-bool ReportDocument::load(const QString& fileName, ReportDocument& out, QString* error, const Progress& progress)
+bool ReportDocument::load(const QString& fileName, ReportDocument& out, QString* error,
+                          const Progress& progress)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {

@@ -20,10 +20,10 @@ struct ReportItem
     enum class Kind { Text, Line, Frame, PageNumber };
 
     Kind kind = Kind::Text;
-    QRectF rect;      // Line: from topLeft to bottomRight
+    QRectF rect; // Line: from topLeft to bottomRight
     QString text;
-    int align = 0;    // Qt::Alignment flags for text
-    qreal size = 8;   // font size in points
+    int align = 0;  // Qt::Alignment flags for text
+    qreal size = 8; // font size in points
     bool bold = false;
     bool mono = false; // fixed pitch, for texts that must line up in columns
 };

@@ -21,7 +21,8 @@ QString csvField(const QString& v, CellType type)
     QString f = v;
     // A spreadsheet would run these as formulas.
     if (type == CellType::Text && !f.isEmpty() &&
-        (f[0] == QLatin1Char('=') || f[0] == QLatin1Char('+') || f[0] == QLatin1Char('-') || f[0] == QLatin1Char('@')))
+        (f[0] == QLatin1Char('=') || f[0] == QLatin1Char('+') || f[0] == QLatin1Char('-') ||
+         f[0] == QLatin1Char('@')))
         f.prepend(QLatin1Char('\''));
     if (f.contains(QLatin1Char(',')) || f.contains(QLatin1Char('"')) || f.contains(QLatin1Char('\n')) ||
         f.contains(QLatin1Char('\r'))) {
@@ -123,7 +124,8 @@ bool ReportExport::writeCsv(const ReportDocument& doc, const QString& fileName, 
     if (!read || stopped) {
         f.cancelWriting();
         if (error)
-            *error = stopped ? QStringLiteral("Cancelado.") : QStringLiteral("No es posible leer los datos del reporte.");
+            *error = stopped ? QStringLiteral("Cancelado.")
+                             : QStringLiteral("No es posible leer los datos del reporte.");
         return false;
     }
     if (!f.commit()) {
@@ -152,8 +154,9 @@ std::optional<ReportExport::CellValue> ReportExport::cellValue(CellType type, co
     case CellType::Date: {
         static const QRegularExpression re(QStringLiteral("(\\d{1,2})/(\\d{1,2})/(\\d{4})"));
         const auto m = re.match(t);
-        const QDate d = m.hasMatch() ? QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt())
-                                     : QDate();
+        const QDate d = m.hasMatch()
+                            ? QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt())
+                            : QDate();
         if (!d.isValid())
             return std::nullopt;
         return CellValue{serialDay(d), "dd/mm/yyyy"};
@@ -227,7 +230,8 @@ bool ReportExport::writeXlsx(const ReportDocument& doc, const QString& fileName,
     };
     for (int c = 0; c < cols.size(); ++c) {
         worksheet_write_string(ws, 0, lxw_col_t(c), cols[c].name.toUtf8().constData(), bold);
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), cols[c].type == CellType::Text ? 18 : 11, nullptr);
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), cols[c].type == CellType::Text ? 18 : 11,
+                             nullptr);
     }
     lxw_row_t row = 0;
     const qint64 total = doc.recordCount();
@@ -256,11 +260,11 @@ bool ReportExport::writeXlsx(const ReportDocument& doc, const QString& fileName,
     if (!read || stopped || failed || closed != LXW_NO_ERROR) {
         QFile::remove(tmpName);
         if (error)
-            *error = stopped   ? QStringLiteral("Cancelado.")
-                     : failed  ? QStringLiteral("El reporte tiene más renglones de los que caben en una hoja.")
-                     : !read   ? QStringLiteral("No es posible leer los datos del reporte.")
-                               : QStringLiteral("No es posible escribir el libro ") + fileName + QStringLiteral(": ") +
-                                   QString::fromUtf8(lxw_strerror(closed));
+            *error = stopped  ? QStringLiteral("Cancelado.")
+                     : failed ? QStringLiteral("El reporte tiene más renglones de los que caben en una hoja.")
+                     : !read  ? QStringLiteral("No es posible leer los datos del reporte.")
+                              : QStringLiteral("No es posible escribir el libro ") + fileName +
+                                   QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(closed));
         return false;
     }
     if (std::rename(tmpPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {

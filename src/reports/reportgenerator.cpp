@@ -49,7 +49,8 @@ bool ReportGenerator::readsDayResults(int code)
     }
 }
 
-std::optional<ReportDocument> ReportGenerator::generate(int code, const ReportSelection& sel, const ReportOptions& opt)
+std::optional<ReportDocument> ReportGenerator::generate(int code, const ReportSelection& sel,
+                                                        const ReportOptions& opt)
 {
     m_cancelled = false;
     if (!canGenerate(code)) {
@@ -63,7 +64,8 @@ std::optional<ReportDocument> ReportGenerator::generate(int code, const ReportSe
         ctx.printed = m_printed;
     ctx.build.onPage = m_onPage;
     if (readsDayResults(code)) {
-        if (const auto cut = analysis::AnalysisMarks::incomplete(sel.division, sel.firstDate, sel.lastDate, m_prompter))
+        if (const auto cut =
+                analysis::AnalysisMarks::incomplete(sel.division, sel.firstDate, sel.lastDate, m_prompter))
             ctx.build.notice = analysis::AnalysisMarks::notice(*cut);
     }
     try {
@@ -76,8 +78,8 @@ std::optional<ReportDocument> ReportGenerator::generate(int code, const ReportSe
     return std::nullopt;
 }
 
-std::optional<ReportDocument> ReportGenerator::build(int code, const ReportSelection& sel, const ReportOptions& opt,
-                                                     ReportContext& ctx)
+std::optional<ReportDocument> ReportGenerator::build(int code, const ReportSelection& sel,
+                                                     const ReportOptions& opt, ReportContext& ctx)
 {
     if (ListingReports::handles(code))
         return ListingReports(ctx, m_prompter, m_session.SessionNumber).generate(code, sel, opt);

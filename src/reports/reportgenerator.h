@@ -20,7 +20,7 @@ struct ReportOptions
 {
     int attendanceFilter = 0; // 2070: 0 everybody, 1 only absent, 2 only present
     int attendanceOrder = 0;  // 2070: 0 card, 1 name, 2 paternal surname
-    int swipeOption = 0;      // 2000: 0 plain, 1 function number, 2 number and name, 3 without function events
+    int swipeOption = 0; // 2000: 0 plain, 1 function number, 2 number and name, 3 without function events
     PunctualityFilters punctuality; // 4000, 4010
 };
 
@@ -34,13 +34,15 @@ public:
     static QString reportTitle(int code);
     static QString noDataText()
     {
-        return QStringLiteral("Información: En el rango de datos especificado no hay información que reportar.\r\n"
-                              "No se generará reporte.");
+        return QStringLiteral(
+            "Información: En el rango de datos especificado no hay información que reportar.\r\n"
+            "No se generará reporte.");
     }
 
     // The finished report; nothing when no employee qualifies (the information message is shown)
     // or when reading failed (the error was shown).
-    std::optional<ReportDocument> generate(int code, const ReportSelection& sel, const ReportOptions& opt = {});
+    std::optional<ReportDocument> generate(int code, const ReportSelection& sel,
+                                           const ReportOptions& opt = {});
 
     // Fixed print time for reproducible output (tests).
     void setPrintTime(const QDateTime& t) { m_printed = t; }

@@ -73,7 +73,8 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
             }
             const int flags = (it.align & Qt::TextWordWrap) ? it.align : (it.align | Qt::TextSingleLine);
             painter.drawText(scaled(it.rect), flags,
-                             it.kind == ReportItem::Kind::PageNumber ? doc.pageNumberText(it, page) : it.text);
+                             it.kind == ReportItem::Kind::PageNumber ? doc.pageNumberText(it, page)
+                                                                     : it.text);
             break;
         }
         }
@@ -122,9 +123,9 @@ bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName,
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             writer.newPage();
-        paintPage(p, doc, i, QRectF(full.topLeft(), QSizeF(full.width(), full.width() *
-                                                                            doc.pageSize.height() /
-                                                                            doc.pageSize.width())));
+        paintPage(p, doc, i,
+                  QRectF(full.topLeft(),
+                         QSizeF(full.width(), full.width() * doc.pageSize.height() / doc.pageSize.width())));
         if (progress && !progress(i + 1, n)) {
             p.end();
             out.cancelWriting();

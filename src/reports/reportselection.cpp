@@ -27,7 +27,8 @@ QString ReportSelection::rangeCaption(const core::Settings& settings) const
     const QString a = core::FormatCardNumber(firstCard, settings);
     if (firstCard == lastCard)
         return QStringLiteral("Empleado ") + a;
-    return QStringLiteral("Empleado ") + a + QStringLiteral(" al ") + core::FormatCardNumber(lastCard, settings);
+    return QStringLiteral("Empleado ") + a + QStringLiteral(" al ") +
+           core::FormatCardNumber(lastCard, settings);
 }
 
 analysis::AnalysisSelection ReportSelection::toAnalysis() const

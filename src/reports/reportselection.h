@@ -15,9 +15,9 @@ struct ReportSelection
     int division = 0;
     QString divisionFullName;
     QString divisionDesc;
-    QString department;     // empty: none chosen; "-1": employees without a department; else Dep.ID
+    QString department; // empty: none chosen; "-1": employees without a department; else Dep.ID
     QString departmentName;
-    QString firstCard;      // 15 digits, both empty unless a range was chosen
+    QString firstCard; // 15 digits, both empty unless a range was chosen
     QString lastCard;
     QDate firstDate;
     QDate lastDate;

@@ -13,7 +13,8 @@ const QString kDate = QStringLiteral("dd/MM/yyyy");
 
 QString read(int division, const char* suffix, const QString& fallback, core::Prompter& p)
 {
-    return ConfigTable::ConfigRead(WizardChoices::key(division, QLatin1String(suffix)), fallback, p).trimmed();
+    return ConfigTable::ConfigRead(WizardChoices::key(division, QLatin1String(suffix)), fallback, p)
+        .trimmed();
 }
 
 void write(int division, const char* suffix, const QString& value, core::Prompter& p)
@@ -54,7 +55,8 @@ WizardChoices WizardChoices::read(int division, core::Prompter& p)
     good = good && c.dateFrom.isValid() && c.dateTo.isValid() && c.dateFrom <= c.dateTo;
     good = good && toInt(reports::read(division, "StruType", QString(), p), c.struType) && c.struType >= 1 &&
            c.struType <= 3;
-    good = good && toInt(reports::read(division, "ExtFormatNomina", QStringLiteral("1"), p), c.formatNomina) &&
+    good = good &&
+           toInt(reports::read(division, "ExtFormatNomina", QStringLiteral("1"), p), c.formatNomina) &&
            c.formatNomina != 0;
     good = good &&
            toInt(reports::read(division, "ExtFormatEmployees", QStringLiteral("1"), p), c.formatEmployees) &&
@@ -66,7 +68,8 @@ WizardChoices WizardChoices::read(int division, core::Prompter& p)
     if (good && c.struType == 2) {
         const QString from = storage::Dialect::cardKey(reports::read(division, "EmpFrom", QString(), p));
         const QString to = storage::Dialect::cardKey(reports::read(division, "EmpTo", QString(), p));
-        good = !from.isEmpty() && !to.isEmpty() && from.toLongLong() != 0 && to.toLongLong() != 0 && from <= to;
+        good =
+            !from.isEmpty() && !to.isEmpty() && from.toLongLong() != 0 && to.toLongLong() != 0 && from <= to;
         c.empFrom = from;
         c.empTo = to;
     } else if (good && c.struType == 3) {
@@ -100,9 +103,10 @@ void storeWizardChoices(int division, const WizardRequest& r, bool completedAtIn
         write(division, "DateFrom", r.dateFrom.toString(kDate), p);
         write(division, "DateTo", r.dateTo.toString(kDate), p);
         write(division, "StruType", QString::number(r.struType), p);
-        write(division, "EmpFrom", r.struType == 2 ? r.empFrom.rightJustified(15, QLatin1Char('0')) : QStringLiteral("0"),
-              p);
-        write(division, "EmpTo", r.struType == 2 ? r.empTo.rightJustified(15, QLatin1Char('0')) : QStringLiteral("0"), p);
+        write(division, "EmpFrom",
+              r.struType == 2 ? r.empFrom.rightJustified(15, QLatin1Char('0')) : QStringLiteral("0"), p);
+        write(division, "EmpTo",
+              r.struType == 2 ? r.empTo.rightJustified(15, QLatin1Char('0')) : QStringLiteral("0"), p);
         write(division, "EmpDep", r.struType == 3 ? r.empDep : QStringLiteral("-1"), p);
     }
     write(division, "ExtFormatNomina", QString::number(r.formatNomina), p);
@@ -140,23 +144,29 @@ Recommendation recommend(const WizardChoices& last, const WizardRequest& req, co
         break;
     }
     if (!inside) {
-        r.text = QStringLiteral("El rango de empleados solicitado está fuera del alcance de los datos analizados.") + must;
+        r.text = QStringLiteral(
+                     "El rango de empleados solicitado está fuera del alcance de los datos analizados.") +
+                 must;
         return r;
     }
     if (req.dateFrom < last.dateFrom || req.dateTo > last.dateTo) {
-        r.text = QStringLiteral("El rango de fecha solicitado está fuera del alcance de los datos analizados.") + must;
+        r.text =
+            QStringLiteral("El rango de fecha solicitado está fuera del alcance de los datos analizados.") +
+            must;
         return r;
     }
     r.noEnabled = true;
     if (today != last.lastMade) {
-        r.text = QStringLiteral("El rango de los datos solicitados está dentro de la información analizada, sin "
-                                "embargo ha transcurrido más de un día del análisis anterior.\r\n"
-                                "Se recomienda reanalizar los datos");
+        r.text =
+            QStringLiteral("El rango de los datos solicitados está dentro de la información analizada, sin "
+                           "embargo ha transcurrido más de un día del análisis anterior.\r\n"
+                           "Se recomienda reanalizar los datos");
         return r;
     }
     r.noSelected = true;
-    r.text = QStringLiteral("El rango de los datos solicitados está dentro de la información analizada, la que se ha "
-                            "analizado este mismo día.\r\nSe recomienda no reanalizar los datos.");
+    r.text = QStringLiteral(
+        "El rango de los datos solicitados está dentro de la información analizada, la que se ha "
+        "analizado este mismo día.\r\nSe recomienda no reanalizar los datos.");
     return r;
 }
 

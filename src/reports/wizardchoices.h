@@ -18,8 +18,8 @@ struct WizardChoices
     QDate lastMade;
     QDate dateFrom;
     QDate dateTo;
-    int struType = 0;       // 1 all, 2 range, 3 department; 0 none known
-    QString empFrom;        // 15 digits for a range
+    int struType = 0; // 1 all, 2 range, 3 department; 0 none known
+    QString empFrom;  // 15 digits for a range
     QString empTo;
     QString empDep = QStringLiteral("-1");
     int formatNomina = 1;
@@ -44,9 +44,9 @@ struct WizardChoices
 struct WizardRequest
 {
     int report = 0;
-    bool analyse = false;   // the re-analysis page was passed with "Hacer análisis..." chosen
+    bool analyse = false; // the re-analysis page was passed with "Hacer análisis..." chosen
     int struType = 1;
-    QString empFrom;        // 15 digits
+    QString empFrom; // 15 digits
     QString empTo;
     QString empDep = QStringLiteral("-1");
     QDate dateFrom;

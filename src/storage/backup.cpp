@@ -32,8 +32,11 @@ constexpr int kValuesPerStatement = 900;
 
 bool sameFile(const QString& a, const QString& b)
 {
-    struct stat sa {}, sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+    struct stat sa
+    {
+    }, sb{};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -185,16 +188,18 @@ private:
         }
         QSqlQuery read(m_source);
         read.setForwardOnly(true);
-        if (!read.exec(QStringLiteral("SELECT %1 FROM %2").arg(sourceNames.join(QStringLiteral(", ")), def.name))) {
+        if (!read.exec(
+                QStringLiteral("SELECT %1 FROM %2").arg(sourceNames.join(QStringLiteral(", ")), def.name))) {
             error = read.lastError().text();
             return Backup::Outcome::Failed;
         }
         const int width = int(columns.size());
         const int perStatement = qMax(1, kValuesPerStatement / width);
-        const QString marks = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QLatin1Char(',')) +
+        const QString marks = QLatin1Char('(') +
+                              QStringList(width, QStringLiteral("?")).join(QLatin1Char(',')) +
                               QLatin1Char(')');
-        const QString head =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(def.name, targetNames.join(QStringLiteral(", ")));
+        const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                                 .arg(def.name, targetNames.join(QStringLiteral(", ")));
         auto statement = [&](int rows) { return head + QStringList(rows, marks).join(QLatin1Char(',')); };
         QSqlQuery full(m_target), tail(m_target);
         if (!full.prepare(statement(perStatement))) {
@@ -270,7 +275,7 @@ private:
 };
 
 // Rows of a data table: an installation holding any of them is not empty.
-const char* const kDataTables[] = {"Empresa", "Dep", "Emplea", "Horario", "Inhabil",
+const char* const kDataTables[] = {"Empresa", "Dep",   "Emplea",  "Horario", "Inhabil",
                                    "Permiso", "Event", "Proceso", "Users"};
 
 } // namespace
@@ -294,12 +299,12 @@ Backup::Outcome Backup::write(const QString& file, core::JobContext& job, QStrin
     }
     // Built beside the target, private to the user (it holds personal data and password hashes),
     // and put in its place only when complete.
-    const QString temp = target.absoluteDir().filePath(QStringLiteral(".%1.parcial-%2")
-                                                           .arg(target.fileName())
-                                                           .arg(QCoreApplication::applicationPid()));
+    const QString temp = target.absoluteDir().filePath(
+        QStringLiteral(".%1.parcial-%2").arg(target.fileName()).arg(QCoreApplication::applicationPid()));
     QFile::remove(temp);
     {
-        const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             error = QStringLiteral("No es posible crear el archivo de respaldo %1: %2")
                         .arg(file, QString::fromLocal8Bit(strerror(errno)));
@@ -343,7 +348,8 @@ Backup::Outcome Backup::write(const QString& file, core::JobContext& job, QStrin
         }
         TableCopy copy(source, dst, job);
         job.progress(0, 0, QStringLiteral("Preparando el respaldo..."));
-        outcome = copy.count(error) ? copy.copyAll(QStringLiteral("Respaldando "), {}, error) : Outcome::Failed;
+        outcome =
+            copy.count(error) ? copy.copyAll(QStringLiteral("Respaldando "), {}, error) : Outcome::Failed;
         run(source, QStringLiteral("ROLLBACK"), ignored);
         if (outcome == Outcome::Completed && !dst.commit()) {
             error = dst.lastError().text();
@@ -357,7 +363,8 @@ Backup::Outcome Backup::write(const QString& file, core::JobContext& job, QStrin
         if (!run(dst, QStringLiteral("PRAGMA journal_mode=DELETE"), error))
             return discard(Outcome::Failed);
     }
-    if (!syncPath(temp, O_RDONLY) || ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0) {
+    if (!syncPath(temp, O_RDONLY) ||
+        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0) {
         error = QStringLiteral("No es posible escribir el archivo de respaldo %1: %2")
                     .arg(file, QString::fromLocal8Bit(strerror(errno)));
         return discard(Outcome::Failed);
@@ -369,7 +376,9 @@ Backup::Outcome Backup::write(const QString& file, core::JobContext& job, QStrin
 Backup::Outcome Backup::restore(const QString& file, bool replace, core::JobContext& job, QString& error)
 {
     const core::DatabaseAlias alias = Database::alias();
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         error = QStringLiteral("No existe el archivo de respaldo %1.").arg(file);
         return Outcome::Failed;
@@ -381,7 +390,8 @@ Backup::Outcome Backup::restore(const QString& file, bool replace, core::JobCont
     FileConnection in(file, true);
     QSqlDatabase src = in.db();
     QSqlQuery probe(src);
-    if (!src.isOpen() || !probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !Schema::exists(src)) {
+    if (!src.isOpen() || !probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) ||
+        !Schema::exists(src)) {
         error = QStringLiteral("El archivo %1 no es un respaldo de Marcora.").arg(file);
         return Outcome::Failed;
     }
@@ -406,8 +416,10 @@ Backup::Outcome Backup::restore(const QString& file, bool replace, core::JobCont
         for (const TableDef& def : Schema::tables())
             names << def.name;
         if (!run(dst, QStringLiteral("BEGIN"), error) ||
-            !run(dst, QStringLiteral("SET LOCAL lock_timeout = '%1s'").arg(Database::lockWaitSeconds()), error) ||
-            !run(dst, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))), error))
+            !run(dst, QStringLiteral("SET LOCAL lock_timeout = '%1s'").arg(Database::lockWaitSeconds()),
+                 error) ||
+            !run(dst, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))),
+                 error))
             return fail(Outcome::Failed);
     } else if (!run(dst, QStringLiteral("BEGIN IMMEDIATE"), error)) {
         return fail(Outcome::Failed);
@@ -421,8 +433,9 @@ Backup::Outcome Backup::restore(const QString& file, bool replace, core::JobCont
                 return fail(Outcome::Failed);
             }
             if (q.next()) {
-                error = QStringLiteral("La base de datos actual ya tiene datos (tabla %1). Para sustituirlos por los "
-                                       "del respaldo use --reemplazar.")
+                error = QStringLiteral(
+                            "La base de datos actual ya tiene datos (tabla %1). Para sustituirlos por los "
+                            "del respaldo use --reemplazar.")
                             .arg(QLatin1String(t));
                 return fail(Outcome::Failed);
             }
@@ -455,8 +468,9 @@ Backup::Outcome Backup::restore(const QString& file, bool replace, core::JobCont
                 if (c.type != QLatin1String("AUTOINC"))
                     continue;
                 QSqlQuery q(dst);
-                q.prepare(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE((SELECT MAX(%1) FROM "
-                                         "%2), 0) + 1, false)")
+                q.prepare(QStringLiteral(
+                              "SELECT setval(pg_get_serial_sequence(?, ?), COALESCE((SELECT MAX(%1) FROM "
+                              "%2), 0) + 1, false)")
                               .arg(d.id(c.name), def.name));
                 q.addBindValue(def.name.toLower());
                 q.addBindValue(c.name.toLower());
@@ -487,12 +501,14 @@ bool Backup::automatic(QString& path, QString& error, int keep)
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     path = QDir(folder).filePath(
-        QStringLiteral("respaldo-%1.sqlite").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+        QStringLiteral("respaldo-%1.sqlite")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
     core::NullJobContext job;
     if (write(path, job, error) != Outcome::Completed)
         return false;
     // Names sort by their date and time: the oldest go first.
-    QStringList names = QDir(folder).entryList({QStringLiteral("respaldo-*.sqlite")}, QDir::Files, QDir::Name);
+    QStringList names =
+        QDir(folder).entryList({QStringLiteral("respaldo-*.sqlite")}, QDir::Files, QDir::Name);
     while (names.size() > keep)
         QFile::remove(QDir(folder).filePath(names.takeFirst()));
     return true;

@@ -207,7 +207,9 @@ bool CheckNomipaqDirectory(const QString& folder, core::Prompter& prompter)
     if (dir.exists()) {
         const QStringList any = dir.entryList({QStringLiteral("nom100*.db")}, QDir::Files);
         // Tables copied from Windows keep whatever case they had there.
-        auto has = [&dir](const char* name) { return !ParadoxHeader::locate(dir, QLatin1String(name)).isEmpty(); };
+        auto has = [&dir](const char* name) {
+            return !ParadoxHeader::locate(dir, QLatin1String(name)).isEmpty();
+        };
         const bool ok = !any.isEmpty() && has("nom10023.db") && has("nom10001.db") && has("nom10002.db") &&
                         has("nom10022.db");
         if (!ok) {

@@ -123,20 +123,10 @@ QString networkFilesystemName(long type)
         unsigned long magic;
         const char* name;
     } kNetworkFilesystems[] = {
-        {0x6969UL, "NFS"},
-        {0xff534d42UL, "CIFS"},
-        {0xfe534d42UL, "SMB2"},
-        {0x517bUL, "SMB"},
-        {0x01021997UL, "9p"},
-        {0x65735546UL, "FUSE"},
-        {0x564cUL, "NCP"},
-        {0x73757245UL, "Coda"},
-        {0x5346414fUL, "AFS"},
-        {0x6b414653UL, "AFS"},
-        {0x19830326UL, "FhGFS"},
-        {0x47504653UL, "GPFS"},
-        {0x00c36400UL, "CephFS"},
-        {0x0bd00bd0UL, "Lustre"},
+        {0x6969UL, "NFS"},        {0xff534d42UL, "CIFS"},   {0xfe534d42UL, "SMB2"},  {0x517bUL, "SMB"},
+        {0x01021997UL, "9p"},     {0x65735546UL, "FUSE"},   {0x564cUL, "NCP"},       {0x73757245UL, "Coda"},
+        {0x5346414fUL, "AFS"},    {0x6b414653UL, "AFS"},    {0x19830326UL, "FhGFS"}, {0x47504653UL, "GPFS"},
+        {0x00c36400UL, "CephFS"}, {0x0bd00bd0UL, "Lustre"},
     };
     const unsigned long magic = static_cast<unsigned long>(type) & 0xffffffffUL;
     for (const auto& fs : kNetworkFilesystems)
@@ -168,7 +158,9 @@ QString Database::networkFilesystem(const QString& folder)
     }
     if (probe)
         return probe(folder);
-    struct statfs st {};
+    struct statfs st
+    {
+    };
     if (::statfs(QFile::encodeName(folder).constData(), &st) != 0)
         return QString();
     return networkFilesystemName(long(st.f_type));

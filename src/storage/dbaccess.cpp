@@ -1,8 +1,8 @@
 #include "dbaccess.h"
 
 #include "database.h"
-#include "schema.h"
 #include "engineerror.h"
+#include "schema.h"
 
 #include <QSqlError>
 

@@ -72,16 +72,18 @@ QString EngineError::describe(Kind kind, const core::DatabaseAlias& alias)
     const bool server = alias.isPostgres();
     switch (kind) {
     case Kind::Locked:
-        return QStringLiteral("La base de datos %1 está ocupada por el trabajo de otra estación (una importación, "
-                              "un análisis o un mantenimiento). Espere a que termine e intente de nuevo.")
+        return QStringLiteral(
+                   "La base de datos %1 está ocupada por el trabajo de otra estación (una importación, "
+                   "un análisis o un mantenimiento). Espere a que termine e intente de nuevo.")
             .arg(db);
     case Kind::Full:
-        return server ? QStringLiteral("El servidor de la base de datos %1 no tiene espacio libre en su disco. "
-                                       "No se guardó ningún cambio de esta operación.")
-                            .arg(db)
-                      : QStringLiteral("El disco que contiene la base de datos %1 está lleno. Libere espacio e "
-                                       "intente de nuevo; no se guardó ningún cambio de esta operación.")
-                            .arg(db);
+        return server
+                   ? QStringLiteral("El servidor de la base de datos %1 no tiene espacio libre en su disco. "
+                                    "No se guardó ningún cambio de esta operación.")
+                         .arg(db)
+                   : QStringLiteral("El disco que contiene la base de datos %1 está lleno. Libere espacio e "
+                                    "intente de nuevo; no se guardó ningún cambio de esta operación.")
+                         .arg(db);
     case Kind::ReadOnly:
         return server ? QStringLiteral("El servidor de la base de datos %1 sólo admite lectura.").arg(db)
                       : QStringLiteral("La base de datos %1 es de sólo lectura para este usuario. Revise los "
@@ -92,8 +94,9 @@ QString EngineError::describe(Kind kind, const core::DatabaseAlias& alias)
     case Kind::Corrupt:
         return QStringLiteral("El archivo de la base de datos %1 está dañado.").arg(db);
     case Kind::CannotOpen:
-        return QStringLiteral("No es posible abrir el archivo de la base de datos %1. Revise que exista y los "
-                              "permisos de su carpeta.")
+        return QStringLiteral(
+                   "No es posible abrir el archivo de la base de datos %1. Revise que exista y los "
+                   "permisos de su carpeta.")
             .arg(db);
     case Kind::IoError:
         return QStringLiteral("Falló la lectura o escritura del disco de la base de datos %1.").arg(db);

@@ -77,7 +77,8 @@ bool Installer::applySharing(const QString& path, bool folder, Sharing sharing, 
     const QByteArray p = QFile::encodeName(path);
     if (sharing.shared() && ::chown(p.constData(), uid_t(-1), gid_t(sharing.gid)) != 0) {
         if (error)
-            *error = QStringLiteral("No es posible asignar el grupo a %1: %2 (el usuario debe pertenecer al grupo).")
+            *error = QStringLiteral(
+                         "No es posible asignar el grupo a %1: %2 (el usuario debe pertenecer al grupo).")
                          .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
@@ -96,9 +97,11 @@ bool Installer::writeDefaultSettings(const QString& settingsPath, const core::Da
 {
     // Created private (or group-shared) before a single value goes in.
     const bool existed = QFileInfo::exists(settingsPath);
-    if (!core::IniFile::create(settingsPath) || (!existed && !applySharing(settingsPath, false, sharing, error))) {
+    if (!core::IniFile::create(settingsPath) ||
+        (!existed && !applySharing(settingsPath, false, sharing, error))) {
         if (error && error->isEmpty())
-            *error = QStringLiteral("No es posible escribir el archivo de configuración %1").arg(settingsPath);
+            *error =
+                QStringLiteral("No es posible escribir el archivo de configuración %1").arg(settingsPath);
         return false;
     }
     QSettings s(settingsPath, QSettings::IniFormat);
@@ -194,7 +197,8 @@ bool ensurePostgresDatabase(const core::DatabaseAlias& alias, QString* error)
 
 } // namespace
 
-bool Installer::createDatabase(const core::DatabaseAlias& alias, bool& created, QString* error, Sharing sharing)
+bool Installer::createDatabase(const core::DatabaseAlias& alias, bool& created, QString* error,
+                               Sharing sharing)
 {
     created = false;
     if (alias.isPostgres()) {
@@ -312,7 +316,8 @@ bool Installer::install(const QString& settingsPath, const Options& options, Res
         return false;
     result.createdDatabase = created;
     if (sharing.shared() && !alias.isPostgres())
-        result.lines << QStringLiteral("Carpeta de datos compartida con el grupo %1: %2").arg(options.group, alias.path);
+        result.lines << QStringLiteral("Carpeta de datos compartida con el grupo %1: %2")
+                            .arg(options.group, alias.path);
     const QString where = alias.isPostgres() ? QStringLiteral("PostgreSQL %1@%2:%3/%4")
                                                    .arg(alias.user, alias.host)
                                                    .arg(alias.port)

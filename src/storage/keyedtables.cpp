@@ -117,8 +117,9 @@ bool columnsOf(Native& n, const QString& table, QList<Column>& out, QString& err
 bool createTextOf(Native& n, const QString& table, QString& sql, QString& error)
 {
     Stmt s;
-    if (!n.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"),
-                   s, error))
+    if (!n.prepare(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"),
+            s, error))
         return false;
     const QByteArray name = table.toUtf8();
     sqlite3_bind_text(s.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
@@ -175,8 +176,8 @@ QStringList quotedList(const QStringList& names)
     return out;
 }
 
-bool rebuild(Native& n, const QString& table, qint64& done, qint64 total, const KeyedTables::Progress& progress,
-             QString& error)
+bool rebuild(Native& n, const QString& table, qint64& done, qint64 total,
+             const KeyedTables::Progress& progress, QString& error)
 {
     QList<Column> columns;
     QString createText;
@@ -216,7 +217,8 @@ bool rebuild(Native& n, const QString& table, qint64& done, qint64 total, const 
     }
     defs << QStringLiteral("PRIMARY KEY (%1)").arg(quotedList(key).join(QStringLiteral(", ")));
     if (!n.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(work)), error) ||
-        !n.exec(QStringLiteral("CREATE TABLE %1 (%2) WITHOUT ROWID").arg(quoted(work), defs.join(QStringLiteral(", "))),
+        !n.exec(QStringLiteral("CREATE TABLE %1 (%2) WITHOUT ROWID")
+                    .arg(quoted(work), defs.join(QStringLiteral(", "))),
                 error))
         return false;
 
@@ -228,8 +230,9 @@ bool rebuild(Native& n, const QString& table, qint64& done, qint64 total, const 
     if (!n.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
                        .arg(quoted(table), quotedList(key).join(QStringLiteral(", "))),
                    read, error) ||
-        !n.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoted(work), marks.join(QStringLiteral(", "))),
-                   write, error))
+        !n.prepare(
+            QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoted(work), marks.join(QStringLiteral(", "))),
+            write, error))
         return false;
     const int count = int(columns.size());
     int rc;
@@ -296,10 +299,9 @@ bool KeyedTables::pending(const QSqlDatabase& db, QStringList& tables, QString& 
         for (const QString& k : key)
             nulls << quoted(k) + QStringLiteral(" IS NULL");
         bool ok = false;
-        const bool emptyKey =
-            n.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)")
-                         .arg(quoted(def.name), nulls.join(QStringLiteral(" OR "))),
-                     error, ok) != 0;
+        const bool emptyKey = n.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)")
+                                           .arg(quoted(def.name), nulls.join(QStringLiteral(" OR "))),
+                                       error, ok) != 0;
         if (!ok)
             return false;
         if (!emptyKey)

@@ -72,15 +72,19 @@ QString ParadoxHeader::locate(const QDir& dir, const QString& name)
 bool ParadoxHeader::read(const QString& path, ParadoxHeader& out, QString& error, bool allowEncrypted)
 {
     // Opening a pipe or a device would wait for a writer forever: only regular files are tables.
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        error = QStringLiteral("No es posible abrir la tabla ") + path + QStringLiteral(": no es un archivo.");
+        error =
+            QStringLiteral("No es posible abrir la tabla ") + path + QStringLiteral(": no es un archivo.");
         return false;
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("No es posible abrir la tabla ") + path + QStringLiteral(": ") +
-                (f.exists() ? QStringLiteral("no se tiene permiso de lectura.") : QStringLiteral("no existe."));
+        error =
+            QStringLiteral("No es posible abrir la tabla ") + path + QStringLiteral(": ") +
+            (f.exists() ? QStringLiteral("no se tiene permiso de lectura.") : QStringLiteral("no existe."));
         return false;
     }
     const qint64 size = f.size();
@@ -97,8 +101,8 @@ bool ParadoxHeader::parse(const QByteArray& b, qint64 fileSize, const QString& p
 {
     h = ParadoxHeader();
     auto damaged = [&](const QString& what) {
-        error = QStringLiteral("La tabla ") + path + QStringLiteral(" está dañada o no es una tabla de Paradox: ") +
-                what + QStringLiteral(".");
+        error = QStringLiteral("La tabla ") + path +
+                QStringLiteral(" está dañada o no es una tabla de Paradox: ") + what + QStringLiteral(".");
         return false;
     };
     if (fileSize < kFixedHeader || b.size() < kFixedHeader)
@@ -146,7 +150,8 @@ bool ParadoxHeader::parse(const QByteArray& b, qint64 fileSize, const QString& p
         return damaged(QStringLiteral("bloque inicial o final fuera del archivo"));
     const qint64 perBlock = (h.blockSize - 6) / h.recordSize;
     if (h.numRecords > qint64(h.fileBlocks) * perBlock)
-        return damaged(QStringLiteral("%1 registros no caben en %2 bloques").arg(h.numRecords).arg(h.fileBlocks));
+        return damaged(
+            QStringLiteral("%1 registros no caben en %2 bloques").arg(h.numRecords).arg(h.fileBlocks));
     if (h.numRecords > 0 && h.firstBlock < 1)
         return damaged(QStringLiteral("registros sin bloque inicial"));
 
@@ -161,11 +166,13 @@ bool ParadoxHeader::parse(const QByteArray& b, qint64 fileSize, const QString& p
         h.fields.append(f);
     }
     if (total != h.recordSize)
-        return damaged(QStringLiteral("los campos suman %1 bytes y el registro mide %2").arg(total).arg(h.recordSize));
+        return damaged(
+            QStringLiteral("los campos suman %1 bytes y el registro mide %2").arg(total).arg(h.recordSize));
 
     // An encrypted table cannot be read without its password; readers that try loop forever.
     if (h.encryption != 0 && !allowEncrypted) {
-        error = QStringLiteral("La tabla ") + path + QStringLiteral(" está protegida con contraseña y no se puede leer.");
+        error = QStringLiteral("La tabla ") + path +
+                QStringLiteral(" está protegida con contraseña y no se puede leer.");
         return false;
     }
     return true;

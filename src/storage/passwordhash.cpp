@@ -37,7 +37,8 @@ bool PasswordHash::verify(const QString& stored, const QString& typed)
         return false;
     const QByteArray s = stored.toLatin1();
     const QByteArray t = typed.toUtf8();
-    return crypto_pwhash_str_verify(s.constData(), t.constData(), static_cast<unsigned long long>(t.size())) == 0;
+    return crypto_pwhash_str_verify(s.constData(), t.constData(),
+                                    static_cast<unsigned long long>(t.size())) == 0;
 }
 
 } // namespace marcora::storage

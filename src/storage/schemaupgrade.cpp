@@ -207,8 +207,9 @@ bool SchemaUpgrade::CreateBitacora()
             for (const QString& t : db.tables())
                 if (t.compare(QLatin1String("Bitacora"), Qt::CaseInsensitive) == 0)
                     return true;
-            const QStringList statements = Schema::createStatements(Dialect::of(db)).filter(
-                QRegularExpression(QStringLiteral("^CREATE (TABLE|INDEX \\w+ ON) Bitacora ")));
+            const QStringList statements =
+                Schema::createStatements(Dialect::of(db))
+                    .filter(QRegularExpression(QStringLiteral("^CREATE (TABLE|INDEX \\w+ ON) Bitacora ")));
             Transaction tx(db);
             if (!tx.ok()) {
                 error = tx.error();

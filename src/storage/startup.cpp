@@ -37,18 +37,21 @@ QString Startup::configFailureText(bool recognised)
 {
     // The damage hint only where nothing better is known: a locked, read-only or foreign file
     // has already been named in the message before this one.
-    return recognised ? QStringLiteral("No ha sido posible la lectura de las opciones de configuración en la base de "
-                                       "datos.")
-                      : QStringLiteral("No ha sido posible la lectura de las opciones de configuración en la base de "
-                                       "datos.\r\nEs posible que los archivos config.* estén dañados.");
+    return recognised ? QStringLiteral(
+                            "No ha sido posible la lectura de las opciones de configuración en la base de "
+                            "datos.")
+                      : QStringLiteral(
+                            "No ha sido posible la lectura de las opciones de configuración en la base de "
+                            "datos.\r\nEs posible que los archivos config.* estén dañados.");
 }
 
 QString Startup::networkFolderText(const QString& filesystem)
 {
-    return QStringLiteral("La carpeta de datos está en una unidad de red (%1). La base de datos se usa ahí con el "
-                          "diario de reversión, más lento que el modo WAL, que sólo es seguro en un equipo. Para "
-                          "trabajar desde varios equipos se recomienda PostgreSQL (vea la guía del "
-                          "administrador).")
+    return QStringLiteral(
+               "La carpeta de datos está en una unidad de red (%1). La base de datos se usa ahí con el "
+               "diario de reversión, más lento que el modo WAL, que sólo es seguro en un equipo. Para "
+               "trabajar desde varios equipos se recomienda PostgreSQL (vea la guía del "
+               "administrador).")
         .arg(filesystem);
 }
 
@@ -98,13 +101,15 @@ bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, 
             throw StartStop{QStringLiteral(
                 "No ha sido posible la actualización de los nuevos campos en la base de datos de Eventos.")};
         if (!upgrade.UpgradeTableForms())
-            throw StartStop{QStringLiteral("No ha sido posible la actualización del formato de las tablas de la "
-                                           "base de datos.")};
+            throw StartStop{
+                QStringLiteral("No ha sido posible la actualización del formato de las tablas de la "
+                               "base de datos.")};
         if (!upgrade.FixDepartmentAssignments())
             throw StartStop{QStringLiteral("No ha sido posible la actualización de los departamentos "
                                            "erróneamente asignados a empleados.")};
         if (!upgrade.CreateBitacora())
-            throw StartStop{QStringLiteral("No ha sido posible la creación de la bitácora en la base de datos.")};
+            throw StartStop{
+                QStringLiteral("No ha sido posible la creación de la bitácora en la base de datos.")};
         // Not a stop: a refused migration leaves the old passwords, which the login still accepts.
         upgrade.MigratePasswords();
         if (m_session.DatabaseUpgraded)

@@ -15,7 +15,6 @@ using analysis::AnalysisSelection;
 using demo::DemoData;
 using test::TempInstallation;
 
-
 namespace {
 
 const QDate MON(2024, 3, 4);

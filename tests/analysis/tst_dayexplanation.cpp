@@ -13,10 +13,9 @@
 using namespace marcora;
 using analysis::DayExplainer;
 using analysis::DayExplanation;
-using demo::DemoData;
 using analysis::PunchFate;
+using demo::DemoData;
 using test::TempInstallation;
-
 
 namespace {
 

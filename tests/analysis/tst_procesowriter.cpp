@@ -11,7 +11,6 @@ using namespace marcora;
 using analysis::DayRecord;
 using test::TempInstallation;
 
-
 namespace {
 
 DayRecord record(int card, const QDate& day, const QString& message)

@@ -37,7 +37,6 @@ using namespace marcora;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-
 namespace {
 
 const QString kCard1 = storage::Dialect::cardKey(1);
@@ -70,10 +69,7 @@ class TestAudit : public QObject
     std::unique_ptr<TempInstallation> m_inst;
     QTemporaryDir m_files;
 
-    void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines() { TempInstallation::engineRows(); }
 
     // Division 1 with a department, a working schedule and two employees; division 2 empty;
     // user "ana" (level 5, password "secreto1"); one punch and one permit of employee 1.
@@ -318,8 +314,8 @@ class TestAudit : public QObject
             sel.firstDate = QDate(2024, 3, 1);
             sel.lastDate = QDate(2024, 3, 31);
             core::NullJobContext job;
-            return reports::PayrollExport(sel, reports::PayrollFormat::Tab, false, m_files.filePath("nomina.txt"),
-                                          s.settings, p)
+            return reports::PayrollExport(sel, reports::PayrollFormat::Tab, false,
+                                          m_files.filePath("nomina.txt"), s.settings, p)
                        .run(job) == reports::ExportOutcome::Completed;
         }
         qWarning("unknown action %s", qPrintable(name));

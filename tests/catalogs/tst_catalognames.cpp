@@ -19,8 +19,8 @@ using test::TempInstallation;
 
 namespace {
 
-const QString kRefused =
-    QStringLiteral("Error: Los nombres no admiten tabuladores, saltos de línea ni otros caracteres de control.");
+const QString kRefused = QStringLiteral(
+    "Error: Los nombres no admiten tabuladores, saltos de línea ni otros caracteres de control.");
 
 int rows(const QString& table)
 {

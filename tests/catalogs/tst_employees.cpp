@@ -44,10 +44,7 @@ class TestEmployees : public QObject
 
     std::unique_ptr<TempInstallation> m_inst;
 
-    void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines() { TempInstallation::engineRows(); }
     void open(TempInstallation::Engine engine)
     {
         m_inst = std::make_unique<TempInstallation>(engine);
@@ -88,33 +85,52 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<Employees::Field>("field");
         const auto F = [](Employees::Field f) { return f; };
-        QTest::newRow("card empty before name") << "  " << "" << "" << 0 << true
-                                                << "Error: Suministre un número de tarjeta." << F(Employees::Field::Card);
-        QTest::newRow("name before card value") << "x" << " " << "" << 0 << true
-                                                << "Error: Suministre el nombre del empleado."
-                                                << F(Employees::Field::Name);
-        QTest::newRow("card not numeric") << "4a" << "Ana" << "" << 0 << true
-                                          << "Error: Suministre un valor numérico válido para el número de tarjeta."
-                                          << F(Employees::Field::Card);
-        QTest::newRow("card with sign") << "-5" << "Ana" << "1" << 1 << true
-                                        << "Error: Suministre un valor numérico válido para el número de tarjeta."
-                                        << F(Employees::Field::Card);
-        QTest::newRow("card zero") << "000" << "Ana" << "" << 0 << true
+        QTest::newRow("card empty before name")
+            << "  "
+            << ""
+            << "" << 0 << true << "Error: Suministre un número de tarjeta." << F(Employees::Field::Card);
+        QTest::newRow("name before card value")
+            << "x"
+            << " "
+            << "" << 0 << true << "Error: Suministre el nombre del empleado." << F(Employees::Field::Name);
+        QTest::newRow("card not numeric")
+            << "4a"
+            << "Ana"
+            << "" << 0 << true << "Error: Suministre un valor numérico válido para el número de tarjeta."
+            << F(Employees::Field::Card);
+        QTest::newRow("card with sign")
+            << "-5"
+            << "Ana"
+            << "1" << 1 << true << "Error: Suministre un valor numérico válido para el número de tarjeta."
+            << F(Employees::Field::Card);
+        QTest::newRow("card zero") << "000"
+                                   << "Ana"
+                                   << "" << 0 << true
                                    << "Error: Suministre un valor válido para el número de tarjeta."
                                    << F(Employees::Field::Card);
-        QTest::newRow("payroll empty") << "42" << "Ana" << " " << 0 << false
-                                       << "Error: Suministre un valor válido para el número de nómina."
-                                       << F(Employees::Field::Payroll);
-        QTest::newRow("payroll letters numeric") << "42" << "Ana" << "A15" << 0 << true
-                                                 << "Error: Suministre un valor numérico válido para el número de nómina."
-                                                 << F(Employees::Field::Payroll);
-        QTest::newRow("payroll zero numeric") << "42" << "Ana" << "00" << 0 << true
-                                              << "Error: Suministre un valor válido para el número de nómina."
-                                              << F(Employees::Field::Payroll);
-        QTest::newRow("payroll letters alphanumeric") << "42" << "Ana" << "A15" << 0 << false
-                                                      << "Error: Necesita seleccionar un horario hábil válido."
-                                                      << F(Employees::Field::Schedule);
-        QTest::newRow("valid") << " 42 " << " Ana " << " 15 " << 3 << true << "" << F(Employees::Field::None);
+        QTest::newRow("payroll empty")
+            << "42"
+            << "Ana"
+            << " " << 0 << false << "Error: Suministre un valor válido para el número de nómina."
+            << F(Employees::Field::Payroll);
+        QTest::newRow("payroll letters numeric")
+            << "42"
+            << "Ana"
+            << "A15" << 0 << true << "Error: Suministre un valor numérico válido para el número de nómina."
+            << F(Employees::Field::Payroll);
+        QTest::newRow("payroll zero numeric")
+            << "42"
+            << "Ana"
+            << "00" << 0 << true << "Error: Suministre un valor válido para el número de nómina."
+            << F(Employees::Field::Payroll);
+        QTest::newRow("payroll letters alphanumeric")
+            << "42"
+            << "Ana"
+            << "A15" << 0 << false << "Error: Necesita seleccionar un horario hábil válido."
+            << F(Employees::Field::Schedule);
+        QTest::newRow("valid") << " 42 "
+                               << " Ana "
+                               << " 15 " << 3 << true << "" << F(Employees::Field::None);
     }
     void validationOrder()
     {
@@ -190,7 +206,11 @@ private slots:
         Employees::Field focus;
         QVERIFY(svc.save(e, true, "42", focus));
         QCOMPARE(e.ID, k42);
-        QCOMPARE(value(QStringLiteral("SELECT %1 FROM Emplea WHERE ID = ?").arg(storage::Database::dialect().id("Full")), {k42}).toString(), QString("Ana  "));
+        QCOMPARE(value(QStringLiteral("SELECT %1 FROM Emplea WHERE ID = ?")
+                           .arg(storage::Database::dialect().id("Full")),
+                       {k42})
+                     .toString(),
+                 QString("Ana  "));
         QCOMPARE(value("SELECT Pat FROM Emplea WHERE ID = ?", {k42}).isNull(), true);
         QCOMPARE(value("SELECT Emp FROM Emplea WHERE ID = ?", {k42}).toInt(), 1);
 
@@ -200,7 +220,8 @@ private slots:
         dup.Normal = 3;
         QVERIFY(!other.save(dup, true, "0042", focus));
         QCOMPARE(focus, Employees::Field::Card);
-        QCOMPARE(p.texts(), QStringList{"Error: Ya existe un empleado con el número de tarjeta seleccionado."});
+        QCOMPARE(p.texts(),
+                 QStringList{"Error: Ya existe un empleado con el número de tarjeta seleccionado."});
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea"), 1);
 
         // Modify: surnames, no department, list shows names.
@@ -208,7 +229,11 @@ private slots:
         e.Mat = QStringLiteral("Soto");
         e.DepID.reset();
         QVERIFY(svc.save(e, false, QString(), focus));
-        QCOMPARE(value(QStringLiteral("SELECT %1 FROM Emplea WHERE ID = ?").arg(storage::Database::dialect().id("Full")), {k42}).toString(), QString("Ana Ruiz Soto"));
+        QCOMPARE(value(QStringLiteral("SELECT %1 FROM Emplea WHERE ID = ?")
+                           .arg(storage::Database::dialect().id("Full")),
+                       {k42})
+                     .toString(),
+                 QString("Ana Ruiz Soto"));
         QList<Employee> rows;
         QVERIFY(svc.list(rows));
         QCOMPARE(rows.size(), 1);
@@ -258,11 +283,14 @@ private slots:
         QFETCH(TempInstallation::Engine, engine);
         open(engine);
         for (const QString& k : {k42, k7}) {
-            QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES (?, 1, '1', 'X', 1)", {k}));
-            QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, '2024-03-04', '08:00:00', 1)",
+            QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES (?, 1, '1', 'X', 1)",
                                  {k}));
-            QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES (?, 3, '2024-03-05', '2024-03-05')",
-                                 {k}));
+            QVERIFY(m_inst->exec(
+                "INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, '2024-03-04', '08:00:00', 1)",
+                {k}));
+            QVERIFY(m_inst->exec(
+                "INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES (?, 3, '2024-03-05', '2024-03-05')",
+                {k}));
             QVERIFY(m_inst->exec("INSERT INTO Proceso (ID, ProcDay) VALUES (?, '2024-03-04')", {k}));
         }
         core::session().settings.IDDigits = 5;
@@ -282,8 +310,9 @@ private slots:
         QStringList busy;
         QVERIFY(svc.remove(target, [&](bool on) { busy << (on ? "on" : "off"); }));
         QCOMPARE(busy, QStringList({"on", "off"}));
-        QCOMPARE(p.texts(), QStringList{"Al eliminar el empleado serán eliminados sus eventos de tarjeta, permisos y "
-                                        "datos analizados.\r\n\r\n¿Está usted seguro en eliminar el empleado 00042?"});
+        QCOMPARE(p.texts(),
+                 QStringList{"Al eliminar el empleado serán eliminados sus eventos de tarjeta, permisos y "
+                             "datos analizados.\r\n\r\n¿Está usted seguro en eliminar el empleado 00042?"});
         for (const char* t : {"Emplea", "Event", "Permiso", "Proceso"}) {
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(t), {k42}), 0);
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(t), {k7}), 1);
@@ -295,11 +324,12 @@ private slots:
     {
         QFETCH(TempInstallation::Engine, engine);
         open(engine);
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES (?, 1, '1', 'X', 1)", {k42}));
-        QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, '2024-03-04', '08:00:00', 1)",
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES (?, 1, '1', 'X', 1)",
                              {k42}));
-        QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES (?, 3, '2024-03-05', '2024-03-05')",
-                             {k42}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, '2024-03-04', '08:00:00', 1)", {k42}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES (?, 3, '2024-03-05', '2024-03-05')", {k42}));
         // The third statement fails: the first two must be undone.
         QVERIFY(m_inst->exec("DROP TABLE Proceso"));
         ScriptedPrompter p;

@@ -14,7 +14,6 @@ using catalogs::ClockEvents;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-
 namespace {
 const QString k42 = QStringLiteral("000000000000042");
 
@@ -34,21 +33,19 @@ class TestEvents : public QObject
 
     std::unique_ptr<TempInstallation> m_inst;
 
-    void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines() { TempInstallation::engineRows(); }
     void open(TempInstallation::Engine engine)
     {
         m_inst = std::make_unique<TempInstallation>(engine);
         QVERIFY2(m_inst->ok(), qPrintable(m_inst->error()));
         QVERIFY(m_inst->loadSession());
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES (?, 1, '1', 'Laura', 1)", {k42}));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES (?, 1, '1', 'Laura', 1)",
+                             {k42}));
         QVERIFY(m_inst->exec("INSERT INTO Func (FnNum, FnDesc) VALUES (2, 'Comida')"));
-        QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, '2024-03-04', '07:58:00', 1)",
-                             {k42}));
-        QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, '2024-03-04', '17:03:00', 1)",
-                             {k42}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, '2024-03-04', '07:58:00', 1)", {k42}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, '2024-03-04', '17:03:00', 1)", {k42}));
     }
     QMap<int, QString> functions()
     {
@@ -87,18 +84,42 @@ private slots:
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("label");
-        QTest::newRow("from empty") << "" << "" << "Error: Suministre un número para el rango superior." << "";
-        QTest::newRow("to empty") << "3" << " " << "Error: Suministre un número para el rango inferior." << "";
-        QTest::newRow("from letters") << "a" << "3"
-                                      << "Error: Suministre un valor numérico para el rango superior." << "";
-        QTest::newRow("from zero") << "0" << "3" << "Error: Suministre un valor válido para el rango superior."
-                                   << "";
-        QTest::newRow("to letters") << "3" << "x" << "Error: Suministre un valor numérico para el rango inferior."
+        QTest::newRow("from empty") << ""
+                                    << ""
+                                    << "Error: Suministre un número para el rango superior."
                                     << "";
-        QTest::newRow("to zero") << "3" << "00" << "Error: Suministre un valor válido para el rango inferior." << "";
-        QTest::newRow("5 to 3") << "5" << "3" << "Error: El valor de inicio es superior al valor final." << "";
-        QTest::newRow("3 to 3") << "3" << "003" << "" << "Empleado con número de tarjeta 3:";
-        QTest::newRow("3 to 10") << " 3" << "10 " << "" << "Empleados con números de tarjeta entre 3 y 10:";
+        QTest::newRow("to empty") << "3"
+                                  << " "
+                                  << "Error: Suministre un número para el rango inferior."
+                                  << "";
+        QTest::newRow("from letters") << "a"
+                                      << "3"
+                                      << "Error: Suministre un valor numérico para el rango superior."
+                                      << "";
+        QTest::newRow("from zero") << "0"
+                                   << "3"
+                                   << "Error: Suministre un valor válido para el rango superior."
+                                   << "";
+        QTest::newRow("to letters") << "3"
+                                    << "x"
+                                    << "Error: Suministre un valor numérico para el rango inferior."
+                                    << "";
+        QTest::newRow("to zero") << "3"
+                                 << "00"
+                                 << "Error: Suministre un valor válido para el rango inferior."
+                                 << "";
+        QTest::newRow("5 to 3") << "5"
+                                << "3"
+                                << "Error: El valor de inicio es superior al valor final."
+                                << "";
+        QTest::newRow("3 to 3") << "3"
+                                << "003"
+                                << ""
+                                << "Empleado con número de tarjeta 3:";
+        QTest::newRow("3 to 10") << " 3"
+                                 << "10 "
+                                 << ""
+                                 << "Empleados con números de tarjeta entre 3 y 10:";
     }
     void cardFilterChecks()
     {
@@ -124,8 +145,9 @@ private slots:
         catalogs::DateFilter f;
         ClockEvents::Field focus;
         QVERIFY(!svc.checkDateFilter(QDate(2024, 3, 6), QDate(2024, 3, 4), f, focus));
-        QCOMPARE(p.texts(),
-                 QStringList{"Error: La fecha de finalización del período es superior a la fecha de inicio."});
+        QCOMPARE(
+            p.texts(),
+            QStringList{"Error: La fecha de finalización del período es superior a la fecha de inicio."});
         QCOMPARE(focus, ClockEvents::Field::From);
         QVERIFY(!f.active);
         QCOMPARE(f.label(), QString("Todos los Eventos:"));
@@ -141,22 +163,39 @@ private slots:
         QTest::addColumn<QString>("time");
         QTest::addColumn<QString>("function");
         QTest::addColumn<QString>("message");
-        QTest::newRow("card empty") << "" << "8:00" << "" << "Error: Suministre un número para el número de tarjeta.";
-        QTest::newRow("card letters") << "4x" << "8:00" << ""
+        QTest::newRow("card empty") << ""
+                                    << "8:00"
+                                    << ""
+                                    << "Error: Suministre un número para el número de tarjeta.";
+        QTest::newRow("card letters") << "4x"
+                                      << "8:00"
+                                      << ""
                                       << "Error: Suministre un valor numérico para el número de tarjeta.";
-        QTest::newRow("card zero") << "0" << "8:00" << ""
+        QTest::newRow("card zero") << "0"
+                                   << "8:00"
+                                   << ""
                                    << "Error: Suministre un valor válido para el número de tarjeta.";
-        QTest::newRow("time") << "42" << "25:00" << ""
+        QTest::newRow("time") << "42"
+                              << "25:00"
+                              << ""
                               << "Error: Suministre un valor válido de tiempo (hh:mm am-pm) para la hora.";
-        QTest::newRow("function") << "42" << "8:00" << "x1 algo"
-                                  << "Error: Suministre un valor válido de función.\r\n(Los primeros dos dígitos "
-                                     "deben corresponder a la función a añadir)";
-        QTest::newRow("no such card") << "43" << "8:00" << "02 Comida"
+        QTest::newRow("function")
+            << "42"
+            << "8:00"
+            << "x1 algo"
+            << "Error: Suministre un valor válido de función.\r\n(Los primeros dos dígitos "
+               "deben corresponder a la función a añadir)";
+        QTest::newRow("no such card") << "43"
+                                      << "8:00"
+                                      << "02 Comida"
                                       << "Error: No existe en la base de datos ninguna tarjeta con el número "
                                          "suministrado";
-        QTest::newRow("same card, date and time") << "42" << "7:58 am" << ""
-                                                  << "Error: Ya existe un registro con los mismos datos dado de alta "
-                                                     "en la base de datos.";
+        QTest::newRow("same card, date and time")
+            << "42"
+            << "7:58 am"
+            << ""
+            << "Error: Ya existe un registro con los mismos datos dado de alta "
+               "en la base de datos.";
     }
     void manualEventChecks()
     {
@@ -168,7 +207,8 @@ private slots:
         ScriptedPrompter p;
         ClockEvent saved;
         ClockEvents::Field focus;
-        QVERIFY(!ClockEvents(p).save({card, QDate(2024, 3, 4), time, function}, functions(), nullptr, saved, focus));
+        QVERIFY(!ClockEvents(p).save({card, QDate(2024, 3, 4), time, function}, functions(), nullptr, saved,
+                                     focus));
         QCOMPARE(p.texts(), QStringList{message});
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 2);
     }
@@ -183,25 +223,32 @@ private slots:
         ClockEvent saved;
         ClockEvents::Field focus;
         // 00 and 01 store no code.
-        QVERIFY(svc.save({"42", QDate(2024, 3, 5), "8:00", "01 Entrada/Salida (Ninguna)"}, functions(), nullptr, saved,
-                         focus));
-        QVERIFY(svc.save({"00042", QDate(2024, 3, 5), "1:00 pm", "00 Entrada/Salida (Ninguna)"}, functions(), nullptr,
-                         saved, focus));
-        QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE EvDate = '2024-03-05' AND EvFunction IS NULL AND EvType = 2"),
+        QVERIFY(svc.save({"42", QDate(2024, 3, 5), "8:00", "01 Entrada/Salida (Ninguna)"}, functions(),
+                         nullptr, saved, focus));
+        QVERIFY(svc.save({"00042", QDate(2024, 3, 5), "1:00 pm", "00 Entrada/Salida (Ninguna)"}, functions(),
+                         nullptr, saved, focus));
+        QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE EvDate = '2024-03-05' AND EvFunction IS NULL AND "
+                       "EvType = 2"),
                  2);
         // An unknown code asks; No stores nothing, Yes stores it.
-        QVERIFY(!svc.save({"42", QDate(2024, 3, 5), "14:00", "45 lo que sea"}, functions(), nullptr, saved, focus));
+        QVERIFY(!svc.save({"42", QDate(2024, 3, 5), "14:00", "45 lo que sea"}, functions(), nullptr, saved,
+                          focus));
         QCOMPARE(focus, ClockEvents::Field::Function);
-        QCOMPARE(p.texts().last(),
-                 QString("Advertencia: El número de función 45 no está dado de alta en la lista de funciones.\r\n\r\n"
-                         "¿Desea asignar este número de función de cualquier forma?.\r\n\r\n(De hacerlo, será enlistado "
-                         "como desconocido)"));
+        QCOMPARE(
+            p.texts().last(),
+            QString(
+                "Advertencia: El número de función 45 no está dado de alta en la lista de funciones.\r\n\r\n"
+                "¿Desea asignar este número de función de cualquier forma?.\r\n\r\n(De hacerlo, será "
+                "enlistado "
+                "como desconocido)"));
         p.answers = {true};
-        QVERIFY(svc.save({"42", QDate(2024, 3, 5), "14:00", "45 lo que sea"}, functions(), nullptr, saved, focus));
+        QVERIFY(svc.save({"42", QDate(2024, 3, 5), "14:00", "45 lo que sea"}, functions(), nullptr, saved,
+                         focus));
         QCOMPARE(saved.EvFunction, std::optional<int>(45));
         // A known code does not ask.
         p.clear();
-        QVERIFY(svc.save({"42", QDate(2024, 3, 5), "15:00", "02 Comida"}, functions(), nullptr, saved, focus));
+        QVERIFY(
+            svc.save({"42", QDate(2024, 3, 5), "15:00", "02 Comida"}, functions(), nullptr, saved, focus));
         QVERIFY(p.entries.isEmpty());
 
         QList<ClockEvent> list;
@@ -226,20 +273,26 @@ private slots:
         const ClockEvent evening = list[0];
         ClockEvent saved;
         ClockEvents::Field focus;
-        QVERIFY(!svc.save({QString(), evening.EvDate, "07:58am", QString()}, functions(), &evening, saved, focus));
+        QVERIFY(!svc.save({QString(), evening.EvDate, "07:58am", QString()}, functions(), &evening, saved,
+                          focus));
         // Refused before anything is written, as adding the same event would be.
-        QCOMPARE(p.texts(), QStringList{"Error: Ya existe un registro con los mismos datos dado de alta en la base de "
-                                        "datos."});
+        QCOMPARE(p.texts(),
+                 QStringList{"Error: Ya existe un registro con los mismos datos dado de alta en la base de "
+                             "datos."});
         QCOMPARE(focus, ClockEvents::Field::Date);
         QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE EvTime = '17:03:00' AND EvType = 1"), 1);
         // Moving it to a free time works and marks it manual.
-        QVERIFY(svc.save({QString(), evening.EvDate, "05:10 pm", "02 Comida"}, functions(), &evening, saved, focus));
-        QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE EvTime = '17:10:00' AND EvType = 2 AND EvFunction = 2"), 1);
+        QVERIFY(svc.save({QString(), evening.EvDate, "05:10 pm", "02 Comida"}, functions(), &evening, saved,
+                         focus));
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM Event WHERE EvTime = '17:10:00' AND EvType = 2 AND EvFunction = 2"),
+            1);
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 2);
         // Deleted meanwhile: a failure, nothing inserted.
         QVERIFY(m_inst->exec("DELETE FROM Event"));
         p.clear();
-        QVERIFY(!svc.save({QString(), evening.EvDate, "06:00 pm", QString()}, functions(), &saved, saved, focus));
+        QVERIFY(
+            !svc.save({QString(), evening.EvDate, "06:00 pm", QString()}, functions(), &saved, saved, focus));
         QCOMPARE(p.texts(), QStringList{"Error: El evento a modificar ya no existe en la base de datos."});
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 0);
     }
@@ -255,8 +308,10 @@ private slots:
         QList<ClockEvent> list;
         QVERIFY(svc.list(k42, {}, list));
         QVERIFY(svc.remove(list[1], QStringLiteral("Laura")));
-        QCOMPARE(p.texts(), QStringList{"Está usted seguro en eliminar el evento del empleado Laura del lunes 4 de marzo "
-                                        "de 2024 de las 7:58 am?"});
+        QCOMPARE(
+            p.texts(),
+            QStringList{"Está usted seguro en eliminar el evento del empleado Laura del lunes 4 de marzo "
+                        "de 2024 de las 7:58 am?"});
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE EvTime = '17:03:00'"), 1);
     }

@@ -11,7 +11,6 @@ using catalogs::GroupChanges;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-
 namespace {
 int count(const QString& sql)
 {
@@ -24,7 +23,8 @@ QString key(int n)
     return QStringLiteral("%1").arg(n, 15, 10, QLatin1Char('0'));
 }
 
-const QString kSuccess3 = QStringLiteral("Información: El proceso ha concluído con éxito.\r\n3 registros han sido afectados.");
+const QString kSuccess3 =
+    QStringLiteral("Información: El proceso ha concluído con éxito.\r\n3 registros han sido afectados.");
 } // namespace
 
 class TestGroupChanges : public QObject
@@ -33,10 +33,7 @@ class TestGroupChanges : public QObject
 
     std::unique_ptr<TempInstallation> m_inst;
 
-    void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines() { TempInstallation::engineRows(); }
     // Division 1: cards 1-3 without department, 4-5 in department 1; division 2: card 6 without
     // department. Every employee has one event, permit and day result.
     void open(TempInstallation::Engine engine)
@@ -47,13 +44,16 @@ class TestGroupChanges : public QObject
         QVERIFY(m_inst->exec("INSERT INTO Dep (Emp, Name) VALUES (1, 'Ventas')"));
         for (int n = 1; n <= 6; ++n) {
             const QVariant dep = n >= 4 && n <= 5 ? QVariant(1) : QVariant(QMetaType(QMetaType::Int));
-            QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Name, Normal, Extra, DepID, PrivEnt, PrivSal, PrivCheck, "
-                                 "PrivRepon) VALUES (?, ?, 'X', 1, 9, ?, ?, ?, ?, ?)",
-                                 {key(n), n == 6 ? 2 : 1, dep, true, true, false, true}));
-            QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, '2024-03-04', '08:00:00', 1)",
-                                 {key(n)}));
-            QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES (?, 3, '2024-03-05', '2024-03-05')",
-                                 {key(n)}));
+            QVERIFY(m_inst->exec(
+                "INSERT INTO Emplea (ID, Emp, Name, Normal, Extra, DepID, PrivEnt, PrivSal, PrivCheck, "
+                "PrivRepon) VALUES (?, ?, 'X', 1, 9, ?, ?, ?, ?, ?)",
+                {key(n), n == 6 ? 2 : 1, dep, true, true, false, true}));
+            QVERIFY(m_inst->exec(
+                "INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, '2024-03-04', '08:00:00', 1)",
+                {key(n)}));
+            QVERIFY(m_inst->exec(
+                "INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES (?, 3, '2024-03-05', '2024-03-05')",
+                {key(n)}));
             QVERIFY(m_inst->exec("INSERT INTO Proceso (ID, ProcDay) VALUES (?, '2024-03-04')", {key(n)}));
         }
     }
@@ -66,13 +66,27 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("message");
-        QTest::newRow("initial empty") << " " << "3" << "Error: Suministre un número para el rango superior.";
-        QTest::newRow("final empty") << "1" << "" << "Error: Suministre un número para el rango inferior.";
-        QTest::newRow("initial zero") << "0" << "3" << "Error: Suministre un valor válido para el rango superior.";
-        QTest::newRow("initial letters") << "a" << "3" << "Error: Suministre un valor válido para el rango superior.";
-        QTest::newRow("final letters") << "1" << "b" << "Error: Suministre un valor válido para el rango inferior.";
-        QTest::newRow("reversed") << "5" << "3" << "Error: En valor de inicio es superior al valor final.";
-        QTest::newRow("good") << "3" << "5" << "";
+        QTest::newRow("initial empty") << " "
+                                       << "3"
+                                       << "Error: Suministre un número para el rango superior.";
+        QTest::newRow("final empty") << "1"
+                                     << ""
+                                     << "Error: Suministre un número para el rango inferior.";
+        QTest::newRow("initial zero") << "0"
+                                      << "3"
+                                      << "Error: Suministre un valor válido para el rango superior.";
+        QTest::newRow("initial letters") << "a"
+                                         << "3"
+                                         << "Error: Suministre un valor válido para el rango superior.";
+        QTest::newRow("final letters") << "1"
+                                       << "b"
+                                       << "Error: Suministre un valor válido para el rango inferior.";
+        QTest::newRow("reversed") << "5"
+                                  << "3"
+                                  << "Error: En valor de inicio es superior al valor final.";
+        QTest::newRow("good") << "3"
+                              << "5"
+                              << "";
     }
     void rangeChecks()
     {
@@ -105,11 +119,12 @@ private slots:
         r.scope = GroupChanges::Scope::All;
         r.destination.reset();
         QVERIFY(svc.checkDestination(r));
-        QCOMPARE(p.texts(), QStringList({"Error: no es posible continuar, no existe un horario que seleccionar.",
-                                         "Error: Seleccione un horario para poder continuar.",
-                                         "Error: necesita asignar o desasignar cuando menos un privilegio\r\nTodos los "
-                                         "privilegios están gris (Es decir: A no ser modificados).",
-                                         "Error: El departamento de origen y el de destino son el mismo."}));
+        QCOMPARE(p.texts(),
+                 QStringList({"Error: no es posible continuar, no existe un horario que seleccionar.",
+                              "Error: Seleccione un horario para poder continuar.",
+                              "Error: necesita asignar o desasignar cuando menos un privilegio\r\nTodos los "
+                              "privilegios están gris (Es decir: A no ser modificados).",
+                              "Error: El departamento de origen y el de destino son el mismo."}));
         QCOMPARE(GroupChanges::pageCount(GroupChanges::Kind::RemoveOvertime), 3);
         QCOMPARE(GroupChanges::pageCount(GroupChanges::Kind::Normal), 4);
         QCOMPARE(GroupChanges::title(GroupChanges::Kind::ByHours), QString("Asignar horario por horas"));
@@ -133,7 +148,8 @@ private slots:
         QCOMPARE(busy, QStringList({"on", "off"}));
         QCOMPARE(p.texts(), QStringList{kSuccess3});
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE Normal = 7"), 3);
-        QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE Normal = 7 AND (DepID IS NOT NULL OR Emp <> 1)"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE Normal = 7 AND (DepID IS NOT NULL OR Emp <> 1)"),
+                 0);
     }
 
     void emptyRangeChangesNothing_data() { engines(); }
@@ -151,8 +167,9 @@ private slots:
         int affected = -1;
         QVERIFY(svc.run(r, affected));
         QCOMPARE(affected, 0);
-        QCOMPARE(p.texts(), QStringList{"Información: En el rango de datos especificado no hay información que "
-                                        "modificar.\r\nNo se ha hecho ningún cambio en la base de datos."});
+        QCOMPARE(p.texts(),
+                 QStringList{"Información: En el rango de datos especificado no hay información que "
+                             "modificar.\r\nNo se ha hecho ningún cambio en la base de datos."});
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea"), 6);
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 6);
     }

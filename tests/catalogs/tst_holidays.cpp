@@ -51,10 +51,7 @@ class TestHolidays : public QObject
             "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (2, 25, 12, 'Navidad', ?)",
             {false}));
     }
-    void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines() { TempInstallation::engineRows(); }
 
 private slots:
     void cleanup() { m_inst.reset(); }
@@ -148,8 +145,9 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil"), 4);
         p.answers = {true};
         QCOMPARE(holidays.remove(puente), Holidays::Removal::Removed);
-        const QString twoDays = "Está usted seguro en eliminar el día inhábil: Puente?\r\n\r\nSe eliminarán los 2 "
-                                "días inhábiles con este nombre: 03/02, 02/11.";
+        const QString twoDays =
+            "Está usted seguro en eliminar el día inhábil: Puente?\r\n\r\nSe eliminarán los 2 "
+            "días inhábiles con este nombre: 03/02, 02/11.";
         QCOMPARE(p.texts(), QStringList({twoDays, twoDays}));
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1 AND Name = 'Puente'"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE InhDay = 3 AND InhMonth = 2"), 0);

@@ -14,7 +14,6 @@ using namespace marcora;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-
 namespace {
 int count(const QString& sql)
 {
@@ -29,10 +28,7 @@ class TestMaintenance : public QObject
 
     std::unique_ptr<TempInstallation> m_inst;
 
-    void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines() { TempInstallation::engineRows(); }
     void open()
     {
         QFETCH(TempInstallation::Engine, engine);
@@ -127,7 +123,8 @@ private slots:
             ScriptedPrompter p;
             catalogs::Maintenance m(p);
             QStringList labels;
-            QVERIFY(!m.run(catalogs::Maintenance::Tool::Reindex, [&](const QString& l, int) { labels << l; }));
+            QVERIFY(
+                !m.run(catalogs::Maintenance::Tool::Reindex, [&](const QString& l, int) { labels << l; }));
             QCOMPARE(labels.last(), QString("Error al abrir la tabla Emplea, el proceso se ha detenido."));
             QCOMPARE(p.entries.size(), 1);
             QVERIFY(p.texts().first().startsWith("Error: "));
@@ -142,10 +139,12 @@ private slots:
     void purgeRunsEveryKindInOneTransaction()
     {
         open();
-        QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000001', '2024-03-10', "
-                             "'08:00:00', 1)"));
-        QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000001', '2024-03-11', "
-                             "'08:00:00', 1)"));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000001', '2024-03-10', "
+            "'08:00:00', 1)"));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000001', '2024-03-11', "
+            "'08:00:00', 1)"));
         QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type, HoFrom, HoTo) VALUES (1, 'Extra', 4, "
                              "'2024-01-01', '2024-03-10')"));
         QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)"));
@@ -161,14 +160,16 @@ private slots:
                             labels << l;
                             steps << pc;
                         }));
-        QCOMPARE(labels, QStringList({"Respaldando la base de datos, por favor espere...", "",
-                                      "Purgando Eventos de Reloj, por favor espere...", "OK",
-                                      "Purgando Tiempos Extra, por favor espere...", "Ok",
-                                      "Purgando Permisos, por favor espere...", "Ok",
-                                      "Completando fase final de purga, por favor espere...", "Purga concluida"}));
+        QCOMPARE(labels,
+                 QStringList({"Respaldando la base de datos, por favor espere...", "",
+                              "Purgando Eventos de Reloj, por favor espere...", "OK",
+                              "Purgando Tiempos Extra, por favor espere...", "Ok",
+                              "Purgando Permisos, por favor espere...", "Ok",
+                              "Completando fase final de purga, por favor espere...", "Purga concluida"}));
         QCOMPARE(steps, QList<int>({0, 0, 16, 32, 48, 64, 80, 96, 96, 100}));
         // What was purged is still in the automatic backup taken first.
-        const QStringList backups = QDir(storage::Backup::automaticFolder(m_inst->alias())).entryList(QDir::Files);
+        const QStringList backups =
+            QDir(storage::Backup::automaticFolder(m_inst->alias())).entryList(QDir::Files);
         QCOMPARE(backups.size(), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM Horario"), 1); // the normal schedule has no end date

@@ -67,10 +67,7 @@ class TestPermits : public QObject
             "INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES (?, 1, ?, ?)",
             {kOne, storage::Dialect::date(QDate(2025, 2, 3)), storage::Dialect::date(QDate(2025, 2, 3))}));
     }
-    void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines() { TempInstallation::engineRows(); }
 
 private slots:
     void cleanup() { m_inst.reset(); }
@@ -171,8 +168,9 @@ private slots:
         PermitForm f{"00001", 7, QDate(2025, 2, 1), QDate(2025, 2, 5), "", "Jefe", ""};
         Permits::Field focus;
         QCOMPARE(permits.save(f, &original, focus), Permits::Save::Refused);
-        QCOMPARE(p.texts(), QStringList{"Error: Ya existe en la base de datos un permiso para este empleado con "
-                                        "fechas que se cruzan con las del permiso que se desea modificar."});
+        QCOMPARE(p.texts(),
+                 QStringList{"Error: Ya existe en la base de datos un permiso para este empleado con "
+                             "fechas que se cruzan con las del permiso que se desea modificar."});
         p.clear();
         // Only the texts change: the overlap the rows already had is no reason to refuse.
         PermitForm texts{"00001", 7, mar(10), mar(12), "Vacaciones 2025", "", ""};
@@ -219,9 +217,11 @@ private slots:
         Permits::Field focus;
         QCOMPARE(permits.save(f, &original, focus), Permits::Save::Refused);
         QCOMPARE(p.entries.size(), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE ID = ? AND PrFrom = ?", {kOne, storage::Dialect::date(a)}),
+        QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE ID = ? AND PrFrom = ?",
+                       {kOne, storage::Dialect::date(a)}),
                  1);
-        QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE ID = ? AND PrFrom = ?", {kOne, storage::Dialect::date(b)}),
+        QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE ID = ? AND PrFrom = ?",
+                       {kOne, storage::Dialect::date(b)}),
                  1);
     }
 
@@ -294,7 +294,8 @@ private slots:
         QCOMPARE(rows.size(), 0);
         QVERIFY(p.entries.isEmpty());
 
-        QCOMPARE(Permits::employeesLabel(std::nullopt, core::session().settings), QString("Todos los empleados:"));
+        QCOMPARE(Permits::employeesLabel(std::nullopt, core::session().settings),
+                 QString("Todos los empleados:"));
         QCOMPARE(Permits::employeesLabel(catalogs::CardRange{42, 42}, core::session().settings),
                  QString("Empleado con número de tarjeta '00042:"));
         QCOMPARE(Permits::employeesLabel(catalogs::CardRange{1, 42}, core::session().settings),

@@ -94,10 +94,7 @@ class TestSchedules : public QObject
         for (const char* name : {"Norte", "Sur"})
             QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES (?)", {QString::fromLatin1(name)}));
     }
-    void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines() { TempInstallation::engineRows(); }
 
 private slots:
     void cleanup() { m_inst.reset(); }

@@ -19,7 +19,8 @@ const QString kCli = marcora::test::cliPath();
 // The console in the test's folder, on its settings file there.
 CliRun cli(const QTemporaryDir& dir, const QStringList& args)
 {
-    return marcora::test::runCli(QStringList{QStringLiteral("--settings"), QStringLiteral("m.conf")} + args, dir.path());
+    return marcora::test::runCli(QStringList{QStringLiteral("--settings"), QStringLiteral("m.conf")} + args,
+                                 dir.path());
 }
 
 int count(const QTemporaryDir& dir, const QString& sql)
@@ -48,8 +49,8 @@ private slots:
     {
         QTemporaryDir dir;
         QCOMPARE(cli(dir, {"instalar", "--carpeta", "db"}).code, 0);
-        CliRun r = cli(dir, {"demo", "--empleados", "20", "--dias", "14", "--desde", "01/03/2024", "--semilla",
-                          "4", "--carpeta", "relojes"});
+        CliRun r = cli(dir, {"demo", "--empleados", "20", "--dias", "14", "--desde", "01/03/2024",
+                             "--semilla", "4", "--carpeta", "relojes"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.contains(QStringLiteral("División Demo creada")));
         QCOMPARE(r.out.count(QStringLiteral(" eventos importados.")), 3);
@@ -145,7 +146,8 @@ private slots:
         QVERIFY(p.waitForStarted());
         // The progress line of the first clock file: catalogues and employees are in by now.
         QString err;
-        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromUtf8(p.readAllStandardError()), err.contains('%')), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromUtf8(p.readAllStandardError()), err.contains('%')),
+                                 60000);
         QVERIFY(!QDir(dir.filePath("tmp")).entryList({"marcora-demo-*"}, QDir::Dirs).isEmpty());
         ::kill(pid_t(p.processId()), signal);
         QVERIFY(p.waitForFinished(60000));
@@ -155,7 +157,8 @@ private slots:
         if (signal != SIGKILL)
             QCOMPARE(QDir(dir.filePath("tmp")).entryList({"marcora-demo-*"}, QDir::Dirs), QStringList());
 
-        p.start(kCli, {"--settings", "m.conf", "demo", "--empleados", "5", "--dias", "3", "--desde", "01/03/2024"});
+        p.start(kCli,
+                {"--settings", "m.conf", "demo", "--empleados", "5", "--dias", "3", "--desde", "01/03/2024"});
         QVERIFY(p.waitForFinished(60000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         // Whatever a killed run left in the temporary folder is swept by the next one.
@@ -164,7 +167,8 @@ private slots:
 
         CliRun r = cli(dir, {"demo", "--empleados", "4", "--dias", "3", "--desde", "01/03/2024"});
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("Error: Ya existe una división llamada Demo.")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Error: Ya existe una división llamada Demo.")),
+                 qPrintable(r.err));
         r = cli(dir, {"demo", "--empleados", "4", "--dias", "3", "--desde", "01/03/2024", "--reemplazar"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.contains(QStringLiteral("La división Demo anterior fue reemplazada.")));

@@ -13,7 +13,6 @@ using test::CliRun;
 using test::runCli;
 using test::TempInstallation;
 
-
 namespace {
 QString today()
 {
@@ -27,10 +26,7 @@ class TestCliBitacora : public QObject
 
     std::unique_ptr<TempInstallation> m_inst;
 
-    void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines() { TempInstallation::engineRows(); }
     void open()
     {
         QFETCH(TempInstallation::Engine, engine);
@@ -47,7 +43,8 @@ private slots:
     void consoleActionsCarryTheLoginName()
     {
         open();
-        CliRun r = runCli(*m_inst, {"divisiones", "agregar", "Norte", "--nombre-completo", "División, Norte"});
+        CliRun r =
+            runCli(*m_inst, {"divisiones", "agregar", "Norte", "--nombre-completo", "División, Norte"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         r = runCli(*m_inst, {"bitacora", "--desde", today(), "--hasta", today()});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -92,7 +89,7 @@ private slots:
         r = runCli(*m_inst, {"usuarios", "agregar", "jefe", "--nombre-completo", "Jefe"}, "Clave-1\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
         r = runCli(*m_inst, {"usuarios", "agregar", "ana", "--nivel", "1", "--nombre-completo", "Ana"},
-                "Clave-2\n");
+                   "Clave-2\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
 
         r = runCli(*m_inst, {"--usuario", "jefe", "divisiones", "agregar", "Sur"}, "mala\n");
@@ -117,7 +114,7 @@ private slots:
 
         // The trail is for the highest level only.
         r = runCli(*m_inst, {"--usuario", "ana", "bitacora", "--desde", today(), "--hasta", today()},
-                "Nueva-3\n");
+                   "Nueva-3\n");
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("El usuario ana no tiene acceso a la bitácora."), qPrintable(r.err));
     }

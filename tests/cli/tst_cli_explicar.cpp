@@ -12,7 +12,8 @@ namespace {
 
 marcora::test::CliRun cli(const QTemporaryDir& dir, const QStringList& args)
 {
-    return marcora::test::runCli(QStringList{QStringLiteral("--settings"), QStringLiteral("m.conf")} + args, dir.path());
+    return marcora::test::runCli(QStringList{QStringLiteral("--settings"), QStringLiteral("m.conf")} + args,
+                                 dir.path());
 }
 
 // Runs a statement on the installation's database; the first column of the first row as text.
@@ -51,8 +52,8 @@ private slots:
     void initTestCase()
     {
         QCOMPARE(cli(m_dir, {"instalar", "--carpeta", "db"}).code, 0);
-        marcora::test::CliRun r = cli(m_dir, {"demo", "--empleados", "10", "--dias", "7", "--desde", "01/03/2024", "--semilla",
-                            "4", "--carpeta", "relojes"});
+        marcora::test::CliRun r = cli(m_dir, {"demo", "--empleados", "10", "--dias", "7", "--desde",
+                                              "01/03/2024", "--semilla", "4", "--carpeta", "relojes"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         r = cli(m_dir, {"analizar", "--desde", "01/03/2024", "--hasta", "07/03/2024"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -62,7 +63,8 @@ private slots:
     void text()
     {
         const QString before = snapshot(m_dir);
-        const marcora::test::CliRun r = cli(m_dir, {"explicar", "--tarjeta", "1001", "--fecha", "04/03/2024"});
+        const marcora::test::CliRun r =
+            cli(m_dir, {"explicar", "--tarjeta", "1001", "--fecha", "04/03/2024"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(QStringLiteral("Horario:\n  Horario ")), qPrintable(r.out));
         QVERIFY(r.out.contains(QStringLiteral("Eventos de reloj:")));
@@ -75,7 +77,8 @@ private slots:
 
     void json()
     {
-        const marcora::test::CliRun r = cli(m_dir, {"explicar", "--tarjeta", "1009", "--fecha", "05/03/2024", "--json"});
+        const marcora::test::CliRun r =
+            cli(m_dir, {"explicar", "--tarjeta", "1009", "--fecha", "05/03/2024", "--json"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QJsonParseError error;
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();

@@ -98,10 +98,12 @@ private slots:
         QFile log(m_dir.filePath(QStringLiteral("emp.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(log.readAll()),
-                 QStringLiteral("Linea 1:42\t1002\tOtra\nEl empleado con número de tarjeta 000000000000042 ya existe "
-                                "en la base de datos.\n"));
+                 QStringLiteral(
+                     "Linea 1:42\t1002\tOtra\nEl empleado con número de tarjeta 000000000000042 ya existe "
+                     "en la base de datos.\n"));
 
-        r = runCli(base + QStringList{"--informe", "emp.log", "--horario", "oficina", "--actualizar"}, m_dir.path());
+        r = runCli(base + QStringList{"--informe", "emp.log", "--horario", "oficina", "--actualizar"},
+                   m_dir.path());
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.contains(QStringLiteral("de 2 registros, 2 han sido importados")));
         QVERIFY(r.out.contains(QStringLiteral("Actualizados: 2")));
@@ -115,11 +117,11 @@ private slots:
         f.write("77\t1\tUno\n");
         f.close();
         const QString clock = m_dir.filePath(QStringLiteral("Moviment.txt"));
-        QVERIFY(import::ClockFileWriter::writeFile(clock, import::ClockFormat::Dimep8606, {{77, QDate(2026, 2, 3), 9 * 3600, 0}}));
-        const QList<QStringList> commands{
-            {"--settings", "m.conf", "--division", "1", "importar-empleados", "uno.txt", "--informe", "uno.log",
-             "--horario", "Oficina"},
-            {"--settings", "m.conf", "importar-reloj", "Moviment.txt"}};
+        QVERIFY(import::ClockFileWriter::writeFile(clock, import::ClockFormat::Dimep8606,
+                                                   {{77, QDate(2026, 2, 3), 9 * 3600, 0}}));
+        const QList<QStringList> commands{{"--settings", "m.conf", "--division", "1", "importar-empleados",
+                                           "uno.txt", "--informe", "uno.log", "--horario", "Oficina"},
+                                          {"--settings", "m.conf", "importar-reloj", "Moviment.txt"}};
         for (const QStringList& args : commands) {
             QProcess p;
             p.setWorkingDirectory(m_dir.path());
@@ -146,8 +148,8 @@ private slots:
         f.close();
         QProcess p;
         p.setWorkingDirectory(m_dir.path());
-        p.start(kCli, {"--settings", "m.conf", "--division", "1", "importar-empleados", "grande.txt", "--informe",
-                       "grande.log", "--horario", "Oficina"});
+        p.start(kCli, {"--settings", "m.conf", "--division", "1", "importar-empleados", "grande.txt",
+                       "--informe", "grande.log", "--horario", "Oficina"});
         QVERIFY(p.waitForStarted());
         p.setReadChannel(QProcess::StandardError);
         // The progress line shows the run is under way, past creating the report.
@@ -167,7 +169,8 @@ private slots:
         db.setDatabaseName(m_dir.filePath(QStringLiteral("db/marcora.sqlite")));
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE ID > '000000000100000'")) && q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Emplea WHERE ID > '000000000100000'")) &&
+                q.next());
         QCOMPARE(q.value(0).toInt(), 0);
         q = QSqlQuery();
         db.close();
@@ -184,7 +187,8 @@ private slots:
             punches.append({i, QDate(2026, 2, 9), 8 * 3600, 0});
         const QString path = m_dir.filePath(QStringLiteral("Bloqueo.txt"));
         QVERIFY(import::ClockFileWriter::writeFile(path, import::ClockFormat::Dimep8506, punches));
-        const QString file = QDir(m_dir.filePath(QStringLiteral("db"))).absoluteFilePath(QStringLiteral("marcora.sqlite"));
+        const QString file =
+            QDir(m_dir.filePath(QStringLiteral("db"))).absoluteFilePath(QStringLiteral("marcora.sqlite"));
 
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
         other.setDatabaseName(file);
@@ -192,7 +196,8 @@ private slots:
         QSqlQuery hold(other);
         QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
 
-        CliRun r = runCli({"--settings", "m.conf", "importar-reloj", "Bloqueo.txt", "--esperar", "1"}, m_dir.path());
+        CliRun r =
+            runCli({"--settings", "m.conf", "importar-reloj", "Bloqueo.txt", "--esperar", "1"}, m_dir.path());
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("Error: La base de datos ") + file +
                                 QStringLiteral(" está ocupada por el trabajo de otra estación")),
@@ -212,7 +217,9 @@ private slots:
         other.close();
         other = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
-        QCOMPARE(runCli({"--settings", "m.conf", "importar-reloj", "x", "--esperar", "cero"}, m_dir.path()).code, 2);
+        QCOMPARE(
+            runCli({"--settings", "m.conf", "importar-reloj", "x", "--esperar", "cero"}, m_dir.path()).code,
+            2);
     }
 };
 

@@ -60,8 +60,8 @@ private slots:
         if (sh.waitForStarted(5000)) {
             sh.waitForFinished(10000);
             const QString schema = QString::fromUtf8(sh.readAllStandardOutput());
-            for (const char* t : {"Emplea", "Empresa", "Event", "Horario", "Inhabil", "Permiso", "Proceso", "Users", "Func",
-                                  "Dep", "Puntual", "Config"})
+            for (const char* t : {"Emplea", "Empresa", "Event", "Horario", "Inhabil", "Permiso", "Proceso",
+                                  "Users", "Func", "Dep", "Puntual", "Config"})
                 QVERIFY2(schema.contains(QString("CREATE TABLE %1 (").arg(t)), t);
             QVERIFY(schema.contains("CREATE VIEW vw_emplea"));
         }
@@ -114,7 +114,9 @@ private slots:
         }
         if (group)
             QCOMPARE(modeOf(dir.filePath("db")).second, gid);
-        QCOMPARE(runCli({"--settings", "m.conf", "instalar", "--grupo", "no-existe-este-grupo"}, dir.path()).code, 1);
+        QCOMPARE(
+            runCli({"--settings", "m.conf", "instalar", "--grupo", "no-existe-este-grupo"}, dir.path()).code,
+            1);
     }
 
     void usageAndFailureExitCodes()
@@ -168,7 +170,8 @@ private slots:
         r = runCli({"--settings", "m.conf", "verificar"}, dir.path());
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("¿Desea actualizar la base de datos ahora?"));
-        QVERIFY(r.err.contains("Error: No ha sido posible la actualización de los nuevos campos en la base de datos de Proceso."));
+        QVERIFY(r.err.contains("Error: No ha sido posible la actualización de los nuevos campos en la base "
+                               "de datos de Proceso."));
         r = runCli({"--settings", "m.conf", "--si", "verificar"}, dir.path());
         QCOMPARE(r.code, 0);
         QVERIFY(r.err.contains("La actualización de la base de datos ha sido exitosa."));

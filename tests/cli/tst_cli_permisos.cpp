@@ -29,7 +29,7 @@ private slots:
         auto add = [&](const QStringList& more) { return runCli(inst, cmd + QStringList{"agregar"} + more); };
 
         CliRun r = add({"--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025", "--hasta", "12/03/2025",
-                     "--nombre", "Verano", "--autoriza", "Jefe"});
+                        "--nombre", "Verano", "--autoriza", "Jefe"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         // One-day types need no end; an overlapping day is refused, the next is not.
         r = add({"--tarjeta", "1", "--tipo", "1", "--desde", "12/03/2025", "--nombre", "Tarde"});
@@ -66,12 +66,12 @@ private slots:
         QCOMPARE(r.out, QString("00500\t5\tIncapacidad\t01/03/2025\t02/03/2025\tGripe\t\t\n"));
 
         r = runCli(inst, QStringList{"--si"} + cmd +
-                          QStringList{"eliminar", "--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025",
-                                      "--hasta", "11/03/2025"});
+                             QStringList{"eliminar", "--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025",
+                                         "--hasta", "11/03/2025"});
         QCOMPARE(r.code, 1);
         r = runCli(inst, QStringList{"--si"} + cmd +
-                          QStringList{"eliminar", "--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025",
-                                      "--hasta", "12/03/2025"});
+                             QStringList{"eliminar", "--tarjeta", "1", "--tipo", "7", "--desde", "10/03/2025",
+                                         "--hasta", "12/03/2025"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.err.contains(
             "Está usted seguro en eliminar el permiso del empleado 00001 del lunes 10 de marzo de "

@@ -1,5 +1,5 @@
-#include "storage/passwordhash.h"
 #include "storage/database.h"
+#include "storage/passwordhash.h"
 #include "support/clirun.h"
 #include "support/tempinstallation.h"
 
@@ -22,8 +22,9 @@ private slots:
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
         storage::Database::closeAll();
         // The first user becomes an administrator whatever level was asked.
-        CliRun r = runCli(inst, {"usuarios", "agregar", "Jefe", "--nivel", "2", "--nombre-completo", "Jefe de Personal"},
-                    "Primera1\n");
+        CliRun r = runCli(
+            inst, {"usuarios", "agregar", "Jefe", "--nivel", "2", "--nombre-completo", "Jefe de Personal"},
+            "Primera1\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
         r = runCli(inst, {"usuarios", "agregar", "ana", "--nivel", "1", "--nombre-completo", "Ana"}, "x\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -60,7 +61,8 @@ private slots:
         TempInstallation inst(TempInstallation::Engine::SQLite);
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
         storage::Database::closeAll();
-        CliRun r = runCli(inst, {"divisiones", "agregar", "Norte", "--nombre-completo", "División Norte", "--datos", "P1"});
+        CliRun r = runCli(
+            inst, {"divisiones", "agregar", "Norte", "--nombre-completo", "División Norte", "--datos", "P1"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         r = runCli(inst, {"divisiones", "agregar", "NORTE"});
         QCOMPARE(r.code, 1);

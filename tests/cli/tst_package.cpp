@@ -31,8 +31,8 @@ Run run(const QString& program, const QStringList& args, const QString& workDir 
     if (!p.waitForStarted(10000))
         return {-1, {}, QStringLiteral("no arranca: ") + program};
     p.waitForFinished(timeoutMs);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace
@@ -56,12 +56,14 @@ class TestPackage : public QObject
             "COMP_WORDS=(\"$@\"); COMP_CWORD=$(( $# - 1 )); COMP_LINE=\"$*\"; COMP_POINT=${#COMP_LINE}; "
             "_marcora_cli; printf '%s\\n' \"${COMPREPLY[@]}\"");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PATH"), rooted(QStringLiteral("usr/bin:")) + env.value(QStringLiteral("PATH")));
-        const Run r = run(QStringLiteral("bash"),
-                          QStringList{QStringLiteral("-c"), script, QStringLiteral("bash"),
-                                      rooted(QStringLiteral("usr/share/bash-completion/completions/marcora-cli"))} +
-                              words,
-                          m_work.path(), 30000, env);
+        env.insert(QStringLiteral("PATH"),
+                   rooted(QStringLiteral("usr/bin:")) + env.value(QStringLiteral("PATH")));
+        const Run r =
+            run(QStringLiteral("bash"),
+                QStringList{QStringLiteral("-c"), script, QStringLiteral("bash"),
+                            rooted(QStringLiteral("usr/share/bash-completion/completions/marcora-cli"))} +
+                    words,
+                m_work.path(), 30000, env);
         QStringList offered = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         offered.sort();
         return offered;
@@ -93,12 +95,13 @@ private slots:
     {
         for (const char* f :
              {"usr/bin/marcora", "usr/bin/marcora-cli", "usr/share/applications/marcora.desktop",
-              "usr/share/icons/hicolor/48x48/apps/marcora.png", "usr/share/icons/hicolor/128x128/apps/marcora.png",
-              "usr/share/icons/hicolor/256x256/apps/marcora.png", "usr/share/icons/hicolor/scalable/apps/marcora.svg",
-              "usr/share/man/man1/marcora-cli.1.gz", "usr/share/man/man1/marcora.1.gz",
-              "usr/share/bash-completion/completions/marcora-cli", "usr/share/marcora/help/index.html",
-              "usr/share/marcora/plantillas/R1000.rtm", "usr/share/marcora/plantillas/R1001.rtm",
-              "usr/share/doc/marcora/tarjetas.md"})
+              "usr/share/icons/hicolor/48x48/apps/marcora.png",
+              "usr/share/icons/hicolor/128x128/apps/marcora.png",
+              "usr/share/icons/hicolor/256x256/apps/marcora.png",
+              "usr/share/icons/hicolor/scalable/apps/marcora.svg", "usr/share/man/man1/marcora-cli.1.gz",
+              "usr/share/man/man1/marcora.1.gz", "usr/share/bash-completion/completions/marcora-cli",
+              "usr/share/marcora/help/index.html", "usr/share/marcora/plantillas/R1000.rtm",
+              "usr/share/marcora/plantillas/R1001.rtm", "usr/share/doc/marcora/tarjetas.md"})
             QVERIFY2(QFileInfo(rooted(QString::fromLatin1(f))).isFile(), f);
         // Nothing from the build or the tests comes along.
         const Run c = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), m_deb});
@@ -107,11 +110,13 @@ private slots:
         QVERIFY(!c.out.contains(QLatin1String("usr/local")));
 
         // Libraries from the binaries, Qt's plugins by hand.
-        const QString depends = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Depends")}).out;
-        for (const char* d : {"libqt6core6", "libqt6widgets6", "libqt6sql6 (", "libsodium", "pxlib1", "libzint",
-                              "libqt6sql6-sqlite", "qt6-qpa-plugins"})
+        const QString depends =
+            run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Depends")}).out;
+        for (const char* d : {"libqt6core6", "libqt6widgets6", "libqt6sql6 (", "libsodium", "pxlib1",
+                              "libzint", "libqt6sql6-sqlite", "qt6-qpa-plugins"})
             QVERIFY2(depends.contains(QLatin1String(d)), qPrintable(depends));
-        QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Version")}).out.trimmed(),
+        QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Version")})
+                     .out.trimmed(),
                  core::programVersion());
     }
 
@@ -130,8 +135,9 @@ private slots:
         QCOMPARE(r.out, QStringLiteral("marcora %1\n").arg(core::programVersion()));
 
         // A first installation made by the unpacked program gets the shipped card templates.
-        r = run(cli, {QStringLiteral("--settings"), QStringLiteral("m.conf"), QStringLiteral("instalar"),
-                      QStringLiteral("--carpeta"), QStringLiteral("datos")},
+        r = run(cli,
+                {QStringLiteral("--settings"), QStringLiteral("m.conf"), QStringLiteral("instalar"),
+                 QStringLiteral("--carpeta"), QStringLiteral("datos")},
                 m_work.path());
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.contains(QLatin1String("Base de datos creada")));
@@ -142,19 +148,24 @@ private slots:
             QVERIFY2(copied.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly), t);
             QCOMPARE(copied.readAll(), shipped.readAll());
             // As private or as shared as the database itself.
-            QCOMPARE(copied.permissions(), QFileInfo(m_work.filePath(QStringLiteral("datos/marcora.sqlite"))).permissions());
+            QCOMPARE(copied.permissions(),
+                     QFileInfo(m_work.filePath(QStringLiteral("datos/marcora.sqlite"))).permissions());
         }
-        r = run(cli, {QStringLiteral("--settings"), QStringLiteral("m.conf"), QStringLiteral("info")}, m_work.path());
+        r = run(cli, {QStringLiteral("--settings"), QStringLiteral("m.conf"), QStringLiteral("info")},
+                m_work.path());
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.contains(QLatin1String("Esquema: actual")));
     }
 
     void manPageListsTheCommands()
     {
-        const Run r = run(QStringLiteral("zcat"), {rooted(QStringLiteral("usr/share/man/man1/marcora-cli.1.gz"))});
+        const Run r =
+            run(QStringLiteral("zcat"), {rooted(QStringLiteral("usr/share/man/man1/marcora-cli.1.gz"))});
         QCOMPARE(r.code, 0);
-        QVERIFY(r.out.startsWith(QStringLiteral(".TH MARCORA-CLI 1 \"\" \"Marcora %1\"").arg(core::programVersion())));
-        for (const char* s : {".B instalar\n", ".B importar\\-reloj\n", "\\-\\-carpeta", "share/marcora/plantillas"})
+        QVERIFY(r.out.startsWith(
+            QStringLiteral(".TH MARCORA-CLI 1 \"\" \"Marcora %1\"").arg(core::programVersion())));
+        for (const char* s :
+             {".B instalar\n", ".B importar\\-reloj\n", "\\-\\-carpeta", "share/marcora/plantillas"})
             QVERIFY2(r.out.contains(QLatin1String(s)), s);
         QVERIFY(!r.out.contains(QLatin1Char('@')));
     }
@@ -163,7 +174,8 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
             QSKIP("desktop-file-validate no está instalado");
-        const Run r = run(QStringLiteral("desktop-file-validate"), {rooted(QStringLiteral("usr/share/applications/marcora.desktop"))});
+        const Run r = run(QStringLiteral("desktop-file-validate"),
+                          {rooted(QStringLiteral("usr/share/applications/marcora.desktop"))});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out + r.err, QString());
     }
@@ -174,15 +186,17 @@ private slots:
         QTest::addColumn<QStringList>("offered");
         QTest::newRow("command") << QStringList{"marcora-cli", "ins"} << QStringList{"instalar"};
         QTest::newRow("after global options")
-            << QStringList{"marcora-cli", "--settings", "m.conf", "--si", "importar-r"} << QStringList{"importar-reloj"};
+            << QStringList{"marcora-cli", "--settings", "m.conf", "--si", "importar-r"}
+            << QStringList{"importar-reloj"};
         QTest::newRow("global option") << QStringList{"marcora-cli", "--ve"} << QStringList{"--version"};
-        QTest::newRow("command options")
-            << QStringList{"marcora-cli", "instalar", "--"} << QStringList{"--alias", "--carpeta", "--grupo", "--postgresql"};
+        QTest::newRow("command options") << QStringList{"marcora-cli", "instalar", "--"}
+                                         << QStringList{"--alias", "--carpeta", "--grupo", "--postgresql"};
         QTest::newRow("subcommand") << QStringList{"marcora-cli", "usuarios", ""}
                                     << QStringList{"agregar", "contrasena", "listar"};
         QTest::newRow("choices") << QStringList{"marcora-cli", "exportar-empleados", "e.txt", "--formato", ""}
                                  << QStringList{"coma", "dimep", "fijo", "tab"};
-        QTest::newRow("placeholder value") << QStringList{"marcora-cli", "instalar", "--alias", ""} << QStringList{};
+        QTest::newRow("placeholder value")
+            << QStringList{"marcora-cli", "instalar", "--alias", ""} << QStringList{};
     }
     void completion()
     {

@@ -528,7 +528,8 @@ void SettingsStoreTest::latin1File()
     const QString path = m_dir.filePath(QStringLiteral("latin1.conf"));
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("RegCompany=Compa\xf1\xed" "a\nDBAlias=main\n[Aliases]\nmain\\Driver=QSQLITE\nmain\\Path=") +
+    f.write(QByteArray("RegCompany=Compa\xf1\xed"
+                       "a\nDBAlias=main\n[Aliases]\nmain\\Driver=QSQLITE\nmain\\Path=") +
             QFile::encodeName(dbFolder()) + "\n");
     f.close();
     SettingsStore store(path);

@@ -22,7 +22,6 @@ using namespace marcora;
 using namespace marcora::import;
 using test::TempInstallation;
 
-
 namespace {
 
 struct EventRow
@@ -37,7 +36,8 @@ struct EventRow
 QList<EventRow> events()
 {
     QSqlQuery q(storage::Database::connection());
-    if (!q.exec(QStringLiteral("SELECT ID, EvDate, EvTime, EvType, EvFunction FROM Event ORDER BY ID, EvDate, EvTime")))
+    if (!q.exec(QStringLiteral(
+            "SELECT ID, EvDate, EvTime, EvType, EvFunction FROM Event ORDER BY ID, EvDate, EvTime")))
         qFatal("%s", qPrintable(q.lastError().text()));
     QList<EventRow> out;
     while (q.next())
@@ -82,10 +82,7 @@ class TstClockImportRun : public QObject
         return path;
     }
 
-    static void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    static void engines() { TempInstallation::engineRows(); }
 
     // Recognises and imports a file, answering the cancel question with `answers`.
     static ClockImportRun::Outcome import(const QString& path, test::ScriptedPrompter& prompter,
@@ -113,10 +110,10 @@ private slots:
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
 
         const QDate d(2026, 1, 15);
-        QByteArray data = StationFileWriter::headerLine(QStringLiteral("Porteria"), QDateTime::currentDateTime()) +
-                          "\r\n";
+        QByteArray data =
+            StationFileWriter::headerLine(QStringLiteral("Porteria"), QDateTime::currentDateTime()) + "\r\n";
         auto add = [&data](const QByteArray& line) { data += line + "\r\n"; };
-        add(StationFileWriter::punchLine({42, d, 8 * H, 1}));          // function 1 -> null
+        add(StationFileWriter::punchLine({42, d, 8 * H, 1}));            // function 1 -> null
         add(StationFileWriter::punchLine({42, d, 17 * H + 30 * 60, 7})); // function 7 kept
         add(StationFileWriter::punchLine({42, d, 17 * H + 30 * 60, 7})); // same again: duplicate
         QByteArray altered = StationFileWriter::punchLine({43, d, 9 * H, 0});
@@ -127,15 +124,17 @@ private slots:
             line.replace(1, 4, StationCheck::digits(QByteArrayView(line).sliced(7)));
             return line;
         };
-        add(withCheck("000000000015012026080000"));       // card 0
-        add(withCheck("00000000A415012026080000"));       // card not a number
-        add(withCheck("000000004431022026080000"));       // 31 February
-        add(withCheck("000000004415012026250000"));       // hour 25
-        add(withCheck("0000000044150120260800"));         // too short
-        add(QByteArray(1'000'000, 'z'));                  // a line of a million characters
-        add(QByteArray("\x00\x01\xff\xfe binary", 11));   // binary bytes
-        add(QByteArray("#1234# Jos\xe9 Pe\xf1" "a 000000000150120260800")); // Latin-1 text
-        data += StationFileWriter::punchLine({44, QDate(2026, 2, 28), 23 * H + 59 * 60, 0}); // no last line end
+        add(withCheck("000000000015012026080000"));     // card 0
+        add(withCheck("00000000A415012026080000"));     // card not a number
+        add(withCheck("000000004431022026080000"));     // 31 February
+        add(withCheck("000000004415012026250000"));     // hour 25
+        add(withCheck("0000000044150120260800"));       // too short
+        add(QByteArray(1'000'000, 'z'));                // a line of a million characters
+        add(QByteArray("\x00\x01\xff\xfe binary", 11)); // binary bytes
+        add(QByteArray("#1234# Jos\xe9 Pe\xf1"
+                       "a 000000000150120260800")); // Latin-1 text
+        data +=
+            StationFileWriter::punchLine({44, QDate(2026, 2, 28), 23 * H + 59 * 60, 0}); // no last line end
         const QString path = writeFile(QStringLiteral("fichora.txt"), data);
 
         test::ScriptedPrompter prompter;
@@ -147,8 +146,9 @@ private slots:
         QCOMPARE(c.rejected, 10);
         QCOMPARE(c.percent(), 100);
         QCOMPARE(prompter.texts(),
-                 QStringList{QStringLiteral("El proceso de importación ha concluído.\r\n\r\nde 13 registros, 3 han sido "
-                                            "importados del archivo: ") +
+                 QStringList{QStringLiteral(
+                                 "El proceso de importación ha concluído.\r\n\r\nde 13 registros, 3 han sido "
+                                 "importados del archivo: ") +
                              path});
         const QList<EventRow> rows = events();
         QCOMPARE(rows.size(), 3);
@@ -168,8 +168,9 @@ private slots:
         QCOMPARE(c.accepted, 0);
         QCOMPARE(c.rejected, 13);
         QCOMPARE(prompter.texts(),
-                 QStringList{QStringLiteral("El proceso de importación ha concluído.\r\n\r\nde 13 registros, 0 han sido "
-                                            "importados del archivo: ") +
+                 QStringList{QStringLiteral(
+                                 "El proceso de importación ha concluído.\r\n\r\nde 13 registros, 0 han sido "
+                                 "importados del archivo: ") +
                              path});
         QCOMPARE(eventCount(), 3);
     }
@@ -200,8 +201,9 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("lines");
         QTest::addColumn<QList<QByteArray>>("ends");
         const QList<QByteArray> micropoint{"1,42,260115 08:30", "1,42,260115 12:00", "", "1,43,260115 13:05"};
-        const QList<QByteArray> micropointS{"0000000000000422601150830 07  001", "0000000000000422601151200 07  001",
-                                            "", "0000000000000432601151305 07  001"};
+        const QList<QByteArray> micropointS{"0000000000000422601150830 07  001",
+                                            "0000000000000422601151200 07  001", "",
+                                            "0000000000000432601151305 07  001"};
         const QList<QPair<const char*, QList<QByteArray>>> endings{
             {"LF", {"\n", "\n", "\n", "\n"}},
             {"CR", {"\r", "\r", "\r", "\r"}},
@@ -254,8 +256,9 @@ private slots:
         QFETCH(bool, confirm);
         TempInstallation inst(engine);
         QVERIFY(inst.ok());
-        QVERIFY(inst.exec(QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, ?, ?, 2)"),
-                          {QStringLiteral("000000000000007"), QStringLiteral("2025-12-31"), QStringLiteral("08:00:00")}));
+        QVERIFY(inst.exec(
+            QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, ?, ?, 2)"),
+            {QStringLiteral("000000000000007"), QStringLiteral("2025-12-31"), QStringLiteral("08:00:00")}));
         QList<ClockPunch> punches;
         for (int i = 0; i < 10000; ++i)
             punches.append({1 + i % 100, QDate(2026, 1, 1).addDays(i / 100), 8 * H, 0});
@@ -320,7 +323,8 @@ private slots:
         prompter.clear();
         QCOMPARE(ClockImportRun(path, rec, prompter).run(quiet), ClockImportRun::Outcome::Failed);
         QCOMPARE(prompter.entries.size(), 1);
-        QVERIFY(prompter.entries[0].text.startsWith(QStringLiteral("Error: No es posible abrir el archivo ")));
+        QVERIFY(
+            prompter.entries[0].text.startsWith(QStringLiteral("Error: No es posible abrir el archivo ")));
 
         // Cut short while it is read.
         QVERIFY(ClockFileWriter::writeFile(path, ClockFormat::Dimep8606, punches));

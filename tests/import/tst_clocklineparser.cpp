@@ -41,45 +41,46 @@ private slots:
         QTest::addColumn<int>("function");
 
         const QByteArray m8226 = "1,012345,260115 08:30";
-        QTest::newRow("8226 ok") << m8226 << 0 << m8226 << 2026 << R::Ok << qint64(12345) << QDate(2026, 1, 15)
-                                 << 8 * 3600 + 30 * 60 << 1;
+        QTest::newRow("8226 ok") << m8226 << 0 << m8226 << 2026 << R::Ok << qint64(12345)
+                                 << QDate(2026, 1, 15) << 8 * 3600 + 30 * 60 << 1;
         QTest::newRow("8226 function 7") << m8226 << 0 << QByteArray("7,000042,260228 23:59") << 2026 << R::Ok
                                          << qint64(42) << QDate(2026, 2, 28) << 23 * 3600 + 59 * 60 << 7;
         QTest::newRow("8226 card 0") << m8226 << 0 << QByteArray("1,000000,260115 08:30") << 2026 << R::Card
                                      << qint64(0) << QDate() << 0 << 0;
         QTest::newRow("8226 card not a number") << m8226 << 0 << QByteArray("1,00A042,260115 08:30") << 2026
                                                 << R::Card << qint64(0) << QDate() << 0 << 0;
-        QTest::newRow("8226 negative card") << m8226 << 0 << QByteArray("1,-00042,260115 08:30") << 2026 << R::Card
-                                            << qint64(0) << QDate() << 0 << 0;
-        QTest::newRow("8226 31 February") << m8226 << 0 << QByteArray("1,000042,260231 08:30") << 2026 << R::Date
-                                          << qint64(0) << QDate() << 0 << 0;
+        QTest::newRow("8226 negative card") << m8226 << 0 << QByteArray("1,-00042,260115 08:30") << 2026
+                                            << R::Card << qint64(0) << QDate() << 0 << 0;
+        QTest::newRow("8226 31 February") << m8226 << 0 << QByteArray("1,000042,260231 08:30") << 2026
+                                          << R::Date << qint64(0) << QDate() << 0 << 0;
         QTest::newRow("8226 hour 25") << m8226 << 0 << QByteArray("1,000042,260115 25:30") << 2026 << R::Time
                                       << qint64(0) << QDate() << 0 << 0;
-        QTest::newRow("8226 minute 60") << m8226 << 0 << QByteArray("1,000042,260115 08:60") << 2026 << R::Time
-                                        << qint64(0) << QDate() << 0 << 0;
-        QTest::newRow("8226 blank-padded hour") << m8226 << 0 << QByteArray("1,000042,260115  8: 5") << 2026 << R::Ok
-                                                << qint64(42) << QDate(2026, 1, 15) << 8 * 3600 + 5 * 60 << 1;
-        QTest::newRow("8226 function not a number") << m8226 << 0 << QByteArray("x,000042,260115 08:30") << 2026
-                                                    << R::Function << qint64(0) << QDate() << 0 << 0;
-        QTest::newRow("8226 short line") << m8226 << 0 << QByteArray("1,000042,260115 08:3") << 2026 << R::TooShort
-                                         << qint64(0) << QDate() << 0 << 0;
-        QTest::newRow("8226 binary") << m8226 << 0 << QByteArray("\x01\xff\x00zzzzzzzzzzzzzzzzzzzz", 23) << 2026
-                                     << R::Card << qint64(0) << QDate() << 0 << 0;
+        QTest::newRow("8226 minute 60") << m8226 << 0 << QByteArray("1,000042,260115 08:60") << 2026
+                                        << R::Time << qint64(0) << QDate() << 0 << 0;
+        QTest::newRow("8226 blank-padded hour")
+            << m8226 << 0 << QByteArray("1,000042,260115  8: 5") << 2026 << R::Ok << qint64(42)
+            << QDate(2026, 1, 15) << 8 * 3600 + 5 * 60 << 1;
+        QTest::newRow("8226 function not a number") << m8226 << 0 << QByteArray("x,000042,260115 08:30")
+                                                    << 2026 << R::Function << qint64(0) << QDate() << 0 << 0;
+        QTest::newRow("8226 short line") << m8226 << 0 << QByteArray("1,000042,260115 08:3") << 2026
+                                         << R::TooShort << qint64(0) << QDate() << 0 << 0;
+        QTest::newRow("8226 binary") << m8226 << 0 << QByteArray("\x01\xff\x00zzzzzzzzzzzzzzzzzzzz", 23)
+                                     << 2026 << R::Card << qint64(0) << QDate() << 0 << 0;
 
         // 8226-S: card 1-15, day 16, month 18, year 20 (2), hour 22, minutes 24, function 27 (2).
         const QByteArray s = "0000000000000421501260830 07  001";
-        QTest::newRow("8226-S function 7") << s << 0 << s << 2026 << R::Ok << qint64(42) << QDate(2026, 1, 15)
-                                           << 8 * 3600 + 30 * 60 << 7;
-        QTest::newRow("8226-S blank-padded card") << s << 0 << QByteArray("             421501260830 07  001") << 2026
-                                                  << R::Ok << qint64(42) << QDate(2026, 1, 15) << 8 * 3600 + 30 * 60
-                                                  << 7;
+        QTest::newRow("8226-S function 7")
+            << s << 0 << s << 2026 << R::Ok << qint64(42) << QDate(2026, 1, 15) << 8 * 3600 + 30 * 60 << 7;
+        QTest::newRow("8226-S blank-padded card")
+            << s << 0 << QByteArray("             421501260830 07  001") << 2026 << R::Ok << qint64(42)
+            << QDate(2026, 1, 15) << 8 * 3600 + 30 * 60 << 7;
 
         // Two-digit years: after 2024 always 20yy; before, a pivot 25 years ahead of today.
         const QByteArray y99 = "0000000000000421501990830 01  001";
-        QTest::newRow("year 99 in 2030") << s << 0 << y99 << 2030 << R::Ok << qint64(42) << QDate(2099, 1, 15)
-                                         << 8 * 3600 + 30 * 60 << 1;
-        QTest::newRow("year 99 in 2003") << s << 0 << y99 << 2003 << R::Ok << qint64(42) << QDate(1999, 1, 15)
-                                         << 8 * 3600 + 30 * 60 << 1;
+        QTest::newRow("year 99 in 2030")
+            << s << 0 << y99 << 2030 << R::Ok << qint64(42) << QDate(2099, 1, 15) << 8 * 3600 + 30 * 60 << 1;
+        QTest::newRow("year 99 in 2003")
+            << s << 0 << y99 << 2003 << R::Ok << qint64(42) << QDate(1999, 1, 15) << 8 * 3600 + 30 * 60 << 1;
 
         // 8606: card of N = L - 11 characters, no function.
         const QByteArray t = "00004215012608300";
@@ -97,25 +98,27 @@ private slots:
         const QByteArray td = "1 15/01/26 08:30 00042 0";
         QTest::newRow("topdata") << td << 1 << td << 2026 << R::Ok << qint64(42) << QDate(2026, 1, 15)
                                  << 8 * 3600 + 30 * 60 << 0;
-        QTest::newRow("topdata other widths") << td << 1 << QByteArray("ENTRADA 01-02-26 17.05 9876543 X") << 2026
-                                              << R::Ok << qint64(9876543) << QDate(2026, 2, 1)
-                                              << 17 * 3600 + 5 * 60 << 0;
+        QTest::newRow("topdata other widths")
+            << td << 1 << QByteArray("ENTRADA 01-02-26 17.05 9876543 X") << 2026 << R::Ok << qint64(9876543)
+            << QDate(2026, 2, 1) << 17 * 3600 + 5 * 60 << 0;
         QTest::newRow("topdata three blanks") << td << 1 << QByteArray("1 15/01/26 08:30 000420000") << 2026
                                               << R::NoLayout << qint64(0) << QDate() << 0 << 0;
-        QTest::newRow("topdata under 20") << td << 1 << QByteArray("1 15/01/26 8:3 4 0") << 2026 << R::TooShort
-                                          << qint64(0) << QDate() << 0 << 0;
+        QTest::newRow("topdata under 20") << td << 1 << QByteArray("1 15/01/26 8:3 4 0") << 2026
+                                          << R::TooShort << qint64(0) << QDate() << 0 << 0;
 
-        const QByteArray header = StationFileWriter::headerLine(QStringLiteral("E1"), QDateTime::currentDateTime());
-        const QByteArray punch = StationFileWriter::punchLine({42, QDate(2026, 1, 15), 8 * 3600 + 30 * 60, 12});
-        QTest::newRow("station punch") << header << 0 << punch << 2026 << R::Ok << qint64(42) << QDate(2026, 1, 15)
-                                       << 8 * 3600 + 30 * 60 << 12;
+        const QByteArray header =
+            StationFileWriter::headerLine(QStringLiteral("E1"), QDateTime::currentDateTime());
+        const QByteArray punch =
+            StationFileWriter::punchLine({42, QDate(2026, 1, 15), 8 * 3600 + 30 * 60, 12});
+        QTest::newRow("station punch") << header << 0 << punch << 2026 << R::Ok << qint64(42)
+                                       << QDate(2026, 1, 15) << 8 * 3600 + 30 * 60 << 12;
         QByteArray altered = punch;
         altered[27] = '5';
-        QTest::newRow("station altered punch") << header << 0 << altered << 2026 << R::CheckValue << qint64(0)
-                                               << QDate() << 0 << 0;
-        QTest::newRow("8226 card over 15 digits")
-            << QByteArray("1,1234567890123456,260115 08:30") << 0 << QByteArray("1,1234567890123456,260115 08:30")
-            << 2026 << R::Card << qint64(0) << QDate() << 0 << 0;
+        QTest::newRow("station altered punch")
+            << header << 0 << altered << 2026 << R::CheckValue << qint64(0) << QDate() << 0 << 0;
+        QTest::newRow("8226 card over 15 digits") << QByteArray("1,1234567890123456,260115 08:30") << 0
+                                                  << QByteArray("1,1234567890123456,260115 08:30") << 2026
+                                                  << R::Card << qint64(0) << QDate() << 0 << 0;
     }
 
     void lines()
@@ -155,7 +158,8 @@ private slots:
         s.ImportFuncPos = 19;
         s.ImportFuncLen = 1;
         const QByteArray first = "000042150126 8:05 3";
-        const ClockRecognition rec = ClockRecognizer::recognizeFirstLine(first, first.size(), true, "f.txt", s);
+        const ClockRecognition rec =
+            ClockRecognizer::recognizeFirstLine(first, first.size(), true, "f.txt", s);
         QVERIFY(rec.recognised);
         QCOMPARE(rec.RequiredLength, 19);
         const ClockLineParser parser(rec, 2026);
@@ -192,8 +196,9 @@ private slots:
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("cardDigits");
-        for (auto f : {ClockFormat::Station, ClockFormat::Dimep8226, ClockFormat::Dimep8226S, ClockFormat::Dimep8506,
-                       ClockFormat::DimepXpIp, ClockFormat::Dimep8606, ClockFormat::Topdata})
+        for (auto f :
+             {ClockFormat::Station, ClockFormat::Dimep8226, ClockFormat::Dimep8226S, ClockFormat::Dimep8506,
+              ClockFormat::DimepXpIp, ClockFormat::Dimep8606, ClockFormat::Topdata})
             for (int digits : {5, 7, 12})
                 QTest::addRow("%s/%d", qPrintable(ClockRecognizer::clockName(f)), digits) << int(f) << digits;
     }
@@ -208,12 +213,13 @@ private slots:
         for (int i = 0; i < 50; ++i)
             punches.append({qint64(1 + i * 997) % 99999 + 1, QDate(2026, 1, 1).addDays(i * 7),
                             (i * 37 % 1440) * 60, hasFunction ? (twoDigitFunction ? i % 100 : i % 10) : 0});
-        const QByteArray first = f == ClockFormat::Station
-                                     ? StationFileWriter::headerLine(QStringLiteral("E"), QDateTime::currentDateTime())
-                                     : ClockFileWriter::line(f, punches[0], cardDigits);
+        const QByteArray first =
+            f == ClockFormat::Station
+                ? StationFileWriter::headerLine(QStringLiteral("E"), QDateTime::currentDateTime())
+                : ClockFileWriter::line(f, punches[0], cardDigits);
         QVERIFY(!first.isEmpty());
-        const ClockRecognition rec = recognitionOf(first, ClockFileWriter::suggestedFileName(f),
-                                                   f == ClockFormat::Topdata ? 1 : 0);
+        const ClockRecognition rec =
+            recognitionOf(first, ClockFileWriter::suggestedFileName(f), f == ClockFormat::Topdata ? 1 : 0);
         QVERIFY2(rec.recognised, qPrintable(rec.message));
         QCOMPARE(rec.format, f);
         const ClockLineParser parser(rec, 2026);
@@ -227,7 +233,8 @@ private slots:
         }
         // A card too wide for the format is refused by the writer, not truncated.
         QString error;
-        QVERIFY(ClockFileWriter::line(f, {qint64(1e15), QDate(2026, 1, 1), 0, 0}, cardDigits, &error).isEmpty());
+        QVERIFY(
+            ClockFileWriter::line(f, {qint64(1e15), QDate(2026, 1, 1), 0, 0}, cardDigits, &error).isEmpty());
         QVERIFY(!error.isEmpty());
     }
 };

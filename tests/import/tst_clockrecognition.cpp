@@ -11,11 +11,14 @@ using namespace marcora::import;
 
 namespace {
 
-const QString kNoEvents = QStringLiteral("Error: El archivo seleccionado no tiene aún eventos de tarjeta que importar.");
-const QString kWarn8606 = QStringLiteral("Si este archivo fué obtenido del reloj 8606 Timepoint, por favor cambie el "
-                                         "nombre de este archivo a: Moviment.txt e intente leerlo de nuevo");
-const QString kWarn8506 = QStringLiteral("Si este archivo fué obtenido del reloj 8506, por favor cambie el nombre de "
-                                         "este archivo a: Arqmovim.txt e intente leerlo de nuevo");
+const QString kNoEvents =
+    QStringLiteral("Error: El archivo seleccionado no tiene aún eventos de tarjeta que importar.");
+const QString kWarn8606 =
+    QStringLiteral("Si este archivo fué obtenido del reloj 8606 Timepoint, por favor cambie el "
+                   "nombre de este archivo a: Moviment.txt e intente leerlo de nuevo");
+const QString kWarn8506 =
+    QStringLiteral("Si este archivo fué obtenido del reloj 8506, por favor cambie el nombre de "
+                   "este archivo a: Arqmovim.txt e intente leerlo de nuevo");
 
 core::Settings settingsFor(int mode)
 {
@@ -78,77 +81,96 @@ private slots:
         const QByteArray second = "\r\nsecond line\r\n";
         auto line = [](int n, char c = '1') { return QByteArray(n, c); };
 
-        QTest::newRow("8226 Micropoint") << 0 << "m.txt" << QByteArray("1,12345,260115 08:30\r\n") << true << reloj
-                                         << "DIMEP 8226 Micropoint" << 20 << "" << "";
-        QTest::newRow("8226 without second comma") << 0 << "m.txt" << QByteArray("1,1234567890123,\r\n") << false
-                                                   << reloj << "Desconocido" << -1 << "" << "";
+        QTest::newRow("8226 Micropoint") << 0 << "m.txt" << QByteArray("1,12345,260115 08:30\r\n") << true
+                                         << reloj << "DIMEP 8226 Micropoint" << 20 << ""
+                                         << "";
+        QTest::newRow("8226 without second comma") << 0 << "m.txt" << QByteArray("1,1234567890123,\r\n")
+                                                   << false << reloj << "Desconocido" << -1 << ""
+                                                   << "";
         QTest::newRow("33 -> 8226-S") << 0 << "x.txt" << line(33) + second << true << reloj
-                                      << "DIMEP 8226-S MicroPoint S / MicroPoint S TCP-IP" << 33 << "" << "";
-        QTest::newRow("33 with blanks -> 8226-S") << 0 << "x.txt" << QByteArray(33, ' ') + second << true << reloj
-                                                  << "DIMEP 8226-S MicroPoint S / MicroPoint S TCP-IP" << 33 << ""
-                                                  << "";
+                                      << "DIMEP 8226-S MicroPoint S / MicroPoint S TCP-IP" << 33 << ""
+                                      << "";
+        QTest::newRow("33 with blanks -> 8226-S")
+            << 0 << "x.txt" << QByteArray(33, ' ') + second << true << reloj
+            << "DIMEP 8226-S MicroPoint S / MicroPoint S TCP-IP" << 33 << ""
+            << "";
         QTest::newRow("21 named a -> 8506") << 0 << "Arqmovim.txt" << line(21) + second << true << reloj
                                             << "DIMEP 8506" << 21 << kWarn8606 << "";
-        QTest::newRow("21 named A -> 8506") << 0 << "ARQ.TXT" << line(21) + second << true << reloj << "DIMEP 8506"
-                                            << 21 << kWarn8606 << "";
+        QTest::newRow("21 named A -> 8506")
+            << 0 << "ARQ.TXT" << line(21) + second << true << reloj << "DIMEP 8506" << 21 << kWarn8606 << "";
         QTest::newRow("21 named M -> 8606") << 0 << "Moviment.txt" << line(21) + second << true << reloj
                                             << "DIMEP 8606 Timepoint" << 21 << kWarn8506 << "";
-        QTest::newRow("31 -> XP IP") << 0 << "x.txt" << line(31) + second << true << reloj << "DIMEP Micropoint XP IP"
-                                     << 31 << "" << "";
+        QTest::newRow("31 -> XP IP") << 0 << "x.txt" << line(31) + second << true << reloj
+                                     << "DIMEP Micropoint XP IP" << 31 << ""
+                                     << "";
         for (int n : {16, 20, 22, 26})
-            QTest::addRow("%d -> 8606", n) << 0 << "a.txt" << line(n) + second << true << reloj
-                                           << "DIMEP 8606 Timepoint" << n << "" << "";
+            QTest::addRow("%d -> 8606", n)
+                << 0 << "a.txt" << line(n) + second << true << reloj << "DIMEP 8606 Timepoint" << n << ""
+                << "";
         for (int n : {15, 27, 28, 29, 30, 32, 34, 60})
-            QTest::addRow("%d -> unknown", n) << 0 << "x.txt" << line(n) + second << false << reloj << "Desconocido"
-                                              << -1 << "" << "";
+            QTest::addRow("%d -> unknown", n)
+                << 0 << "x.txt" << line(n) + second << false << reloj << "Desconocido" << -1 << ""
+                << "";
 
         const QByteArray header = station(QStringLiteral("Porteria Norte"));
-        const QByteArray punch = StationFileWriter::punchLine({42, QDate(2026, 1, 15), 8 * 3600 + 30 * 60, 0});
-        QTest::newRow("station") << 0 << "x.txt" << header + "\r\n" + punch + "\r\n" << true << "Estación:"
-                                 << "Porteria Norte" << 31 << "" << "";
-        QTest::newRow("station UTF-8 name") << 0 << "x.txt" << station(QString::fromUtf8("Estación Sur")) + "\n" + punch
-                                            << true << "Estación:" << QString::fromUtf8("Estación Sur") << 31 << ""
-                                            << "";
+        const QByteArray punch =
+            StationFileWriter::punchLine({42, QDate(2026, 1, 15), 8 * 3600 + 30 * 60, 0});
+        QTest::newRow("station") << 0 << "x.txt" << header + "\r\n" + punch + "\r\n"
+                                 << true << "Estación:"
+                                 << "Porteria Norte" << 31 << ""
+                                 << "";
+        QTest::newRow("station UTF-8 name")
+            << 0 << "x.txt" << station(QString::fromUtf8("Estación Sur")) + "\n" + punch << true
+            << "Estación:" << QString::fromUtf8("Estación Sur") << 31 << ""
+            << "";
         QByteArray altered = header;
         altered[altered.size() - 1] = 'X';
-        QTest::newRow("station altered") << 0 << "x.txt" << altered + "\r\n" + punch << false << "Estación:"
-                                         << "Porteria NortX (Alterado)" << -1 << ""
-                                         << "Error: El archivo seleccionado pertenece a Fichora, sin embargo ha sido "
-                                            "alterado.\r\nPor razones de seguridad no se importará el archivo.";
-        QTest::newRow("station header only") << 0 << "x.txt" << header + "\r\n\r\n" << false << "Estación:"
+        QTest::newRow("station altered")
+            << 0 << "x.txt" << altered + "\r\n" + punch << false << "Estación:"
+            << "Porteria NortX (Alterado)" << -1 << ""
+            << "Error: El archivo seleccionado pertenece a Fichora, sin embargo ha sido "
+               "alterado.\r\nPor razones de seguridad no se importará el archivo.";
+        QTest::newRow("station header only") << 0 << "x.txt" << header + "\r\n\r\n"
+                                             << false << "Estación:"
                                              << "Porteria Norte" << -1 << "" << kNoEvents;
 
         const QByteArray td = "1 15/01/26 08:30 00042 0";
-        QTest::newRow("topdata") << 1 << "t.txt" << td + "\r\n" + td << true << reloj << "Topdata T1000" << 20 << ""
+        QTest::newRow("topdata") << 1 << "t.txt" << td + "\r\n" + td << true << reloj << "Topdata T1000" << 20
+                                 << ""
                                  << "";
-        QTest::newRow("topdata one line") << 1 << "t.txt" << td + "\r\n" << false << reloj << "Topdata T1000" << -1
-                                          << "" << kNoEvents;
-        QTest::newRow("topdata three blanks") << 1 << "t.txt" << QByteArray("1 15/01/26 08:30 000420\n") + td << false
-                                              << reloj << "Topdata T1000 (Desconocido)" << -1 << ""
+        QTest::newRow("topdata one line") << 1 << "t.txt" << td + "\r\n"
+                                          << false << reloj << "Topdata T1000" << -1 << "" << kNoEvents;
+        QTest::newRow("topdata three blanks") << 1 << "t.txt" << QByteArray("1 15/01/26 08:30 000420\n") + td
+                                              << false << reloj << "Topdata T1000 (Desconocido)" << -1 << ""
                                               << "Error: El archivo seleccionado no corresponde a un reloj "
                                                  "Topdata.\r\nNo es posible importar el archivo.";
-        QTest::newRow("topdata five blanks") << 1 << "t.txt" << QByteArray("1 15/01/26 08:30 01 00042 0\n") + td
-                                             << false << reloj << "Topdata T1000 (Desconocido)" << -1 << ""
-                                             << "Error: El archivo seleccionado no corresponde a un reloj "
-                                                "Topdata.\r\nNo es posible importar el archivo.";
-        QTest::newRow("topdata 19 chars") << 1 << "t.txt" << QByteArray("1 5/1/26 8:30 4 0 x\n") + td << false << reloj
-                                          << "Topdata T1000 (Desconocido)" << -1 << ""
-                                          << "Error: No es posible identificar el archivo seleccionado.\r\nNo es "
-                                             "posible importar el archivo.";
+        QTest::newRow("topdata five blanks")
+            << 1 << "t.txt" << QByteArray("1 15/01/26 08:30 01 00042 0\n") + td << false << reloj
+            << "Topdata T1000 (Desconocido)" << -1 << ""
+            << "Error: El archivo seleccionado no corresponde a un reloj "
+               "Topdata.\r\nNo es posible importar el archivo.";
+        QTest::newRow("topdata 19 chars")
+            << 1 << "t.txt" << QByteArray("1 5/1/26 8:30 4 0 x\n") + td << false << reloj
+            << "Topdata T1000 (Desconocido)" << -1 << ""
+            << "Error: No es posible identificar el archivo seleccionado.\r\nNo es "
+               "posible importar el archivo.";
 
         QTest::newRow("fixed") << 2 << "f.txt" << QByteArray("000042150120260830 07\n") << true << reloj
-                               << "Reloj con parámetros asignados por el usuario" << 21 << "" << "";
-        QTest::newRow("fixed too short") << 2 << "f.txt" << QByteArray("000042150120260830 0\n") << false << reloj
-                                         << "Reloj con parámetros asignados por el usuario" << -1 << ""
-                                         << "Error: El archivo seleccionado no cumple con las características para "
-                                            "ser importado.";
+                               << "Reloj con parámetros asignados por el usuario" << 21 << ""
+                               << "";
+        QTest::newRow("fixed too short")
+            << 2 << "f.txt" << QByteArray("000042150120260830 0\n") << false << reloj
+            << "Reloj con parámetros asignados por el usuario" << -1 << ""
+            << "Error: El archivo seleccionado no cumple con las características para "
+               "ser importado.";
 
-        const QString empty = QStringLiteral("Error: El archivo seleccionado está vacío, no hay nada que importar.");
+        const QString empty =
+            QStringLiteral("Error: El archivo seleccionado está vacío, no hay nada que importar.");
         for (int mode : {0, 1, 2}) {
-            QTest::addRow("empty file %d", mode) << mode << "e.txt" << QByteArray() << false << reloj << "Desconocido"
-                                                 << -1 << "" << empty;
-            QTest::addRow("only line ends %d", mode) << mode << "e.txt" << QByteArray("\r\n\n") << false << reloj
-                                                     << "Desconocido" << -1 << "" << empty;
+            QTest::addRow("empty file %d", mode)
+                << mode << "e.txt" << QByteArray() << false << reloj << "Desconocido" << -1 << "" << empty;
+            QTest::addRow("only line ends %d", mode) << mode << "e.txt" << QByteArray("\r\n\n") << false
+                                                     << reloj << "Desconocido" << -1 << "" << empty;
             QTest::addRow("million-character line %d", mode)
                 << mode << "big.txt" << QByteArray(1'000'000, '7') + "\r\n" + line(33) << false << reloj
                 << "Desconocido" << -1 << ""
@@ -157,7 +179,8 @@ private slots:
         QByteArray binary;
         for (int i = 0; i < 5000; ++i)
             binary += char((i * 7919) % 256);
-        QTest::newRow("binary") << 0 << "bin.dat" << binary << false << reloj << "Desconocido" << -1 << "" << "";
+        QTest::newRow("binary") << 0 << "bin.dat" << binary << false << reloj << "Desconocido" << -1 << ""
+                                << "";
     }
 
     void recognition()
@@ -190,10 +213,14 @@ private slots:
         // comma at 2 and at C = 9
         QTest::newRow("8226") << QByteArray("1,123456,260115 08:30") << "m.txt"
                               << QList<int>{3, 6, 14, 12, 10, 2, 17, 20, 1, 1};
-        QTest::newRow("8226-S") << QByteArray(33, '1') << "m.txt" << QList<int>{1, 15, 16, 18, 20, 2, 22, 24, 27, 2};
-        QTest::newRow("8506") << QByteArray(21, '1') << "a.txt" << QList<int>{1, 7, 8, 10, 12, 2, 14, 16, 19, 1};
-        QTest::newRow("XP IP") << QByteArray(31, '1') << "m.txt" << QList<int>{1, 15, 16, 18, 20, 4, 24, 26, 28, 1};
-        QTest::newRow("8606 N=6") << QByteArray(17, '1') << "m.txt" << QList<int>{1, 6, 7, 9, 11, 2, 13, 15, 0, 0};
+        QTest::newRow("8226-S") << QByteArray(33, '1') << "m.txt"
+                                << QList<int>{1, 15, 16, 18, 20, 2, 22, 24, 27, 2};
+        QTest::newRow("8506") << QByteArray(21, '1') << "a.txt"
+                              << QList<int>{1, 7, 8, 10, 12, 2, 14, 16, 19, 1};
+        QTest::newRow("XP IP") << QByteArray(31, '1') << "m.txt"
+                               << QList<int>{1, 15, 16, 18, 20, 4, 24, 26, 28, 1};
+        QTest::newRow("8606 N=6") << QByteArray(17, '1') << "m.txt"
+                                  << QList<int>{1, 6, 7, 9, 11, 2, 13, 15, 0, 0};
         QTest::newRow("8606 N=15") << QByteArray(26, '1') << "m.txt"
                                    << QList<int>{1, 15, 16, 18, 20, 2, 22, 24, 0, 0};
     }
@@ -206,8 +233,8 @@ private slots:
             ClockRecognizer::recognizeFirstLine(firstLine, firstLine.size(), true, fileName, settingsFor(0));
         QVERIFY(r.recognised);
         const ClockLayout& l = r.layout;
-        QCOMPARE((QList<int>{l.IDPos, l.IDLen, l.DayPos, l.MonthPos, l.YearPos, l.YearLen, l.HourPos, l.MinPos,
-                             l.FuncPos, l.FuncLen}),
+        QCOMPARE((QList<int>{l.IDPos, l.IDLen, l.DayPos, l.MonthPos, l.YearPos, l.YearLen, l.HourPos,
+                             l.MinPos, l.FuncPos, l.FuncLen}),
                  layout);
     }
 
@@ -217,11 +244,12 @@ private slots:
         const ClockRecognition r = ClockRecognizer::recognize(path, settingsFor(0));
         QVERIFY(!r.recognised);
         QCOMPARE(r.clockName, QStringLiteral("Desconocido. (El archivo está bloqueado por otro programa)"));
-        QCOMPARE(r.message, QStringLiteral("Error: El archivo: ") + path +
-                                QStringLiteral(" está bloqueado por otro programa.\r\n\r\n(Si está siendo bloqueado "
-                                               "por Fichora, termine el programa o abra las opciones de "
-                                               "configuración, deje la ventana abierta e intente importar de "
-                                               "nuevo)"));
+        QCOMPARE(r.message,
+                 QStringLiteral("Error: El archivo: ") + path +
+                     QStringLiteral(" está bloqueado por otro programa.\r\n\r\n(Si está siendo bloqueado "
+                                    "por Fichora, termine el programa o abra las opciones de "
+                                    "configuración, deje la ventana abierta e intente importar de "
+                                    "nuevo)"));
     }
 
     // Every writer produces files the recognition reads as the intended clock.
@@ -230,8 +258,8 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("clock");
-        for (auto f : {ClockFormat::Dimep8226, ClockFormat::Dimep8226S, ClockFormat::Dimep8506, ClockFormat::DimepXpIp,
-                       ClockFormat::Dimep8606})
+        for (auto f : {ClockFormat::Dimep8226, ClockFormat::Dimep8226S, ClockFormat::Dimep8506,
+                       ClockFormat::DimepXpIp, ClockFormat::Dimep8606})
             QTest::addRow("%s", qPrintable(ClockRecognizer::clockName(f)))
                 << int(f) << 0 << ClockRecognizer::clockName(f);
         QTest::newRow("Topdata") << int(ClockFormat::Topdata) << 1 << "Topdata T1000";
@@ -243,7 +271,8 @@ private slots:
         QFETCH(int, mode);
         const auto f = ClockFormat(format);
         const QString path = m_dir.filePath(ClockFileWriter::suggestedFileName(f));
-        const QList<ClockPunch> punches{{42, QDate(2026, 1, 15), 8 * 3600, 1}, {43, QDate(2026, 1, 15), 9 * 3600, 0}};
+        const QList<ClockPunch> punches{{42, QDate(2026, 1, 15), 8 * 3600, 1},
+                                        {43, QDate(2026, 1, 15), 9 * 3600, 0}};
         QString error;
         QVERIFY2(ClockFileWriter::writeFile(path, f, punches, &error), qPrintable(error));
         const ClockRecognition r = ClockRecognizer::recognize(path, settingsFor(mode));

@@ -20,7 +20,6 @@ using namespace marcora;
 using namespace marcora::import;
 using test::TempInstallation;
 
-
 namespace {
 
 // A 1x1 24-bit Windows bitmap.
@@ -46,8 +45,9 @@ QMap<QString, QVariantMap> employees()
 {
     QSqlQuery q(storage::Database::connection());
     const auto d = storage::Database::dialect();
-    if (!q.exec(QStringLiteral("SELECT ID, Emp, ID2, Name, Pat, Mat, %1, Normal, Extra, DepID, Add01, Add05, Picture, "
-                               "PrivEnt FROM Emplea")
+    if (!q.exec(QStringLiteral(
+                    "SELECT ID, Emp, ID2, Name, Pat, Mat, %1, Normal, Extra, DepID, Add01, Add05, Picture, "
+                    "PrivEnt FROM Emplea")
                     .arg(d.id(QStringLiteral("Full")))))
         qFatal("%s", qPrintable(q.lastError().text()));
     QMap<QString, QVariantMap> out;
@@ -99,10 +99,7 @@ class TstEmployeeImportRun : public QObject
         return o;
     }
 
-    static void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    static void engines() { TempInstallation::engineRows(); }
 
 private slots:
     // Every check of a line, in its order, with the report's numbering from 0.
@@ -117,24 +114,25 @@ private slots:
         write(QStringLiteral("mala.bmp"), "no es un mapa de bits");
         const QByteArray l31(31, 'x'), l51(51, 'y');
         const QList<QByteArray> lines{
-            "42\t1001\tAna",                                     // 0 accepted
-            "00042\t1002\tOtra",                                 // 1 same card
-            "\t1\tx",                                            // 2
-            "0\t1\tx",                                           // 3
-            "12a\t1\tx",                                         // 4
-            "1234567890123456\t1\tx",                            // 5
-            "5\t\tx",                                            // 6
-            "5\t" + l31 + "\tx",                                 // 7
-            "5\t1\t",                                            // 8
-            "5\t1\t" + l31,                                      // 9
-            "5\t1\tx\t" + l31,                                   // 10
-            "5\t1\tx\tp\t" + l31,                                // 11
-            "5\t1\tx\tp\tm\t\t\t" + l51,                         // 12
-            "5\t1\tx\t\t\t\t\t\t\t\tfalta.bmp",                  // 13
-            "5\t1\tx\t\t\t\t\t\t\t\tfoto.jpg",                   // 14
-            "5\t1\tx\t\t\t\t\t\t\t\tmala.bmp",                   // 15
-            " 7 \t 2002 \tJos\xe9\tPe\xf1" "a\t\ta1\t\t\t\ta5\tFOTO.BMP\tdemás", // 16 accepted, Latin-1, 12 fields
-            "8\t3003\tJos\xc3\xa9\tP\tM\tq",                     // 17 accepted, UTF-8, last field one char
+            "42\t1001\tAna",                    // 0 accepted
+            "00042\t1002\tOtra",                // 1 same card
+            "\t1\tx",                           // 2
+            "0\t1\tx",                          // 3
+            "12a\t1\tx",                        // 4
+            "1234567890123456\t1\tx",           // 5
+            "5\t\tx",                           // 6
+            "5\t" + l31 + "\tx",                // 7
+            "5\t1\t",                           // 8
+            "5\t1\t" + l31,                     // 9
+            "5\t1\tx\t" + l31,                  // 10
+            "5\t1\tx\tp\t" + l31,               // 11
+            "5\t1\tx\tp\tm\t\t\t" + l51,        // 12
+            "5\t1\tx\t\t\t\t\t\t\t\tfalta.bmp", // 13
+            "5\t1\tx\t\t\t\t\t\t\t\tfoto.jpg",  // 14
+            "5\t1\tx\t\t\t\t\t\t\t\tmala.bmp",  // 15
+            " 7 \t 2002 \tJos\xe9\tPe\xf1"
+            "a\t\ta1\t\t\t\ta5\tFOTO.BMP\tdemás", // 16 accepted, Latin-1, 12 fields
+            "8\t3003\tJos\xc3\xa9\tP\tM\tq",      // 17 accepted, UTF-8, last field one char
         };
         QByteArray data;
         for (const QByteArray& l : lines)
@@ -153,14 +151,16 @@ private slots:
         QCOMPARE(run.counters().rejected, 16);
         QCOMPARE(pictures, QStringList{QStringLiteral("FOTO.BMP")});
         QCOMPARE(prompter.texts(),
-                 QStringList{QStringLiteral("El proceso de importación ha concluído.\r\n\r\nde 19 registros, 3 han sido "
-                                            "importados del archivo: ") +
+                 QStringList{QStringLiteral(
+                                 "El proceso de importación ha concluído.\r\n\r\nde 19 registros, 3 han sido "
+                                 "importados del archivo: ") +
                              source});
 
         const QString folder = m_dir.path() + QLatin1Char('/');
         const QStringList reasons{
             QString(),
-            QStringLiteral("El empleado con número de tarjeta 000000000000042 ya existe en la base de datos."),
+            QStringLiteral(
+                "El empleado con número de tarjeta 000000000000042 ya existe en la base de datos."),
             QStringLiteral("No ha sido posible obtener el número de tarjeta."),
             QStringLiteral("El número de tarjeta debe ser numérico."),
             QStringLiteral("El número de tarjeta debe ser numérico."),
@@ -174,13 +174,16 @@ private slots:
             QStringLiteral("El campo adicional 3 (Turno) debe ser hasta de 50 caracteres."),
             QStringLiteral("No se ha encontrado el archivo con la fotografía: ") + folder + "falta.bmp",
             QStringLiteral("La fotografía no es un mapa de bits de Windows (*.bmp): ") + folder + "foto.jpg",
-            QStringLiteral("Imposible cargar la imagen:") + folder + "mala.bmp. El archivo no es un mapa de bits.",
+            QStringLiteral("Imposible cargar la imagen:") + folder +
+                "mala.bmp. El archivo no es un mapa de bits.",
         };
         QString expected;
         for (int i = 1; i < reasons.size(); ++i)
-            expected += QStringLiteral("Linea %1:").arg(i) + QString::fromLatin1(lines[i]) + '\n' + reasons[i] + '\n';
-        expected += QStringLiteral("Linea 18:(línea de 100000 caracteres)\nLa línea es demasiado larga para ser un "
-                                   "empleado.\n");
+            expected +=
+                QStringLiteral("Linea %1:").arg(i) + QString::fromLatin1(lines[i]) + '\n' + reasons[i] + '\n';
+        expected +=
+            QStringLiteral("Linea 18:(línea de 100000 caracteres)\nLa línea es demasiado larga para ser un "
+                           "empleado.\n");
         QCOMPARE(readReport(options(source).reportPath), expected);
 
         const auto rows = employees();
@@ -224,7 +227,9 @@ private slots:
         QFETCH(QList<QByteArray>, ends);
         TempInstallation inst(TempInstallation::Engine::SQLite);
         QVERIFY(inst.ok());
-        const QList<QByteArray> lines{"101\t5001\tUno", "", "x\t5\tMal", "102\t50\x01" "02\tDos",
+        const QList<QByteArray> lines{"101\t5001\tUno", "", "x\t5\tMal",
+                                      "102\t50\x01"
+                                      "02\tDos",
                                       "103\t5003\tTres"};
         QByteArray data;
         for (int i = 0; i < lines.size(); ++i)
@@ -237,12 +242,16 @@ private slots:
         QCOMPARE(run.counters().processed, 4);
         QCOMPARE(run.counters().accepted, 2);
         const auto rows = employees();
-        QCOMPARE(rows.keys(), (QStringList{storage::Dialect::cardKey(qint64(101)), storage::Dialect::cardKey(qint64(103))}));
-        QCOMPARE(rows.value(storage::Dialect::cardKey(qint64(101))).value("3").toString(), QStringLiteral("Uno"));
-        QCOMPARE(rows.value(storage::Dialect::cardKey(qint64(103))).value("3").toString(), QStringLiteral("Tres"));
+        QCOMPARE(rows.keys(), (QStringList{storage::Dialect::cardKey(qint64(101)),
+                                           storage::Dialect::cardKey(qint64(103))}));
+        QCOMPARE(rows.value(storage::Dialect::cardKey(qint64(101))).value("3").toString(),
+                 QStringLiteral("Uno"));
+        QCOMPARE(rows.value(storage::Dialect::cardKey(qint64(103))).value("3").toString(),
+                 QStringLiteral("Tres"));
         QCOMPARE(readReport(options(source).reportPath),
                  QStringLiteral("Linea 2:x\t5\tMal\nEl número de tarjeta debe ser numérico.\n"
-                                "Linea 3:102\t50\x01" "02\tDos\nEl campo 2 contiene caracteres de control.\n"));
+                                "Linea 3:102\t50\x01"
+                                "02\tDos\nEl campo 2 contiene caracteres de control.\n"));
     }
 
     // Cancelling writes no report and leaves Emplea as it was.
@@ -252,8 +261,9 @@ private slots:
         QFETCH(TempInstallation::Engine, engine);
         TempInstallation inst(engine);
         QVERIFY(inst.ok());
-        QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name) VALUES (?, 1, '1', 'Previo')"),
-                          {storage::Dialect::cardKey(qint64(900))}));
+        QVERIFY(
+            inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name) VALUES (?, 1, '1', 'Previo')"),
+                      {storage::Dialect::cardKey(qint64(900))}));
         QByteArray data;
         for (int i = 1; i <= 300; ++i)
             data += QByteArray::number(i % 2 ? i : 0) + "\t" + QByteArray::number(i) + "\tNombre\n";
@@ -294,8 +304,9 @@ private slots:
         QFETCH(bool, update);
         TempInstallation inst(engine);
         QVERIFY(inst.ok());
-        const QString insert = QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Mat, Normal, Extra, DepID, "
-                                              "Add01) VALUES (?, ?, 'old', 'Viejo', 'Soto', 5, 6, 7, 'a')");
+        const QString insert =
+            QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Mat, Normal, Extra, DepID, "
+                           "Add01) VALUES (?, ?, 'old', 'Viejo', 'Soto', 5, 6, 7, 'a')");
         QVERIFY(inst.exec(insert, {storage::Dialect::cardKey(qint64(1)), 1}));
         QVERIFY(inst.exec(insert, {storage::Dialect::cardKey(qint64(2)), 2}));
         const QString source = write(QStringLiteral("act.txt"), "1\tN1\tNuevo\tPat\n2\tN2\tOtro\n");
@@ -321,11 +332,12 @@ private slots:
         QCOMPARE(one.value("7").toInt(), 5);
         QCOMPARE(one.value("8").toInt(), 6);
         QCOMPARE(one.value("9").toInt(), 7);
-        QCOMPARE(rows.value(storage::Dialect::cardKey(qint64(2))).value("3").toString(), QStringLiteral("Viejo"));
+        QCOMPARE(rows.value(storage::Dialect::cardKey(qint64(2))).value("3").toString(),
+                 QStringLiteral("Viejo"));
 
-        const QString exists2 =
-            QStringLiteral("Linea 1:2\tN2\tOtro\nEl empleado con número de tarjeta 000000000000002 ya existe en la "
-                           "base de datos.\n");
+        const QString exists2 = QStringLiteral(
+            "Linea 1:2\tN2\tOtro\nEl empleado con número de tarjeta 000000000000002 ya existe en la "
+            "base de datos.\n");
         QCOMPARE(readReport(o.reportPath),
                  update ? QStringLiteral("Linea 0:1\tN1\tNuevo\tPat\nEl empleado con número de tarjeta "
                                          "000000000000001 ha sido actualizado.\n") +
@@ -375,7 +387,8 @@ private slots:
         QDir(m_dir.path()).mkdir(QStringLiteral("sub"));
 
         QCOMPARE(EmployeeImportRun::checkChoices(source, report, true),
-                 QStringLiteral("Error: El archivo de origen de empleados y el de informe no pueden ser el mismo."));
+                 QStringLiteral(
+                     "Error: El archivo de origen de empleados y el de informe no pueden ser el mismo."));
         EmployeeImportOptions o = options(source);
         o.reportPath = report;
         test::ScriptedPrompter prompter;
@@ -409,7 +422,9 @@ private slots:
         EmployeeImportRun run(o, prompter);
         QCOMPARE(run.run(plain), EmployeeImportRun::Outcome::Completed);
         QVERIFY(readReport(o.reportPath).startsWith(QStringLiteral("Linea 1:x\t1\tMal\n")));
-        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("previo.log*")}, QDir::Files | QDir::Hidden).size(), 1);
+        QCOMPARE(
+            QDir(m_dir.path()).entryList({QStringLiteral("previo.log*")}, QDir::Files | QDir::Hidden).size(),
+            1);
     }
 
     // A photograph name that leads to a device or a pipe refuses the line instead of reading
@@ -440,8 +455,9 @@ private slots:
         EmployeeImportRun run(o, prompter);
         QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Completed);
         QCOMPARE(run.counters().rejected, 1);
-        QVERIFY2(readReport(o.reportPath).endsWith(QStringLiteral(". La fotografía no es un archivo común.\n")),
-                 qPrintable(readReport(o.reportPath)));
+        QVERIFY2(
+            readReport(o.reportPath).endsWith(QStringLiteral(". La fotografía no es un archivo común.\n")),
+            qPrintable(readReport(o.reportPath)));
     }
 
     void choicesOfADivision()
@@ -450,7 +466,8 @@ private slots:
         QVERIFY(inst.ok());
         QVERIFY(inst.exec(QStringLiteral("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Oficina', 1), "
                                          "(1, 'Extra noche', 4), (2, 'Otra', 1), (1, 'Almacén', 3)")));
-        QVERIFY(inst.exec(QStringLiteral("INSERT INTO Dep (Emp, Name) VALUES (1, 'Ventas'), (2, 'Compras')")));
+        QVERIFY(
+            inst.exec(QStringLiteral("INSERT INTO Dep (Emp, Name) VALUES (1, 'Ventas'), (2, 'Compras')")));
         EmployeeImportChoices c;
         QVERIFY(c.load(1));
         QCOMPARE(c.schedules.size(), 2);

@@ -17,7 +17,8 @@ class TstLineReader : public QObject
         LineReader r(buf, maxLine);
         QStringList out;
         while (r.next() == LineReader::Status::Line)
-            out << (r.overlong() ? QStringLiteral("<overlong %1>").arg(r.lineLength()) : decodeText(r.line()));
+            out << (r.overlong() ? QStringLiteral("<overlong %1>").arg(r.lineLength())
+                                 : decodeText(r.line()));
         if (consumed)
             *consumed = r.bytesConsumed();
         return out;
@@ -39,9 +40,12 @@ private slots:
         QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
         QTest::newRow("empty") << QByteArray() << QStringList{};
         QTest::newRow("empty lines kept") << QByteArray("\n\r\nx") << QStringList{"", "", "x"};
-        QTest::newRow("BOM skipped") << QByteArray("\xEF\xBB\xBF" "ab\n") << QStringList{"ab"};
+        QTest::newRow("BOM skipped") << QByteArray("\xEF\xBB\xBF"
+                                                   "ab\n")
+                                     << QStringList{"ab"};
         QTest::newRow("only BOM") << QByteArray("\xEF\xBB\xBF") << QStringList{};
-        QTest::newRow("NUL bytes") << QByteArray("a\0b\nc", 5) << QStringList{QString::fromLatin1("a\0b", 3), "c"};
+        QTest::newRow("NUL bytes") << QByteArray("a\0b\nc", 5)
+                                   << QStringList{QString::fromLatin1("a\0b", 3), "c"};
     }
     void lineEnds()
     {
@@ -71,7 +75,8 @@ private slots:
         QCOMPARE(consumed, many.size());
 
         // Just over the limit, and a line the buffer could still hold whole: both are overlong.
-        QCOMPARE(readAll("a\n" + QByteArray(101, 'z') + "\nb", 100), (QStringList{"a", "<overlong 101>", "b"}));
+        QCOMPARE(readAll("a\n" + QByteArray(101, 'z') + "\nb", 100),
+                 (QStringList{"a", "<overlong 101>", "b"}));
         QCOMPARE(readAll(QByteArray(100'000, 'z') + "\r\nb", 65536), (QStringList{"<overlong 100000>", "b"}));
         QCOMPARE(readAll(QByteArray(100, 'z'), 100), QStringList{QString(100, QLatin1Char('z'))});
 
@@ -82,7 +87,8 @@ private slots:
         QCOMPARE(readAll(QByteArray(65535, 'w') + "\r\nb", 100), (QStringList{"<overlong 65535>", "b"}));
         QCOMPARE(readAll(data, 4096, &consumed).size(), 3);
         QCOMPARE(consumed, data.size());
-        QCOMPARE(readAll(QByteArray(200, 'v') + "\rb\rc", 100, &consumed), (QStringList{"<overlong 200>", "b", "c"}));
+        QCOMPARE(readAll(QByteArray(200, 'v') + "\rb\rc", 100, &consumed),
+                 (QStringList{"<overlong 200>", "b", "c"}));
         QCOMPARE(consumed, 204);
 
         // An overlong last line without its end.
@@ -105,8 +111,12 @@ private slots:
 
     void decoding()
     {
-        QCOMPARE(decodeText("Jos\xC3\xA9 Pe\xC3\xB1" "a"), QString::fromUtf8("José Peña"));
-        QCOMPARE(decodeText("Jos\xE9 Pe\xF1" "a"), QString::fromUtf8("José Peña")); // Latin-1
+        QCOMPARE(decodeText("Jos\xC3\xA9 Pe\xC3\xB1"
+                            "a"),
+                 QString::fromUtf8("José Peña"));
+        QCOMPARE(decodeText("Jos\xE9 Pe\xF1"
+                            "a"),
+                 QString::fromUtf8("José Peña")); // Latin-1
         QCOMPARE(decodeText("plain"), QStringLiteral("plain"));
     }
 };

@@ -23,7 +23,6 @@ using storage::Dialect;
 using test::ParadoxWriter;
 using test::TempInstallation;
 
-
 namespace {
 
 const QString kPassword = QStringLiteral("Q271BRTM608ZPVD");
@@ -70,7 +69,8 @@ QVariant oldValue(const QString& table, const storage::ColumnDef& c, int r)
     if (t.startsWith(QLatin1String("CHAR("))) {
         const int width = t.mid(5, t.size() - 6).toInt();
         // Windows-1252 letters, also the ones Latin-1 lacks (€, —).
-        const QString s = (r == 0 ? QStringLiteral("Año—€ ") : QStringLiteral("Niño ")) + c.name + QString::number(r);
+        const QString s =
+            (r == 0 ? QStringLiteral("Año—€ ") : QStringLiteral("Niño ")) + c.name + QString::number(r);
         return width == 1 ? QString(QChar('A' + r)) : s.left(width);
     }
     if (t == QLatin1String("AUTOINC"))
@@ -86,7 +86,8 @@ QVariant oldValue(const QString& table, const storage::ColumnDef& c, int r)
     if (t == QLatin1String("FLOAT"))
         return 1.25 * r;
     if (t == QLatin1String("BLOB(240,1)"))
-        return r == 0 ? QStringLiteral("Mensaje largo: ") + QString(300, QChar(u'á')) : QStringLiteral("Corto %1").arg(r);
+        return r == 0 ? QStringLiteral("Mensaje largo: ") + QString(300, QChar(u'á'))
+                      : QStringLiteral("Corto %1").arg(r);
     return QVariant();
 }
 
@@ -242,10 +243,7 @@ class TestMigration : public QObject
 
     std::unique_ptr<TempInstallation> m_inst;
 
-    void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines() { TempInstallation::engineRows(); }
     void open(TempInstallation::Engine engine)
     {
         m_inst = std::make_unique<TempInstallation>(engine);
@@ -266,7 +264,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const LegacyMigration::Result r = migrate(old.path());
-        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed, qPrintable(LegacyMigration::report(r).join('\n')));
+        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed,
+                 qPrintable(LegacyMigration::report(r).join('\n')));
         QVERIFY(r.refusals.isEmpty());
         for (const storage::TableDef& t : storage::Schema::tables()) {
             if (t.name == QLatin1String("Config"))
@@ -307,7 +306,8 @@ private slots:
         for (const TableShape& s : shapes)
             writeTable(old.path(), s);
         const LegacyMigration::Result r = migrate(old.path());
-        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed, qPrintable(LegacyMigration::report(r).join('\n')));
+        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed,
+                 qPrintable(LegacyMigration::report(r).join('\n')));
         for (const TableShape& s : shapes)
             compareTable(s);
         QCOMPARE(tableResult(r, "Event")->completed, QStringList{"EvFunction"});
@@ -320,18 +320,21 @@ private slots:
         QTest::addColumn<QList<ParadoxWriter::Field>>("fields");
         QTest::addColumn<QVariantList>("bad");
         QTest::addColumn<QString>("line");
-        const QList<ParadoxWriter::Field> textDate = {{"ID", 0x01, 15}, {"EvDate", 0x01, 10}, {"EvTime", 0x14}};
+        const QList<ParadoxWriter::Field> textDate = {
+            {"ID", 0x01, 15}, {"EvDate", 0x01, 10}, {"EvTime", 0x14}};
         QTest::newRow("date") << textDate << QVariantList{"7", "31/02/2020", QTime(8, 0)}
                               << "  Event, renglón 2, EvDate = '31/02/2020': no es una fecha válida";
-        QTest::newRow("card") << textDate << QVariantList{"12A", "01/03/2020", QTime(8, 0)}
-                              << "  Event, renglón 2, ID = '12A': no es un número de tarjeta (hasta 15 dígitos)";
-        QTest::newRow("repeated key")
-            << textDate << QVariantList{"0042", "2024-02-27", QTime(7, 58)}
-            << "  Event, renglón 2, ID, EvDate, EvTime = '000000000000042 2024-02-27 07:58:00': clave repetida (la "
-               "tiene también el renglón 1)";
-        QTest::newRow("empty key") << textDate << QVariantList{"7", QVariant(), QTime(8, 0)}
-                                   << "  Event, renglón 2, EvDate = '(vacío)': la columna es parte de la clave y no "
-                                      "puede quedar vacía";
+        QTest::newRow("card")
+            << textDate << QVariantList{"12A", "01/03/2020", QTime(8, 0)}
+            << "  Event, renglón 2, ID = '12A': no es un número de tarjeta (hasta 15 dígitos)";
+        QTest::newRow("repeated key") << textDate << QVariantList{"0042", "2024-02-27", QTime(7, 58)}
+                                      << "  Event, renglón 2, ID, EvDate, EvTime = '000000000000042 "
+                                         "2024-02-27 07:58:00': clave repetida (la "
+                                         "tiene también el renglón 1)";
+        QTest::newRow("empty key")
+            << textDate << QVariantList{"7", QVariant(), QTime(8, 0)}
+            << "  Event, renglón 2, EvDate = '(vacío)': la columna es parte de la clave y no "
+               "puede quedar vacía";
     }
     void refusedRows()
     {
@@ -342,7 +345,8 @@ private slots:
         QTemporaryDir old;
         writeTable(old.path(), {"Emplea"});
         QString error;
-        const QList<QVariantList> rows = {{"42", "27/02/2024", QTime(7, 58)}, bad, {"43", "28/02/2024", QTime(9, 0)}};
+        const QList<QVariantList> rows = {
+            {"42", "27/02/2024", QTime(7, 58)}, bad, {"43", "28/02/2024", QTime(9, 0)}};
         QVERIFY2(ParadoxWriter::write(old.filePath("Event.db"), fields, rows, &error), qPrintable(error));
 
         LegacyMigration::Result r = migrate(old.path());
@@ -367,10 +371,14 @@ private slots:
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("truncated") << "truncate" << "no caben en un archivo";
-        QTest::newRow("not a table") << "garbage" << "tipo de archivo 7 desconocido";
-        QTest::newRow("other password") << "password" << "contraseña distinta de la del valor TablePassword";
-        QTest::newRow("memo file missing") << "memo" << "falta su archivo de memos (Proceso.mb)";
+        QTest::newRow("truncated") << "truncate"
+                                   << "no caben en un archivo";
+        QTest::newRow("not a table") << "garbage"
+                                     << "tipo de archivo 7 desconocido";
+        QTest::newRow("other password") << "password"
+                                        << "contraseña distinta de la del valor TablePassword";
+        QTest::newRow("memo file missing") << "memo"
+                                           << "falta su archivo de memos (Proceso.mb)";
     }
     void unreadableTables()
     {
@@ -379,8 +387,10 @@ private slots:
         open(TempInstallation::Engine::Default);
         QTemporaryDir old;
         writeTable(old.path(), {"Emplea"});
-        const QString table = damage == QLatin1String("memo") ? QStringLiteral("Proceso") : QStringLiteral("Event");
-        writeTable(old.path(), {table, -1, 200}, {}, damage == QLatin1String("password") ? "OTRA" : QString());
+        const QString table =
+            damage == QLatin1String("memo") ? QStringLiteral("Proceso") : QStringLiteral("Event");
+        writeTable(old.path(), {table, -1, 200}, {},
+                   damage == QLatin1String("password") ? "OTRA" : QString());
         QFile f(old.filePath(table + ".db"));
         if (damage == QLatin1String("truncate")) {
             QVERIFY(f.resize(f.size() - 2048));
@@ -404,7 +414,8 @@ private slots:
         r = migrate(old.path(), false, true);
         QCOMPARE(r.outcome, LegacyMigration::Outcome::Completed);
         QVERIFY(tableResult(r, table)->leftOut);
-        QVERIFY(LegacyMigration::report(r).contains(QStringLiteral("%1: no se leyó (0 leídos, 0 escritos)").arg(table)));
+        QVERIFY(LegacyMigration::report(r).contains(
+            QStringLiteral("%1: no se leyó (0 leídos, 0 escritos)").arg(table)));
         QCOMPARE(rowCount("Emplea"), 3);
         QCOMPARE(rowCount(table), 0);
     }
@@ -414,22 +425,28 @@ private slots:
         QTemporaryDir dir;
         QProcess p;
         p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"), {"--settings", "m.conf", "instalar", "--carpeta", "datos"});
+        p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"),
+                {"--settings", "m.conf", "instalar", "--carpeta", "datos"});
         QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
         QDir(dir.path()).mkdir("anterior");
         writeTable(dir.filePath("anterior"), {"Empresa"});
         writeTable(dir.filePath("anterior"), {"Event"});
-        p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"), {"--settings", "m.conf", "migrar", "anterior"});
+        p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"),
+                {"--settings", "m.conf", "migrar", "anterior"});
         QVERIFY(p.waitForFinished(60000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         QCOMPARE(p.exitCode(), 0);
-        QVERIFY2(out.contains("Empresa: 3 leídos, 3 escritos, 0 rechazados\nEvent: 3 leídos, 3 escritos, 0 rechazados\n"),
-                 qPrintable(out));
+        QVERIFY2(
+            out.contains(
+                "Empresa: 3 leídos, 3 escritos, 0 rechazados\nEvent: 3 leídos, 3 escritos, 0 rechazados\n"),
+            qPrintable(out));
         QVERIFY(out.contains("Migración terminada: 6 renglones escritos."));
-        p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"), {"--settings", "m.conf", "migrar", "anterior"});
+        p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"),
+                {"--settings", "m.conf", "migrar", "anterior"});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("Para reemplazarlos, use --reemplazar."));
+        QVERIFY(
+            QString::fromUtf8(p.readAllStandardError()).contains("Para reemplazarlos, use --reemplazar."));
     }
 };
 

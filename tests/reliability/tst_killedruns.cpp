@@ -17,7 +17,6 @@
 using namespace marcora;
 using test::TempInstallation;
 
-
 namespace {
 
 const QString kCli = QStringLiteral(MARCORA_BIN_DIR "/marcora-cli");
@@ -57,13 +56,15 @@ public:
         QSqlDatabase::removeDatabase(m_connection);
         if (m_pg) {
             {
-                QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("site-drop"));
+                QSqlDatabase admin =
+                    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("site-drop"));
                 admin.setHostName(qEnvironmentVariable("MARCORA_TEST_PGHOST"));
                 admin.setPort(qEnvironmentVariableIntValue("MARCORA_TEST_PGPORT"));
                 admin.setUserName(user());
                 admin.setDatabaseName(QStringLiteral("postgres"));
                 if (admin.open())
-                    QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
+                    QSqlQuery(admin).exec(
+                        QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
             }
             QSqlDatabase::removeDatabase(QStringLiteral("site-drop"));
         }
@@ -150,8 +151,8 @@ private:
     {
         QSqlDatabase db = QSqlDatabase::contains(m_connection)
                               ? QSqlDatabase::database(m_connection, false)
-                              : QSqlDatabase::addDatabase(m_pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
-                                                          m_connection);
+                              : QSqlDatabase::addDatabase(
+                                    m_pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_connection);
         if (m_pg) {
             db.setHostName(qEnvironmentVariable("MARCORA_TEST_PGHOST"));
             db.setPort(qEnvironmentVariableIntValue("MARCORA_TEST_PGPORT"));
@@ -196,16 +197,14 @@ class TstKilledRuns : public QObject
 private slots:
     void initTestCase()
     {
-        const quint32 seed = qEnvironmentVariableIsSet("MARCORA_SEED") ? quint32(qEnvironmentVariableIntValue("MARCORA_SEED"))
-                                                                      : quint32(QDateTime::currentMSecsSinceEpoch());
+        const quint32 seed = qEnvironmentVariableIsSet("MARCORA_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("MARCORA_SEED"))
+                                 : quint32(QDateTime::currentMSecsSinceEpoch());
         m_random.seed(seed);
         qInfo("semilla %u, %d interrupciones por corrida", seed, killsPerRun());
     }
 
-    void engines_data()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines_data() { TempInstallation::engineRows(); }
 
     void importKilled_data() { engines_data(); }
     void importKilled()
@@ -217,8 +216,8 @@ private slots:
         QVERIFY(import::ClockFileWriter::writeFile(site.path(QStringLiteral("Arqmovim.txt")),
                                                    import::ClockFormat::Dimep8506, all));
         for (int k = 0; k < killsPerRun(); ++k) {
-            const bool finished = site.runAndKill({QStringLiteral("importar-reloj"), QStringLiteral("Arqmovim.txt")},
-                                                  randomDelay(100, 2500));
+            const bool finished = site.runAndKill(
+                {QStringLiteral("importar-reloj"), QStringLiteral("Arqmovim.txt")}, randomDelay(100, 2500));
             QCOMPARE(site.integrity(), QStringLiteral("ok"));
             const qint64 n = site.value(QStringLiteral("SELECT COUNT(*) FROM Event"));
             QVERIFY2(n == 0 || n == all.size(), qPrintable(QString::number(n)));
@@ -242,8 +241,9 @@ private slots:
                  qPrintable(err));
         const qint64 total = 400 * 30;
         for (int k = 0; k < killsPerRun(); ++k) {
-            site.runAndKill({QStringLiteral("analizar"), QStringLiteral("--desde"), QStringLiteral("01/03/2024"),
-                             QStringLiteral("--hasta"), QStringLiteral("30/03/2024")},
+            site.runAndKill({QStringLiteral("analizar"), QStringLiteral("--desde"),
+                             QStringLiteral("01/03/2024"), QStringLiteral("--hasta"),
+                             QStringLiteral("30/03/2024")},
                             randomDelay(100, 3000));
             QCOMPARE(site.integrity(), QStringLiteral("ok"));
             const qint64 n = site.value(QStringLiteral("SELECT COUNT(*) FROM Proceso"));
@@ -282,8 +282,9 @@ private slots:
     void restoreKilled()
     {
         QFETCH(TempInstallation::Engine, engine);
-        const QString backup = QDir::temp().filePath(
-            QStringLiteral("marcora-rel-%1-%2.sqlite").arg(QCoreApplication::applicationPid()).arg(QTest::currentDataTag()));
+        const QString backup = QDir::temp().filePath(QStringLiteral("marcora-rel-%1-%2.sqlite")
+                                                         .arg(QCoreApplication::applicationPid())
+                                                         .arg(QTest::currentDataTag()));
         qint64 events = 0;
         {
             Site source(TempInstallation::Engine::SQLite);
@@ -296,12 +297,15 @@ private slots:
         }
         Site site(engine);
         QVERIFY(site.ok());
-        QVERIFY(site.run({QStringLiteral("divisiones"), QStringLiteral("agregar"), QStringLiteral("Previa")}) == 0);
+        QVERIFY(site.run({QStringLiteral("divisiones"), QStringLiteral("agregar"),
+                          QStringLiteral("Previa")}) == 0);
         for (int k = 0; k < killsPerRun(); ++k) {
-            site.runAndKill({QStringLiteral("restaurar"), backup, QStringLiteral("--reemplazar")}, randomDelay(50, 2500));
+            site.runAndKill({QStringLiteral("restaurar"), backup, QStringLiteral("--reemplazar")},
+                            randomDelay(50, 2500));
             QCOMPARE(site.integrity(), QStringLiteral("ok"));
             const qint64 n = site.value(QStringLiteral("SELECT COUNT(*) FROM Event"));
-            const qint64 previous = site.value(QStringLiteral("SELECT COUNT(*) FROM Empresa WHERE Name = 'Previa'"));
+            const qint64 previous =
+                site.value(QStringLiteral("SELECT COUNT(*) FROM Empresa WHERE Name = 'Previa'"));
             // Either the installation as it was, or the backup whole.
             if (previous == 1) {
                 QCOMPARE(n, qint64(0));
@@ -321,7 +325,8 @@ private slots:
         QTest::addColumn<int>("importers");
         for (auto e : TempInstallation::engines())
             for (int n : {2, 3})
-                QTest::newRow(qPrintable(TempInstallation::engineName(e) + QStringLiteral(" x%1").arg(n))) << e << n;
+                QTest::newRow(qPrintable(TempInstallation::engineName(e) + QStringLiteral(" x%1").arg(n)))
+                    << e << n;
     }
     void concurrentImports()
     {
@@ -335,11 +340,12 @@ private slots:
             const QList<import::ClockPunch> rows = punches(10000 * (i + 1), 400, 20);
             expected += rows.size();
             const QString name = QStringLiteral("Arqmovim%1.txt").arg(i);
-            QVERIFY(import::ClockFileWriter::writeFile(site.path(name), import::ClockFormat::Dimep8506, rows));
+            QVERIFY(
+                import::ClockFileWriter::writeFile(site.path(name), import::ClockFormat::Dimep8506, rows));
             auto* p = new QProcess(this);
             p->setWorkingDirectory(site.path(QString()));
-            p->start(kCli, site.base() + QStringList{QStringLiteral("importar-reloj"), name, QStringLiteral("--esperar"),
-                                                     QStringLiteral("300")});
+            p->start(kCli, site.base() + QStringList{QStringLiteral("importar-reloj"), name,
+                                                     QStringLiteral("--esperar"), QStringLiteral("300")});
             runs << p;
         }
         for (QProcess* p : runs) {

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,7 +31,8 @@ namespace {
 CardRow row(const QString& name, const QImage& photo = QImage())
 {
     CardRow r;
-    r.values = {{QStringLiteral("Nombre Completo"), name}, {QStringLiteral("Numero Codigo de Barras"), "000042"}};
+    r.values = {{QStringLiteral("Nombre Completo"), name},
+                {QStringLiteral("Numero Codigo de Barras"), "000042"}};
     r.photo = photo;
     return r;
 }
@@ -111,7 +112,8 @@ void TestCardSheet::templateRoundTrip()
     QVERIFY(back == t);
     QCOMPARE(t.unknownFields({QStringLiteral("Nombre Completo"), QStringLiteral("Empresa Nombre"),
                               QStringLiteral("Departamento"), QStringLiteral("Numero Tarjeta con Formato"),
-                              QStringLiteral("Numero Nomina con Formato"), QStringLiteral("Numero Codigo de Barras")}),
+                              QStringLiteral("Numero Nomina con Formato"),
+                              QStringLiteral("Numero Codigo de Barras")}),
              QStringList{QStringLiteral("Sueldo")});
     QVERIFY(!CardTemplate::load(dir.filePath(QStringLiteral("no.rtm")), back, &error));
     QVERIFY(error.contains(QStringLiteral("no.rtm")));
@@ -221,10 +223,11 @@ void TestCardSheet::console()
         db.setDatabaseName(dir.filePath(QStringLiteral("db/marcora.sqlite")));
         QVERIFY(db.open());
         QSqlQuery q(db);
-        for (const char* sql : {"INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')",
-                                "INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)",
-                                "INSERT INTO Emplea (ID, Emp, Name, \"Full\", Normal) VALUES ('000000000000042', 1, "
-                                "'Ana', 'Ana Ruiz', 1)"})
+        for (const char* sql :
+             {"INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')",
+              "INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)",
+              "INSERT INTO Emplea (ID, Emp, Name, \"Full\", Normal) VALUES ('000000000000042', 1, "
+              "'Ana', 'Ana Ruiz', 1)"})
             QVERIFY2(q.exec(QLatin1String(sql)), sql);
         db.close();
     }
@@ -237,8 +240,8 @@ void TestCardSheet::console()
     // The installed layout's barcode reads back (version 3 in front of 00042).
     if (!QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) {
         QProcess ppm;
-        ppm.start(QStringLiteral("pdftoppm"), {"-r", "200", "-png", "-singlefile", dir.filePath("a.pdf"),
-                                               dir.filePath("a")});
+        ppm.start(QStringLiteral("pdftoppm"),
+                  {"-r", "200", "-png", "-singlefile", dir.filePath("a.pdf"), dir.filePath("a")});
         QVERIFY(ppm.waitForFinished(60000));
         QProcess zbar;
         zbar.start(QStringLiteral("zbarimg"), {"--quiet", dir.filePath("a.png")});
@@ -251,8 +254,9 @@ void TestCardSheet::console()
     conf.setValue(QStringLiteral("ImportAutoType"), QStringLiteral("1"));
     conf.sync();
     QCOMPARE(run({"exportar-tarjetas", "--pdf", "b.pdf", "--version", "12"}), 2);
-    QVERIFY2(err.contains(QStringLiteral("Para los relojes TopData deben incluírse el dígito de validación y número "
-                                         "de empresa.")),
+    QVERIFY2(err.contains(
+                 QStringLiteral("Para los relojes TopData deben incluírse el dígito de validación y número "
+                                "de empresa.")),
              qPrintable(err));
     QVERIFY(!QFile::exists(dir.filePath("b.pdf")));
     QCOMPARE(run({"exportar-tarjetas", "--pdf", "b.pdf", "--version", "12", "--digito"}), 0);

@@ -15,7 +15,6 @@ using storage::Dialect;
 using storage::queries::DashboardQueries;
 using test::TempInstallation;
 
-
 namespace {
 
 struct Day

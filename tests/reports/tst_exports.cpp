@@ -64,20 +64,21 @@ void addEmployees(TempInstallation& inst)
 {
     const Dialect d = storage::Database::dialect();
     QVERIFY(inst.exec(QStringLiteral("INSERT INTO Dep (Emp, Name) VALUES (1, 'Taller')")));
-    const QString ins = QStringLiteral("INSERT INTO Emplea (ID, Emp, DepID, ID2, Name, Pat, Mat, %1, Add01, Add02, "
-                                       "Add03, Add04, Add05) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                            .arg(d.id("Full"));
+    const QString ins =
+        QStringLiteral("INSERT INTO Emplea (ID, Emp, DepID, ID2, Name, Pat, Mat, %1, Add01, Add02, "
+                       "Add03, Add04, Add05) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(d.id("Full"));
     const QVariant null;
-    QVERIFY(inst.exec(ins, {Dialect::cardKey(123), 1, 1, "00077", "Ana", "Ruiz", "Sol", "Ana Ruiz Sol", "Turno A",
-                            null, null, null, null}));
-    QVERIFY(inst.exec(ins, {Dialect::cardKey(124), 1, null, "A12", null, null, null, null, null, null, null, null,
-                            null}));
+    QVERIFY(inst.exec(ins, {Dialect::cardKey(123), 1, 1, "00077", "Ana", "Ruiz", "Sol", "Ana Ruiz Sol",
+                            "Turno A", null, null, null, null}));
+    QVERIFY(inst.exec(
+        ins, {Dialect::cardKey(124), 1, null, "A12", null, null, null, null, null, null, null, null, null}));
     QVERIFY(inst.exec(ins, {Dialect::cardKey(125), 1, 1, "9", QString::fromUtf8("María José"),
                             QString::fromUtf8("de la Concepción"), QString::fromUtf8("Hernández"),
                             QString::fromUtf8("María José de la Concepción Hernández"), null,
                             "Una nota larga que pasa de treinta letras", null, null, "x"}));
-    QVERIFY(inst.exec(ins, {Dialect::cardKey(126), 2, null, "1", "Otro", "De", "Fuera", "Otro De Fuera", null, null,
-                            null, null, null}));
+    QVERIFY(inst.exec(ins, {Dialect::cardKey(126), 2, null, "1", "Otro", "De", "Fuera", "Otro De Fuera", null,
+                            null, null, null, null}));
 }
 
 // Day results of March 2003: an unpaid absence, a worked sick day, unpaid leave (Perm 3), paid
@@ -86,20 +87,29 @@ void addEmployees(TempInstallation& inst)
 void addDays(TempInstallation& inst)
 {
     const Dialect d = storage::Database::dialect();
-    const QString emp = QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, ?, 'N', "
-                                       "'P', 'M', 'N P M')")
-                            .arg(d.id("Full"));
+    const QString emp =
+        QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, ?, 'N', "
+                       "'P', 'M', 'N P M')")
+            .arg(d.id("Full"));
     QVERIFY(inst.exec(emp, {Dialect::cardKey(1), "123"}));
     QVERIFY(inst.exec(emp, {Dialect::cardKey(2), "A12"}));
     QVERIFY(inst.exec(emp, {Dialect::cardKey(3), "1234567"}));
     QVERIFY(inst.exec(emp, {Dialect::cardKey(4), QVariant()}));
-    const QString day = QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES (?, ?, ?, ?, ?)");
-    struct R { int card; int day; int type; bool worked; int perm; };
-    const R rows[] = {{1, 7, 1, false, 0}, {1, 8, 1, true, 5}, {2, 7, 1, false, 3}, {2, 10, 1, false, 4},
+    const QString day =
+        QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES (?, ?, ?, ?, ?)");
+    struct R
+    {
+        int card;
+        int day;
+        int type;
+        bool worked;
+        int perm;
+    };
+    const R rows[] = {{1, 7, 1, false, 0}, {1, 8, 1, true, 5},   {2, 7, 1, false, 3}, {2, 10, 1, false, 4},
                       {3, 9, 1, false, 5}, {3, 11, 2, false, 0}, {4, 7, 1, false, 0}};
     for (const R& r : rows)
-        QVERIFY(inst.exec(day, {Dialect::cardKey(r.card), Dialect::date(QDate(2003, 3, r.day)), r.type, r.worked,
-                                r.perm}));
+        QVERIFY(inst.exec(
+            day, {Dialect::cardKey(r.card), Dialect::date(QDate(2003, 3, r.day)), r.type, r.worked, r.perm}));
 }
 
 ReportSelection division1()
@@ -140,31 +150,48 @@ void TestExports::employeeLines_data()
     QTest::addColumn<QString>("add1");
     QTest::addColumn<QString>("expected");
     const QString long31 = QStringLiteral("1234567890123456789012345678901");
-    QTest::newRow("dimep pads card to 20") << EmployeeExportFormat::Dimep << "Ana" << ""
-                                           << "00000000000000000123;Ana                           ;0;000;1;00;000000";
-    QTest::newRow("dimep empty name") << EmployeeExportFormat::Dimep << "" << ""
+    QTest::newRow("dimep pads card to 20")
+        << EmployeeExportFormat::Dimep << "Ana"
+        << ""
+        << "00000000000000000123;Ana                           ;0;000;1;00;000000";
+    QTest::newRow("dimep empty name") << EmployeeExportFormat::Dimep << ""
+                                      << ""
                                       << "00000000000000000123;;0;000;1;00;000000";
-    QTest::newRow("dimep cuts at 30") << EmployeeExportFormat::Dimep << long31 << ""
-                                      << "00000000000000000123;123456789012345678901234567890;0;000;1;00;000000";
-    QTest::newRow("semicolon") << EmployeeExportFormat::Semicolon << "Ana" << "A" << "123;7;N;P;M;A;;;;";
-    QTest::newRow("tab") << EmployeeExportFormat::Tab << "Ana" << "" << "123\t7\tN\tP\tM\t\t\t\t\t";
-    QTest::newRow("semicolon quotes a separator") << EmployeeExportFormat::Semicolon << "" << "Ana; Luisa"
+    QTest::newRow("dimep cuts at 30")
+        << EmployeeExportFormat::Dimep << long31 << ""
+        << "00000000000000000123;123456789012345678901234567890;0;000;1;00;000000";
+    QTest::newRow("semicolon") << EmployeeExportFormat::Semicolon << "Ana"
+                               << "A"
+                               << "123;7;N;P;M;A;;;;";
+    QTest::newRow("tab") << EmployeeExportFormat::Tab << "Ana"
+                         << ""
+                         << "123\t7\tN\tP\tM\t\t\t\t\t";
+    QTest::newRow("semicolon quotes a separator") << EmployeeExportFormat::Semicolon << ""
+                                                  << "Ana; Luisa"
                                                   << "123;7;N;P;M;\"Ana; Luisa\";;;;";
-    QTest::newRow("semicolon quotes quotes and line breaks")
-        << EmployeeExportFormat::Semicolon << "" << "dijo \"sí\"\r\nya" << "123;7;N;P;M;\"dijo \"\"sí\"\"\r\nya\";;;;";
-    QTest::newRow("tab quotes a tab") << EmployeeExportFormat::Tab << "" << "a\tb" << "123\t7\tN\tP\tM\t\"a\tb\"\t\t\t\t";
-    QTest::newRow("tab leaves a semicolon") << EmployeeExportFormat::Tab << "" << "a;b" << "123\t7\tN\tP\tM\ta;b\t\t\t\t";
+    QTest::newRow("semicolon quotes quotes and line breaks") << EmployeeExportFormat::Semicolon << ""
+                                                             << "dijo \"sí\"\r\nya"
+                                                             << "123;7;N;P;M;\"dijo \"\"sí\"\"\r\nya\";;;;";
+    QTest::newRow("tab quotes a tab") << EmployeeExportFormat::Tab << ""
+                                      << "a\tb"
+                                      << "123\t7\tN\tP\tM\t\"a\tb\"\t\t\t\t";
+    QTest::newRow("tab leaves a semicolon") << EmployeeExportFormat::Tab << ""
+                                            << "a;b"
+                                            << "123\t7\tN\tP\tM\ta;b\t\t\t\t";
     QTest::newRow("dimep blanks separators")
-        << EmployeeExportFormat::Dimep << "Ana; \"Luisa\"\nRuiz" << ""
+        << EmployeeExportFormat::Dimep << "Ana; \"Luisa\"\nRuiz"
+        << ""
         << "00000000000000000123;Ana   Luisa  Ruiz             ;0;000;1;00;000000";
     QTest::newRow("fixed blanks line breaks")
-        << EmployeeExportFormat::Fixed << "" << "a\r\nb"
-        << QStringLiteral("000000000000123") + QString(29, ' ') + "7" + QString(29, ' ') + "N" + QString(29, ' ') +
-               "P" + QString(29, ' ') + "M" + QString(26, ' ') + "a  b" + QString(120, ' ');
+        << EmployeeExportFormat::Fixed << ""
+        << "a\r\nb"
+        << QStringLiteral("000000000000123") + QString(29, ' ') + "7" + QString(29, ' ') + "N" +
+               QString(29, ' ') + "P" + QString(29, ' ') + "M" + QString(26, ' ') + "a  b" +
+               QString(120, ' ');
     QTest::newRow("fixed long value whole")
         << EmployeeExportFormat::Fixed << "" << long31
-        << QStringLiteral("000000000000123") + QString(29, ' ') + "7" + QString(29, ' ') + "N" + QString(29, ' ') +
-               "P" + QString(29, ' ') + "M" + long31 + QString(120, ' ');
+        << QStringLiteral("000000000000123") + QString(29, ' ') + "7" + QString(29, ' ') + "N" +
+               QString(29, ' ') + "P" + QString(29, ' ') + "M" + long31 + QString(120, ' ');
 }
 
 void TestExports::employeeLines()
@@ -194,7 +221,8 @@ void TestExports::employeeFile_data()
     for (auto e : TempInstallation::engines()) {
         const QString n = TempInstallation::engineName(e);
         QTest::newRow(qPrintable(n + " dimep")) << e << EmployeeExportFormat::Dimep << "empleados_dimep.txt";
-        QTest::newRow(qPrintable(n + " coma")) << e << EmployeeExportFormat::Semicolon << "empleados_coma.txt";
+        QTest::newRow(qPrintable(n + " coma"))
+            << e << EmployeeExportFormat::Semicolon << "empleados_coma.txt";
         QTest::newRow(qPrintable(n + " tab")) << e << EmployeeExportFormat::Tab << "empleados_tab.txt";
         QTest::newRow(qPrintable(n + " fijo")) << e << EmployeeExportFormat::Fixed << "empleados_fijo.txt";
     }
@@ -217,8 +245,9 @@ void TestExports::employeeFile()
     QCOMPARE(exp.run(job), ExportOutcome::Completed);
     QCOMPARE(fileBytes(path), fixture(expected));
     QCOMPARE(prompter.texts(),
-             QStringList{QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n3 registros han sido "
-                                        "escritos al archivo: \r\n") +
+             QStringList{QStringLiteral(
+                             "El proceso de exportación ha concluído exitosamente.\r\n3 registros han sido "
+                             "escritos al archivo: \r\n") +
                          path});
 }
 
@@ -257,7 +286,8 @@ void TestExports::employeeSelectionAndCancel()
     QCOMPARE(empty.run(none), ExportOutcome::Empty);
     QVERIFY(!QFile::exists(path));
     QCOMPARE(prompter.texts(),
-             QStringList{QStringLiteral("Información: En el rango de datos especificado no hay datos que exportar.")});
+             QStringList{QStringLiteral(
+                 "Información: En el rango de datos especificado no hay datos que exportar.")});
 
     // Declined: the run goes on to the end. Confirmed: nothing of the run is left, and the file
     // written before keeps its content.
@@ -291,29 +321,31 @@ void TestExports::payrollLines_data()
     QTest::addColumn<QString>("id2");
     QTest::addColumn<bool>("sick");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("noi absence 46 chars") << PayrollFormat::Noi << true << "123" << false
-                                          << "  123f0004070303070303200000000000000000000001";
-    QTest::newRow("noi drops leading zeros") << PayrollFormat::Noi << true << "00123" << true
-                                             << "  123f0004070303070303100000000000000000000001";
-    QTest::newRow("noi alphanumeric setting keeps zeros")
-        << PayrollFormat::Noi << false << "00123" << false << "00123f0004070303070303200000000000000000000001";
+    QTest::newRow("noi absence 46 chars")
+        << PayrollFormat::Noi << true << "123" << false << "  123f0004070303070303200000000000000000000001";
+    QTest::newRow("noi drops leading zeros")
+        << PayrollFormat::Noi << true << "00123" << true << "  123f0004070303070303100000000000000000000001";
+    QTest::newRow("noi alphanumeric setting keeps zeros") << PayrollFormat::Noi << false << "00123" << false
+                                                          << "00123f0004070303070303200000000000000000000001";
     QTest::newRow("noi35 alphanumeric left-aligned")
         << PayrollFormat::Noi35 << false << "A12" << false
         << QStringLiteral("A12  f00040703030703032") + QString(22, ' ') + "1" + QString(29, ' ');
     QTest::newRow("noi35 longer number whole")
         << PayrollFormat::Noi35 << true << "1234567" << true
         << QStringLiteral("1234567f00040703030703031") + QString(22, ' ') + "1" + QString(29, ' ');
-    QTest::newRow("nomipaq") << PayrollFormat::NomiPaq << true << "007" << true << "007|Semanal|10|2003|INC|07/03/2003|1.00";
-    QTest::newRow("semicolon as stored") << PayrollFormat::Semicolon << true << "007" << true << "007;07;03;2003";
+    QTest::newRow("nomipaq") << PayrollFormat::NomiPaq << true << "007" << true
+                             << "007|Semanal|10|2003|INC|07/03/2003|1.00";
+    QTest::newRow("semicolon as stored")
+        << PayrollFormat::Semicolon << true << "007" << true << "007;07;03;2003";
     QTest::newRow("fixed") << PayrollFormat::Fixed << true << "007" << true << "            00707032003";
-    QTest::newRow("semicolon quotes a separator") << PayrollFormat::Semicolon << false << "A;7" << true
-                                                  << "\"A;7\";07;03;2003";
-    QTest::newRow("tab quotes a line break") << PayrollFormat::Tab << false << "A\n7" << true
-                                             << "\"A\n7\"\t07\t03\t2003";
-    QTest::newRow("nomipaq blanks a bar") << PayrollFormat::NomiPaq << false << "A|7" << true
-                                          << "A 7|Semanal|10|2003|INC|07/03/2003|1.00";
-    QTest::newRow("noi blanks a line break") << PayrollFormat::Noi << false << "A\r7" << false
-                                             << "  A 7f0004070303070303200000000000000000000001";
+    QTest::newRow("semicolon quotes a separator")
+        << PayrollFormat::Semicolon << false << "A;7" << true << "\"A;7\";07;03;2003";
+    QTest::newRow("tab quotes a line break")
+        << PayrollFormat::Tab << false << "A\n7" << true << "\"A\n7\"\t07\t03\t2003";
+    QTest::newRow("nomipaq blanks a bar")
+        << PayrollFormat::NomiPaq << false << "A|7" << true << "A 7|Semanal|10|2003|INC|07/03/2003|1.00";
+    QTest::newRow("noi blanks a line break")
+        << PayrollFormat::Noi << false << "A\r7" << false << "  A 7f0004070303070303200000000000000000000001";
 }
 
 void TestExports::encoding_data()
@@ -321,12 +353,19 @@ void TestExports::encoding_data()
     QTest::addColumn<bool>("utf8");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("1252 curly apostrophe") << false << QStringLiteral("O’Brien") << QByteArray("O\x92" "Brien\r\n");
+    QTest::newRow("1252 curly apostrophe") << false << QStringLiteral("O’Brien")
+                                           << QByteArray("O\x92"
+                                                         "Brien\r\n");
     QTest::newRow("1252 euro") << false << QStringLiteral("€ 5") << QByteArray("\x80 5\r\n");
-    QTest::newRow("1252 latin letters") << false << QStringLiteral("Núñez") << QByteArray("N\xfa\xf1" "ez\r\n");
-    QTest::newRow("1252 dashes and quotes") << false << QStringLiteral("–“”Š") << QByteArray("\x96\x93\x94\x8a\r\n");
+    QTest::newRow("1252 latin letters") << false << QStringLiteral("Núñez")
+                                        << QByteArray("N\xfa\xf1"
+                                                      "ez\r\n");
+    QTest::newRow("1252 dashes and quotes")
+        << false << QStringLiteral("–“”Š") << QByteArray("\x96\x93\x94\x8a\r\n");
     QTest::newRow("1252 lacks it") << false << QStringLiteral("a日😀b") << QByteArray("a??b\r\n");
-    QTest::newRow("utf-8") << true << QStringLiteral("O’Brien €") << QByteArray("O\xe2\x80\x99" "Brien \xe2\x82\xac\r\n");
+    QTest::newRow("utf-8") << true << QStringLiteral("O’Brien €")
+                           << QByteArray("O\xe2\x80\x99"
+                                         "Brien \xe2\x82\xac\r\n");
 }
 
 // The Windows code page the payroll and clock programs read, or UTF-8 when chosen.
@@ -359,8 +398,8 @@ void TestExports::writeFailures()
     const QString missing = dir.filePath(QStringLiteral("no/existe/emp.txt"));
     EmployeeExport a(division1(), EmployeeExportFormat::Dimep, missing, prompter);
     QCOMPARE(a.run(job), ExportOutcome::Failed);
-    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Error: No es posible crear el archivo ") + missing +
-                                           QStringLiteral(": la carpeta no existe.")});
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Error: No es posible crear el archivo ") +
+                                           missing + QStringLiteral(": la carpeta no existe.")});
 
     prompter.clear();
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ro")));
@@ -400,10 +439,14 @@ void TestExports::payrollFile_data()
     QTest::addColumn<PayrollFormat>("format");
     QTest::addColumn<bool>("numeric");
     QTest::addColumn<QString>("name");
-    const struct { PayrollFormat f; bool numeric; const char* name; } formats[] = {
-        {PayrollFormat::Noi, true, "noi"},         {PayrollFormat::Noi35, true, "noi35"},
-        {PayrollFormat::Noi35, false, "noi35alfa"}, {PayrollFormat::Semicolon, true, "coma"},
-        {PayrollFormat::Tab, true, "tab"},          {PayrollFormat::Fixed, true, "fijo"}};
+    const struct
+    {
+        PayrollFormat f;
+        bool numeric;
+        const char* name;
+    } formats[] = {{PayrollFormat::Noi, true, "noi"},          {PayrollFormat::Noi35, true, "noi35"},
+                   {PayrollFormat::Noi35, false, "noi35alfa"}, {PayrollFormat::Semicolon, true, "coma"},
+                   {PayrollFormat::Tab, true, "tab"},          {PayrollFormat::Fixed, true, "fijo"}};
     for (auto e : TempInstallation::engines())
         for (const auto& f : formats)
             QTest::newRow(qPrintable(TempInstallation::engineName(e) + " " + f.name))
@@ -436,9 +479,10 @@ void TestExports::payrollFile()
         QCOMPARE(exp.run(job), ExportOutcome::Completed);
         QCOMPARE(fileBytes(path), fixture(QStringLiteral("nomina_%1_%2.txt").arg(name, kind)));
         QVERIFY(!QFile::exists(PayrollExport::logPath(path)));
-        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("El proceso de exportación ha concluído exitosamente."
-                                                              "\r\n\r\n2 registros han sido escritos al archivo: ") +
-                                               path});
+        QCOMPARE(prompter.texts(),
+                 QStringList{QStringLiteral("El proceso de exportación ha concluído exitosamente."
+                                            "\r\n\r\n2 registros han sido escritos al archivo: ") +
+                             path});
     }
 }
 
@@ -464,8 +508,9 @@ void TestExports::payrollEmptyCancelAndNomipaq()
     core::NullJobContext job;
     QCOMPARE(empty.run(job), ExportOutcome::Empty);
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(prompter.texts(), QStringList{QStringLiteral(
-                                   "Información: En el rango de datos especificado no hay información que exportar.")});
+    QCOMPARE(prompter.texts(),
+             QStringList{QStringLiteral(
+                 "Información: En el rango de datos especificado no hay información que exportar.")});
 
     ReportSelection one = sel;
     one.firstCard = Dialect::cardKey(2);

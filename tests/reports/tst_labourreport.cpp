@@ -1,7 +1,7 @@
 #include "analysis/analysismarks.h"
 #include "analysis/analysisrun.h"
-#include "demo/demodata.h"
 #include "core/sessionstate.h"
+#include "demo/demodata.h"
 #include "reports/labourreport.h"
 #include "reports/labourtexts.h"
 #include "reports/reportexport.h"
@@ -14,16 +14,15 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QXmlStreamReader>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace marcora;
 using namespace marcora::reports;
 using storage::Dialect;
 using test::TempInstallation;
-
 
 namespace {
 
@@ -78,15 +77,23 @@ void TestLabourReport::clockAndDuration_data()
     QTest::addColumn<QString>("clock24");
     QTest::addColumn<QString>("duration");
 
-    QTest::newRow("12h") << true << false << false << hm(17, 5) << 0.25 << "05:05 Pm" << "17:05" << "17:05";
-    QTest::newRow("24h") << false << false << false << hm(8, 30) << 0.25 << "08:30" << "08:30" << "08:30";
-    QTest::newRow("decimal, no fit") << true << true << false << hm(8, 0) << 0.25 << "08:00 Am" << "08:00"
+    QTest::newRow("12h") << true << false << false << hm(17, 5) << 0.25 << "05:05 Pm"
+                         << "17:05"
+                         << "17:05";
+    QTest::newRow("24h") << false << false << false << hm(8, 30) << 0.25 << "08:30"
+                         << "08:30"
+                         << "08:30";
+    QTest::newRow("decimal, no fit") << true << true << false << hm(8, 0) << 0.25 << "08:00 Am"
+                                     << "08:00"
                                      << "08.00";
-    QTest::newRow("decimal with fit") << false << true << true << hm(8, 0) << 0.25 << "08:00" << "08:00"
+    QTest::newRow("decimal with fit") << false << true << true << hm(8, 0) << 0.25 << "08:00"
+                                      << "08:00"
                                       << "08.25";
-    QTest::newRow("fit off in hh:nn") << false << false << true << hm(7, 49) << 0.01 << "07:49" << "07:49"
+    QTest::newRow("fit off in hh:nn") << false << false << true << hm(7, 49) << 0.01 << "07:49"
+                                      << "07:49"
                                       << "07:49";
-    QTest::newRow("decimal rounds minutes") << false << true << false << hm(7, 49) << 0.0 << "07:49" << "07:49"
+    QTest::newRow("decimal rounds minutes") << false << true << false << hm(7, 49) << 0.0 << "07:49"
+                                            << "07:49"
                                             << "07.82";
 }
 
@@ -115,14 +122,17 @@ void TestLabourReport::dayTexts_data()
     QTest::newRow("absence") << false << false << 1 << "Día no laborado, se asume falta.";
     QTest::newRow("rest") << false << false << 2 << "Día no laborado, no laborable.";
     QTest::newRow("worked") << true << false << 1 << "Día laborado.";
-    QTest::newRow("worked on rest day") << true << false << 3 << "Día laborado, con tiempo extra no autorizado.";
-    QTest::newRow("worked with overtime") << true << true << 1 << "Día laborado, con tiempo extra autorizado.";
-    QTest::newRow("overtime only") << true << true << 2 << "Día laborado, únicamente tiempo extra autorizado.";
+    QTest::newRow("worked on rest day")
+        << true << false << 3 << "Día laborado, con tiempo extra no autorizado.";
+    QTest::newRow("worked with overtime")
+        << true << true << 1 << "Día laborado, con tiempo extra autorizado.";
+    QTest::newRow("overtime only") << true << true << 2
+                                   << "Día laborado, únicamente tiempo extra autorizado.";
     QTest::newRow("inconsistent")
         << false << true << 1
         << "Error de cálculo, el día aparece como no laborado pero con tiempo extra autorizado.";
-    QTest::newRow("not worked, overtime") << false << true << 2
-                                          << "Día no laborado, únicamente tiempo extra autorizado.";
+    QTest::newRow("not worked, overtime")
+        << false << true << 2 << "Día no laborado, únicamente tiempo extra autorizado.";
 }
 
 void TestLabourReport::dayTexts()
@@ -162,10 +172,13 @@ void TestLabourReport::totals_data()
     QTest::addColumn<QString>("hoursAut");
     QTest::addColumn<QString>("extraAut");
 
-    QTest::newRow("hours and minutes") << false << false << "48:10" << "01:30";
+    QTest::newRow("hours and minutes") << false << false << "48:10"
+                                       << "01:30";
     // The decimal totals add the printed values: 23.83 + 23.83 + 0.50.
-    QTest::newRow("decimal") << true << false << "48.16" << "1.50";
-    QTest::newRow("decimal squared") << true << true << "48.41" << "1.50";
+    QTest::newRow("decimal") << true << false << "48.16"
+                             << "1.50";
+    QTest::newRow("decimal squared") << true << true << "48.41"
+                                     << "1.50";
 }
 
 void TestLabourReport::totals()
@@ -220,9 +233,10 @@ void TestLabourReport::reportOnDatabase()
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.loadSession());
     const Dialect d = storage::Database::dialect();
-    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES ('Norte', 'Planta Norte', "
-                                     "'Ensamble')")
-                          .arg(d.id("Desc"))));
+    QVERIFY(
+        inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES ('Norte', 'Planta Norte', "
+                                 "'Ensamble')")
+                      .arg(d.id("Desc"))));
     QVERIFY(inst.exec(QStringLiteral("INSERT INTO Dep (Emp, Name) VALUES (1, 'Taller')")));
     QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1, DepID) VALUES "
                                      "(?, 1, '77', 'Ana', 'Ruiz', 'Sol', 'Ana Ruiz Sol', 1)")
@@ -236,19 +250,53 @@ void TestLabourReport::reportOnDatabase()
         "INSERT INTO Proceso (ID, ProcDay, DayType, HorType, EWorked, Extra, Ent, Sal, MSal, MEnt, ToWork, "
         "Worked, HoursAut, HoursAutAdj, ExtraMade, ExtraAut, ExtraAutAdj, Delayed, TDelay, ADelay, IDelay, "
         "Earlier, TEarly, AEarly, IEarly, Perm, NamePerm, MsgStat, Message, CTotalEv, TTotalEv, ShowTimes, "
-        "DayTypeExt) VALUES (?, ?, ?, 1, ?, ?, ?, ?, NULL, NULL, ?, ?, ?, 0, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "DayTypeExt) VALUES (?, ?, ?, 1, ?, ?, ?, ?, NULL, NULL, ?, ?, ?, 0, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, "
         "?, ?, ?, ?, ?, ?, ?)");
     const QString c15 = Dialect::cardKey(15);
     // A late day with overtime, a sick day, a rest day.
-    QVERIFY(inst.exec(ins, {c15, Dialect::date({2024, 3, 4}), 1, true, true, "08:15:00", "19:00:00", "08:00:00",
-                            "10:45:00", "07:45:00", "02:00:00", "01:30:00", true, "00:15:00", false, 0, false,
-                            "00:00:00", false, 0, 0, "", 2, "Evento duplicado.", 5, 4, true, "A"}));
-    QVERIFY(inst.exec(ins, {c15, Dialect::date({2024, 3, 5}), 1, false, false, QVariant(), QVariant(),
-                            "08:00:00", "00:00:00", "00:00:00", "00:00:00", "00:00:00", false, "00:00:00",
-                            false, 0, false, "00:00:00", false, 0, 5, "Gripe", 0, "", 0, 0, true, "I"}));
-    QVERIFY(inst.exec(ins, {c15, Dialect::date({2024, 3, 9}), 2, false, false, QVariant(), QVariant(),
-                            "00:00:00", "00:00:00", "00:00:00", "00:00:00", "00:00:00", false, "00:00:00",
-                            false, 0, false, "00:00:00", false, 0, 0, "", 0, "", 0, 0, true, "D"}));
+    QVERIFY(inst.exec(ins, {c15,        Dialect::date({2024, 3, 4}),
+                            1,          true,
+                            true,       "08:15:00",
+                            "19:00:00", "08:00:00",
+                            "10:45:00", "07:45:00",
+                            "02:00:00", "01:30:00",
+                            true,       "00:15:00",
+                            false,      0,
+                            false,      "00:00:00",
+                            false,      0,
+                            0,          "",
+                            2,          "Evento duplicado.",
+                            5,          4,
+                            true,       "A"}));
+    QVERIFY(inst.exec(ins, {c15,        Dialect::date({2024, 3, 5}),
+                            1,          false,
+                            false,      QVariant(),
+                            QVariant(), "08:00:00",
+                            "00:00:00", "00:00:00",
+                            "00:00:00", "00:00:00",
+                            false,      "00:00:00",
+                            false,      0,
+                            false,      "00:00:00",
+                            false,      0,
+                            5,          "Gripe",
+                            0,          "",
+                            0,          0,
+                            true,       "I"}));
+    QVERIFY(inst.exec(ins, {c15,        Dialect::date({2024, 3, 9}),
+                            2,          false,
+                            false,      QVariant(),
+                            QVariant(), "00:00:00",
+                            "00:00:00", "00:00:00",
+                            "00:00:00", "00:00:00",
+                            false,      "00:00:00",
+                            false,      0,
+                            false,      "00:00:00",
+                            false,      0,
+                            0,          "",
+                            0,          "",
+                            0,          0,
+                            true,       "D"}));
 
     core::SessionState s = core::session();
     s.settings.Print12Hour = false;
@@ -269,15 +317,36 @@ void TestLabourReport::reportOnDatabase()
     QCOMPARE(doc->title, QStringLiteral("Marcora : Reporte de labores detallado"));
     QCOMPARE(doc->pageCount(), 1);
     const QStringList t = doc->allTexts();
-    for (const char* expected :
-         {"Reporte Completo de Asistencia", "Empleado 00015", "Número de Tarjeta:", "00015", "00077", "Taller",
-          "Día laborado, con tiempo extra autorizado.", "Eventos totales: 5", "Eventos válidos: 4",
-          "Hora de Entrada:", "08:15", "19:00", "07:45", "De 00:15, sin permiso para llegar tarde.",
-          "Sin retraso.", "Tiempo Extra Autorizado", "01:30", "Advertencia:", "Evento duplicado.",
-          "Permiso usado en este día:", "Incapacidad", "Gripe", "Día no laborado, no laborable.",
-          "Días Trabajados: 1", "Días a Trabajar: 2", "Horas Trabajadas Autorizadas: 07:45",
-          "Tiempo Extra Autorizado: 01:30", "Faltas No Justificadas : 0", "Faltas Justificadas : 1",
-          "Número de empleados procesados:"})
+    for (const char* expected : {"Reporte Completo de Asistencia",
+                                 "Empleado 00015",
+                                 "Número de Tarjeta:",
+                                 "00015",
+                                 "00077",
+                                 "Taller",
+                                 "Día laborado, con tiempo extra autorizado.",
+                                 "Eventos totales: 5",
+                                 "Eventos válidos: 4",
+                                 "Hora de Entrada:",
+                                 "08:15",
+                                 "19:00",
+                                 "07:45",
+                                 "De 00:15, sin permiso para llegar tarde.",
+                                 "Sin retraso.",
+                                 "Tiempo Extra Autorizado",
+                                 "01:30",
+                                 "Advertencia:",
+                                 "Evento duplicado.",
+                                 "Permiso usado en este día:",
+                                 "Incapacidad",
+                                 "Gripe",
+                                 "Día no laborado, no laborable.",
+                                 "Días Trabajados: 1",
+                                 "Días a Trabajar: 2",
+                                 "Horas Trabajadas Autorizadas: 07:45",
+                                 "Tiempo Extra Autorizado: 01:30",
+                                 "Faltas No Justificadas : 0",
+                                 "Faltas Justificadas : 1",
+                                 "Número de empleados procesados:"})
         QVERIFY2(t.contains(QString::fromUtf8(expected)), expected);
     // The not-worked days print no times block.
     QCOMPARE(t.count(QStringLiteral("Horas a laborar")), 1);
@@ -376,13 +445,15 @@ void TestLabourReport::demoReports()
             const QStringList t = doc->texts(p);
             QVERIFY2(names(t), qPrintable(QStringLiteral("%1 page %2").arg(code).arg(p + 1)));
             for (int i = 0; i < t.size(); ++i) {
-                if (!t[i].contains(QStringLiteral("Días Trabajados")) && !t[i].contains(QStringLiteral("Eventos Totales.")))
+                if (!t[i].contains(QStringLiteral("Días Trabajados")) &&
+                    !t[i].contains(QStringLiteral("Eventos Totales.")))
                     continue;
                 // Something of the employee's own lines stands above his footer on that page.
                 bool above = false;
                 for (int j = 0; j < i && !above; ++j)
                     above = date.match(t[j]).hasMatch() || t[j].contains(QStringLiteral("/mar/2024")) ||
-                            t[j].startsWith(QStringLiteral("   ")) || t[j].contains(QStringLiteral("(No hay"));
+                            t[j].startsWith(QStringLiteral("   ")) ||
+                            t[j].contains(QStringLiteral("(No hay"));
                 QVERIFY2(above, qPrintable(QStringLiteral("%1 page %2").arg(code).arg(p + 1)));
             }
         }
@@ -394,14 +465,22 @@ void TestLabourReport::permitKinds_data()
     QTest::addColumn<int>("perm");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("brief");
-    QTest::newRow("1") << 1 << "Entrada después de la hora entrada" << "Ent. desp.";
-    QTest::newRow("2") << 2 << "Salida antes de la hora de salida" << "Sal. ant.";
-    QTest::newRow("3") << 3 << "Permiso sin goce de sueldo" << "Per. sin sueldo";
-    QTest::newRow("4") << 4 << "Permiso con goce de sueldo" << "Per. con sueldo";
-    QTest::newRow("5") << 5 << "Incapacidad" << "Incap.";
-    QTest::newRow("6") << 6 << "Permiso Temporal de Labores" << "Per. temp. lab.";
-    QTest::newRow("7") << 7 << "Vacaciones" << "Vacac.";
-    QTest::newRow("unknown") << 8 << "Desconocido" << "";
+    QTest::newRow("1") << 1 << "Entrada después de la hora entrada"
+                       << "Ent. desp.";
+    QTest::newRow("2") << 2 << "Salida antes de la hora de salida"
+                       << "Sal. ant.";
+    QTest::newRow("3") << 3 << "Permiso sin goce de sueldo"
+                       << "Per. sin sueldo";
+    QTest::newRow("4") << 4 << "Permiso con goce de sueldo"
+                       << "Per. con sueldo";
+    QTest::newRow("5") << 5 << "Incapacidad"
+                       << "Incap.";
+    QTest::newRow("6") << 6 << "Permiso Temporal de Labores"
+                       << "Per. temp. lab.";
+    QTest::newRow("7") << 7 << "Vacaciones"
+                       << "Vacac.";
+    QTest::newRow("unknown") << 8 << "Desconocido"
+                             << "";
 }
 
 // Every permit kind has its name in the detailed reports and its short name in the brief ones.
@@ -420,18 +499,21 @@ void TestLabourReport::vacationAndTextExport()
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.loadSession());
     const Dialect d = storage::Database::dialect();
-    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES ('Norte', 'Planta Norte', 'X')")
-                          .arg(d.id("Desc"))));
+    QVERIFY(inst.exec(
+        QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES ('Norte', 'Planta Norte', 'X')")
+            .arg(d.id("Desc"))));
     QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES "
                                      "(?, 1, '77', 'Ana', 'Ruiz', 'Sol', 'Ana Ruiz Sol')")
                           .arg(d.id("Full")),
                       {Dialect::cardKey(15)}));
     const QString ins = QStringLiteral(
-        "INSERT INTO Proceso (ID, ProcDay, DayType, HorType, EWorked, Extra, ToWork, Worked, HoursAut, ExtraMade, "
+        "INSERT INTO Proceso (ID, ProcDay, DayType, HorType, EWorked, Extra, ToWork, Worked, HoursAut, "
+        "ExtraMade, "
         "ExtraAut, Delayed, Earlier, Perm, NamePerm, MsgStat, CTotalEv, TTotalEv, ShowTimes, DayTypeExt) "
         "VALUES (?, ?, 1, 1, ?, ?, '08:00:00', '00:00:00', '08:00:00', '00:00:00', '00:00:00', ?, ?, 7, "
         "'Verano', 0, 0, 0, ?, 'V')");
-    QVERIFY(inst.exec(ins, {Dialect::cardKey(15), Dialect::date({2024, 3, 4}), true, false, false, false, false}));
+    QVERIFY(inst.exec(ins,
+                      {Dialect::cardKey(15), Dialect::date({2024, 3, 4}), true, false, false, false, false}));
     core::SessionState s = core::session();
     s.settings.Print12Hour = false;
     test::ScriptedPrompter prompter;
@@ -486,7 +568,8 @@ QList<QStringList> readCsv(const QString& path)
 QList<QStringList> readSheet(const QString& path, int columns)
 {
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
     unzip.waitForFinished(30000);
     QXmlStreamReader xml(unzip.readAllStandardOutput());
     QList<QStringList> rows;
@@ -506,7 +589,8 @@ QList<QStringList> readSheet(const QString& path, int columns)
                 col = col * 26 + (ch.unicode() - 'A' + 1);
             }
             col -= 1;
-        } else if (xml.isStartElement() && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t"))) {
+        } else if (xml.isStartElement() &&
+                   (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t"))) {
             const QString v = xml.readElementText();
             if (col >= 0 && col < columns)
                 rows.last()[col] += v;
@@ -592,16 +676,19 @@ void TestLabourReport::spreadsheets()
             const QString text = rows[r][c];
             const auto number = ReportExport::cellValue(cols[c].type, text);
             if (number)
-                QVERIFY2(qAbs(sheet[r][c].toDouble() - number->number) < 1e-9,
-                         qPrintable(QStringLiteral("%1 %2: %3 / %4").arg(r).arg(names[c], text, sheet[r][c])));
+                QVERIFY2(
+                    qAbs(sheet[r][c].toDouble() - number->number) < 1e-9,
+                    qPrintable(QStringLiteral("%1 %2: %3 / %4").arg(r).arg(names[c], text, sheet[r][c])));
             else
                 QCOMPARE(sheet[r][c], text);
         }
     }
     // 01/03/2024 is day 45352 of the spreadsheets' calendar; 08:00 a third of a day.
     QCOMPARE(sheet[1][4], QStringLiteral("45352"));
-    QVERIFY(qAbs(ReportExport::cellValue(CellType::Duration, QStringLiteral("08:00"))->number - 1.0 / 3) < 1e-12);
-    QCOMPARE(ReportExport::cellValue(CellType::ClockTime, QStringLiteral("05:05 Pm"))->number, (17 * 60 + 5) / 1440.0);
+    QVERIFY(qAbs(ReportExport::cellValue(CellType::Duration, QStringLiteral("08:00"))->number - 1.0 / 3) <
+            1e-12);
+    QCOMPARE(ReportExport::cellValue(CellType::ClockTime, QStringLiteral("05:05 Pm"))->number,
+             (17 * 60 + 5) / 1440.0);
     QCOMPARE(ReportExport::cellValue(CellType::Duration, QStringLiteral("08.25"))->number, 8.25);
 }
 
@@ -699,8 +786,9 @@ void TestLabourReport::cutAnalysisNoted()
         QVERIFY(r.prepare(run.toAnalysis()));
         core::CallbackJobContext job;
         QCOMPARE(r.run(job), analysis::AnalysisRun::Outcome::Completed);
-        QCOMPARE(bool(analysis::AnalysisMarks::incomplete(sel.division, sel.firstDate, sel.lastDate, prompter)),
-                 run.hasCards());
+        QCOMPARE(
+            bool(analysis::AnalysisMarks::incomplete(sel.division, sel.firstDate, sel.lastDate, prompter)),
+            run.hasCards());
     }
     doc = gen.generate(3010, part);
     QVERIFY(doc);

@@ -1,10 +1,10 @@
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
 #include "reports/listingreports.h"
-#include "reports/swipereport.h"
 #include "reports/reportcatalog.h"
 #include "reports/reportgenerator.h"
 #include "reports/reportpainter.h"
+#include "reports/swipereport.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "support/scriptedprompter.h"
@@ -19,13 +19,14 @@ using namespace marcora::reports;
 using storage::Dialect;
 using test::TempInstallation;
 
-
 namespace {
 
 const QString kInsertDay = QStringLiteral(
     "INSERT INTO Proceso (ID, ProcDay, DayType, HorType, EWorked, Extra, Ent, Sal, ToWork, Worked, HoursAut, "
-    "HoursAutAdj, ExtraMade, ExtraAut, ExtraAutAdj, Delayed, TDelay, ADelay, IDelay, Earlier, TEarly, AEarly, IEarly, "
-    "Perm, NamePerm, MsgStat, CTotalEv, TTotalEv, ShowTimes, DayTypeExt) VALUES (?, ?, ?, 1, ?, ?, ?, ?, '08:00:00', "
+    "HoursAutAdj, ExtraMade, ExtraAut, ExtraAutAdj, Delayed, TDelay, ADelay, IDelay, Earlier, TEarly, "
+    "AEarly, IEarly, "
+    "Perm, NamePerm, MsgStat, CTotalEv, TTotalEv, ShowTimes, DayTypeExt) VALUES (?, ?, ?, 1, ?, ?, ?, ?, "
+    "'08:00:00', "
     "?, ?, 0, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', 0, 2, 2, ?, ?)");
 
 struct Day
@@ -52,11 +53,28 @@ struct Day
 void insertDay(TempInstallation& inst, const Day& d)
 {
     const bool times = d.worked;
-    QVERIFY(inst.exec(kInsertDay,
-                      {Dialect::cardKey(d.card), Dialect::date({2024, 3, d.day}), d.dayType, d.worked, d.extra,
-                       times ? QVariant("08:00:00") : QVariant(), times ? QVariant("16:00:00") : QVariant(),
-                       d.workedTime, d.workedTime, d.extraAut, d.extraAut, d.delayed, d.tDelay, d.aDelay, d.iDelay,
-                       d.earlier, d.tEarly, d.aEarly, d.iEarly, d.perm, true, d.ext}));
+    QVERIFY(inst.exec(kInsertDay, {Dialect::cardKey(d.card),
+                                   Dialect::date({2024, 3, d.day}),
+                                   d.dayType,
+                                   d.worked,
+                                   d.extra,
+                                   times ? QVariant("08:00:00") : QVariant(),
+                                   times ? QVariant("16:00:00") : QVariant(),
+                                   d.workedTime,
+                                   d.workedTime,
+                                   d.extraAut,
+                                   d.extraAut,
+                                   d.delayed,
+                                   d.tDelay,
+                                   d.aDelay,
+                                   d.iDelay,
+                                   d.earlier,
+                                   d.tEarly,
+                                   d.aEarly,
+                                   d.iEarly,
+                                   d.perm,
+                                   true,
+                                   d.ext}));
 }
 
 // Three employees of division 1 with a schedule, and their days of 4 to 8 March 2024:
@@ -65,16 +83,19 @@ void insertDay(TempInstallation& inst, const Day& d)
 void fillDivision(TempInstallation& inst)
 {
     const Dialect d = storage::Database::dialect();
-    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES ('Norte', 'Planta Norte', 'X')")
-                          .arg(d.id("Desc"))));
-    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Horario (ID, Emp, Name, Type) VALUES (1, 1, 'Oficina', 1)")));
+    QVERIFY(inst.exec(
+        QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES ('Norte', 'Planta Norte', 'X')")
+            .arg(d.id("Desc"))));
+    QVERIFY(
+        inst.exec(QStringLiteral("INSERT INTO Horario (ID, Emp, Name, Type) VALUES (1, 1, 'Oficina', 1)")));
     const char* names[3][3] = {{"Ana", "Ruiz", "Sol"}, {"Luis", "Paz", "Mar"}, {"Eva", "Alba", "Cruz"}};
     for (int i = 0; i < 3; ++i)
-        QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1, Normal) "
-                                         "VALUES (?, 1, ?, ?, ?, ?, ?, 1)")
-                              .arg(d.id("Full")),
-                          {Dialect::cardKey(15 + i), QString::number(70 + i), names[i][0], names[i][1], names[i][2],
-                           QStringLiteral("%1 %2 %3").arg(names[i][0], names[i][1], names[i][2])}));
+        QVERIFY(
+            inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1, Normal) "
+                                     "VALUES (?, 1, ?, ?, ?, ?, ?, 1)")
+                          .arg(d.id("Full")),
+                      {Dialect::cardKey(15 + i), QString::number(70 + i), names[i][0], names[i][1],
+                       names[i][2], QStringLiteral("%1 %2 %3").arg(names[i][0], names[i][1], names[i][2])}));
     Day a{15, 4};
     a.worked = false, a.workedTime = "00:00:00", a.ext = "F";
     insertDay(inst, a);
@@ -110,7 +131,8 @@ ReportSelection march()
     return sel;
 }
 
-PunctualityCategory category(int countType, int from, int to = 0, int timeType = 0, int tFrom = 0, int tTo = 0)
+PunctualityCategory category(int countType, int from, int to = 0, int timeType = 0, int tFrom = 0,
+                             int tTo = 0)
 {
     PunctualityCategory c;
     c.checked = true;
@@ -219,18 +241,20 @@ void TestListingReports::punctuality_data()
     QTest::addColumn<QStringList>("expected"); // full names listed by 4010
 
     QTest::newRow("sin faltas") << 0 << category(0, 0) << false << QStringList{"Luis Paz Mar"};
-    QTest::newRow("faltas >= 1") << 0 << category(2, 1) << false << QStringList{"Ana Ruiz Sol", "Eva Alba Cruz"};
+    QTest::newRow("faltas >= 1") << 0 << category(2, 1) << false
+                                 << QStringList{"Ana Ruiz Sol", "Eva Alba Cruz"};
     QTest::newRow("faltas >= 2 con permisos") << 0 << category(2, 2) << true << QStringList{"Ana Ruiz Sol"};
     QTest::newRow("faltas >= 2 sin permisos") << 0 << category(2, 2) << false << QStringList{};
     QTest::newRow("retardos >= 2") << 1 << category(2, 2, 0, 1, 0) << false << QStringList{"Ana Ruiz Sol"};
     // The time comparison always applies to a count: "Hasta: 00:00" keeps no delay.
     QTest::newRow("retardos >= 1 hasta 00:00") << 1 << category(2, 1) << false << QStringList{};
-    QTest::newRow("retardos >= 1 hasta 00:10") << 1 << category(2, 1, 0, 0, 600) << false
-                                              << QStringList{"Ana Ruiz Sol"};
+    QTest::newRow("retardos >= 1 hasta 00:10")
+        << 1 << category(2, 1, 0, 0, 600) << false << QStringList{"Ana Ruiz Sol"};
     QTest::newRow("retardos >= 2 hasta 00:10") << 1 << category(2, 2, 0, 0, 600) << false << QStringList{};
-    QTest::newRow("retardos entre 1 y 1, a partir de 00:20") << 1 << category(3, 1, 1, 1, 1200) << false
-                                                             << QStringList{"Ana Ruiz Sol"};
-    QTest::newRow("sin salidas antes") << 2 << category(0, 0) << false << QStringList{"Ana Ruiz Sol", "Luis Paz Mar"};
+    QTest::newRow("retardos entre 1 y 1, a partir de 00:20")
+        << 1 << category(3, 1, 1, 1, 1200) << false << QStringList{"Ana Ruiz Sol"};
+    QTest::newRow("sin salidas antes")
+        << 2 << category(0, 0) << false << QStringList{"Ana Ruiz Sol", "Luis Paz Mar"};
     QTest::newRow("salidas hasta 1") << 2 << category(1, 1, 0, 1, 0) << false << QStringList{"Eva Alba Cruz"};
 }
 
@@ -336,8 +360,9 @@ void TestListingReports::filtersRemembered()
     QCOMPARE(r.delays.timeTo, 900);
     QVERIFY(r.early.checked);
     QVERIFY(!r.ignorePermits);
-    QCOMPARE(r.captions(), (QStringList{"No se contarán Faltas", "Retardos: Entre 1 y 4, entre 00:05min. y 00:15min.",
-                                        "Sin Salidas Antes. No se cuentan los días con permiso."}));
+    QCOMPARE(r.captions(),
+             (QStringList{"No se contarán Faltas", "Retardos: Entre 1 y 4, entre 00:05min. y 00:15min.",
+                          "Sin Salidas Antes. No se cuentan los días con permiso."}));
     store.writeSetting(QStringLiteral("Rep2PuntRetTFrom"), QString());
     QVERIFY(!PunctualityFilters::read(store, 2).delays.checked);
     // Nothing stored for another division: permits ignored, nothing checked.
@@ -364,9 +389,8 @@ void TestListingReports::swipeLines_data()
     second += ev(7, pad) + ev(8, pad);
     QTest::newRow("nine events wrap after seven") << 0 << 9 << 0 << QStringList{first, second};
     QTest::newRow("number only") << 1 << 2 << 3 << QStringList{d + ev(0, " [03]") + ev(1, " [03]")};
-    QTest::newRow("name, unknown code alone") << 2 << 2 << 7
-                                              << QStringList{d + ev(0, " [07 (Desconocida)]"),
-                                                             cont + ev(1, " [07 (Desconocida)]")};
+    QTest::newRow("name, unknown code alone")
+        << 2 << 2 << 7 << QStringList{d + ev(0, " [07 (Desconocida)]"), cont + ev(1, " [07 (Desconocida)]")};
 }
 
 // The lines of the card-swipe statement.
@@ -392,15 +416,17 @@ void TestListingReports::listsAndPdf()
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.loadSession());
     fillDivision(inst);
-    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES "
-                                     "(?, '2024-03-04', '07:58:00', 1, 0), (?, '2024-03-04', '12:00:00', 1, 3), "
-                                     "(?, '2024-03-05', '08:01:00', 1, NULL)"),
-                      {Dialect::cardKey(15), Dialect::cardKey(15), Dialect::cardKey(16)}));
+    QVERIFY(
+        inst.exec(QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES "
+                                 "(?, '2024-03-04', '07:58:00', 1, 0), (?, '2024-03-04', '12:00:00', 1, 3), "
+                                 "(?, '2024-03-05', '08:01:00', 1, NULL)"),
+                  {Dialect::cardKey(15), Dialect::cardKey(15), Dialect::cardKey(16)}));
     QVERIFY(inst.exec(QStringLiteral("INSERT INTO Func (FnNum, FnDesc) VALUES (3, 'Comida')")));
-    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name, Autoriza, Ref) VALUES "
-                                     "(?, 4, '2024-03-05', '2024-03-05', 'Boda', 'Jefe', 'R-1'), "
-                                     "(?, 4, '2024-03-01', '2024-03-05', 'Viaje', 'Jefe', 'R-2')"),
-                      {Dialect::cardKey(15), Dialect::cardKey(16)}));
+    QVERIFY(
+        inst.exec(QStringLiteral("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name, Autoriza, Ref) VALUES "
+                                 "(?, 4, '2024-03-05', '2024-03-05', 'Boda', 'Jefe', 'R-1'), "
+                                 "(?, 4, '2024-03-01', '2024-03-05', 'Viaje', 'Jefe', 'R-2')"),
+                  {Dialect::cardKey(15), Dialect::cardKey(16)}));
     core::SessionState s = core::session();
     s.settings.Print12Hour = false;
     test::ScriptedPrompter prompter;
@@ -541,8 +567,10 @@ void TestListingReports::punctualityOneCondition_data()
     QTest::addColumn<int>("delays");
     QTest::addColumn<QString>("caption");
     // 15: absent on the 4th, absent under paid leave on the 5th, late under a late-entry permit on the 18th.
-    QTest::newRow("permits ignored") << true << 2 << 1 << "Sin Salidas Antes. Se cuentan también los días con permiso.";
-    QTest::newRow("permits respected") << false << 1 << 0 << "Sin Salidas Antes. No se cuentan los días con permiso.";
+    QTest::newRow("permits ignored") << true << 2 << 1
+                                     << "Sin Salidas Antes. Se cuentan también los días con permiso.";
+    QTest::newRow("permits respected")
+        << false << 1 << 0 << "Sin Salidas Antes. No se cuentan los días con permiso.";
 }
 
 // The detailed punctuality report lists exactly the days its counts count, and its caption says

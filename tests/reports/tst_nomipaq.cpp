@@ -1,10 +1,10 @@
 #include "core/job.h"
 #include "reports/nomipaqperiods.h"
-#include "storage/configtable.h"
-#include "storage/paradoxheader.h"
 #include "reports/payrollexport.h"
+#include "storage/configtable.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
+#include "storage/paradoxheader.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 
@@ -45,7 +45,8 @@ bool writeTable(const QString& path, const QList<Column>& columns, const QList<Q
     pxdoc_t* doc = PX_new();
     if (!doc)
         return false;
-    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * columns.size(), "fixture fields"));
+    auto* fields =
+        static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * columns.size(), "fixture fields"));
     for (int i = 0; i < columns.size(); ++i) {
         fields[i].px_fname = PX_strdup(doc, columns[i].name);
         fields[i].px_ftype = columns[i].type;
@@ -105,9 +106,10 @@ bool writeTable(const QString& path, const QList<Column>& columns, const QList<Q
 bool writeCompany(const QString& folder)
 {
     const QDir dir(folder);
-    return writeTable(dir.filePath(QStringLiteral("nom10001.db")),
-                      {{"IDEmpleado", pxfLong, 4}, {"CodigoEmpleado", pxfAlpha, 10}, {"IDTipoPeriodo", pxfLong, 4}},
-                      {{1, "A12", 1}, {2, "b7", 2}, {3, "Z9", 3}, {4, QVariant(), 1}}) &&
+    return writeTable(
+               dir.filePath(QStringLiteral("nom10001.db")),
+               {{"IDEmpleado", pxfLong, 4}, {"CodigoEmpleado", pxfAlpha, 10}, {"IDTipoPeriodo", pxfLong, 4}},
+               {{1, "A12", 1}, {2, "b7", 2}, {3, "Z9", 3}, {4, QVariant(), 1}}) &&
            writeTable(dir.filePath(QStringLiteral("nom10002.db")),
                       {{"IDPeriodo", pxfLong, 4},
                        {"IDTipoPeriodo", pxfShort, 2},
@@ -141,12 +143,14 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 void addSickDays(TempInstallation& inst)
 {
     const Dialect d = storage::Database::dialect();
-    const QString emp = QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, ?, 'N', "
-                                       "'P', 'M', 'N P M')")
-                            .arg(d.id("Full"));
+    const QString emp =
+        QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, ?, 'N', "
+                       "'P', 'M', 'N P M')")
+            .arg(d.id("Full"));
     QVERIFY(inst.exec(emp, {Dialect::cardKey(1), "A12"}));
     QVERIFY(inst.exec(emp, {Dialect::cardKey(3), "777"}));
-    const QString day = QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES (?, ?, 1, ?, 5)");
+    const QString day =
+        QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES (?, ?, 1, ?, 5)");
     QVERIFY(inst.exec(day, {Dialect::cardKey(1), Dialect::date(QDate(2024, 3, 7)), false}));
     QVERIFY(inst.exec(day, {Dialect::cardKey(3), Dialect::date(QDate(2024, 3, 6)), false}));
 }
@@ -319,10 +323,10 @@ void TestNomipaq::headerFuzz()
                 } else {
                     ++refused;
                     QVERIFY2(error.contains(path), qPrintable(QStringLiteral("%1 @%2 ^%3: %4")
-                                                                 .arg(QLatin1String(name))
-                                                                 .arg(offset)
-                                                                 .arg(flip)
-                                                                 .arg(error)));
+                                                                  .arg(QLatin1String(name))
+                                                                  .arg(offset)
+                                                                  .arg(flip)
+                                                                  .arg(error)));
                 }
             }
         QVERIFY(writeBytes(path, original));
@@ -337,7 +341,8 @@ void TestNomipaq::upperCaseNames()
     QVERIFY(writeCompany(dir.path()));
     const QDir d(dir.path());
     for (const char* name : {"nom10001.db", "nom10002.db", "nom10022.db", "nom10023.db"})
-        QVERIFY(QFile::rename(d.filePath(QLatin1String(name)), d.filePath(QString::fromLatin1(name).toUpper())));
+        QVERIFY(
+            QFile::rename(d.filePath(QLatin1String(name)), d.filePath(QString::fromLatin1(name).toUpper())));
     test::ScriptedPrompter prompter;
     QVERIFY2(storage::CheckNomipaqDirectory(dir.path(), prompter), qPrintable(prompter.texts().join('|')));
     QVERIFY(prompter.texts().isEmpty());
@@ -397,17 +402,27 @@ void TestNomipaq::exportEndToEnd()
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.loadSession());
     const Dialect d = storage::Database::dialect();
-    const QString emp = QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, ?, 'N', "
-                                       "'P', 'M', 'N P M')")
-                            .arg(d.id("Full"));
+    const QString emp =
+        QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, ?, 'N', "
+                       "'P', 'M', 'N P M')")
+            .arg(d.id("Full"));
     QVERIFY(inst.exec(emp, {Dialect::cardKey(1), "A12"}));
     QVERIFY(inst.exec(emp, {Dialect::cardKey(2), "b7"}));
     QVERIFY(inst.exec(emp, {Dialect::cardKey(3), "777"}));
-    const QString day = QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES (?, ?, 1, ?, ?)");
-    struct R { int card; int day; bool worked; int perm; };
-    const R rows[] = {{1, 7, false, 5}, {1, 11, false, 5}, {2, 5, true, 5}, {3, 6, false, 5}, {2, 8, false, 0}};
+    const QString day =
+        QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES (?, ?, 1, ?, ?)");
+    struct R
+    {
+        int card;
+        int day;
+        bool worked;
+        int perm;
+    };
+    const R rows[] = {
+        {1, 7, false, 5}, {1, 11, false, 5}, {2, 5, true, 5}, {3, 6, false, 5}, {2, 8, false, 0}};
     for (const R& r : rows)
-        QVERIFY(inst.exec(day, {Dialect::cardKey(r.card), Dialect::date(QDate(2024, 3, r.day)), r.worked, r.perm}));
+        QVERIFY(inst.exec(
+            day, {Dialect::cardKey(r.card), Dialect::date(QDate(2024, 3, r.day)), r.worked, r.perm}));
 
     QTemporaryDir company;
     QVERIFY(writeCompany(company.path()));
@@ -428,20 +443,23 @@ void TestNomipaq::exportEndToEnd()
     QCOMPARE(sick.count(), 4);
     QCOMPARE(fileBytes(path), QByteArray("b7|Quincenal|5|2024|INC|05/03/2024|1.00\r\n"
                                          "A12|Semanal|10|2024|INC|07/03/2024|1.00\r\n"));
-    QCOMPARE(QString::fromLatin1(fileBytes(log)),
-             QStringLiteral("No hay datos en Nomipaq para el num de nómina: 777 En la fecha: 06/03/2024. "
-                            "Probablemente el período no esté creado aún o el número de nómina no corresponde en "
-                            "NomiPaq.\r\n"
-                            "No hay datos en Nomipaq para el num de nómina: A12 En la fecha: 11/03/2024. "
-                            "Probablemente el período no esté creado aún o el número de nómina no corresponde en "
-                            "NomiPaq.\r\n"));
-    QCOMPARE(prompter.texts(),
-             QStringList{QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n4 registros han sido "
-                                        "escritos al archivo: \r\n") +
-                         path +
-                         QStringLiteral("\r\n\r\nAdicionalmente se han encontrado errores que se detallan en el "
-                                        "archivo:\r\n") +
-                         log});
+    QCOMPARE(
+        QString::fromLatin1(fileBytes(log)),
+        QStringLiteral("No hay datos en Nomipaq para el num de nómina: 777 En la fecha: 06/03/2024. "
+                       "Probablemente el período no esté creado aún o el número de nómina no corresponde en "
+                       "NomiPaq.\r\n"
+                       "No hay datos en Nomipaq para el num de nómina: A12 En la fecha: 11/03/2024. "
+                       "Probablemente el período no esté creado aún o el número de nómina no corresponde en "
+                       "NomiPaq.\r\n"));
+    QCOMPARE(
+        prompter.texts(),
+        QStringList{
+            QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n4 registros han sido "
+                           "escritos al archivo: \r\n") +
+            path +
+            QStringLiteral("\r\n\r\nAdicionalmente se han encontrado errores que se detallan en el "
+                           "archivo:\r\n") +
+            log});
 
     // Unpaid absence with every day found: the code for absences, and no log left behind.
     prompter.clear();
@@ -452,9 +470,10 @@ void TestNomipaq::exportEndToEnd()
     QCOMPARE(absent.run(job), ExportOutcome::Completed);
     QCOMPARE(fileBytes(path), QByteArray("b7|Quincenal|5|2024|FAL|08/03/2024|1.00\r\n"));
     QVERIFY(!QFile::exists(log));
-    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n\r\n"
-                                                          "1 registros han sido escritos al archivo: ") +
-                                           path});
+    QCOMPARE(prompter.texts(),
+             QStringList{QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n\r\n"
+                                        "1 registros han sido escritos al archivo: ") +
+                         path});
 }
 
 // An export named "*.log" keeps its records: the log takes another name. An unrelated ".log"
@@ -479,7 +498,8 @@ void TestNomipaq::logNeverTheExport()
     exp.setNomipaq(company.path(), QStringLiteral("INC"), QStringLiteral("FAL"));
     QCOMPARE(exp.run(job), ExportOutcome::Completed);
     QCOMPARE(fileBytes(path), QByteArray("A12|Semanal|10|2024|INC|07/03/2024|1.00\r\n"));
-    QVERIFY(fileBytes(out.filePath(QStringLiteral("nomi.errores.log"))).startsWith("No hay datos en Nomipaq"));
+    QVERIFY(
+        fileBytes(out.filePath(QStringLiteral("nomi.errores.log"))).startsWith("No hay datos en Nomipaq"));
     QVERIFY(prompter.texts().value(0).endsWith(out.filePath(QStringLiteral("nomi.errores.log"))));
 
     // A run with nothing to log leaves a file named like its log untouched.
@@ -520,7 +540,8 @@ void TestNomipaq::consoleExport()
         for (const char* sql :
              {"INSERT INTO Empresa (Name) VALUES ('Central')",
               "INSERT INTO Emplea (ID, Emp, ID2, Name) VALUES ('000000000000001', 1, 'A12', 'Ana')",
-              "INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES ('000000000000001', '2024-03-07', 1, 0, 5)",
+              "INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES ('000000000000001', "
+              "'2024-03-07', 1, 0, 5)",
               "INSERT INTO Config (Key, Value) VALUES ('UseNomipaq', '1')",
               "INSERT INTO Config (Key, Value) VALUES ('NomiInc', 'INC')",
               "INSERT INTO Config (Key, Value) VALUES ('NomiFal', 'FAL')"})
@@ -530,8 +551,8 @@ void TestNomipaq::consoleExport()
     QSqlDatabase::removeDatabase(QStringLiteral("direct"));
     QSettings(dir.filePath(QStringLiteral("m.conf")), QSettings::IniFormat)
         .setValue(QStringLiteral("NomipaqPath"), dir.filePath(QStringLiteral("nomipaq")));
-    const QStringList base{"--division", "1", "exportar-nomina", "--tipo", "incapacidades", "--desde", "01/03/2024", "--hasta",
-                           "31/03/2024"};
+    const QStringList base{"--division", "1",          "exportar-nomina", "--tipo",    "incapacidades",
+                           "--desde",    "01/03/2024", "--hasta",         "31/03/2024"};
     QString err;
     QVERIFY2(run(base + QStringList{"noi.txt", "--formato", "noi"}, &err) == 0, qPrintable(err));
     const QByteArray noi = QByteArray("  A12f0004070324070324") + '1' + QByteArray(22, '0') + "1\r\n";

@@ -132,7 +132,8 @@ void TestReportEngine::preparedFileRoundTrip()
     // The first format: one JSON document.
     QFile old(dir.filePath(QStringLiteral("viejo.qrp")));
     QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write(R"({"format": "marcora-prepared-report", "version": 1, "title": "T", "width": 612, "height": 792,
+    old.write(
+        R"({"format": "marcora-prepared-report", "version": 1, "title": "T", "width": 612, "height": 792,
                  "pages": [[{"k": "t", "x": 1, "y": 2, "w": 3, "h": 4, "s": "Hola", "a": 1, "z": 8}]]})");
     old.close();
     ReportDocument v1;
@@ -175,7 +176,8 @@ void TestReportEngine::pdfPages()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     QVERIFY(bytes.startsWith("%PDF"));
-    QCOMPARE(int(bytes.count("/Type /Page\n")) + int(bytes.count("/Type /Page ")) + int(bytes.count("/Type /Page\r")),
+    QCOMPARE(int(bytes.count("/Type /Page\n")) + int(bytes.count("/Type /Page ")) +
+                 int(bytes.count("/Type /Page\r")),
              3);
     // An image of a page has the page's proportions and is not blank.
     const QImage img = ReportPainter::renderPage(d, 0, 50);
@@ -203,7 +205,8 @@ void TestReportEngine::pdfTextWithoutLigatures()
     p.start(tool, {pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    QVERIFY2(text.contains(QStringLiteral("3 Faltas Justificadas, oficina, diferencia, flujo")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("3 Faltas Justificadas, oficina, diferencia, flujo")),
+             qPrintable(text));
     QCOMPARE(int(text.count(QStringLiteral("Justificadas"))), 2);
 }
 

@@ -20,7 +20,6 @@ using storage::Backup;
 using storage::Dialect;
 using test::TempInstallation;
 
-
 namespace {
 
 // Every table's rows in one engine-neutral text, sorted, for comparing installations.
@@ -74,14 +73,16 @@ bool fill(TempInstallation& inst, QString& error)
     if (!demo.createCatalogs(db, error) || !demo.insertPunches(db, error))
         return false;
     inst.exec(QStringLiteral("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES (?, ?, ?, 5)"),
-              {QStringLiteral("ana"), storage::PasswordHash::hash(QStringLiteral("secreta")), QStringLiteral("Ana")});
+              {QStringLiteral("ana"), storage::PasswordHash::hash(QStringLiteral("secreta")),
+               QStringLiteral("Ana")});
     inst.exec(QStringLiteral("INSERT INTO Config (%1, %2) VALUES ('EmpFldName1', 'Puesto')")
                   .arg(storage::Database::dialect().id(QStringLiteral("Key")),
                        storage::Database::dialect().id(QStringLiteral("Value"))));
     inst.exec(QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, Ent, ShowTimes, IDelay, Message) "
                              "VALUES (?, ?, 1, ?, ?, 0.25, ?)"),
-              {Dialect::cardKey(qint64(1001)), Dialect::date(QDate(2024, 3, 4)), Dialect::time(9 * 3600 + 5 * 60),
-               Dialect::boolean(true), QStringLiteral("Llegó tarde.\r\nSalió temprano.")});
+              {Dialect::cardKey(qint64(1001)), Dialect::date(QDate(2024, 3, 4)),
+               Dialect::time(9 * 3600 + 5 * 60), Dialect::boolean(true),
+               QStringLiteral("Llegó tarde.\r\nSalió temprano.")});
     return true;
 }
 
@@ -130,10 +131,14 @@ private slots:
             QVERIFY(error.isEmpty());
         }
         // Personal data and password hashes: readable by its owner only.
-        struct stat st {};
+        struct stat st
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
-        QVERIFY(QDir(m_dir.path()).entryList({QStringLiteral("*parcial*")}, QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(QDir(m_dir.path())
+                    .entryList({QStringLiteral("*parcial*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
 
         TempInstallation inst(to);
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
@@ -166,8 +171,9 @@ private slots:
         const QStringList own = dump();
         core::NullJobContext job;
         QCOMPARE(Backup::restore(file, false, job, error), Backup::Outcome::Failed);
-        QCOMPARE(error, QStringLiteral("La base de datos actual ya tiene datos (tabla Empresa). Para sustituirlos por "
-                                       "los del respaldo use --reemplazar."));
+        QCOMPARE(error, QStringLiteral(
+                            "La base de datos actual ya tiene datos (tabla Empresa). Para sustituirlos por "
+                            "los del respaldo use --reemplazar."));
         QCOMPARE(dump(), own);
 
         core::CallbackJobContext cancelled;
@@ -222,11 +228,13 @@ private slots:
     {
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a database") << QStringLiteral("texto") << QStringLiteral("no es un respaldo de Marcora.");
+        QTest::newRow("not a database")
+            << QStringLiteral("texto") << QStringLiteral("no es un respaldo de Marcora.");
         QTest::newRow("missing") << QString() << QStringLiteral("No existe el archivo de respaldo");
-        QTest::newRow("the database itself") << QStringLiteral("<db>")
-                                             << QStringLiteral("El archivo seleccionado es la propia base de datos, no "
-                                                               "un respaldo.");
+        QTest::newRow("the database itself")
+            << QStringLiteral("<db>")
+            << QStringLiteral("El archivo seleccionado es la propia base de datos, no "
+                              "un respaldo.");
     }
     void refusals()
     {
@@ -265,7 +273,8 @@ private slots:
         }
         QString path, error;
         QVERIFY2(Backup::automatic(path, error), qPrintable(error));
-        const QStringList kept = QDir(folder).entryList({QStringLiteral("respaldo-*.sqlite")}, QDir::Files, QDir::Name);
+        const QStringList kept =
+            QDir(folder).entryList({QStringLiteral("respaldo-*.sqlite")}, QDir::Files, QDir::Name);
         QCOMPARE(kept.size(), 5);
         QCOMPARE(kept.first(), QStringLiteral("respaldo-20200103-000000.sqlite"));
         QCOMPARE(QDir(folder).filePath(kept.last()), path);

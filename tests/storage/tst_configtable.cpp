@@ -14,7 +14,6 @@ using namespace marcora;
 using storage::ConfigTable;
 using test::TempInstallation;
 
-
 namespace {
 int configRows(const QString& key, QString* value = nullptr)
 {

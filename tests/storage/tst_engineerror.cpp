@@ -18,22 +18,25 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("expected");
         const QString file = QStringLiteral("/datos/marcora.sqlite");
-        QTest::newRow("sqlite locked")
-            << false << "database is locked Unable to fetch row"
-            << "La base de datos " + file +
-                   " está ocupada por el trabajo de otra estación (una importación, un análisis o un mantenimiento). "
-                   "Espere a que termine e intente de nuevo.";
+        QTest::newRow("sqlite locked") << false << "database is locked Unable to fetch row"
+                                       << "La base de datos " + file +
+                                              " está ocupada por el trabajo de otra estación (una "
+                                              "importación, un análisis o un mantenimiento). "
+                                              "Espere a que termine e intente de nuevo.";
         QTest::newRow("postgres lock timeout")
-            << true << "ERROR:  canceling statement due to lock timeout\n(55P03) QPSQL: Unable to execute query"
-            << "La base de datos \"marcora\" del servidor db1:5433 está ocupada por el trabajo de otra estación (una "
+            << true
+            << "ERROR:  canceling statement due to lock timeout\n(55P03) QPSQL: Unable to execute query"
+            << "La base de datos \"marcora\" del servidor db1:5433 está ocupada por el trabajo de otra "
+               "estación (una "
                "importación, un análisis o un mantenimiento). Espere a que termine e intente de nuevo.";
-        QTest::newRow("sqlite full")
-            << false << "database or disk is full"
-            << "El disco que contiene la base de datos " + file +
-                   " está lleno. Libere espacio e intente de nuevo; no se guardó ningún cambio de esta operación.";
+        QTest::newRow("sqlite full") << false << "database or disk is full"
+                                     << "El disco que contiene la base de datos " + file +
+                                            " está lleno. Libere espacio e intente de nuevo; no se guardó "
+                                            "ningún cambio de esta operación.";
         QTest::newRow("postgres full")
             << true << "ERROR:  could not extend file \"base/16384/2619\": No space left on device"
-            << "El servidor de la base de datos \"marcora\" del servidor db1:5433 no tiene espacio libre en su disco. "
+            << "El servidor de la base de datos \"marcora\" del servidor db1:5433 no tiene espacio libre en "
+               "su disco. "
                "No se guardó ningún cambio de esta operación.";
         QTest::newRow("sqlite read-only")
             << false << "attempt to write a readonly database Unable to execute statement"
@@ -41,10 +44,11 @@ private slots:
                    " es de sólo lectura para este usuario. Revise los permisos del archivo y de su carpeta.";
         QTest::newRow("not a database") << false << "file is not a database"
                                         << "El archivo " + file + " no es una base de datos.";
-        QTest::newRow("deadlock") << true << "ERROR:  deadlock detected"
-                                  << "El trabajo de otra estación sobre los mismos registros de la base de datos "
-                                     "\"marcora\" del servidor db1:5433 impidió terminar la operación. Intente de "
-                                     "nuevo.";
+        QTest::newRow("deadlock")
+            << true << "ERROR:  deadlock detected"
+            << "El trabajo de otra estación sobre los mismos registros de la base de datos "
+               "\"marcora\" del servidor db1:5433 impidió terminar la operación. Intente de "
+               "nuevo.";
         QTest::newRow("ours") << false << "No existe el archivo de la base de datos x"
                               << "No existe el archivo de la base de datos x";
     }

@@ -51,26 +51,31 @@ void makeOldForm(TempInstallation& inst)
 // Rows of every kind of value in every table: nulls, accents, reals, a picture, reserved names.
 void fillEveryTable(TempInstallation& inst)
 {
-    QVERIFY(inst.exec("INSERT INTO Empresa (Name, FullName, \"Desc\") VALUES ('Norte', 'Norte S.A.', 'Planta')"));
+    QVERIFY(
+        inst.exec("INSERT INTO Empresa (Name, FullName, \"Desc\") VALUES ('Norte', 'Norte S.A.', 'Planta')"));
     QVERIFY(inst.exec("INSERT INTO Dep (Emp, Name) VALUES (1, 'Almacén')"));
     for (int i = 1; i <= 40; ++i) {
         const QString card = storage::Dialect::cardKey(1000 - i * 7);
-        QVERIFY(inst.exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, \"Full\", Normal, PrivEnt, Add03, Picture, "
-                          "DepID) VALUES (?, 1, ?, ?, 'Peña', ?, 1, ?, ?, ?, ?)",
-                          {card, QString::number(i), QString("Ñandú %1").arg(i), QString("Peña Ñandú %1").arg(i),
-                           i % 2, i % 3 ? QVariant() : QVariant("extra"),
-                           i % 5 ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(QByteArray(3000, char(i))),
-                           i % 4 ? QVariant(1) : QVariant()}));
+        QVERIFY(inst.exec(
+            "INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, \"Full\", Normal, PrivEnt, Add03, Picture, "
+            "DepID) VALUES (?, 1, ?, ?, 'Peña', ?, 1, ?, ?, ?, ?)",
+            {card, QString::number(i), QString("Ñandú %1").arg(i), QString("Peña Ñandú %1").arg(i), i % 2,
+             i % 3 ? QVariant() : QVariant("extra"),
+             i % 5 ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(QByteArray(3000, char(i))),
+             i % 4 ? QVariant(1) : QVariant()}));
         for (int d = 1; d <= 12; ++d) {
             const QString date = QString("2024-03-%1").arg(d, 2, 10, QChar('0'));
             for (int k = 0; k < 3; ++k)
-                QVERIFY(inst.exec("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES (?, ?, ?, ?, ?)",
-                                  {card, date, QString("%1:%2:00").arg(7 + k * 4, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')),
-                                   k == 2 ? 2 : 1, k == 1 ? QVariant(12) : QVariant()}));
-            QVERIFY(inst.exec("INSERT INTO Proceso (ID, ProcDay, DayType, DayName, Ent, Sal, HoursAutAdj, IDelay, "
-                              "Message, DayTypeExt, MMade) VALUES (?, ?, 1, 'Lun', '08:00:00', ?, ?, 0.25, ?, 'A', NULL)",
-                              {card, date, d % 2 ? QVariant("17:00:00") : QVariant(), d * 0.125,
-                               QString("Día %1 — sin comida\r\nsegunda línea").arg(d)}));
+                QVERIFY(inst.exec(
+                    "INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES (?, ?, ?, ?, ?)",
+                    {card, date,
+                     QString("%1:%2:00").arg(7 + k * 4, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')),
+                     k == 2 ? 2 : 1, k == 1 ? QVariant(12) : QVariant()}));
+            QVERIFY(inst.exec(
+                "INSERT INTO Proceso (ID, ProcDay, DayType, DayName, Ent, Sal, HoursAutAdj, IDelay, "
+                "Message, DayTypeExt, MMade) VALUES (?, ?, 1, 'Lun', '08:00:00', ?, ?, 0.25, ?, 'A', NULL)",
+                {card, date, d % 2 ? QVariant("17:00:00") : QVariant(), d * 0.125,
+                 QString("Día %1 — sin comida\r\nsegunda línea").arg(d)}));
         }
         QVERIFY(inst.exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name) VALUES (?, 5, '2024-03-02', "
                           "'2024-03-04', 'Incapacidad')",
@@ -80,8 +85,10 @@ void fillEveryTable(TempInstallation& inst)
     }
     QVERIFY(inst.exec("INSERT INTO Horario (Emp, Name, Type, LunE, LunS, Tol) VALUES (1, 'Oficina', 1, "
                       "'09:00:00', '18:00:00', '00:10:00')"));
-    QVERIFY(inst.exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 25, 12, 'Navidad', 1)"));
-    QVERIFY(inst.exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 1, 1, 'Año nuevo', 1)"));
+    QVERIFY(inst.exec(
+        "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 25, 12, 'Navidad', 1)"));
+    QVERIFY(inst.exec(
+        "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 1, 1, 'Año nuevo', 1)"));
     QVERIFY(inst.exec("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES ('ana', ?, 'Ana', 5)",
                       {"$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA"}));
     QVERIFY(inst.exec("INSERT INTO Func (FnNum, FnDesc) VALUES (12, 'Comida')"));
@@ -186,7 +193,10 @@ private slots:
                     const QVariant& b = rows[r][c];
                     if (a.typeId() != b.typeId() || a != b || a.isNull() != b.isNull())
                         QFAIL(qPrintable(QString("%1 row %2 column %3: %4 became %5")
-                                             .arg(it.key()).arg(r).arg(c).arg(a.toString(), b.toString())));
+                                             .arg(it.key())
+                                             .arg(r)
+                                             .arg(c)
+                                             .arg(a.toString(), b.toString())));
                 }
         }
         // The key still refuses a second row, the index and the view came through.
@@ -234,8 +244,9 @@ private slots:
         QCOMPARE(p.entries.first().text, kAsk);
         if (answerYes)
             QCOMPARE(p.entries.at(1).kind, QString("retry"));
-        QVERIFY(p.texts().contains("Error: No ha sido posible la actualización del formato de las tablas de la "
-                                   "base de datos."));
+        QVERIFY(
+            p.texts().contains("Error: No ha sido posible la actualización del formato de las tablas de la "
+                               "base de datos."));
         storage::Database::closeAll();
         for (const QString& t : keyedTables())
             QVERIFY2(!storage::KeyedTables::isStoredByKey(storage::Database::connection(), t), qPrintable(t));
@@ -249,7 +260,8 @@ private slots:
         makeOldForm(inst);
         fillEveryTable(inst);
         // Older row-number tables let a null into a key column; the new form would refuse the row.
-        QVERIFY(inst.exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name) VALUES (NULL, 5, 5, 'Sin división')"));
+        QVERIFY(inst.exec(
+            "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name) VALUES (NULL, 5, 5, 'Sin división')"));
         ScriptedPrompter p;
         p.answers = {true};
         QVERIFY2(start(inst, p), qPrintable(p.texts().join('|')));

@@ -12,16 +12,12 @@
 using namespace marcora;
 using test::TempInstallation;
 
-
 class TestSchema : public QObject
 {
     Q_OBJECT
 
 private:
-    void addEngines()
-    {
-        TempInstallation::engineRows();
-    }
+    void addEngines() { TempInstallation::engineRows(); }
 
 private slots:
     void tablesHaveTheirColumnsInOrder_data() { addEngines(); }

@@ -17,7 +17,6 @@ using namespace marcora;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-
 namespace {
 
 const QString kClosing =
@@ -135,10 +134,11 @@ private slots:
         core::SessionState s;
         QVERIFY(!start(inst, p, s));
         QCOMPARE(p.texts(),
-                 QStringList({"Error: El archivo " + file + " no es una base de datos.",
-                              "Error: No ha sido posible la lectura de las opciones de configuración en la base de "
-                              "datos.",
-                              kClosing}));
+                 QStringList(
+                     {"Error: El archivo " + file + " no es una base de datos.",
+                      "Error: No ha sido posible la lectura de las opciones de configuración en la base de "
+                      "datos.",
+                      kClosing}));
     }
 
     // On a network filesystem the database keeps the rollback journal (WAL needs one host), and
@@ -148,7 +148,8 @@ private slots:
         QTest::addColumn<QString>("filesystem");
         QTest::addColumn<QString>("journal");
         QTest::newRow("local") << QString() << "wal";
-        QTest::newRow("nfs") << "NFS" << "delete";
+        QTest::newRow("nfs") << "NFS"
+                             << "delete";
     }
     void networkFolderUsesTheRollbackJournal()
     {
@@ -169,16 +170,14 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(mode, journal);
         QCOMPARE(sync, 2);
-        QCOMPARE(p.texts(), filesystem.isEmpty() ? QStringList()
-                                                 : QStringList{storage::Startup::networkFolderText(filesystem)});
+        QCOMPARE(p.texts(), filesystem.isEmpty()
+                                ? QStringList()
+                                : QStringList{storage::Startup::networkFolderText(filesystem)});
         if (!filesystem.isEmpty())
             QVERIFY(p.texts().first().startsWith("La carpeta de datos está en una unidad de red (NFS)."));
     }
 
-    void currentDatabaseStartsWithoutQuestions_data()
-    {
-        TempInstallation::engineRows();
-    }
+    void currentDatabaseStartsWithoutQuestions_data() { TempInstallation::engineRows(); }
     void currentDatabaseStartsWithoutQuestions()
     {
         QFETCH(TempInstallation::Engine, engine);
@@ -218,7 +217,8 @@ private slots:
     {
         TempInstallation inst;
         QVERIFY(inst.ok());
-        QVERIFY(inst.exec("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES ('ana', 'Secreto 1', 'Ana', 5)"));
+        QVERIFY(inst.exec(
+            "INSERT INTO Users (UName, UPass, FName, ULevel) VALUES ('ana', 'Secreto 1', 'Ana', 5)"));
         ScriptedPrompter p;
         core::SessionState s;
         QVERIFY(start(inst, p, s));
@@ -232,10 +232,7 @@ private slots:
         QVERIFY(!storage::PasswordHash::verify(stored, "secreto 1"));
     }
 
-    void oldTablesAreUpgraded_data()
-    {
-        TempInstallation::engineRows();
-    }
+    void oldTablesAreUpgraded_data() { TempInstallation::engineRows(); }
     void oldTablesAreUpgraded()
     {
         QFETCH(TempInstallation::Engine, engine);
@@ -330,10 +327,7 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 1);
     }
 
-    void sessionNumbersAreHeldAndReleased_data()
-    {
-        TempInstallation::engineRows();
-    }
+    void sessionNumbersAreHeldAndReleased_data() { TempInstallation::engineRows(); }
     void sessionNumbersAreHeldAndReleased()
     {
         QFETCH(TempInstallation::Engine, engine);

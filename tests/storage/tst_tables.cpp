@@ -20,7 +20,6 @@ using namespace marcora::storage::tables;
 using storage::Dialect;
 using test::TempInstallation;
 
-
 namespace {
 
 QStringList schemaColumns(const QString& table)

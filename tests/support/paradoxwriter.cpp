@@ -76,7 +76,8 @@ bool ParadoxWriter::write(const QString& path, const QList<Field>& fields, const
         pf[i].px_fdc = 0;
         memo = memo || fields[i].type == pxfMemoBLOb;
     }
-    if (PX_create_file(doc, pf, int(fields.size()), QFile::encodeName(path).constData(), pxfFileTypNonIndexDB) < 0) {
+    if (PX_create_file(doc, pf, int(fields.size()), QFile::encodeName(path).constData(),
+                       pxfFileTypNonIndexDB) < 0) {
         if (error)
             *error = QStringLiteral("PX_create_file %1").arg(path);
         PX_delete(doc);

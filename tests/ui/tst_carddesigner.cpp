@@ -82,12 +82,14 @@ void TestCardDesigner::designAndPrint()
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.loadSession());
     const storage::Dialect d = storage::Database::dialect();
-    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')")));
+    QVERIFY(
+        inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')")));
     QVERIFY(inst.exec(QStringLiteral("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)")));
-    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, Name, Pat, %1, Normal, Picture) VALUES (?, 1, "
-                                     "'Ana', 'Ruiz', 'Ana Ruiz Paz', 1, ?)")
-                          .arg(d.id("Full")),
-                      {storage::Dialect::cardKey(42), photoPng()}));
+    QVERIFY(
+        inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, Name, Pat, %1, Normal, Picture) VALUES (?, 1, "
+                                 "'Ana', 'Ruiz', 'Ana Ruiz Paz', 1, ?)")
+                      .arg(d.id("Full")),
+                  {storage::Dialect::cardKey(42), photoPng()}));
     core::session().CurrentDivisionId = 1;
     core::session().CurrentUserLevel = 4;
     core::session().settings.IDDigits = 5;
@@ -123,7 +125,8 @@ void TestCardDesigner::designAndPrint()
             const QPoint from = canvas->toWidget(before.center()).toPoint();
             const QPoint to = canvas->toWidget(before.center() + QPointF(10, 4)).toPoint();
             QTest::mousePress(canvas, Qt::LeftButton, {}, from);
-            QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+            QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                             {});
             QApplication::sendEvent(canvas, &move);
             QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
             const QPointF moved = designer->cardLayout().items[2].rect.topLeft() - before.topLeft();
@@ -147,10 +150,12 @@ void TestCardDesigner::designAndPrint()
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("tarjetas.pdf"));
     QVERIFY(viewer->saveFile(pdf));
-    QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("Ana Ruiz Paz")));
+    QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                .contains(QStringLiteral("Ana Ruiz Paz")));
     int code = -1;
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
-                                     QStringLiteral("-singlefile"), pdf, out.filePath(QStringLiteral("page"))},
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+         pdf, out.filePath(QStringLiteral("page"))},
         &code);
     QCOMPARE(code, 0);
     const QString png = out.filePath(QStringLiteral("page.png"));
@@ -177,7 +182,8 @@ void TestCardDesigner::undoRefuseAndRights()
     const QString path = folder.filePath(QStringLiteral("R1001.rtm"));
     test::ScriptedPrompter p;
     ui::CardDesigner designer(path, reports::CardTemplate::defaultLabels(), {},
-                              {QStringLiteral("Nombre Completo"), QStringLiteral("Numero Codigo de Barras")}, p);
+                              {QStringLiteral("Nombre Completo"), QStringLiteral("Numero Codigo de Barras")},
+                              p);
     const int start = int(designer.cardLayout().items.size());
     designer.findChild<QToolButton*>(QStringLiteral("btn_AddLine"))->click();
     designer.findChild<QToolButton*>(QStringLiteral("btn_AddFrame"))->click();
@@ -199,8 +205,9 @@ void TestCardDesigner::undoRefuseAndRights()
     designer.applyLayout(bad, QStringLiteral("prueba"));
     QVERIFY(!designer.save());
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(p.texts(), QStringList{QStringLiteral("Error: La plantilla usa campos que no existen: Sueldo. No se ha "
-                                                   "guardado.")});
+    QCOMPARE(p.texts(),
+             QStringList{QStringLiteral("Error: La plantilla usa campos que no existen: Sueldo. No se ha "
+                                        "guardado.")});
     designer.undoStack()->undo();
     QVERIFY(designer.save());
     QVERIFY(QFile::exists(path));

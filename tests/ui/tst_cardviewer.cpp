@@ -37,14 +37,16 @@ private:
 void TestCardViewer::fill(TempInstallation& inst)
 {
     const storage::Dialect d = storage::Database::dialect();
-    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')")));
+    QVERIFY(
+        inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')")));
     QVERIFY(inst.exec(QStringLiteral("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)")));
     for (int card : {42, 43})
-        QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, Name, Pat, %1, Normal) VALUES (?, 1, ?, "
-                                         "'Ruiz', ?, 1)")
-                              .arg(d.id("Full")),
-                          {storage::Dialect::cardKey(card), QStringLiteral("E%1").arg(card),
-                           QStringLiteral("E%1 Ruiz").arg(card)}));
+        QVERIFY(
+            inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, Name, Pat, %1, Normal) VALUES (?, 1, ?, "
+                                     "'Ruiz', ?, 1)")
+                          .arg(d.id("Full")),
+                      {storage::Dialect::cardKey(card), QStringLiteral("E%1").arg(card),
+                       QStringLiteral("E%1 Ruiz").arg(card)}));
     core::session().CurrentDivisionId = 1;
     core::session().settings.IDDigits = 5;
     core::session().settings.ImportAuto = false;
@@ -64,7 +66,8 @@ ui::CardViewer* TestCardViewer::finish(ui::ReportWizard* w, bool sheet)
     next->click();
     if (w->currentPage() != QLatin1String("05"))
         return nullptr;
-    w->findChild<QRadioButton*>(sheet ? QStringLiteral("opt_ID02") : QStringLiteral("opt_ID01"))->setChecked(true);
+    w->findChild<QRadioButton*>(sheet ? QStringLiteral("opt_ID02") : QStringLiteral("opt_ID01"))
+        ->setChecked(true);
     w->findChild<QCheckBox*>(QStringLiteral("chk_Validate"))->setChecked(true);
     w->findChild<QCheckBox*>(QStringLiteral("chk_Version"))->setChecked(false);
     next->click();
@@ -149,7 +152,8 @@ void TestCardViewer::missingTemplate()
                                     folder.filePath(QStringLiteral("R1000.rtm")) +
                                     QStringLiteral("\r\nEl reporte aparecerá vacío, será necesario editar un "
                                                    "nuevo reporte.")});
-    QCOMPARE(viewer->windowTitle(), QStringLiteral("Marcora : Identificaciones con código de barras - Página 1"));
+    QCOMPARE(viewer->windowTitle(),
+             QStringLiteral("Marcora : Identificaciones con código de barras - Página 1"));
     viewer->close();
 
     p.clear();

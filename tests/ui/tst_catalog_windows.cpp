@@ -62,10 +62,7 @@ class TestCatalogWindows : public QObject
 
     std::unique_ptr<TempInstallation> m_inst;
 
-    void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines() { TempInstallation::engineRows(); }
     void sqliteOnly()
     {
         QTest::addColumn<TempInstallation::Engine>("engine");
@@ -84,7 +81,8 @@ class TestCatalogWindows : public QObject
         for (int d : {1, 2}) {
             QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (?, 'Diurno', 1)", {d}));
             QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (?, 'Extra', 4)", {d}));
-            QVERIFY(m_inst->exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name) VALUES (?, 16, 9, 'Patria')", {d}));
+            QVERIFY(m_inst->exec(
+                "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name) VALUES (?, 16, 9, 'Patria')", {d}));
             QVERIFY(m_inst->exec("INSERT INTO Dep (Emp, Name) VALUES (?, 'Ventas')", {d}));
         }
     }
@@ -122,14 +120,18 @@ private slots:
         core::session().CurrentDivisionId = 1;
         QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
         QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)"));
-        QVERIFY(m_inst->exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name) VALUES (1, 16, 9, 'Patria')"));
+        QVERIFY(
+            m_inst->exec("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name) VALUES (1, 16, 9, 'Patria')"));
         QVERIFY(m_inst->exec("INSERT INTO Dep (Emp, Name) VALUES (1, 'Ventas')"));
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000001', 1, '1', "
-                             "'Uno', 1)"));
-        QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES ('000000000000001', 7, ?, ?)",
-                             {storage::Dialect::date(QDate(2025, 3, 10)), storage::Dialect::date(QDate(2025, 3, 12))}));
-        QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000001', ?, ?, 1)",
-                             {storage::Dialect::date(QDate(2025, 3, 10)), storage::Dialect::time(8 * 3600)}));
+        QVERIFY(
+            m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000001', 1, '1', "
+                         "'Uno', 1)"));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES ('000000000000001', 7, ?, ?)",
+            {storage::Dialect::date(QDate(2025, 3, 10)), storage::Dialect::date(QDate(2025, 3, 12))}));
+        QVERIFY(
+            m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000001', ?, ?, 1)",
+                         {storage::Dialect::date(QDate(2025, 3, 10)), storage::Dialect::time(8 * 3600)}));
         for (int level = 1; level <= 5; ++level) {
             core::session().CurrentUserLevel = level;
             ScriptedPrompter p;
@@ -177,11 +179,12 @@ private slots:
         auto* grid = w.findChild<QTableWidget*>("grd_Empresa");
         selectRow(grid, "Norte");
         QTest::mouseClick(w.findChild<QPushButton*>("btn_Delete"), Qt::LeftButton);
-        QCOMPARE(p.texts(), QStringList({"Al eliminar la división serán eliminados los horarios y días inhábiles bajo "
-                                         "esta, con la excepción de los empleados.\r\n\r\n¿Está usted seguro en "
-                                         "eliminar la división Norte?",
-                                         "No es posible eliminar la división Norte.\r\nTiene 2 empleados que deben "
-                                         "ser eliminados primero."}));
+        QCOMPARE(p.texts(),
+                 QStringList({"Al eliminar la división serán eliminados los horarios y días inhábiles bajo "
+                              "esta, con la excepción de los empleados.\r\n\r\n¿Está usted seguro en "
+                              "eliminar la división Norte?",
+                              "No es posible eliminar la división Norte.\r\nTiene 2 empleados que deben "
+                              "ser eliminados primero."}));
         QCOMPARE(count("SELECT COUNT(*) FROM Empresa"), 2);
         QCOMPARE(count("SELECT COUNT(*) FROM Horario WHERE Emp = 1"), 2);
         QCOMPARE(count("SELECT COUNT(*) FROM Dep WHERE Emp = 1"), 1);
@@ -202,7 +205,8 @@ private slots:
         QTest::mouseClick(w.findChild<QPushButton*>("btn_Delete"), Qt::LeftButton);
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(count("SELECT COUNT(*) FROM Horario WHERE Emp = 1") + count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1") +
+        QCOMPARE(count("SELECT COUNT(*) FROM Horario WHERE Emp = 1") +
+                     count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1") +
                      count("SELECT COUNT(*) FROM Dep WHERE Emp = 1"),
                  0);
         QCOMPARE(count("SELECT COUNT(*) FROM Horario WHERE Emp = 2"), 2);
@@ -227,8 +231,9 @@ private slots:
             type(d, "txt_Name", "norte");
             QTest::mouseClick(d.findChild<QPushButton*>("btn_Ok"), Qt::LeftButton);
             QVERIFY(d.isVisible());
-            QCOMPARE(p.texts(), QStringList({"Error: Suministre un nombre corto para la división.",
-                                             "Error: Ya existe una división con el nombre corto seleccionado."}));
+            QCOMPARE(p.texts(),
+                     QStringList({"Error: Suministre un nombre corto para la división.",
+                                  "Error: Ya existe una división con el nombre corto seleccionado."}));
             type(d, "txt_Name", " Centro ");
             type(d, "txt_FullName", "  ");
             QTest::mouseClick(d.findChild<QPushButton*>("btn_Ok"), Qt::LeftButton);
@@ -253,8 +258,10 @@ private slots:
     {
         open();
         core::session().CurrentDivisionId = 1;
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Name, DepID) VALUES ('000000000000001', 1, 'Uno', 1)"));
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Name, DepID) VALUES ('000000000000002', 2, 'Dos', 2)"));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Emplea (ID, Emp, Name, DepID) VALUES ('000000000000001', 1, 'Uno', 1)"));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Emplea (ID, Emp, Name, DepID) VALUES ('000000000000002', 2, 'Dos', 2)"));
         ScriptedPrompter p;
         ui::DepartmentsWindow w(p);
         w.show();

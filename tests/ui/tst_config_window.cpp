@@ -27,8 +27,7 @@ using test::TempInstallation;
 
 namespace {
 
-template <typename T>
-T* child(QWidget& w, const char* name)
+template <typename T> T* child(QWidget& w, const char* name)
 {
     T* c = w.findChild<T*>(QString::fromLatin1(name));
     if (!c)
@@ -83,33 +82,43 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("label chars") << "label3" << "Error: El campo adicional 3 tiene caracteres inválidos (use "
-                                                    "únicamente letras y números para las etiquetas)."
+        QTest::newRow("label chars") << "label3"
+                                     << "Error: El campo adicional 3 tiene caracteres inválidos (use "
+                                        "únicamente letras y números para las etiquetas)."
                                      << 2 << "txt_Label3";
-        QTest::newRow("label before detail") << "label3,detail" << "Error: El campo adicional 3 tiene caracteres "
-                                                                   "inválidos (use únicamente letras y números para "
-                                                                   "las etiquetas)."
+        QTest::newRow("label before detail") << "label3,detail"
+                                             << "Error: El campo adicional 3 tiene caracteres "
+                                                "inválidos (use únicamente letras y números para "
+                                                "las etiquetas)."
                                              << 2 << "txt_Label3";
-        QTest::newRow("duplicate") << "dup" << "Error: Uno de los campos adicionales tiene una descripción duplicada."
+        QTest::newRow("duplicate") << "dup"
+                                   << "Error: Uno de los campos adicionales tiene una descripción duplicada."
                                    << 2 << "txt_Label2";
-        QTest::newRow("detail") << "detail,proxim" << "Error: Seleccione cuando menos un tipo de información de "
-                                                      "análisis a mostrar."
+        QTest::newRow("detail") << "detail,proxim"
+                                << "Error: Seleccione cuando menos un tipo de información de "
+                                   "análisis a mostrar."
                                 << 3 << "chk_Detail";
-        QTest::newRow("proxim") << "proxim,topdata" << "Error: El valor de tiempo suministrado es incorrecto." << 3
+        QTest::newRow("proxim") << "proxim,topdata"
+                                << "Error: El valor de tiempo suministrado es incorrecto." << 3
                                 << "txt_Proxim";
-        QTest::newRow("card length") << "cardlen" << "El valor para la longitud del número de tarjeta suministrado es "
-                                                     "incorrecto."
+        QTest::newRow("card length") << "cardlen"
+                                     << "El valor para la longitud del número de tarjeta suministrado es "
+                                        "incorrecto."
                                      << 5 << "txt_IDLen";
-        QTest::newRow("function position") << "funcpos" << "El valor para la posición de la función es incorrecto."
-                                           << 5 << "txt_FuncPos";
-        QTest::newRow("overlap") << "overlap" << "El valor para la posición del día se cruza con la posición del "
-                                                 "número de tarjeta."
+        QTest::newRow("function position")
+            << "funcpos"
+            << "El valor para la posición de la función es incorrecto." << 5 << "txt_FuncPos";
+        QTest::newRow("overlap") << "overlap"
+                                 << "El valor para la posición del día se cruza con la posición del "
+                                    "número de tarjeta."
                                  << 5 << "txt_DayPos";
-        QTest::newRow("topdata") << "topdata" << "Error: Si el reloj a importar es TopData, el número de credencial "
-                                                 "debe ser de 3 dígitos."
+        QTest::newRow("topdata") << "topdata"
+                                 << "Error: Si el reloj a importar es TopData, el número de credencial "
+                                    "debe ser de 3 dígitos."
                                  << 5 << "cbo_ClockKind";
-        QTest::newRow("nomipaq folder") << "nomipaq" << "Debe suministrar una ubicación para el directorio de la "
-                                                        "empresa a usar en NomiPaq."
+        QTest::newRow("nomipaq folder") << "nomipaq"
+                                        << "Debe suministrar una ubicación para el directorio de la "
+                                           "empresa a usar en NomiPaq."
                                         << 4 << "btn_Browse";
     }
     void refusesEachInvalidPageInOrder()
@@ -166,12 +175,14 @@ private slots:
     {
         QTest::addColumn<QStringList>("positions"); // card pos, card len, day, month, year, hour, min
         QTest::addColumn<QString>("message");
-        QTest::newRow("card over day") << QStringList{"1", "5", "5", "10", "13", "18", "21"}
-                                       << "El valor para la posición del día se cruza con la posición del número de "
-                                          "tarjeta.";
-        QTest::newRow("hour over minutes") << QStringList{"1", "5", "7", "10", "13", "18", "19"}
-                                           << "El valor para la posición de los minutos se cruza con la posición de "
-                                              "la hora.";
+        QTest::newRow("card over day")
+            << QStringList{"1", "5", "5", "10", "13", "18", "21"}
+            << "El valor para la posición del día se cruza con la posición del número de "
+               "tarjeta.";
+        QTest::newRow("hour over minutes")
+            << QStringList{"1", "5", "7", "10", "13", "18", "19"}
+            << "El valor para la posición de los minutos se cruza con la posición de "
+               "la hora.";
         QTest::newRow("apart") << QStringList{"1", "5", "7", "10", "13", "18", "21"} << QString();
     }
     void overlapNamesBothFields()
@@ -283,8 +294,9 @@ private slots:
         number->setValue(5);
         QTest::keyClicks(child<QLineEdit>(w, "txt_FnName"), "Otra");
         QTest::mouseClick(add, Qt::LeftButton);
-        QCOMPARE(p.texts(), QStringList({"Error: El número de función 05 ya está asignado.\r\n\r\nPara cambiar el "
-                                         "nombre de una función, elimínela primero."}));
+        QCOMPARE(p.texts(),
+                 QStringList({"Error: El número de función 05 ya está asignado.\r\n\r\nPara cambiar el "
+                              "nombre de una función, elimínela primero."}));
         number->setValue(7);
         QTest::mouseClick(add, Qt::LeftButton);
         QCOMPARE(list->item(1)->text(), QString("07 Otra"));
@@ -299,9 +311,10 @@ private slots:
     void purgeKeepsTheFollowingDay()
     {
         for (const char* d : {"2024-03-09", "2024-03-10", "2024-03-11"})
-            QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000001', ?, "
-                                 "'08:00:00', 1)",
-                                 {QString::fromLatin1(d)}));
+            QVERIFY(
+                m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000001', ?, "
+                             "'08:00:00', 1)",
+                             {QString::fromLatin1(d)}));
         QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES ('000000000000001', 3, "
                              "'2024-03-01', '2024-03-10')"));
         ScriptedPrompter p;

@@ -1,7 +1,7 @@
 #include "analysis/analysisrun.h"
-#include "demo/demodata.h"
 #include "catalogs/events.h"
 #include "core/sessionstate.h"
+#include "demo/demodata.h"
 #include "storage/database.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"

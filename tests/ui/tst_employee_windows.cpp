@@ -111,7 +111,9 @@ private slots:
         QCOMPARE(det.findChild<QLineEdit*>("txt_Card")->text(), QString());
         QCOMPARE(det.findChild<QComboBox*>("cbo_Normal")->currentIndex(), 0);
         QCOMPARE(det.focusWidget(), det.findChild<QLineEdit*>("txt_Card"));
-        QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE ID = '000000000000042' AND DepID = 1 AND Normal = 1"), 1);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM Emplea WHERE ID = '000000000000042' AND DepID = 1 AND Normal = 1"),
+            1);
         // The same card again is refused with the focus on the card.
         type(det, "txt_Card", "00042");
         type(det, "txt_Payroll", "8");
@@ -119,7 +121,8 @@ private slots:
         det.findChild<QComboBox*>("cbo_Normal")->setCurrentIndex(1);
         p.clear();
         clickEnabled(&det, "btn_Ok");
-        QCOMPARE(p.texts(), QStringList{"Error: Ya existe un empleado con el número de tarjeta seleccionado."});
+        QCOMPARE(p.texts(),
+                 QStringList{"Error: Ya existe un empleado con el número de tarjeta seleccionado."});
         QVERIFY(det.isVisible());
         QCOMPARE(det.focusWidget(), det.findChild<QLineEdit*>("txt_Card"));
     }
@@ -139,7 +142,9 @@ private slots:
         QVERIFY(!det.findChild<QLineEdit*>("txt_Add01"));
         QCOMPARE(det.findChild<QLabel*>("lbl_Add03")->text(), QString("Puesto:"));
         // A file that is no picture is refused and nothing changes.
-        det.pictureChooser = [](const QString&) { return QStringLiteral(MARCORA_TEST_DATA "/../CMakeLists.txt"); };
+        det.pictureChooser = [](const QString&) {
+            return QStringLiteral(MARCORA_TEST_DATA "/../CMakeLists.txt");
+        };
         clickEnabled(&det, "btn_OpenPicture");
         QCOMPARE(p.entries.size(), 1);
         QCOMPARE(p.entries[0].kind, QString("error"));
@@ -147,18 +152,21 @@ private slots:
 
     void listShowsFormatsAndDeletes()
     {
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Normal, Extra, DepID, PrivEnt, PrivRepon) "
-                             "VALUES ('000000000000042', 1, '15', 'Ana', 'Ruiz', 1, 2, 1, 1, 1)"));
-        QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000042', '2024-03-04', "
-                             "'08:00:00', 1)"));
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000050', 2, '1', 'B', 1)"));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Normal, Extra, DepID, PrivEnt, PrivRepon) "
+            "VALUES ('000000000000042', 1, '15', 'Ana', 'Ruiz', 1, 2, 1, 1, 1)"));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000042', '2024-03-04', "
+            "'08:00:00', 1)"));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000050', 2, '1', 'B', 1)"));
         ScriptedPrompter p;
         ui::EmployeesWindow w(p);
         w.show();
         auto* grid = w.findChild<QTableWidget*>("grd_Personal");
         QCOMPARE(grid->rowCount(), 1);
-        QCOMPARE(rowTexts(grid, 0), QStringList({"00042", "00015", "Ventas", "Ana", "Ruiz", "", "Diurno", "Extra",
-                                                 "Entrar/Reponer"}));
+        QCOMPARE(rowTexts(grid, 0), QStringList({"00042", "00015", "Ventas", "Ana", "Ruiz", "", "Diurno",
+                                                 "Extra", "Entrar/Reponer"}));
         grid->setCurrentCell(0, 0);
         p.answers = {true};
         clickEnabled(&w, "btn_Delete");
@@ -193,10 +201,12 @@ private slots:
     // the time takes hours and minutes only.
     void manualEventsKeepTheCardAndRefuseSeconds()
     {
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000001234567', 1, '1', "
-                             "'Largo', 1)"));
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000012345', 1, '2', "
-                             "'Corto', 1)"));
+        QVERIFY(
+            m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000001234567', 1, '1', "
+                         "'Largo', 1)"));
+        QVERIFY(
+            m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000012345', 1, '2', "
+                         "'Corto', 1)"));
         ScriptedPrompter p;
         ui::EventAddWindow add(p, nullptr, "1234567");
         add.show();
@@ -204,7 +214,8 @@ private slots:
         add.findChild<QDateEdit*>("dte_Date")->setDate(QDate(2024, 3, 4));
         type(add, "txt_Time", "08:30:45");
         clickEnabled(&add, "btn_OkNew");
-        QCOMPARE(p.texts(), QStringList{"Error: Suministre un valor válido de tiempo (hh:mm am-pm) para la hora."});
+        QCOMPARE(p.texts(),
+                 QStringList{"Error: Suministre un valor válido de tiempo (hh:mm am-pm) para la hora."});
         p.clear();
         type(add, "txt_Time", "08:30");
         clickEnabled(&add, "btn_OkNew");
@@ -212,8 +223,9 @@ private slots:
         p.clear();
         type(add, "txt_Time", "8:30 am");
         clickEnabled(&add, "btn_OkNew");
-        QCOMPARE(p.texts(), QStringList{"Error: Ya existe un registro con los mismos datos dado de alta en la base "
-                                        "de datos."});
+        QCOMPARE(p.texts(),
+                 QStringList{"Error: Ya existe un registro con los mismos datos dado de alta en la base "
+                             "de datos."});
         QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE ID = '000000001234567' AND EvTime = '08:30:00'"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 1);
     }
@@ -255,20 +267,26 @@ private slots:
 
     void eventBrowserAddsFiltersAndDeletes()
     {
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000042', 1, '1', 'Laura', 1)"));
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000043', 1, '2', 'Luis', 1)"));
-        QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES ('000000000000042', "
-                             "'2024-03-04', '07:58:00', 1, 2)"));
-        QVERIFY(m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES ('000000000000042', "
-                             "'2024-03-05', '13:00:00', 1, 45)"));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000042', 1, "
+                             "'1', 'Laura', 1)"));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000043', 1, '2', 'Luis', 1)"));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES ('000000000000042', "
+            "'2024-03-04', '07:58:00', 1, 2)"));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES ('000000000000042', "
+            "'2024-03-05', '13:00:00', 1, 45)"));
         ScriptedPrompter p;
         ui::EventsWindow w(p);
         w.show();
         auto* events = w.findChild<QTableWidget*>("grd_Events");
         QCOMPARE(w.findChild<QLabel*>("lbl_Employees")->text(), QString("Todos los empleados:"));
         QCOMPARE(events->rowCount(), 2);
-        QCOMPARE(rowTexts(events, 0), QStringList({"5/mar/2024", "martes", "1:00 pm", "45 (Desconocida)", "Archivo"}));
-        QCOMPARE(rowTexts(events, 1), QStringList({"4/mar/2024", "lunes", "7:58 am", "02 Comida", "Archivo"}));
+        QCOMPARE(rowTexts(events, 0),
+                 QStringList({"5/mar/2024", "martes", "1:00 pm", "45 (Desconocida)", "Archivo"}));
+        QCOMPARE(rowTexts(events, 1),
+                 QStringList({"4/mar/2024", "lunes", "7:58 am", "02 Comida", "Archivo"}));
 
         // Card filter on 43 alone: Luis, no events.
         w.cardFilterDialog = [](catalogs::CardFilter& f) {
@@ -276,7 +294,8 @@ private slots:
             return true;
         };
         QTest::mouseClick(w.findChild<QWidget*>("btn_CardFilter"), Qt::LeftButton);
-        QCOMPARE(w.findChild<QLabel*>("lbl_Employees")->text(), QString("Empleado con número de tarjeta 43:"));
+        QCOMPARE(w.findChild<QLabel*>("lbl_Employees")->text(),
+                 QString("Empleado con número de tarjeta 43:"));
         QCOMPARE(w.findChild<QTableWidget*>("grd_Employees")->rowCount(), 1);
         QCOMPARE(events->rowCount(), 0);
         QVERIFY(!w.findChild<QPushButton*>("btn_Modify")->isEnabled());
@@ -299,8 +318,10 @@ private slots:
         events->setCurrentCell(0, 0);
         p.answers = {true};
         clickEnabled(&w, "btn_Delete");
-        QCOMPARE(p.texts(), QStringList{"Está usted seguro en eliminar el evento del empleado Laura del lunes 4 de marzo "
-                                        "de 2024 de las 7:58 am?"});
+        QCOMPARE(
+            p.texts(),
+            QStringList{"Está usted seguro en eliminar el evento del empleado Laura del lunes 4 de marzo "
+                        "de 2024 de las 7:58 am?"});
         QCOMPARE(events->rowCount(), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 1);
 
@@ -358,7 +379,8 @@ private slots:
 
     void eventEditorAddsAndModifies()
     {
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000042', 1, '1', 'Laura', 1)"));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal) VALUES ('000000000000042', 1, "
+                             "'1', 'Laura', 1)"));
         ScriptedPrompter p;
         {
             ui::EventAddWindow add(p, nullptr, "00042");
@@ -375,7 +397,9 @@ private slots:
             QCOMPARE(add.findChild<QLineEdit*>("txt_Time")->text(), QString());
             QCOMPARE(fn->currentIndex(), 2);
         }
-        QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE EvTime = '08:05:00' AND EvFunction = 2 AND EvType = 2"), 1);
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM Event WHERE EvTime = '08:05:00' AND EvFunction = 2 AND EvType = 2"),
+            1);
         catalogs::ClockEvent ev{k42, QDate(2024, 3, 4), 8 * 3600 + 5 * 60, 2, 77};
         ui::EventAddWindow mod(p, &ev, QString());
         QCOMPARE(mod.findChild<QLineEdit*>("txt_Time")->text(), QString("08:05am"));
@@ -386,8 +410,10 @@ private slots:
 
     void groupWizardRemovesOvertime()
     {
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal, Extra) VALUES ('000000000000042', 1, '1', 'A', 1, 2)"));
-        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal, Extra, DepID) VALUES ('000000000000043', 1, '1', 'B', 1, 2, 1)"));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal, Extra) VALUES "
+                             "('000000000000042', 1, '1', 'A', 1, 2)"));
+        QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, ID2, Name, Normal, Extra, DepID) VALUES "
+                             "('000000000000043', 1, '1', 'B', 1, 2, 1)"));
         ScriptedPrompter p;
         ui::GroupChangeWizard w(p);
         w.show();
@@ -414,7 +440,8 @@ private slots:
         p.clear();
         clickEnabled(&w, "btn_Next");
         QCOMPARE(p.texts(),
-                 QStringList{"Información: El proceso ha concluído con éxito.\r\n2 registros han sido afectados."});
+                 QStringList{
+                     "Información: El proceso ha concluído con éxito.\r\n2 registros han sido afectados."});
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE Extra IS NULL"), 2);
         QVERIFY(!w.isVisible());
     }

@@ -39,11 +39,13 @@ void TestExportProcess::employeeExportThroughWindow()
     inst.setSetting(QStringLiteral("ExportedEmployees"), path);
     QVERIFY(inst.loadSession());
     const storage::Dialect d = storage::Database::dialect();
-    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')")));
-    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, '77', "
-                                     "'Ana', 'Ruiz', 'Paz', 'Ana Ruiz Paz')")
-                          .arg(d.id("Full")),
-                      {storage::Dialect::cardKey(42)}));
+    QVERIFY(
+        inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')")));
+    QVERIFY(
+        inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, '77', "
+                                 "'Ana', 'Ruiz', 'Paz', 'Ana Ruiz Paz')")
+                      .arg(d.id("Full")),
+                  {storage::Dialect::cardKey(42)}));
     // An old file of the same name is replaced when page "10" is left.
     QFile old(path);
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -89,13 +91,15 @@ void TestExportProcess::employeeExportThroughWindow()
     QCOMPARE(seenName, QStringLiteral("frm_EmpExpProcess"));
     QVERIFY(seenModal);
     QCOMPARE(seenPath, path);
-    QCOMPARE(p.texts(), QStringList{QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n1 "
-                                                   "registros han sido escritos al archivo: \r\n") +
-                                    path});
+    QCOMPARE(p.texts(),
+             QStringList{QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n1 "
+                                        "registros han sido escritos al archivo: \r\n") +
+                         path});
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    QVERIFY2(bytes.startsWith("42;") && bytes.endsWith("\r\n") && bytes.count("\r\n") == 1, bytes.constData());
+    QVERIFY2(bytes.startsWith("42;") && bytes.endsWith("\r\n") && bytes.count("\r\n") == 1,
+             bytes.constData());
     QVERIFY(bytes.contains("Ana"));
 }
 

@@ -16,7 +16,9 @@ private slots:
     void contentsAndSearchCoverThePages()
     {
         ui::HelpWindow* w = ui::HelpWindow::showHelp(nullptr, "contenido");
-        QVERIFY(w->findChild<QTextBrowser*>("txt_Page")->toPlainText().contains("Contenido de la ayuda de Marcora"));
+        QVERIFY(w->findChild<QTextBrowser*>("txt_Page")
+                    ->toPlainText()
+                    .contains("Contenido de la ayuda de Marcora"));
         // Accents and letter case do not matter; every word must be on the page.
         QCOMPARE(w->search("CONTRASENA olvida"), QStringList({"Usuarios y acceso al sistema"}));
         QVERIFY(w->search("dias inhabiles").contains("Divisiones y departamentos"));

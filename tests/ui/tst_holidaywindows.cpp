@@ -57,10 +57,7 @@ class TestHolidayWindows : public QObject
 private slots:
     void cleanup() { m_inst.reset(); }
 
-    void addModifyAndDeleteThroughTheWindows_data()
-    {
-        TempInstallation::engineRows();
-    }
+    void addModifyAndDeleteThroughTheWindows_data() { TempInstallation::engineRows(); }
     void addModifyAndDeleteThroughTheWindows()
     {
         QFETCH(TempInstallation::Engine, engine);

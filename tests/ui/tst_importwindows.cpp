@@ -4,9 +4,9 @@
 #include "storage/database.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
-#include "ui/import/importwindow.h"
-#include "ui/import/employeeimportwindow.h"
 #include "ui/import/employeeimportprocesswindow.h"
+#include "ui/import/employeeimportwindow.h"
+#include "ui/import/importwindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -93,8 +93,9 @@ private slots:
         QTest::mouseClick(importButton, Qt::LeftButton);
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(prompter.texts(),
-                 QStringList{QStringLiteral("El proceso de importación ha concluído.\r\n\r\nde 3000 registros, 3000 han "
-                                            "sido importados del archivo: ") +
+                 QStringList{QStringLiteral(
+                                 "El proceso de importación ha concluído.\r\n\r\nde 3000 registros, 3000 han "
+                                 "sido importados del archivo: ") +
                              path});
         QCOMPARE(count(QStringLiteral("Event")), 3000);
     }
@@ -126,15 +127,16 @@ private slots:
         QCOMPARE(labelText(w, "lbl_ReportName"), QStringLiteral("empleados.log"));
         QTest::mouseClick(ok, Qt::LeftButton);
         w.setReportFile(QStringLiteral(" ") + source.toUpper().replace(QStringLiteral("EMPLEADOS.TXT"),
-                                                                         QStringLiteral("empleados.txt")));
+                                                                       QStringLiteral("empleados.txt")));
         auto* schedule = w.findChild<QComboBox*>(QStringLiteral("cbo_Normal"));
         schedule->setCurrentIndex(0);
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(prompter.texts(),
-                 (QStringList{QStringLiteral("Error: Debe suministar un archivo de texto de origen."),
-                              QStringLiteral("Error: Necesita seleccionar un horario hábil válido."),
-                              QStringLiteral("Error: El archivo de origen de empleados y el de informe no pueden ser "
-                                             "el mismo.")}));
+                 (QStringList{
+                     QStringLiteral("Error: Debe suministar un archivo de texto de origen."),
+                     QStringLiteral("Error: Necesita seleccionar un horario hábil válido."),
+                     QStringLiteral("Error: El archivo de origen de empleados y el de informe no pueden ser "
+                                    "el mismo.")}));
         const QString report = m_dir.filePath(QStringLiteral("informe.log"));
         w.setReportFile(report);
         prompter.clear();
@@ -152,8 +154,9 @@ private slots:
         QVERIFY2(run.reloadNeeded(), qPrintable(prompter.texts().join(QLatin1Char('|'))));
         QCOMPARE(count(QStringLiteral("Emplea")), 2);
         QCOMPARE(prompter.texts(),
-                 QStringList{QStringLiteral("El proceso de importación ha concluído.\r\n\r\nde 3 registros, 2 han sido "
-                                            "importados del archivo: ") +
+                 QStringList{QStringLiteral(
+                                 "El proceso de importación ha concluído.\r\n\r\nde 3 registros, 2 han sido "
+                                 "importados del archivo: ") +
                              source});
         QFile log(report);
         QVERIFY(log.open(QIODevice::ReadOnly));

@@ -22,8 +22,9 @@ using test::TempInstallation;
 
 namespace {
 const QString kWrong = "Error: La información suministrada es incorrecta, por favor verifíquela.";
-const QString kTooMany = "Demasiados intentos de ingresar al sistema.\r\nSi tiene problemas con su nombre de usuario o "
-                         "contraseña, por favor pida ayuda a su administrador.\r\n\r\nTerminando ahora.";
+const QString kTooMany =
+    "Demasiados intentos de ingresar al sistema.\r\nSi tiene problemas con su nombre de usuario o "
+    "contraseña, por favor pida ayuda a su administrador.\r\n\r\nTerminando ahora.";
 
 void addUser(const QString& name, const QString& password, const QString& full, int level)
 {
@@ -122,7 +123,8 @@ private slots:
         w.show();
         attempt(w, "  ", "x");
         attempt(w, "ana", "");
-        QCOMPARE(p.texts(), QStringList({"Suministre un nombre corto de acceso", "Suministre una contraseña de acceso"}));
+        QCOMPARE(p.texts(), QStringList({"Suministre un nombre corto de acceso",
+                                         "Suministre una contraseña de acceso"}));
         QCOMPARE(ui::LoginWindow::attempts(), 0);
     }
 
@@ -136,7 +138,8 @@ private slots:
         QVERIFY(!asked);
         QCOMPARE(s.CurrentUserLevel, 5);
         // A password left in clear by an older version still logs in, and is hashed on the way.
-        QVERIFY(m_inst->exec("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES ('viejo', 'clave', 'Viejo', 5)"));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Users (UName, UPass, FName, ULevel) VALUES ('viejo', 'clave', 'Viejo', 5)"));
         catalogs::Users users(p);
         QCOMPARE(users.checkLogin("viejo", "clave", s), catalogs::Users::Login::Accepted);
         QSqlQuery q(storage::Database::connection());
@@ -153,16 +156,41 @@ private slots:
         QTest::addColumn<QString>("full");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("name") << " " << "a" << "a" << "X" << "Suministre un nombre corto de acceso." << "txt_Name";
-        QTest::newRow("password") << "luis" << "" << "a" << "X" << "Suministre una contraseña." << "txt_Password";
-        QTest::newRow("confirmation") << "luis" << "a" << "" << "X" << "Suministre la confirmación de contraseña."
+        QTest::newRow("name") << " "
+                              << "a"
+                              << "a"
+                              << "X"
+                              << "Suministre un nombre corto de acceso."
+                              << "txt_Name";
+        QTest::newRow("password") << "luis"
+                                  << ""
+                                  << "a"
+                                  << "X"
+                                  << "Suministre una contraseña."
+                                  << "txt_Password";
+        QTest::newRow("confirmation") << "luis"
+                                      << "a"
+                                      << ""
+                                      << "X"
+                                      << "Suministre la confirmación de contraseña."
                                       << "txt_Confirm";
-        QTest::newRow("differ") << "luis" << "a" << "b" << "X"
+        QTest::newRow("differ") << "luis"
+                                << "a"
+                                << "b"
+                                << "X"
                                 << "La confirmación de contraseña es diferente a la contraseña suministrada."
                                 << "txt_Confirm";
-        QTest::newRow("full name") << "luis" << "a" << "a" << "  " << "Suministre un nombre completo para el usuario."
+        QTest::newRow("full name") << "luis"
+                                   << "a"
+                                   << "a"
+                                   << "  "
+                                   << "Suministre un nombre completo para el usuario."
                                    << "txt_FullName";
-        QTest::newRow("exists") << "ana" << "a" << "a" << "X" << "Error: Ya existe un usuario con el nombre seleccionado."
+        QTest::newRow("exists") << "ana"
+                                << "a"
+                                << "a"
+                                << "X"
+                                << "Error: Ya existe un usuario con el nombre seleccionado."
                                 << "txt_Name";
     }
     void detailChecksInOrder()
@@ -244,7 +272,8 @@ private slots:
         QCOMPARE(users.checkLogin("ana", "Nueva", s), catalogs::Users::Login::Accepted);
         QVERIFY(p.entries.isEmpty());
         // A user stored under a name with capitals is changed in its own row, not added again.
-        QVERIFY(m_inst->exec("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES ('Luis', 'x', 'Luis', 1)"));
+        QVERIFY(
+            m_inst->exec("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES ('Luis', 'x', 'Luis', 1)"));
         {
             ui::UserDetailWindow w(p, "Luis", false);
             w.show();
@@ -254,7 +283,8 @@ private slots:
             QCOMPARE(w.result(), int(QDialog::Accepted));
         }
         QSqlQuery q(storage::Database::connection());
-        QVERIFY(q.exec("SELECT COUNT(*), MAX(ULevel) FROM Users WHERE UName IN ('Luis', 'luis')") && q.next());
+        QVERIFY(q.exec("SELECT COUNT(*), MAX(ULevel) FROM Users WHERE UName IN ('Luis', 'luis')") &&
+                q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(q.value(1).toInt(), 3);
     }

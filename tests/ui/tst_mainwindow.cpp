@@ -1,21 +1,21 @@
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
+#include "storage/database.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
-#include "storage/database.h"
 #include "ui/main/backupwindow.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/optionbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPointer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QApplication>
-#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -26,8 +26,9 @@ using test::ScriptedPrompter;
 using test::TempInstallation;
 
 namespace {
-const QString kNoDivision = "No existe una división dada de alta y seleccionada.\r\nPor favor seleccione o dé de alta "
-                            "una división para usar el sistema.";
+const QString kNoDivision =
+    "No existe una división dada de alta y seleccionada.\r\nPor favor seleccione o dé de alta "
+    "una división para usar el sistema.";
 
 void clickItem(ui::OptionBar* bar, int folder, const QString& caption)
 {
@@ -73,8 +74,8 @@ private slots:
                  QStringList({"Divisiones", "Catálogos", "Eventos de Reloj", "Reportes y Movimientos"}));
         QCOMPARE(bar->itemCaptions(2), QStringList({"Eventos de reloj"}));
         QCOMPARE(bar->itemCaptions(3), QStringList({"Reportes", "Tablero de Asistencia"}));
-        QCOMPARE(bar->itemCaptions(1),
-                 QStringList({"Departamentos", "Horarios", "Empleados", "Días Inhábiles", "Permisos e Incapacidades"}));
+        QCOMPARE(bar->itemCaptions(1), QStringList({"Departamentos", "Horarios", "Empleados",
+                                                    "Días Inhábiles", "Permisos e Incapacidades"}));
         QVERIFY(!w.findChild<QAction*>("itm_Importar")->isVisible());
         QVERIFY(!w.findChild<QAction*>("itm_Grupo")->isVisible());
         QVERIFY(!w.findChild<QAction*>("itm_Usuarios")->isVisible());
@@ -147,8 +148,9 @@ private slots:
         p.answers = {true};
         w.menuAction(114)->trigger();
         QTRY_VERIFY(!w.isVisible());
-        QCOMPARE(p.texts().last(), QString("La restauración ha concluído. Marcora se cerrará; ábralo de nuevo para "
-                                           "trabajar con los datos restaurados."));
+        QCOMPARE(p.texts().last(),
+                 QString("La restauración ha concluído. Marcora se cerrará; ábralo de nuevo para "
+                         "trabajar con los datos restaurados."));
         QSqlQuery q(storage::Database::connection());
         QVERIFY(q.exec("SELECT Name FROM Empresa") && q.next());
         QCOMPARE(q.value(0).toString(), QString("Norte"));
@@ -214,8 +216,8 @@ private slots:
         QCOMPARE(core::session().CurrentDivisionId, 2);
         QCOMPARE(core::session().CurrentDivisionName, QString("Sur"));
         QCOMPARE(w.findChild<QLabel*>("pan_Company")->text(), QString("Sur"));
-        QCOMPARE(w.optionBar()->folderCaptions(),
-                 QStringList({"Divisiones", "Catálogos", "Eventos de Reloj", "Reportes y Movimientos", "Sistema"}));
+        QCOMPARE(w.optionBar()->folderCaptions(), QStringList({"Divisiones", "Catálogos", "Eventos de Reloj",
+                                                               "Reportes y Movimientos", "Sistema"}));
         QCOMPARE(core::SettingsStore(m_inst->settingsPath()).value("Empresa"), QString("2"));
         QVERIFY(p.entries.isEmpty());
     }
@@ -297,11 +299,12 @@ private slots:
         for (QAction* a : w.findChild<QMenu*>("mnu_Opciones")->actions())
             if (!a->isSeparator())
                 options << a->text();
-        QCOMPARE(options, QStringList({"Depar&tamentos...", "&Horarios...", "&Personal...", "&Días Inhábiles...",
-                                       "Per&misos...", "E&ventos...", "&Importar Archivo de Reloj...", "&Reportes...",
-                                       "Ta&blero de Asistencia...", "Cambios en &Grupo...", "Divisio&nes...",
-                                       "&Usuarios...", "&Opciones y Utilerías...", "Respald&ar...", "R&estaurar...", "Bitá&cora...",
-                                       "Importar datos de una instalación anterior...", "&Salir"}));
+        QCOMPARE(options,
+                 QStringList({"Depar&tamentos...", "&Horarios...", "&Personal...", "&Días Inhábiles...",
+                              "Per&misos...", "E&ventos...", "&Importar Archivo de Reloj...", "&Reportes...",
+                              "Ta&blero de Asistencia...", "Cambios en &Grupo...", "Divisio&nes...",
+                              "&Usuarios...", "&Opciones y Utilerías...", "Respald&ar...", "R&estaurar...",
+                              "Bitá&cora...", "Importar datos de una instalación anterior...", "&Salir"}));
         QStringList help;
         for (QAction* a : w.findChild<QMenu*>("mnu_Ayuda")->actions())
             if (!a->isSeparator())

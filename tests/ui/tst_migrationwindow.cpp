@@ -23,7 +23,8 @@ namespace {
 qint64 rowCount(const QString& table)
 {
     QSqlQuery q(storage::Database::connection());
-    return q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) && q.next() ? q.value(0).toLongLong() : -1;
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) && q.next() ? q.value(0).toLongLong()
+                                                                                    : -1;
 }
 
 // A division and two events, the second with an impossible date.
@@ -35,7 +36,8 @@ void writeFolder(const QString& folder)
              qPrintable(error));
     QVERIFY2(ParadoxWriter::write(QDir(folder).filePath("Event.db"),
                                   {{"ID", 0x01, 15}, {"EvDate", 0x01, 10}, {"EvTime", 0x14}},
-                                  {{"42", "27/02/2024", QTime(8, 0)}, {"42", "30/02/2024", QTime(8, 0)}}, &error),
+                                  {{"42", "27/02/2024", QTime(8, 0)}, {"42", "30/02/2024", QTime(8, 0)}},
+                                  &error),
              qPrintable(error));
 }
 
@@ -88,7 +90,8 @@ private slots:
         w.findChild<QAction*>("itm_Migrar")->trigger();
         QCOMPARE(p.entries.size(), 2);
         QCOMPARE(p.entries[0].kind, QStringLiteral("question"));
-        QVERIFY(p.entries[0].text.contains("Event, renglón 2, EvDate = '30/02/2024': no es una fecha válida"));
+        QVERIFY(
+            p.entries[0].text.contains("Event, renglón 2, EvDate = '30/02/2024': no es una fecha válida"));
         QVERIFY(p.entries[0].text.endsWith("¿Desea migrar los demás datos y dejar fuera lo rechazado?"));
         QCOMPARE(p.entries[1].kind, QStringLiteral("info"));
         const QStringList lines = p.entries[1].text.split("\r\n");
@@ -101,8 +104,9 @@ private slots:
         // Now the database holds data: the question to replace it comes first; No leaves it.
         p.clear();
         w.findChild<QAction*>("itm_Migrar")->trigger();
-        QCOMPARE(p.texts(), QStringList{"La base de datos actual ya tiene datos.\r\n¿Desea reemplazarlos con los de la "
-                                        "instalación anterior?"});
+        QCOMPARE(p.texts(),
+                 QStringList{"La base de datos actual ya tiene datos.\r\n¿Desea reemplazarlos con los de la "
+                             "instalación anterior?"});
         QCOMPARE(rowCount("Event"), 1);
     }
 };

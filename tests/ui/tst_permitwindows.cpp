@@ -72,10 +72,7 @@ class TestPermitWindows : public QObject
             "'Verano')",
             {storage::Dialect::date(mar(10)), storage::Dialect::date(mar(12))}));
     }
-    void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines() { TempInstallation::engineRows(); }
 
 private slots:
     void cleanup() { m_inst.reset(); }

@@ -14,11 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -79,8 +79,10 @@ void TestReportWizard::storedChoices()
     storeWizardChoices(3, r, false, QDate(2024, 4, 2), p);
     QCOMPARE(ConfigTable::ConfigRead(QStringLiteral("Rep3Completed"), QString(), p), QStringLiteral("0"));
     storeCompleted(3, p);
-    QCOMPARE(ConfigTable::ConfigRead(QStringLiteral("Rep3EmpFrom"), QString(), p), storage::Dialect::cardKey(5));
-    QCOMPARE(ConfigTable::ConfigRead(QStringLiteral("Rep3DateTo"), QString(), p), QStringLiteral("31/03/2024"));
+    QCOMPARE(ConfigTable::ConfigRead(QStringLiteral("Rep3EmpFrom"), QString(), p),
+             storage::Dialect::cardKey(5));
+    QCOMPARE(ConfigTable::ConfigRead(QStringLiteral("Rep3DateTo"), QString(), p),
+             QStringLiteral("31/03/2024"));
 
     c = WizardChoices::read(3, p);
     QCOMPARE(c.report, 3);
@@ -125,12 +127,13 @@ void TestReportWizard::recommendation_data()
     QTest::addColumn<bool>("noSelected");
 
     const QDate made(2024, 4, 2);
-    QTest::newRow("inside, same day") << 2 << 6 << 9 << QDate(2024, 3, 2) << made
-                                      << "El rango de los datos solicitados está dentro de la información analizada, la que"
-                                      << true << true;
-    QTest::newRow("inside, later") << 2 << 5 << 9 << QDate(2024, 3, 1) << made.addDays(1)
-                                   << "El rango de los datos solicitados está dentro de la información analizada, sin"
-                                   << true << false;
+    QTest::newRow("inside, same day")
+        << 2 << 6 << 9 << QDate(2024, 3, 2) << made
+        << "El rango de los datos solicitados está dentro de la información analizada, la que" << true
+        << true;
+    QTest::newRow("inside, later")
+        << 2 << 5 << 9 << QDate(2024, 3, 1) << made.addDays(1)
+        << "El rango de los datos solicitados está dentro de la información analizada, sin" << true << false;
     QTest::newRow("wider range") << 2 << 4 << 9 << QDate(2024, 3, 1) << made
                                  << "El rango de empleados solicitado está fuera" << false << false;
     QTest::newRow("all after a range") << 1 << 0 << 0 << QDate(2024, 3, 1) << made
@@ -167,8 +170,8 @@ void TestReportWizard::recommendation()
     QVERIFY2(rec.text.startsWith(start), qPrintable(rec.text));
     QTEST(rec.noEnabled, "noEnabled");
     QTEST(rec.noSelected, "noSelected");
-    QVERIFY(recommend(WizardChoices(), r, today).text.startsWith(
-        QStringLiteral("No se ha hecho un análisis de datos previo exitoso.")));
+    QVERIFY(recommend(WizardChoices(), r, today)
+                .text.startsWith(QStringLiteral("No se ha hecho un análisis de datos previo exitoso.")));
 }
 
 // Through the wizard without analysis to the preview: the range is checked, the choices are
@@ -179,11 +182,13 @@ void TestReportWizard::wizardToPreview()
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.loadSession());
     const storage::Dialect d = storage::Database::dialect();
-    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')")));
-    QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, Name, Pat, %1) VALUES (?, 1, 'Ana', 'Ruiz', "
-                                     "'Ana Ruiz')")
-                          .arg(d.id("Full")),
-                      {storage::Dialect::cardKey(15)}));
+    QVERIFY(
+        inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')")));
+    QVERIFY(
+        inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, Name, Pat, %1) VALUES (?, 1, 'Ana', 'Ruiz', "
+                                 "'Ana Ruiz')")
+                      .arg(d.id("Full")),
+                  {storage::Dialect::cardKey(15)}));
     core::session().CurrentDivisionId = 1;
     test::ScriptedPrompter p;
     QWidget main;
@@ -254,7 +259,8 @@ void TestReportWizard::wizardToPreview()
     QVERIFY(preview->loadFile(dir.filePath(QStringLiteral("informe.qrp"))));
     QCOMPARE(preview->windowTitle(), QStringLiteral("Marcora : Reporte de labores detallado - 1 página"));
     QVERIFY(!preview->loadFile(dir.filePath(QStringLiteral("falta.qrp"))));
-    QCOMPARE(p.texts().last(), QStringLiteral("No es posible leer el archivo: ") + dir.filePath(QStringLiteral("falta.qrp")));
+    QCOMPARE(p.texts().last(),
+             QStringLiteral("No es posible leer el archivo: ") + dir.filePath(QStringLiteral("falta.qrp")));
 
     // Stored for the division; re-initialising shows the stored range and the report again.
     WizardChoices c = WizardChoices::read(1, p);
@@ -272,8 +278,10 @@ void TestReportWizard::wizardToPreview()
     w->initialize();
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_LastDate"))->text(),
              QStringLiteral("martes 2 de abril de 2024"));
-    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_LastEmp"))->text(), QStringLiteral("Empleado 00015 al 00015"));
-    QVERIFY(w->findChild<QLabel*>(QStringLiteral("lbl_LastFrom"))->text().endsWith(QStringLiteral(" de 2024")));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_LastEmp"))->text(),
+             QStringLiteral("Empleado 00015 al 00015"));
+    QVERIFY(
+        w->findChild<QLabel*>(QStringLiteral("lbl_LastFrom"))->text().endsWith(QStringLiteral(" de 2024")));
     QVERIFY(w->findChild<QLabel*>(QStringLiteral("lbl_LastTo"))->text().startsWith(QStringLiteral("31 de ")));
     preview->close();
 }
@@ -295,9 +303,11 @@ void TestReportWizard::previewWhileBuilding()
                 built = d.pageCount();
                 if (opened && d.pageCount() == 2) {
                     captionWhileLoading = opened->windowTitle();
-                    printWhileLoading = opened->findChild<QToolButton*>(QStringLiteral("btn_Print"))->isEnabled();
+                    printWhileLoading =
+                        opened->findChild<QToolButton*>(QStringLiteral("btn_Print"))->isEnabled();
                     if (cancel)
-                        QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("btn_Cancel")), Qt::LeftButton);
+                        QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("btn_Cancel")),
+                                          Qt::LeftButton);
                 }
                 return go;
             };

@@ -73,10 +73,7 @@ class TestScheduleWindows : public QObject
         QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
         QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Sur')"));
     }
-    void engines()
-    {
-        TempInstallation::engineRows();
-    }
+    void engines() { TempInstallation::engineRows(); }
     void sqliteOnly()
     {
         QTest::addColumn<TempInstallation::Engine>("engine");

@@ -2,10 +2,10 @@
 
 #include "daytimeline.h"
 
+#include "core/cardnumbers.h"
 #include "core/prompter.h"
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
-#include "core/cardnumbers.h"
 #include "core/timehelpers.h"
 #include "storage/database.h"
 #include "storage/engineerror.h"
@@ -277,7 +277,8 @@ void DayExplanationWindow::printClicked()
     renderDocument(printer);
 }
 
-QString DayExplanationWindow::askSavePath(const QString& title, const QString& filter, const QString& extension)
+QString DayExplanationWindow::askSavePath(const QString& title, const QString& filter,
+                                          const QString& extension)
 {
     const QString suggested = suggestedName(extension);
     return saveFileDialog ? saveFileDialog(title, filter, suggested)

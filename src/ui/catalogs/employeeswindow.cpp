@@ -41,8 +41,8 @@ EmployeesWindow::EmployeesWindow(core::Prompter& prompter, QWidget* parent)
     connect(explain, &QPushButton::clicked, this, [this] {
         const int r = currentRow(m_grid, m_rows.size());
         if (r >= 0)
-            DayExplanationWindow::open(m_prompter, m_rows[r].ID, m_rows[r].Full, QDate::currentDate().addDays(-1),
-                                       this);
+            DayExplanationWindow::open(m_prompter, m_rows[r].ID, m_rows[r].Full,
+                                       QDate::currentDate().addDays(-1), this);
     });
     insertButton(5, explain);
     auto* sub = new QLabel(QStringLiteral("Listado de empleados."), this);

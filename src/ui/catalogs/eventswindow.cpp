@@ -7,10 +7,10 @@
 #include "ui/catalogs/eventfilterwindow.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableWidget>

@@ -44,7 +44,8 @@ GroupChangeWizard::GroupChangeWizard(core::Prompter& prompter, QWidget* parent)
     m_changesPage->setObjectName(QStringLiteral("pg_Changes"));
     {
         auto* l = new QVBoxLayout(m_changesPage);
-        l->addWidget(heading(QStringLiteral("Seleccione el tipo de movimiento que desea hacer"), m_changesPage));
+        l->addWidget(
+            heading(QStringLiteral("Seleccione el tipo de movimiento que desea hacer"), m_changesPage));
         m_changesList = new QListWidget(m_changesPage);
         m_changesList->setObjectName(QStringLiteral("lst_Changes"));
         m_changesList->addItems(GroupChanges::items());
@@ -60,7 +61,8 @@ GroupChangeWizard::GroupChangeWizard(core::Prompter& prompter, QWidget* parent)
         m_changesList->setSelectionMode(QAbstractItemView::SingleSelection);
         connect(m_changesList, &QListWidget::itemSelectionChanged, this, [this] {
             const int row = chosenRow();
-            m_changeLabel->setText(row < 0 ? QStringLiteral("Ninguno") : GroupChanges::title(GroupChanges::Kind(row)));
+            m_changeLabel->setText(row < 0 ? QStringLiteral("Ninguno")
+                                           : GroupChanges::title(GroupChanges::Kind(row)));
             showStep();
         });
     }
@@ -71,9 +73,10 @@ GroupChangeWizard::GroupChangeWizard(core::Prompter& prompter, QWidget* parent)
     {
         const int digits = core::session().settings.IDDigits;
         auto* l = new QVBoxLayout(m_selectionPage);
-        l->addWidget(heading(QStringLiteral("Seleccione la parte de la estructura a la que se desea aplicar el "
-                                            "movimiento."),
-                             m_selectionPage));
+        l->addWidget(
+            heading(QStringLiteral("Seleccione la parte de la estructura a la que se desea aplicar el "
+                                   "movimiento."),
+                    m_selectionPage));
         m_allOption = new QRadioButton(QStringLiteral("Todos los empleados."), m_selectionPage);
         m_allOption->setObjectName(QStringLiteral("opt_All"));
         m_rangeOption = new QRadioButton(QStringLiteral("Rango de empleados:"), m_selectionPage);
@@ -167,7 +170,8 @@ GroupChangeWizard::GroupChangeWizard(core::Prompter& prompter, QWidget* parent)
     m_confirmPage->setObjectName(QStringLiteral("pg_Confirm"));
     {
         auto* l = new QVBoxLayout(m_confirmPage);
-        l->addWidget(heading(QStringLiteral("Confirme la generación de los cambios solicitados."), m_confirmPage));
+        l->addWidget(
+            heading(QStringLiteral("Confirme la generación de los cambios solicitados."), m_confirmPage));
         m_confirmLabel = new QLabel(m_confirmPage);
         m_confirmLabel->setObjectName(QStringLiteral("lbl_Confirm"));
         m_confirmLabel->setWordWrap(true);
@@ -175,7 +179,8 @@ GroupChangeWizard::GroupChangeWizard(core::Prompter& prompter, QWidget* parent)
         l->addWidget(m_confirmLabel, 1);
     }
 
-    for (QWidget* w : {m_changesPage, m_selectionPage, m_schedulePage, m_privilegesPage, m_destinationPage, m_confirmPage})
+    for (QWidget* w :
+         {m_changesPage, m_selectionPage, m_schedulePage, m_privilegesPage, m_destinationPage, m_confirmPage})
         m_stack->addWidget(w);
 
     // Departments for the selection and the destination; "(Ninguno)" means without department.
@@ -257,22 +262,25 @@ void GroupChangeWizard::showStep()
         loadSchedules();
     if (page == m_confirmPage) {
         if (kind() == GroupChanges::Kind::Delete)
-            m_confirmLabel->setText(QStringLiteral("¡Advertencia!\nHa solicitado eliminar empleados de la estructura.\n\n"
-                                                "Esta acción no es reversible y los empleados serán eliminados de forma "
-                                                "definitiva\n\nSi está seguro en proceder presione el botón de "
-                                                "Finalizar.\n\nEsta operación llevará un momento."));
+            m_confirmLabel->setText(
+                QStringLiteral("¡Advertencia!\nHa solicitado eliminar empleados de la estructura.\n\n"
+                               "Esta acción no es reversible y los empleados serán eliminados de forma "
+                               "definitiva\n\nSi está seguro en proceder presione el botón de "
+                               "Finalizar.\n\nEsta operación llevará un momento."));
         else
-            m_confirmLabel->setText(QStringLiteral("Se ha recolectado toda la información necesaria y\na continuación se "
-                                                "procederá a llevar a cabo los cambios seleccionados\n\nEste proceso "
-                                                "llevará unos momentos..\nPresione el botón de finalizar para "
-                                                "llevarlos a cabo."));
+            m_confirmLabel->setText(
+                QStringLiteral("Se ha recolectado toda la información necesaria y\na continuación se "
+                               "procederá a llevar a cabo los cambios seleccionados\n\nEste proceso "
+                               "llevará unos momentos..\nPresione el botón de finalizar para "
+                               "llevarlos a cabo."));
     }
     m_stack->setCurrentWidget(page);
     const int total = chosenRow() < 0 ? 1 : int(p.size());
     m_stepLabel->setText(QStringLiteral("Paso %1 de %2").arg(m_step).arg(total));
     m_prevButton->setEnabled(m_step > 1);
     m_nextButton->setEnabled(chosenRow() >= 0);
-    m_nextButton->setText(m_step == total && total > 1 ? QStringLiteral("&Finalizar") : QStringLiteral("&Siguiente >>"));
+    m_nextButton->setText(m_step == total && total > 1 ? QStringLiteral("&Finalizar")
+                                                       : QStringLiteral("&Siguiente >>"));
 }
 
 void GroupChangeWizard::loadSchedules()
@@ -297,9 +305,9 @@ GroupChanges::Request GroupChangeWizard::request() const
 {
     GroupChanges::Request r;
     r.kind = kind();
-    r.scope = m_allOption->isChecked() ? GroupChanges::Scope::All
+    r.scope = m_allOption->isChecked()     ? GroupChanges::Scope::All
               : m_rangeOption->isChecked() ? GroupChanges::Scope::Range
-                                       : GroupChanges::Scope::Department;
+                                           : GroupChanges::Scope::Department;
     const int dep = m_depCombo->currentData().toInt();
     if (dep > 0)
         r.department = dep;

@@ -51,8 +51,9 @@ QString HelpWindow::helpDir()
     if (!env.isEmpty())
         return env;
     const QString app = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {app + QStringLiteral("/../share/marcora/help"),
-                                     app + QStringLiteral("/../../docs/help"), app + QStringLiteral("/../docs/help")}) {
+    for (const QString& candidate :
+         {app + QStringLiteral("/../share/marcora/help"), app + QStringLiteral("/../../docs/help"),
+          app + QStringLiteral("/../docs/help")}) {
         if (QFileInfo::exists(candidate + QStringLiteral("/index.html")))
             return QDir(candidate).absolutePath();
     }
@@ -158,7 +159,8 @@ void HelpWindow::loadPages()
 
 QStringList HelpWindow::search(const QString& text)
 {
-    const QStringList words = fold(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList words =
+        fold(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     QStringList out;
     if (words.isEmpty())
         return out;

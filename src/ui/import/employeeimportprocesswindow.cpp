@@ -8,8 +8,8 @@
 
 namespace marcora::ui {
 
-EmployeeImportProcessWindow::EmployeeImportProcessWindow(import::EmployeeImportOptions options, core::Prompter& prompter,
-                                     QWidget* parent)
+EmployeeImportProcessWindow::EmployeeImportProcessWindow(import::EmployeeImportOptions options,
+                                                         core::Prompter& prompter, QWidget* parent)
     : ProcessWindow(QStringLiteral("frm_PersImpProc"), options.sourcePath, QStringLiteral("lbl_Counters"),
                     QString(), prompter, parent),
       m_options(std::move(options))

@@ -13,7 +13,7 @@ class EmployeeImportProcessWindow : public ProcessWindow
     Q_OBJECT
 public:
     EmployeeImportProcessWindow(import::EmployeeImportOptions options, core::Prompter& prompter,
-                      QWidget* parent = nullptr);
+                                QWidget* parent = nullptr);
 
     // outcome() is an EmployeeImportRun::Outcome.
     // The run committed: the employees window reloads its list.

@@ -23,8 +23,8 @@ namespace marcora::ui {
 
 namespace {
 
-QGroupBox* fileGroup(QWidget* parent, const QString& title, QLabel*& name, QLabel*& folder, QPushButton*& browse,
-                     const QString& prefix)
+QGroupBox* fileGroup(QWidget* parent, const QString& title, QLabel*& name, QLabel*& folder,
+                     QPushButton*& browse, const QString& prefix)
 {
     auto* g = new QGroupBox(title, parent);
     name = new QLabel(g);
@@ -56,7 +56,8 @@ void fill(QComboBox* box, const QList<import::EmployeeImportChoices::Item>& item
 
 } // namespace
 
-EmployeeImportWindow::EmployeeImportWindow(core::SessionState& session, core::Prompter& prompter, QWidget* parent)
+EmployeeImportWindow::EmployeeImportWindow(core::SessionState& session, core::Prompter& prompter,
+                                           QWidget* parent)
     : QDialog(parent), m_session(session), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frm_PersImport"));
@@ -76,10 +77,10 @@ EmployeeImportWindow::EmployeeImportWindow(core::SessionState& session, core::Pr
     divisionRow->addWidget(new QLabel(QStringLiteral("División:"), this));
     divisionRow->addWidget(m_divisionLabel, 1);
 
-    QGroupBox* source = fileGroup(this, QStringLiteral(" Archivo de Importación "), m_sourceNameLabel, m_sourceFolderLabel,
-                                  m_sourceButton, QStringLiteral("Source"));
-    QGroupBox* report = fileGroup(this, QStringLiteral(" Archivo de Informe "), m_reportNameLabel, m_reportFolderLabel,
-                                  m_reportButton, QStringLiteral("Report"));
+    QGroupBox* source = fileGroup(this, QStringLiteral(" Archivo de Importación "), m_sourceNameLabel,
+                                  m_sourceFolderLabel, m_sourceButton, QStringLiteral("Source"));
+    QGroupBox* report = fileGroup(this, QStringLiteral(" Archivo de Informe "), m_reportNameLabel,
+                                  m_reportFolderLabel, m_reportButton, QStringLiteral("Report"));
 
     m_normalCombo = new QComboBox(this);
     m_normalCombo->setObjectName(QStringLiteral("cbo_Normal"));
@@ -179,10 +180,11 @@ void EmployeeImportWindow::setReportFile(const QString& path)
 void EmployeeImportWindow::sourceClicked()
 {
     const QString start = m_source.isEmpty() ? QDir::homePath() : QFileInfo(m_source).absolutePath();
-    const QString chosen =
-        openChooser ? openChooser(start)
-                    : QFileDialog::getOpenFileName(this, QStringLiteral("Abrir archivo de empleados"), start,
-                                                   QStringLiteral("Archivo de texto (*.txt);;Todos los archivos (*)"));
+    const QString chosen = openChooser
+                               ? openChooser(start)
+                               : QFileDialog::getOpenFileName(
+                                     this, QStringLiteral("Abrir archivo de empleados"), start,
+                                     QStringLiteral("Archivo de texto (*.txt);;Todos los archivos (*)"));
     if (!chosen.isEmpty())
         setSourceFile(chosen);
 }
@@ -190,10 +192,11 @@ void EmployeeImportWindow::sourceClicked()
 void EmployeeImportWindow::reportClicked()
 {
     const QString start = m_report.isEmpty() ? QDir::homePath() : m_report;
-    const QString chosen =
-        saveChooser ? saveChooser(start)
-                    : QFileDialog::getSaveFileName(this, QStringLiteral("Guardar archivo de informe"), start,
-                                                   QStringLiteral("Archivos de texto (*.txt);;Todos los archivos (*)"));
+    const QString chosen = saveChooser
+                               ? saveChooser(start)
+                               : QFileDialog::getSaveFileName(
+                                     this, QStringLiteral("Guardar archivo de informe"), start,
+                                     QStringLiteral("Archivos de texto (*.txt);;Todos los archivos (*)"));
     if (!chosen.isEmpty())
         setReportFile(chosen);
 }
@@ -232,7 +235,8 @@ void EmployeeImportWindow::okClicked()
     accept();
 }
 
-bool EmployeeImportWindow::importEmployees(core::SessionState& session, core::Prompter& prompter, QWidget* parent)
+bool EmployeeImportWindow::importEmployees(core::SessionState& session, core::Prompter& prompter,
+                                           QWidget* parent)
 {
     EmployeeImportWindow choices(session, prompter, parent);
     if (choices.exec() != QDialog::Accepted)

@@ -38,7 +38,8 @@ public:
 
     // The employees window's "&Importar...": the choices, then the run window. True when the run
     // completed, so the caller reloads its list.
-    static bool importEmployees(core::SessionState& session, core::Prompter& prompter, QWidget* parent = nullptr);
+    static bool importEmployees(core::SessionState& session, core::Prompter& prompter,
+                                QWidget* parent = nullptr);
 
 private:
     void showFiles();

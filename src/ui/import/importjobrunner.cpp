@@ -22,7 +22,8 @@ public:
         m_clock.start();
         ImportJobRunner* owner = m_owner;
         QMetaObject::invokeMethod(
-            owner, [owner, done, total, text]() { emit owner->progress(done, total, text); }, Qt::QueuedConnection);
+            owner, [owner, done, total, text]() { emit owner->progress(done, total, text); },
+            Qt::QueuedConnection);
     }
 
     bool confirmCancel(const QString& question) override
@@ -94,7 +95,10 @@ private:
     ImportJobRunner* m_owner;
 };
 
-ImportJobRunner::ImportJobRunner(core::Prompter& prompter, QObject* parent) : QObject(parent), m_prompter(prompter) {}
+ImportJobRunner::ImportJobRunner(core::Prompter& prompter, QObject* parent)
+    : QObject(parent), m_prompter(prompter)
+{
+}
 
 ImportJobRunner::~ImportJobRunner()
 {

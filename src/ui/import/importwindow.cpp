@@ -42,8 +42,8 @@ ImportWindow::ImportWindow(core::SessionState& session, core::Prompter& prompter
     m_browseButton->setObjectName(QStringLiteral("btn_Browse"));
     m_warningButton = new QPushButton(QStringLiteral("!"), this);
     m_warningButton->setObjectName(QStringLiteral("btn_Warning"));
-    m_warningButton->setToolTip(
-        QStringLiteral("Presione para mostrar el mensaje de advertencia por mala identificación antes de importar."));
+    m_warningButton->setToolTip(QStringLiteral(
+        "Presione para mostrar el mensaje de advertencia por mala identificación antes de importar."));
     m_warningButton->setVisible(false);
     m_importButton = new QPushButton(QStringLiteral("Importar"), this);
     m_importButton->setObjectName(QStringLiteral("btn_Import"));
@@ -82,7 +82,8 @@ ImportWindow::ImportWindow(core::SessionState& session, core::Prompter& prompter
 void ImportWindow::writeImported(const QString& value)
 {
     if (!m_session.settingsFile.isEmpty())
-        core::SettingsStore(m_session.settingsFile).writeSetting(QStringLiteral("Imported"), value, &m_prompter);
+        core::SettingsStore(m_session.settingsFile)
+            .writeSetting(QStringLiteral("Imported"), value, &m_prompter);
 }
 
 void ImportWindow::checkFile(bool recognise)
@@ -149,7 +150,8 @@ void ImportWindow::importClicked()
 {
     checkFile(true);
     if (m_file.isEmpty() || !QFileInfo::exists(m_file)) {
-        m_prompter.error(QStringLiteral("Error: El archivo seleccionado ya no existe.\r\nPor favor seleccione otro."));
+        m_prompter.error(
+            QStringLiteral("Error: El archivo seleccionado ya no existe.\r\nPor favor seleccione otro."));
         return;
     }
     if (!m_importButton->isEnabled())

@@ -24,9 +24,11 @@ QString boxText(const QStringList& lines)
 
 } // namespace
 
-MigrationWindow::MigrationWindow(import::LegacyMigration::Options options, core::Prompter& prompter, QWidget* parent)
+MigrationWindow::MigrationWindow(import::LegacyMigration::Options options, core::Prompter& prompter,
+                                 QWidget* parent)
     : ProcessWindow(QStringLiteral("frm_Migrate"), QDir::toNativeSeparators(options.folder),
-                    QStringLiteral("lbl_Counters"), QStringLiteral("Leyendo las tablas..."), prompter, parent),
+                    QStringLiteral("lbl_Counters"), QStringLiteral("Leyendo las tablas..."), prompter,
+                    parent),
       m_options(std::move(options)), m_result(std::make_shared<import::LegacyMigration::Result>())
 {
     setWindowTitle(QStringLiteral("Importar datos de una instalación anterior"));
@@ -62,9 +64,10 @@ bool MigrationWindow::migrate(const QString& folder, core::Prompter& prompter, Q
         return false;
     }
     if (holds) {
-        if (!prompter.askYesNo(QStringLiteral("La base de datos actual ya tiene datos.\r\n¿Desea reemplazarlos con los "
-                                              "de la instalación anterior?"),
-                               core::Prompter::Icon::Warning))
+        if (!prompter.askYesNo(
+                QStringLiteral("La base de datos actual ya tiene datos.\r\n¿Desea reemplazarlos con los "
+                               "de la instalación anterior?"),
+                core::Prompter::Icon::Warning))
             return false;
         o.replace = true;
     }
@@ -78,8 +81,9 @@ bool MigrationWindow::migrate(const QString& folder, core::Prompter& prompter, Q
             prompter.info(QStringLiteral("Información: ") + text);
             return true;
         case LegacyMigration::Outcome::Stopped:
-            if (prompter.askYesNo(text + QStringLiteral("\r\n\r\n¿Desea migrar los demás datos y dejar fuera lo "
-                                                        "rechazado?"),
+            if (prompter.askYesNo(text +
+                                      QStringLiteral("\r\n\r\n¿Desea migrar los demás datos y dejar fuera lo "
+                                                     "rechazado?"),
                                   core::Prompter::Icon::Warning)) {
                 o.skipErrors = true;
                 continue;

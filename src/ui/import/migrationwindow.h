@@ -13,7 +13,8 @@ class MigrationWindow : public ProcessWindow
 {
     Q_OBJECT
 public:
-    MigrationWindow(import::LegacyMigration::Options options, core::Prompter& prompter, QWidget* parent = nullptr);
+    MigrationWindow(import::LegacyMigration::Options options, core::Prompter& prompter,
+                    QWidget* parent = nullptr);
 
     // Valid once exec() has returned.
     const import::LegacyMigration::Result& migrationResult() const { return *m_result; }

@@ -66,10 +66,11 @@ AboutWindow::AboutWindow(core::Prompter& prompter, QWidget* parent) : QDialog(pa
     m_thanks = new QLabel(area);
     m_thanks->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_thanks->setWordWrap(true);
-    m_thanks->setText(QStringLiteral(
-        "<br/><br/><br/><br/>Gracias por usar Marcora.<br/><br/>A quienes probaron cada versión en sus relojes,"
-        " a los departamentos de personal que nos dijeron qué hacía falta y a todos los que reportaron errores:"
-        " este programa es también suyo.<br/><br/>Ortivex<br/><br/><br/><br/>"));
+    m_thanks->setText(QStringLiteral("<br/><br/><br/><br/>Gracias por usar Marcora.<br/><br/>A quienes "
+                                     "probaron cada versión en sus relojes,"
+                                     " a los departamentos de personal que nos dijeron qué hacía falta y a "
+                                     "todos los que reportaron errores:"
+                                     " este programa es también suyo.<br/><br/>Ortivex<br/><br/><br/><br/>"));
     area->setWidget(m_thanks);
     m_scroll = new QTimer(this);
     m_scroll->setInterval(60);

@@ -14,8 +14,8 @@ namespace marcora::ui {
 std::function<QString(QWidget*, BackupWindow::Mode)> BackupWindow::chooseFile;
 
 BackupWindow::BackupWindow(Mode mode, const QString& path, core::Prompter& prompter, QWidget* parent)
-    : ProcessWindow(mode == Mode::Backup ? QStringLiteral("frm_Respaldar") : QStringLiteral("frm_Restaurar"), path,
-                    QStringLiteral("lbl_Table"),
+    : ProcessWindow(mode == Mode::Backup ? QStringLiteral("frm_Respaldar") : QStringLiteral("frm_Restaurar"),
+                    path, QStringLiteral("lbl_Table"),
                     mode == Mode::Backup ? QStringLiteral("Preparando el respaldo...")
                                          : QStringLiteral("Preparando la restauración..."),
                     prompter, parent),
@@ -30,19 +30,22 @@ void BackupWindow::startRun()
     const QString path = m_path;
     m_runner->start([mode, path](core::Prompter& prompter, core::JobContext& job) {
         QString error;
-        const storage::Backup::Outcome o = mode == Mode::Backup ? storage::Backup::write(path, job, error)
-                                                                : storage::Backup::restore(path, true, job, error);
+        const storage::Backup::Outcome o = mode == Mode::Backup
+                                               ? storage::Backup::write(path, job, error)
+                                               : storage::Backup::restore(path, true, job, error);
         switch (o) {
         case storage::Backup::Outcome::Completed:
-            prompter.info(mode == Mode::Backup
-                              ? QStringLiteral("El respaldo ha concluído.\r\n\r\nArchivo: ") + path
-                              : QStringLiteral("La restauración ha concluído. Marcora se cerrará; ábralo de nuevo "
-                                               "para trabajar con los datos restaurados."));
+            prompter.info(
+                mode == Mode::Backup
+                    ? QStringLiteral("El respaldo ha concluído.\r\n\r\nArchivo: ") + path
+                    : QStringLiteral("La restauración ha concluído. Marcora se cerrará; ábralo de nuevo "
+                                     "para trabajar con los datos restaurados."));
             break;
         case storage::Backup::Outcome::Cancelled:
-            prompter.info(mode == Mode::Backup
-                              ? QStringLiteral("El respaldo fue cancelado; no se escribió ningún archivo.")
-                              : QStringLiteral("La restauración fue cancelada; la base de datos quedó como estaba."));
+            prompter.info(
+                mode == Mode::Backup
+                    ? QStringLiteral("El respaldo fue cancelado; no se escribió ningún archivo.")
+                    : QStringLiteral("La restauración fue cancelada; la base de datos quedó como estaba."));
             break;
         case storage::Backup::Outcome::Failed:
             prompter.error(QStringLiteral("Error: ") + error);
@@ -64,10 +67,13 @@ static QString choose(QWidget* parent, BackupWindow::Mode mode)
     const QString filter = QStringLiteral("Respaldos de Marcora (*.sqlite);;Todos los archivos (*)");
     if (mode == BackupWindow::Mode::Backup) {
         const QString suggested = QDir::home().filePath(
-            QStringLiteral("marcora-%1.sqlite").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Respaldar la base de datos"), suggested, filter);
+            QStringLiteral("marcora-%1.sqlite")
+                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Respaldar la base de datos"), suggested,
+                                            filter);
     }
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Restaurar un respaldo"), QDir::homePath(), filter);
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Restaurar un respaldo"), QDir::homePath(),
+                                        filter);
 }
 
 void BackupWindow::backup(core::Prompter& prompter, QWidget* parent)
@@ -84,10 +90,11 @@ bool BackupWindow::restore(core::Prompter& prompter, QWidget* parent)
     const QString path = choose(parent, Mode::Restore);
     if (path.isEmpty())
         return false;
-    if (!prompter.askYesNo(QStringLiteral("La restauración sustituye todos los datos de esta base de datos por los "
-                                          "del respaldo:\r\n%1\r\n\r\n¿Está usted seguro en restaurar el respaldo?")
-                               .arg(path),
-                           core::Prompter::Icon::Warning))
+    if (!prompter.askYesNo(
+            QStringLiteral("La restauración sustituye todos los datos de esta base de datos por los "
+                           "del respaldo:\r\n%1\r\n\r\n¿Está usted seguro en restaurar el respaldo?")
+                .arg(path),
+            core::Prompter::Icon::Warning))
         return false;
     BackupWindow w(Mode::Restore, path, prompter, parent);
     w.exec();

@@ -108,12 +108,14 @@ void LoginWindow::okClicked()
         return;
     }
     if (result == catalogs::Users::Login::Refused)
-        m_prompter.warning(QStringLiteral("Error: La información suministrada es incorrecta, por favor verifíquela."));
+        m_prompter.warning(
+            QStringLiteral("Error: La información suministrada es incorrecta, por favor verifíquela."));
     m_name->setFocus();
     if (counter() == 3) {
-        m_prompter.error(QStringLiteral("Demasiados intentos de ingresar al sistema.\r\nSi tiene problemas con su "
-                                        "nombre de usuario o contraseña, por favor pida ayuda a su "
-                                        "administrador.\r\n\r\nTerminando ahora."));
+        m_prompter.error(
+            QStringLiteral("Demasiados intentos de ingresar al sistema.\r\nSi tiene problemas con su "
+                           "nombre de usuario o contraseña, por favor pida ayuda a su "
+                           "administrador.\r\n\r\nTerminando ahora."));
         reject();
     }
 }

@@ -11,12 +11,12 @@
 #include "optionbar.h"
 #include "ui/catalogs/departmentswindow.h"
 #include "ui/catalogs/divisionswindow.h"
-#include "ui/catalogs/holidayswindow.h"
-#include "ui/catalogs/permitswindow.h"
-#include "ui/catalogs/schedulewindow.h"
 #include "ui/catalogs/employeeswindow.h"
 #include "ui/catalogs/eventswindow.h"
 #include "ui/catalogs/groupchangewizard.h"
+#include "ui/catalogs/holidayswindow.h"
+#include "ui/catalogs/permitswindow.h"
+#include "ui/catalogs/schedulewindow.h"
 #include "ui/help/helpwindow.h"
 #include "ui/import/importwindow.h"
 #include "ui/import/migrationwindow.h"
@@ -29,12 +29,12 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QFileInfo>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -69,8 +69,7 @@ QString longHint(const QString& hint)
 }
 
 // Opens a window of type W as a non-modal function window.
-template <typename W>
-MainWindow::Opener nonModal()
+template <typename W> MainWindow::Opener nonModal()
 {
     return [](MainWindow& m) -> QWidget* {
         auto* w = new W(m.prompter(), &m);
@@ -157,9 +156,10 @@ void MainWindow::buildEntries()
     auto inDivision = [] { return divisionSelected(); };
     m_entries = {
         {120, 0, QStringLiteral("Departamentos"), 13, QStringLiteral("Mantenimiento de Departamentos"),
-         QStringLiteral("Depar&tamentos..."), QStringLiteral("itm_Departamentos"), QString(), inDivision, true,
-         nonModal<DepartmentsWindow>()},
-        {10, 0, QStringLiteral("Horarios"), 3, QStringLiteral("Mantenimiento de horarios normales y de tiempo extra"),
+         QStringLiteral("Depar&tamentos..."), QStringLiteral("itm_Departamentos"), QString(), inDivision,
+         true, nonModal<DepartmentsWindow>()},
+        {10, 0, QStringLiteral("Horarios"), 3,
+         QStringLiteral("Mantenimiento de horarios normales y de tiempo extra"),
          QStringLiteral("&Horarios..."), QStringLiteral("itm_Horarios"), QString(), inDivision, true,
          nonModal<ScheduleWindow>()},
         {20, 0, QStringLiteral("Empleados"), 5, QStringLiteral("Mantenimiento del catálogo de empleados"),
@@ -170,11 +170,13 @@ void MainWindow::buildEntries()
          QStringLiteral("&Días Inhábiles..."), QStringLiteral("itm_Inhabil"), QString(), inDivision, true,
          nonModal<HolidaysWindow>()},
         {40, 0, QStringLiteral("Permisos e Incapacidades"), 6,
-         QStringLiteral("Mantenimiento del catálogo de permisoso e incapacidades"), QStringLiteral("Per&misos..."),
-         QStringLiteral("itm_Permisos"), QString(), inDivision, false, nonModal<PermitsWindow>()},
+         QStringLiteral("Mantenimiento del catálogo de permisoso e incapacidades"),
+         QStringLiteral("Per&misos..."), QStringLiteral("itm_Permisos"), QString(), inDivision, false,
+         nonModal<PermitsWindow>()},
         {50, 1, QStringLiteral("Eventos de reloj"), 8,
-         QStringLiteral("Listado de eventos de reloj en el sistema por empleado"), QStringLiteral("E&ventos..."),
-         QStringLiteral("itm_Eventos"), QString(), inDivision, false, nonModal<EventsWindow>()},
+         QStringLiteral("Listado de eventos de reloj en el sistema por empleado"),
+         QStringLiteral("E&ventos..."), QStringLiteral("itm_Eventos"), QString(), inDivision, false,
+         nonModal<EventsWindow>()},
         {60, 1, QStringLiteral("Importar archivo con eventos de reloj"), 7,
          QStringLiteral("Importa archivo de reloj con eventos al sistema"),
          QStringLiteral("&Importar Archivo de Reloj..."), QStringLiteral("itm_Importar"),
@@ -202,7 +204,8 @@ void MainWindow::buildEntries()
          }},
         {75, 2, QStringLiteral("Tablero de Asistencia"), 9,
          QStringLiteral("Gráficas de asistencia, retardos y tiempo extra del periodo analizado"),
-         QStringLiteral("Ta&blero de Asistencia..."), QStringLiteral("itm_Tablero"), QString(), inDivision, true,
+         QStringLiteral("Ta&blero de Asistencia..."), QStringLiteral("itm_Tablero"), QString(), inDivision,
+         true,
          [](MainWindow& m) -> QWidget* {
              auto* w = new DashboardWindow(m.prompter(), &m);
              connect(w, &DashboardWindow::dayExplanationRequested, w,
@@ -222,8 +225,8 @@ void MainWindow::buildEntries()
              return nullptr;
          }},
         {90, 3, QStringLiteral("Divisiones"), 2, QStringLiteral("Mantenimiento de divisiones"),
-         QStringLiteral("Divisio&nes..."), QStringLiteral("itm_Divisiones"), QString(), [=] { return level() == 5; },
-         true,
+         QStringLiteral("Divisio&nes..."), QStringLiteral("itm_Divisiones"), QString(),
+         [=] { return level() == 5; }, true,
          [](MainWindow& m) -> QWidget* {
              auto* w = new DivisionsWindow(m.prompter(), &m);
              connect(w, &DivisionsWindow::divisionsChanged, &m, &MainWindow::refreshAll);
@@ -232,7 +235,8 @@ void MainWindow::buildEntries()
              return w;
          }},
         {100, 3, QStringLiteral("Usuarios"), 11, QStringLiteral("Mantenimiento de los accesos al sistema"),
-         QStringLiteral("&Usuarios..."), QStringLiteral("itm_Usuarios"), QString(), [=] { return level() == 5; }, true,
+         QStringLiteral("&Usuarios..."), QStringLiteral("itm_Usuarios"), QString(),
+         [=] { return level() == 5; }, true,
          [](MainWindow& m) -> QWidget* {
              auto* w = new UsersWindow(m.prompter(), &m);
              connect(w, &UsersWindow::usersChanged, &m, [&m] { m.fitUserPanel(); });
@@ -248,16 +252,16 @@ void MainWindow::buildEntries()
              w.exec();
              return nullptr;
          }},
-        {112, 3, QStringLiteral("Respaldar"), 12, QStringLiteral("Respaldo de toda la base de datos en un archivo"),
-         QStringLiteral("Respald&ar..."), QStringLiteral("itm_Respaldar"), QString(), [=] { return level() == 5; },
-         true,
+        {112, 3, QStringLiteral("Respaldar"), 12,
+         QStringLiteral("Respaldo de toda la base de datos en un archivo"), QStringLiteral("Respald&ar..."),
+         QStringLiteral("itm_Respaldar"), QString(), [=] { return level() == 5; }, true,
          [](MainWindow& m) -> QWidget* {
              BackupWindow::backup(m.prompter(), &m);
              return nullptr;
          }},
-        {114, 3, QStringLiteral("Restaurar"), 12, QStringLiteral("Restauración de un respaldo de la base de datos"),
-         QStringLiteral("R&estaurar..."), QStringLiteral("itm_Restaurar"), QString(), [=] { return level() == 5; },
-         true,
+        {114, 3, QStringLiteral("Restaurar"), 12,
+         QStringLiteral("Restauración de un respaldo de la base de datos"), QStringLiteral("R&estaurar..."),
+         QStringLiteral("itm_Restaurar"), QString(), [=] { return level() == 5; }, true,
          [](MainWindow& m) -> QWidget* {
              // Everything the session holds (division, user, lists) came from the data just
              // replaced: the program ends and starts again on the restored data.
@@ -311,7 +315,8 @@ void MainWindow::buildMenus()
     }
     m_actMigrate = m_menuOptions->addAction(QStringLiteral("Importar datos de una instalación anterior..."));
     m_actMigrate->setObjectName(QStringLiteral("itm_Migrar"));
-    m_actMigrate->setStatusTip(QStringLiteral("Trae los datos de la carpeta de base de datos de una instalación anterior"));
+    m_actMigrate->setStatusTip(
+        QStringLiteral("Trae los datos de la carpeta de base de datos de una instalación anterior"));
     m_actMigrate->setVisible(false);
     connect(m_actMigrate, &QAction::triggered, this, &MainWindow::migrateLegacy);
     m_separators << m_menuOptions->addSeparator();
@@ -351,17 +356,21 @@ void MainWindow::buildMenus()
     help->setObjectName(QStringLiteral("mnu_Ayuda"));
     help->addAction(QStringLiteral("C&ontenido..."), this, [this] { openHelp(QStringLiteral("contenido")); })
         ->setObjectName(QStringLiteral("itm_Contenido"));
-    help->addAction(QStringLiteral("&Buscar Ayuda en..."), this, [this] { openHelp(QStringLiteral("buscar")); })
+    help->addAction(QStringLiteral("&Buscar Ayuda en..."), this,
+                    [this] { openHelp(QStringLiteral("buscar")); })
         ->setObjectName(QStringLiteral("itm_Buscar"));
-    help->addAction(QStringLiteral("Cómo &Usar la Ayuda..."), this, [this] { openHelp(QStringLiteral("ayuda")); })
+    help->addAction(QStringLiteral("Cómo &Usar la Ayuda..."), this,
+                    [this] { openHelp(QStringLiteral("ayuda")); })
         ->setObjectName(QStringLiteral("itm_ComoUsar"));
     help->addSeparator();
-    help->addAction(QStringLiteral("Ortivex en el &Internet.."), this, [this] { openAddress(QStringLiteral("WebHome")); })
+    help->addAction(QStringLiteral("Ortivex en el &Internet.."), this,
+                    [this] { openAddress(QStringLiteral("WebHome")); })
         ->setObjectName(QStringLiteral("itm_Internet"));
     help->addAction(QStringLiteral("Actuali&zaciones de Marcora..."), this,
                     [this] { openAddress(QStringLiteral("WebUpdates")); })
         ->setObjectName(QStringLiteral("itm_Actualizaciones"));
-    help->addAction(QStringLiteral("Reporte de &Errores..."), this, [this] { openAddress(QStringLiteral("WebErrors")); })
+    help->addAction(QStringLiteral("Reporte de &Errores..."), this,
+                    [this] { openAddress(QStringLiteral("WebErrors")); })
         ->setObjectName(QStringLiteral("itm_Errores"));
     help->addSeparator();
     help->addAction(QStringLiteral("Acerca de &Marcora..."), this, [this] { openAbout(); })
@@ -459,8 +468,8 @@ void MainWindow::refreshAll()
         m_noDivisionNoticeDone = true;
         for (const catalogs::Division& d : list) {
             const bool current = d.ID == S().CurrentDivisionId;
-            m_bar->addItem(0, d.Name, Icons::bar(current ? 1 : 0, high), d.FullName.isEmpty() ? d.Name : d.FullName,
-                           d.ID);
+            m_bar->addItem(0, d.Name, Icons::bar(current ? 1 : 0, high),
+                           d.FullName.isEmpty() ? d.Name : d.FullName, d.ID);
             if (current) {
                 m_panCompany->setText(d.Name);
                 S().CurrentDivisionName = d.Name;
@@ -497,10 +506,11 @@ void MainWindow::migrateLegacy()
     closeAllForms();
     resetSharedDatasets();
     const QString folder =
-        legacyFolderChooser ? legacyFolderChooser()
-                            : QFileDialog::getExistingDirectory(
-                                  this, QStringLiteral("Carpeta de la base de datos de la instalación anterior"),
-                                  QDir::homePath());
+        legacyFolderChooser
+            ? legacyFolderChooser()
+            : QFileDialog::getExistingDirectory(
+                  this, QStringLiteral("Carpeta de la base de datos de la instalación anterior"),
+                  QDir::homePath());
     if (folder.isEmpty())
         return;
     if (MigrationWindow::migrate(folder, m_prompter, this))
@@ -520,7 +530,8 @@ void MainWindow::divisionClicked(int tag, const QString& caption)
     S().CurrentDivisionId = tag;
     S().CurrentDivisionName = caption;
     const core::SettingsStore store(S().settingsFile);
-    if (!store.writeSetting(QStringLiteral("Empresa"), QString::number(tag), nullptr) && !S().settingsFile.isEmpty())
+    if (!store.writeSetting(QStringLiteral("Empresa"), QString::number(tag), nullptr) &&
+        !S().settingsFile.isEmpty())
         m_prompter.warning(QStringLiteral("Error: ") + catalogs::SettingsWriter::failureText());
     if (QListWidgetItem* item = m_bar->findItem(0, caption))
         item->setIcon(Icons::bar(1, S().HighColorDisplay));
@@ -592,7 +603,8 @@ void MainWindow::dispatch(int tag)
             return;
         }
     }
-    m_prompter.warning(QStringLiteral("Error: El numero ") + QString::number(tag) + QStringLiteral(" no está asignado."));
+    m_prompter.warning(QStringLiteral("Error: El numero ") + QString::number(tag) +
+                       QStringLiteral(" no está asignado."));
 }
 
 void MainWindow::setOutlookSpeed(int speed)
@@ -604,14 +616,15 @@ void MainWindow::setOutlookSpeed(int speed)
     if (m_bar->scrollStep() != speed) {
         m_bar->setScrollStep(speed);
         S().settings.OutlookSpeed = speed;
-        core::SettingsStore(S().settingsFile).writeSetting(QStringLiteral("OutlookSpeed"), QString::number(speed),
-                                                           &m_prompter);
+        core::SettingsStore(S().settingsFile)
+            .writeSetting(QStringLiteral("OutlookSpeed"), QString::number(speed), &m_prompter);
     }
 }
 
 void MainWindow::writeViewSetting(const QString& name, bool on)
 {
-    if (!catalogs::SettingsWriter::write(S().settingsFile, {{name, on ? QStringLiteral("1") : QStringLiteral("0")}}))
+    if (!catalogs::SettingsWriter::write(S().settingsFile,
+                                         {{name, on ? QStringLiteral("1") : QStringLiteral("0")}}))
         m_prompter.error(catalogs::SettingsWriter::failureText());
 }
 
@@ -658,7 +671,8 @@ void MainWindow::openAbout()
 void MainWindow::saveGeometrySetting()
 {
     core::SettingsStore(S().settingsFile)
-        .writeSetting(QStringLiteral("MainWindowGeometry"), QString::fromLatin1(saveGeometry().toBase64()), nullptr);
+        .writeSetting(QStringLiteral("MainWindowGeometry"), QString::fromLatin1(saveGeometry().toBase64()),
+                      nullptr);
 }
 
 void MainWindow::closeWithoutQuestion()
@@ -673,7 +687,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!m_noQuestion && !m_prompter.askYesNo(QStringLiteral("¿Está usted seguro de terminar el programa?"))) {
+    if (!m_noQuestion &&
+        !m_prompter.askYesNo(QStringLiteral("¿Está usted seguro de terminar el programa?"))) {
         event->ignore();
         return;
     }

@@ -1,7 +1,7 @@
 #include "optionbar.h"
 
-#include <QListWidget>
 #include <QEvent>
+#include <QListWidget>
 #include <QScrollBar>
 
 namespace marcora::ui {
@@ -33,11 +33,11 @@ QListWidget* OptionBar::makeList()
     list->setMouseTracking(true);
     list->setFrameShape(QFrame::NoFrame);
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setStyleSheet(QStringLiteral("QListWidget { background: palette(dark); color: palette(bright-text); }"));
+    list->setStyleSheet(
+        QStringLiteral("QListWidget { background: palette(dark); color: palette(bright-text); }"));
     list->verticalScrollBar()->setSingleStep(m_step * 8);
-    connect(list, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) {
-        emit itemHovered(item->data(kDescriptionRole).toString());
-    });
+    connect(list, &QListWidget::itemEntered, this,
+            [this](QListWidgetItem* item) { emit itemHovered(item->data(kDescriptionRole).toString()); });
     connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
         if (!(item->flags() & Qt::ItemIsEnabled))
             return;
@@ -65,8 +65,8 @@ int OptionBar::addFolder(const QString& caption)
     return QToolBox::addItem(list, caption);
 }
 
-QListWidgetItem* OptionBar::addItem(int folder, const QString& caption, const QIcon& icon, const QString& description,
-                                    int tag, bool enabled)
+QListWidgetItem* OptionBar::addItem(int folder, const QString& caption, const QIcon& icon,
+                                    const QString& description, int tag, bool enabled)
 {
     QListWidget* list = folderList(folder);
     if (!list)

@@ -19,8 +19,8 @@ public:
     // Removes every folder but the first and every item of the first.
     void reset(const QString& firstFolder);
     int addFolder(const QString& caption);
-    QListWidgetItem* addItem(int folder, const QString& caption, const QIcon& icon, const QString& description,
-                             int tag, bool enabled = true);
+    QListWidgetItem* addItem(int folder, const QString& caption, const QIcon& icon,
+                             const QString& description, int tag, bool enabled = true);
     QListWidget* folderList(int folder) const;
     int folderIndex(const QString& caption) const;
     QStringList folderCaptions() const;

@@ -32,8 +32,7 @@ using catalogs::OptionsForm;
 
 namespace {
 
-template <typename W>
-W* named(W* w, const char* name)
+template <typename W> W* named(W* w, const char* name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;
@@ -100,7 +99,8 @@ QWidget* ConfigWindow::pageGeneral()
     m_logo = named(new QCheckBox(QStringLiteral("&Mostrar el logotipo de inicio"), vis), "chk_Logo");
     m_12h = named(new QRadioButton(QStringLiteral("1&2Hrs"), vis), "opt_12Hrs");
     m_24h = named(new QRadioButton(QStringLiteral("2&4Hrs"), vis), "opt_24Hrs");
-    m_decimal = named(new QCheckBox(QStringLiteral("&Imprimir totales en formato decimal:"), vis), "chk_Decimal");
+    m_decimal =
+        named(new QCheckBox(QStringLiteral("&Imprimir totales en formato decimal:"), vis), "chk_Decimal");
     m_precision = named(new QComboBox(vis), "cbo_Precision");
     m_precision->addItems({QStringLiteral("2 Decimales Redondeado"), QStringLiteral("2 Decimales Truncado")});
     m_fit = named(new QCheckBox(QStringLiteral("&Cuadrar Tiempos"), vis), "chk_Fit");
@@ -181,7 +181,8 @@ QWidget* ConfigWindow::pageFunctions()
     g->addWidget(buddyLabel(QStringLiteral("Funciones:"), m_fnList, group), 2, 0, Qt::AlignTop);
     g->addWidget(m_fnList, 2, 1);
     g->addWidget(m_fnDelete, 2, 2, Qt::AlignTop);
-    connect(m_fnName, &QLineEdit::textChanged, this, [this](const QString& t) { m_fnAdd->setEnabled(!t.trimmed().isEmpty()); });
+    connect(m_fnName, &QLineEdit::textChanged, this,
+            [this](const QString& t) { m_fnAdd->setEnabled(!t.trimmed().isEmpty()); });
     connect(m_fnList, &QListWidget::itemSelectionChanged, this,
             [this] { m_fnDelete->setEnabled(!m_fnList->selectedItems().isEmpty()); });
     connect(m_fnAdd, &QPushButton::clicked, this, &ConfigWindow::fnAddClicked);
@@ -222,20 +223,23 @@ QWidget* ConfigWindow::pageCalculation()
     auto* page = new QWidget(this);
     auto* group = new QGroupBox(QStringLiteral(" Análisis de Eventos "), page);
     m_rounding = named(new QComboBox(group), "cbo_Rounding");
-    m_rounding->addItems({QStringLiteral("Sin redondeo"), QStringLiteral("5 minutos"), QStringLiteral("10 minutos"),
-                          QStringLiteral("15 minutos"), QStringLiteral("20 minutos"), QStringLiteral("30 minutos"),
+    m_rounding->addItems({QStringLiteral("Sin redondeo"), QStringLiteral("5 minutos"),
+                          QStringLiteral("10 minutos"), QStringLiteral("15 minutos"),
+                          QStringLiteral("20 minutos"), QStringLiteral("30 minutos"),
                           QStringLiteral("Horas completas")});
     m_proxim = named(new QLineEdit(group), "txt_Proxim");
     m_proxim->setInputMask(QStringLiteral("99:99;_"));
     m_proxim->setMaximumWidth(70);
-    m_detail = named(new QCheckBox(QStringLiteral("&Mostrar detalle del análisis de datos para:"), group), "chk_Detail");
+    m_detail = named(new QCheckBox(QStringLiteral("&Mostrar detalle del análisis de datos para:"), group),
+                     "chk_Detail");
     m_msg = named(new QCheckBox(QStringLiteral("Me&nsajes (No se recomienda)"), group), "chk_Msg");
     m_wrn = named(new QCheckBox(QStringLiteral("&Advertencias"), group), "chk_Wrn");
     m_err = named(new QCheckBox(QStringLiteral("Errore&s"), group), "chk_Err");
-    m_continue = named(new QCheckBox(QStringLiteral("&Automáticamente continuar con el reporte cuando el cálculo no "
-                                                    "tenga advertencias o errores."),
-                                     group),
-                       "chk_Continue");
+    m_continue =
+        named(new QCheckBox(QStringLiteral("&Automáticamente continuar con el reporte cuando el cálculo no "
+                                           "tenga advertencias o errores."),
+                            group),
+              "chk_Continue");
     auto* g = new QGridLayout(group);
     g->addWidget(buddyLabel(QStringLiteral("Re&dondear eventos a:"), m_rounding, group), 0, 0);
     g->addWidget(m_rounding, 0, 1, Qt::AlignLeft);
@@ -262,7 +266,8 @@ QWidget* ConfigWindow::pagePayroll()
     auto* page = new QWidget(this);
     auto* group = new QGroupBox(QStringLiteral(" Integración Con Nómina "), page);
     m_noi = named(new QRadioButton(QStringLiteral("Noi y Archivos planos"), group), "opt_Noi");
-    m_nomipaq = named(new QRadioButton(QStringLiteral("NomiPaq Windows y archivos planos:"), group), "opt_Nomipaq");
+    m_nomipaq =
+        named(new QRadioButton(QStringLiteral("NomiPaq Windows y archivos planos:"), group), "opt_Nomipaq");
     m_nomiPath = named(new QLineEdit(group), "txt_NomipaqPath");
     m_nomiPath->setReadOnly(true);
     m_browse = named(new QPushButton(QStringLiteral("..."), group), "btn_Browse");
@@ -272,7 +277,8 @@ QWidget* ConfigWindow::pagePayroll()
     auto* g = new QGridLayout(group);
     g->addWidget(m_noi, 0, 0, 1, 3);
     g->addWidget(m_nomipaq, 1, 0, 1, 3);
-    g->addWidget(buddyLabel(QStringLiteral("Ubicación Base de Datos de Empresa de NomiPaq Windows:"), m_nomiPath, group),
+    g->addWidget(buddyLabel(QStringLiteral("Ubicación Base de Datos de Empresa de NomiPaq Windows:"),
+                            m_nomiPath, group),
                  2, 0, 1, 3);
     g->addWidget(m_nomiPath, 3, 0, 1, 2);
     g->addWidget(m_browse, 3, 2);
@@ -292,12 +298,14 @@ QWidget* ConfigWindow::pageClock()
 {
     auto* page = new QWidget(this);
     auto* group = new QGroupBox(QStringLiteral(" Al importar eventos del reloj "), page);
-    m_auto = named(new QRadioButton(QStringLiteral("I&dentificar automáticamente los relojes:"), group), "opt_Auto");
+    m_auto = named(new QRadioButton(QStringLiteral("I&dentificar automáticamente los relojes:"), group),
+                   "opt_Auto");
     m_clockKind = named(new QComboBox(group), "cbo_ClockKind");
     m_clockKind->addItems({QStringLiteral("Dimep"), QStringLiteral("TopData")});
-    m_fixed = named(new QRadioButton(QStringLiteral("&No identificar, importar siempre con la siguiente configuración:"),
-                                     group),
-                    "opt_Fixed");
+    m_fixed =
+        named(new QRadioButton(
+                  QStringLiteral("&No identificar, importar siempre con la siguiente configuración:"), group),
+              "opt_Fixed");
     m_idPos = digitsEdit(group, "txt_IDPos", 3);
     m_idLen = digitsEdit(group, "txt_IDLen", 2);
     m_dayPos = digitsEdit(group, "txt_DayPos", 3);
@@ -354,9 +362,10 @@ QWidget* ConfigWindow::pageDatabase()
     auto* group = new QGroupBox(QStringLiteral(" Información de la Base de Datos "), page);
     const core::SessionState& s = core::session();
     auto* alias = named(new QLabel(s.settings.DBAlias, group), "lbl_Alias");
-    const QString where = s.alias.isPostgres()
-                              ? QStringLiteral("%1:%2/%3").arg(s.alias.host).arg(s.alias.port).arg(s.alias.database)
-                              : (s.settings.DBPath.isEmpty() ? s.alias.path : s.settings.DBPath);
+    const QString where =
+        s.alias.isPostgres()
+            ? QStringLiteral("%1:%2/%3").arg(s.alias.host).arg(s.alias.port).arg(s.alias.database)
+            : (s.settings.DBPath.isEmpty() ? s.alias.path : s.settings.DBPath);
     auto* path = named(new QLabel(where, group), "lbl_Path");
     path->setWordWrap(true);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -398,7 +407,8 @@ QWidget* ConfigWindow::pagePurge()
     auto* page = new QWidget(this);
     auto* group = new QGroupBox(QStringLiteral(" Purga de Datos "), page);
     m_purgeEvents = named(new QCheckBox(QStringLiteral("&Eventos de Reloj"), group), "chk_PurgeEvents");
-    m_purgeOvertime = named(new QCheckBox(QStringLiteral("&Horarios de Tiempo Extra"), group), "chk_PurgeOvertime");
+    m_purgeOvertime =
+        named(new QCheckBox(QStringLiteral("&Horarios de Tiempo Extra"), group), "chk_PurgeOvertime");
     m_purgePermits = named(new QCheckBox(QStringLiteral("P&ermisos"), group), "chk_PurgePermits");
     m_purgeDate = named(new QDateEdit(QDate::currentDate(), group), "txt_PurgeDate");
     m_purgeDate->setCalendarPopup(true);
@@ -485,8 +495,8 @@ void ConfigWindow::applyEnabling()
     m_nomiFal->setEnabled(nomipaq);
     const bool fixed = m_fixed->isChecked();
     m_clockKind->setEnabled(!fixed);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_idPos, m_idLen, m_dayPos, m_monthPos, m_yearPos, m_yearLen,
-                                                      m_hourPos, m_minPos, m_function})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_idPos, m_idLen, m_dayPos, m_monthPos, m_yearPos,
+                                                      m_yearLen, m_hourPos, m_minPos, m_function})
         w->setEnabled(fixed);
     m_funcPos->setEnabled(fixed && m_function->isChecked());
     m_funcLen->setEnabled(fixed && m_function->isChecked());
@@ -545,26 +555,63 @@ void ConfigWindow::focusFailure(const Options::Failure& failure)
     QWidget* w = nullptr;
     using F = Options::Field;
     switch (failure.field) {
-    case F::IDDigits: w = m_idDigits; break;
-    case F::IDNDigits: w = m_idnDigits; break;
-    case F::Label1: case F::Label2: case F::Label3: case F::Label4: case F::Label5:
+    case F::IDDigits:
+        w = m_idDigits;
+        break;
+    case F::IDNDigits:
+        w = m_idnDigits;
+        break;
+    case F::Label1:
+    case F::Label2:
+    case F::Label3:
+    case F::Label4:
+    case F::Label5:
         w = m_labels[int(failure.field) - int(F::Label1)];
         break;
-    case F::AnalisisDet: w = m_detail; break;
-    case F::Proxim: w = m_proxim; break;
-    case F::CardPos: w = m_idPos; break;
-    case F::CardLen: w = m_idLen; break;
-    case F::HourPos: w = m_hourPos; break;
-    case F::MinPos: w = m_minPos; break;
-    case F::DayPos: w = m_dayPos; break;
-    case F::MonthPos: w = m_monthPos; break;
-    case F::YearPos: w = m_yearPos; break;
-    case F::FuncPos: w = m_funcPos; break;
-    case F::ClockKind: w = m_clockKind; break;
-    case F::NomipaqPath: w = m_browse; break;
-    case F::NomiInc: w = m_nomiInc; break;
-    case F::NomiFal: w = m_nomiFal; break;
-    case F::None: break;
+    case F::AnalisisDet:
+        w = m_detail;
+        break;
+    case F::Proxim:
+        w = m_proxim;
+        break;
+    case F::CardPos:
+        w = m_idPos;
+        break;
+    case F::CardLen:
+        w = m_idLen;
+        break;
+    case F::HourPos:
+        w = m_hourPos;
+        break;
+    case F::MinPos:
+        w = m_minPos;
+        break;
+    case F::DayPos:
+        w = m_dayPos;
+        break;
+    case F::MonthPos:
+        w = m_monthPos;
+        break;
+    case F::YearPos:
+        w = m_yearPos;
+        break;
+    case F::FuncPos:
+        w = m_funcPos;
+        break;
+    case F::ClockKind:
+        w = m_clockKind;
+        break;
+    case F::NomipaqPath:
+        w = m_browse;
+        break;
+    case F::NomiInc:
+        w = m_nomiInc;
+        break;
+    case F::NomiFal:
+        w = m_nomiFal;
+        break;
+    case F::None:
+        break;
     }
     if (w)
         w->setFocus();
@@ -637,7 +684,8 @@ void ConfigWindow::runTool(catalogs::Maintenance::Tool tool)
 
 void ConfigWindow::purgeClicked()
 {
-    if (!m_prompter.askYesNo(QStringLiteral("¿Desea eliminar permanentemente información de la base de datos?")))
+    if (!m_prompter.askYesNo(
+            QStringLiteral("¿Desea eliminar permanentemente información de la base de datos?")))
         return;
     int kinds = 0;
     if (m_purgeEvents->isChecked())

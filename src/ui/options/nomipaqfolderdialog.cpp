@@ -61,7 +61,8 @@ NomipaqFolderDialog::NomipaqFolderDialog(const QString& start, QWidget* parent) 
 void NomipaqFolderDialog::highlight(const QString& path)
 {
     const bool found = holdsDatabase(path);
-    m_status->setText(found ? QStringLiteral("Base de datos Encontrada") : QStringLiteral("Base de Datos NO encontrada"));
+    m_status->setText(found ? QStringLiteral("Base de datos Encontrada")
+                            : QStringLiteral("Base de Datos NO encontrada"));
     m_ok->setEnabled(found);
     m_folder = found ? path : QString();
 }

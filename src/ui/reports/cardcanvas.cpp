@@ -200,8 +200,9 @@ void CardCanvas::mouseMoveEvent(QMouseEvent* e)
                                   r.width() + d.x()),
                              qMax(m_layout->items[m_selection[k]].type == CardElement::Type::Line ? 0.0 : 2.0,
                                   r.height() + d.y())));
-        m_layout->items[m_selection[k]].rect = QRectF(qRound(r.x() * 2) / 2.0, qRound(r.y() * 2) / 2.0,
-                                                      qRound(r.width() * 2) / 2.0, qRound(r.height() * 2) / 2.0);
+        m_layout->items[m_selection[k]].rect =
+            QRectF(qRound(r.x() * 2) / 2.0, qRound(r.y() * 2) / 2.0, qRound(r.width() * 2) / 2.0,
+                   qRound(r.height() * 2) / 2.0);
     }
     update();
 }

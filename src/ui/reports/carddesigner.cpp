@@ -95,10 +95,10 @@ QToolButton* tool(QWidget* parent, const char* name, const QString& text, const 
 } // namespace
 
 CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layout,
-                           const QList<reports::CardRow>& rows, const QStringList& fields, core::Prompter& prompter,
-                           QWidget* parent)
-    : QDialog(parent), m_path(templatePath), m_layout(layout), m_saved(layout), m_rows(rows), m_fields(fields),
-      m_prompter(prompter)
+                           const QList<reports::CardRow>& rows, const QStringList& fields,
+                           core::Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_path(templatePath), m_layout(layout), m_saved(layout), m_rows(rows),
+      m_fields(fields), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frm_ReportDesigner"));
     setWindowTitle(QStringLiteral("Edición de Reporte"));
@@ -122,13 +122,15 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
                 {"btn_AddFrame", "Marco", CardElement::Type::Frame}};
     bar->addWidget(new QLabel(QStringLiteral("Agregar:"), this));
     for (const auto& a : adds) {
-        auto* b = tool(this, a.name, QString::fromUtf8(a.text), QStringLiteral("Agregar ") + QString::fromUtf8(a.text));
+        auto* b = tool(this, a.name, QString::fromUtf8(a.text),
+                       QStringLiteral("Agregar ") + QString::fromUtf8(a.text));
         const CardElement::Type type = a.type;
         connect(b, &QToolButton::clicked, this, [this, type] { addElement(type); });
         bar->addWidget(b);
     }
     bar->addSpacing(10);
-    auto* del = tool(this, "btn_Delete", QStringLiteral("Eliminar"), QStringLiteral("Eliminar lo seleccionado (Supr)"));
+    auto* del = tool(this, "btn_Delete", QStringLiteral("Eliminar"),
+                     QStringLiteral("Eliminar lo seleccionado (Supr)"));
     auto* undo = tool(this, "btn_Undo", QStringLiteral("Deshacer"), QStringLiteral("Deshacer (Ctrl+Z)"));
     auto* redo = tool(this, "btn_Redo", QStringLiteral("Rehacer"), QStringLiteral("Rehacer (Ctrl+Y)"));
     bar->addWidget(del);
@@ -147,7 +149,8 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
                   {"btn_AlignBottom", "Abajo", "Alinear abajo del primero seleccionado"},
                   {"btn_CenterH", "Centrar", "Centrar en el ancho de la credencial"}};
     for (int i = 0; i < 5; ++i) {
-        auto* b = tool(this, aligns[i].name, QString::fromUtf8(aligns[i].text), QString::fromUtf8(aligns[i].tip));
+        auto* b =
+            tool(this, aligns[i].name, QString::fromUtf8(aligns[i].text), QString::fromUtf8(aligns[i].tip));
         connect(b, &QToolButton::clicked, this, [this, i] { alignSelected(i); });
         bar->addWidget(b);
     }
@@ -266,7 +269,8 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     cmb_Employee = new QComboBox(grpPreview);
     cmb_Employee->setObjectName(QStringLiteral("cmb_Employee"));
     for (const reports::CardRow& r : m_rows)
-        cmb_Employee->addItem(r.value(QStringLiteral("Numero de Tarjeta")).remove(QRegularExpression(QStringLiteral("^0+(?=.)"))) +
+        cmb_Employee->addItem(r.value(QStringLiteral("Numero de Tarjeta"))
+                                  .remove(QRegularExpression(QStringLiteral("^0+(?=.)"))) +
                               QStringLiteral(" - ") + r.value(QStringLiteral("Nombre Completo")));
     m_previewCheck->setEnabled(!m_rows.isEmpty());
     m_previewCheck->setChecked(!m_rows.isEmpty());
@@ -343,8 +347,9 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
         const QString t = m_prefix->text();
         editSelected([t](CardElement& e) { e.prefix = t; }, QStringLiteral("Prefijo"));
     });
-    connect(m_sizeBox, &QDoubleSpinBox::valueChanged, this,
-            [this](double v) { editSelected([v](CardElement& e) { e.size = v; }, QStringLiteral("Tamaño")); });
+    connect(m_sizeBox, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        editSelected([v](CardElement& e) { e.size = v; }, QStringLiteral("Tamaño"));
+    });
     connect(m_boldCheck, &QCheckBox::toggled, this,
             [this](bool v) { editSelected([v](CardElement& e) { e.bold = v; }, QStringLiteral("Negrita")); });
     connect(cmb_Align, &QComboBox::activated, this, [this] {
@@ -354,14 +359,18 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     connect(cmb_Fit, &QComboBox::activated, this, [this](int i) {
         editSelected([i](CardElement& e) { e.shrink = i == 1; }, QStringLiteral("Nombres largos"));
     });
-    connect(m_xBox, &QDoubleSpinBox::valueChanged, this,
-            [this](double v) { editSelected([v](CardElement& e) { e.rect.moveLeft(v); }, QStringLiteral("X")); });
-    connect(m_yBox, &QDoubleSpinBox::valueChanged, this,
-            [this](double v) { editSelected([v](CardElement& e) { e.rect.moveTop(v); }, QStringLiteral("Y")); });
-    connect(m_wBox, &QDoubleSpinBox::valueChanged, this,
-            [this](double v) { editSelected([v](CardElement& e) { e.rect.setWidth(v); }, QStringLiteral("Ancho")); });
-    connect(m_hBox, &QDoubleSpinBox::valueChanged, this,
-            [this](double v) { editSelected([v](CardElement& e) { e.rect.setHeight(v); }, QStringLiteral("Alto")); });
+    connect(m_xBox, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        editSelected([v](CardElement& e) { e.rect.moveLeft(v); }, QStringLiteral("X"));
+    });
+    connect(m_yBox, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        editSelected([v](CardElement& e) { e.rect.moveTop(v); }, QStringLiteral("Y"));
+    });
+    connect(m_wBox, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        editSelected([v](CardElement& e) { e.rect.setWidth(v); }, QStringLiteral("Ancho"));
+    });
+    connect(m_hBox, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        editSelected([v](CardElement& e) { e.rect.setHeight(v); }, QStringLiteral("Alto"));
+    });
     connect(m_penBox, &QDoubleSpinBox::valueChanged, this,
             [this](double v) { editSelected([v](CardElement& e) { e.pen = v; }, QStringLiteral("Grosor")); });
     connect(m_imageButton, &QPushButton::clicked, this, &CardDesigner::chooseImage);
@@ -379,15 +388,20 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
             [card](double v) { card([v](CardTemplate& t) { t.cardSize.setWidth(v); }); });
     connect(m_cardHBox, &QDoubleSpinBox::valueChanged, this,
             [card](double v) { card([v](CardTemplate& t) { t.cardSize.setHeight(v); }); });
-    connect(m_columnsBox, &QSpinBox::valueChanged, this, [card](int v) { card([v](CardTemplate& t) { t.columns = v; }); });
-    connect(m_rowsBox, &QSpinBox::valueChanged, this, [card](int v) { card([v](CardTemplate& t) { t.rows = v; }); });
-    connect(m_gapXBox, &QDoubleSpinBox::valueChanged, this, [card](double v) { card([v](CardTemplate& t) { t.gapX = v; }); });
-    connect(m_gapYBox, &QDoubleSpinBox::valueChanged, this, [card](double v) { card([v](CardTemplate& t) { t.gapY = v; }); });
+    connect(m_columnsBox, &QSpinBox::valueChanged, this,
+            [card](int v) { card([v](CardTemplate& t) { t.columns = v; }); });
+    connect(m_rowsBox, &QSpinBox::valueChanged, this,
+            [card](int v) { card([v](CardTemplate& t) { t.rows = v; }); });
+    connect(m_gapXBox, &QDoubleSpinBox::valueChanged, this,
+            [card](double v) { card([v](CardTemplate& t) { t.gapX = v; }); });
+    connect(m_gapYBox, &QDoubleSpinBox::valueChanged, this,
+            [card](double v) { card([v](CardTemplate& t) { t.gapY = v; }); });
     connect(m_marginXBox, &QDoubleSpinBox::valueChanged, this,
             [card](double v) { card([v](CardTemplate& t) { t.marginX = v; }); });
     connect(m_marginYBox, &QDoubleSpinBox::valueChanged, this,
             [card](double v) { card([v](CardTemplate& t) { t.marginY = v; }); });
-    connect(m_frameCheck, &QCheckBox::toggled, this, [card](bool v) { card([v](CardTemplate& t) { t.frame = v; }); });
+    connect(m_frameCheck, &QCheckBox::toggled, this,
+            [card](bool v) { card([v](CardTemplate& t) { t.frame = v; }); });
     connect(cmb_Page, &QComboBox::activated, this, [card](int i) {
         if (i < 3)
             card([i](CardTemplate& t) { t.pageSize = QSizeF(kPages[i].w, kPages[i].h); });
@@ -400,7 +414,8 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     const QByteArray geometry =
         settings.isEmpty() || !QFileInfo::exists(settings)
             ? QByteArray()
-            : QByteArray::fromBase64(core::SettingsStore(settings).value(QStringLiteral("CardDesignerGeometry")).toLatin1());
+            : QByteArray::fromBase64(
+                  core::SettingsStore(settings).value(QStringLiteral("CardDesignerGeometry")).toLatin1());
     if (geometry.isEmpty() || !restoreGeometry(geometry))
         resize(1100, 680);
 }
@@ -453,7 +468,8 @@ void CardDesigner::addElement(CardElement::Type type)
     const QSizeF card = m_layout.cardSize;
     switch (type) {
     case CardElement::Type::Text:
-        e.field = m_fields.contains(QStringLiteral("Nombre Completo")) ? QStringLiteral("Nombre Completo") : QString();
+        e.field = m_fields.contains(QStringLiteral("Nombre Completo")) ? QStringLiteral("Nombre Completo")
+                                                                       : QString();
         e.text = e.field.isEmpty() ? QStringLiteral("Texto") : QString();
         e.rect = QRectF(8, 8, card.width() - 16, 14);
         e.size = 9;
@@ -530,8 +546,9 @@ void CardDesigner::chooseImage()
     const QList<int> sel = m_canvas->selection();
     if (sel.size() != 1 || m_layout.items[sel.first()].type != CardElement::Type::Image)
         return;
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Marcora"), QString(),
-                                                      QStringLiteral("Imágenes (*.png *.jpg *.jpeg *.bmp *.gif)"));
+    const QString name =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Marcora"), QString(),
+                                     QStringLiteral("Imágenes (*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (name.isEmpty())
         return;
     QFile f(name);
@@ -539,7 +556,8 @@ void CardDesigner::chooseImage()
     if (f.open(QIODevice::ReadOnly))
         bytes = f.readAll();
     if (QImage::fromData(bytes).isNull()) {
-        m_prompter.warning(QStringLiteral("Error: El archivo ") + name + QStringLiteral(" no es una imagen."));
+        m_prompter.warning(QStringLiteral("Error: El archivo ") + name +
+                           QStringLiteral(" no es una imagen."));
         return;
     }
     editSelected([bytes](CardElement& e) { e.image = bytes; }, QStringLiteral("Imagen"));
@@ -549,7 +567,8 @@ void CardDesigner::updatePreview()
 {
     const int i = cmb_Employee->currentIndex();
     cmb_Employee->setEnabled(m_previewCheck->isChecked());
-    m_canvas->setPreviewRow(m_previewCheck->isChecked() && i >= 0 && i < m_rows.size() ? &m_rows[i] : nullptr);
+    m_canvas->setPreviewRow(m_previewCheck->isChecked() && i >= 0 && i < m_rows.size() ? &m_rows[i]
+                                                                                       : nullptr);
 }
 
 void CardDesigner::refreshPanel()
@@ -593,7 +612,8 @@ void CardDesigner::refreshPanel()
     m_frameCheck->setChecked(m_layout.frame);
     int page = 3;
     for (int i = 0; i < 3; ++i)
-        if (qAbs(m_layout.pageSize.width() - kPages[i].w) < 1 && qAbs(m_layout.pageSize.height() - kPages[i].h) < 1)
+        if (qAbs(m_layout.pageSize.width() - kPages[i].w) < 1 &&
+            qAbs(m_layout.pageSize.height() - kPages[i].h) < 1)
             page = i;
     cmb_Page->setCurrentIndex(page);
     m_canvas->update();

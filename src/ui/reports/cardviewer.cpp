@@ -51,12 +51,12 @@ CardViewer::CardViewer(const reports::CardDocument& doc, const QString& template
     m_pages = new PageView(std::move(source), 200, this);
     m_pages->zoomBox()->setSuffix(QStringLiteral(" %"));
     m_print = makeToolButton(this, "btn_Print", QStyle::SP_DialogYesButton, QStringLiteral("Imprimir"),
-                   QStringLiteral("Imprimir"));
+                             QStringLiteral("Imprimir"));
     m_print->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_save =
-        makeToolButton(this, "btn_Save", QStyle::SP_DialogSaveButton, QString(), QStringLiteral("Guardar como PDF"));
-    m_edit = makeToolButton(this, "btn_Edit", QStyle::SP_FileDialogDetailedView, QStringLiteral("Editar reporte"),
-                  QStringLiteral("Editar reporte"));
+    m_save = makeToolButton(this, "btn_Save", QStyle::SP_DialogSaveButton, QString(),
+                            QStringLiteral("Guardar como PDF"));
+    m_edit = makeToolButton(this, "btn_Edit", QStyle::SP_FileDialogDetailedView,
+                            QStringLiteral("Editar reporte"), QStringLiteral("Editar reporte"));
     m_edit->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // Designing the cards changes every workstation's layout: complete and administrator users.
     m_edit->setEnabled(core::session().CurrentUserLevel >= 4);

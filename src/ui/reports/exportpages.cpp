@@ -72,7 +72,8 @@ void showFile(const QString& file, QLabel* name, QLabel* path)
 
 } // namespace
 
-ExportPages::ExportPages(core::Prompter& prompter, QWidget* owner) : QObject(owner), m_prompter(prompter), m_owner(owner)
+ExportPages::ExportPages(core::Prompter& prompter, QWidget* owner)
+    : QObject(owner), m_prompter(prompter), m_owner(owner)
 {
 }
 
@@ -193,17 +194,17 @@ QComboBox* ExportPages::encodingBox(QWidget* page, const char* name)
 void ExportPages::storeEncoding(int index)
 {
     const core::SettingsStore store(S().settingsFile);
-    store.writeSetting(QStringLiteral("ExportEncoding"), index == 1 ? QStringLiteral("UTF-8")
-                                                                     : QStringLiteral("Windows-1252"),
-                       &m_prompter);
+    store.writeSetting(QStringLiteral("ExportEncoding"),
+                       index == 1 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252"), &m_prompter);
 }
 
 void ExportPages::initialize(const reports::WizardChoices& stored)
 {
     const core::SessionState& s = S();
     const core::SettingsStore store(s.settingsFile);
-    const int encoding = store.value(QStringLiteral("ExportEncoding")).compare(QLatin1String("UTF-8"),
-                                                                              Qt::CaseInsensitive) == 0;
+    const int encoding =
+        store.value(QStringLiteral("ExportEncoding")).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) ==
+        0;
     for (QComboBox* box : {cmb_Encoding, cmb_EmpEncoding})
         if (box)
             box->setCurrentIndex(encoding);
@@ -216,7 +217,8 @@ void ExportPages::initialize(const reports::WizardChoices& stored)
         (f >= 1 && f <= 5 ? byFormat[f - 1] : m_noi2Option)->setChecked(true);
     }
     if (m_exEmpDimepOption) {
-        QRadioButton* byFormat[] = {m_exEmpDimepOption, m_exEmpComaOption, m_exEmpTabOption, m_exEmpFijoOption};
+        QRadioButton* byFormat[] = {m_exEmpDimepOption, m_exEmpComaOption, m_exEmpTabOption,
+                                    m_exEmpFijoOption};
         const int f = stored.formatEmployees;
         (f >= 1 && f <= 4 ? byFormat[f - 1] : m_exEmpDimepOption)->setChecked(true);
     }
@@ -225,7 +227,7 @@ void ExportPages::initialize(const reports::WizardChoices& stored)
         (stored.idRep == 2 ? m_iD02Option : m_iD01Option)->setChecked(true);
         m_validateCheck->setChecked(stored.valDigit || topdata);
         m_versionCheck->setText(topdata ? QStringLiteral("Incluír número de &empresa:")
-                                     : QStringLiteral("Incluír número de &versión:"));
+                                        : QStringLiteral("Incluír número de &versión:"));
         m_topdataLabel->setVisible(topdata);
         const int max = topdata ? 99 : 9;
         m_version->setRange(1, max);
@@ -256,8 +258,9 @@ void ExportPages::updateCardPicture()
         doc.layout = complete ? reports::CardTemplate::defaultCard() : reports::CardTemplate::defaultLabels();
     reports::CardRow sample;
     sample.values = {{QStringLiteral("Nombre Completo"), QStringLiteral("Nombre Apellido")},
-                     {QStringLiteral("Empresa Nombre"), S().CurrentDivisionName.isEmpty() ? QStringLiteral("Empresa")
-                                                                                           : S().CurrentDivisionName},
+                     {QStringLiteral("Empresa Nombre"), S().CurrentDivisionName.isEmpty()
+                                                            ? QStringLiteral("Empresa")
+                                                            : S().CurrentDivisionName},
                      {QStringLiteral("Departamento"), QStringLiteral("Departamento")},
                      {QStringLiteral("Numero Tarjeta con Formato"), QStringLiteral("00042")},
                      {QStringLiteral("Numero Nomina con Formato"), QStringLiteral("00042")},
@@ -274,7 +277,8 @@ void ExportPages::editCardTemplate()
     const QString path = cardTemplatePath();
     reports::CardTemplate layout;
     if (!reports::CardTemplate::load(path, layout))
-        layout = !m_iD02Option->isChecked() ? reports::CardTemplate::defaultCard() : reports::CardTemplate::defaultLabels();
+        layout = !m_iD02Option->isChecked() ? reports::CardTemplate::defaultCard()
+                                            : reports::CardTemplate::defaultLabels();
     CardDesigner designer(path, layout, {}, reports::CardSheet::fieldNames(S()), m_prompter, m_owner);
     designer.exec();
     updateCardPicture();
@@ -302,9 +306,10 @@ void ExportPages::chooseFile(bool payroll)
 {
     const QString current = payroll ? m_payrollFile : m_employeeFile;
     const QString start = current.isEmpty() ? QDir::homePath() : QFileInfo(current).absolutePath();
-    const QString chosen = QFileDialog::getSaveFileName(m_owner, QStringLiteral("Marcora"), start,
-                                                        QStringLiteral("Archivos de texto (*.txt);;Todos los archivos (*)"),
-                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString chosen =
+        QFileDialog::getSaveFileName(m_owner, QStringLiteral("Marcora"), start,
+                                     QStringLiteral("Archivos de texto (*.txt);;Todos los archivos (*)"),
+                                     nullptr, QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return;
     const core::SettingsStore store(S().settingsFile);
@@ -324,7 +329,8 @@ bool ExportPages::validate(const QString& page)
         const QString file = payroll ? m_payrollFile : m_employeeFile;
         QPushButton* browse = payroll ? m_browseButton : m_empBrowseButton;
         if (file.isEmpty()) {
-            m_prompter.warning(QStringLiteral("Error: Seleccione un archivo de destino para la exportación."));
+            m_prompter.warning(
+                QStringLiteral("Error: Seleccione un archivo de destino para la exportación."));
             browse->setFocus();
             return false;
         }
@@ -348,11 +354,16 @@ bool ExportPages::validate(const QString& page)
 void ExportPages::fill(reports::WizardRequest& r) const
 {
     if (m_noi2Option)
-        r.formatNomina = m_comaOption->isChecked() ? 2 : m_tabOption->isChecked() ? 3 : m_fijoOption->isChecked() ? 4
-                                                : m_noi3Option->isChecked() ? 5 : 1;
+        r.formatNomina = m_comaOption->isChecked()   ? 2
+                         : m_tabOption->isChecked()  ? 3
+                         : m_fijoOption->isChecked() ? 4
+                         : m_noi3Option->isChecked() ? 5
+                                                     : 1;
     if (m_exEmpDimepOption)
-        r.formatEmployees = m_exEmpComaOption->isChecked() ? 2 : m_exEmpTabOption->isChecked() ? 3
-                                                      : m_exEmpFijoOption->isChecked() ? 4 : 1;
+        r.formatEmployees = m_exEmpComaOption->isChecked()   ? 2
+                            : m_exEmpTabOption->isChecked()  ? 3
+                            : m_exEmpFijoOption->isChecked() ? 4
+                                                             : 1;
     if (m_iD01Option) {
         r.idRep = m_iD02Option->isChecked() ? 2 : 1;
         r.valDigit = m_validateCheck->isChecked();
@@ -369,8 +380,9 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
     if (code == 7000) {
         const auto format = reports::EmployeeExportFormat(r.formatEmployees);
         const QString path = m_employeeFile;
-        const auto encoding = cmb_EmpEncoding && cmb_EmpEncoding->currentIndex() == 1 ? reports::ExportEncoding::Utf8
-                                                                                       : reports::ExportEncoding::Windows1252;
+        const auto encoding = cmb_EmpEncoding && cmb_EmpEncoding->currentIndex() == 1
+                                  ? reports::ExportEncoding::Utf8
+                                  : reports::ExportEncoding::Windows1252;
         // Counted here first so that an empty selection closes without showing the window.
         reports::EmployeeExport probe(sel, format, path, m_prompter);
         if (!probe.load()) {
@@ -379,7 +391,8 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
         }
         if (probe.rows() == 0) {
             closeWaitWindow();
-            m_prompter.info(QStringLiteral("Información: En el rango de datos especificado no hay datos que exportar."));
+            m_prompter.info(
+                QStringLiteral("Información: En el rango de datos especificado no hay datos que exportar."));
             return;
         }
         ExportProcessWindow w(
@@ -396,14 +409,16 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
     }
     if (code == 5000 || code == 5010) {
         const bool sick = code == 5000;
-        const reports::PayrollFormat format = reports::PayrollExport::formatFor(r.formatNomina, s.config.UseNomipaq);
+        const reports::PayrollFormat format =
+            reports::PayrollExport::formatFor(r.formatNomina, s.config.UseNomipaq);
         const QString path = m_payrollFile;
         const core::Settings settings = s.settings;
         const QString folder = s.settings.NomipaqPath;
         const QString inc = s.config.NomiInc;
         const QString fal = s.config.NomiFal;
-        const auto encoding = cmb_Encoding && cmb_Encoding->currentIndex() == 1 ? reports::ExportEncoding::Utf8
-                                                                                 : reports::ExportEncoding::Windows1252;
+        const auto encoding = cmb_Encoding && cmb_Encoding->currentIndex() == 1
+                                  ? reports::ExportEncoding::Utf8
+                                  : reports::ExportEncoding::Windows1252;
         reports::PayrollExport probe(sel, format, sick, path, settings, m_prompter);
         if (!probe.load()) {
             closeWaitWindow();
@@ -411,8 +426,8 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
         }
         if (probe.rows() == 0) {
             closeWaitWindow();
-            m_prompter.info(
-                    QStringLiteral("Información: En el rango de datos especificado no hay información que exportar."));
+            m_prompter.info(QStringLiteral(
+                "Información: En el rango de datos especificado no hay información que exportar."));
             return;
         }
         ExportProcessWindow w(

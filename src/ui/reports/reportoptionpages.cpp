@@ -61,10 +61,10 @@ AttendanceOptionPage::AttendanceOptionPage(QWidget* parent) : QWidget(parent)
                       QStringLiteral("opt_Attend"));
     auto* order = new QGroupBox(QStringLiteral("Ordenado Por:"), this);
     auto* ol = new QVBoxLayout(order);
-    m_order = radios(order, ol,
-                     {QStringLiteral("Número de Tarjeta"), QStringLiteral("Nombre"),
-                      QStringLiteral("Apellido Paterno")},
-                     QStringLiteral("opt_Order"));
+    m_order = radios(
+        order, ol,
+        {QStringLiteral("Número de Tarjeta"), QStringLiteral("Nombre"), QStringLiteral("Apellido Paterno")},
+        QStringLiteral("opt_Order"));
     lay->addWidget(info);
     lay->addWidget(order);
     lay->addStretch(1);
@@ -85,15 +85,18 @@ void AttendanceOptionPage::resetOrder()
     m_order->button(0)->setChecked(true);
 }
 
-PunctualityPage::PunctualityPage(core::Prompter& prompter, QWidget* parent) : QWidget(parent), m_prompter(prompter)
+PunctualityPage::PunctualityPage(core::Prompter& prompter, QWidget* parent)
+    : QWidget(parent), m_prompter(prompter)
 {
     auto* lay = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     const char* names[3] = {"Falta", "Ret", "Ant"};
-    const QString checks[3] = {QStringLiteral("Faltas:"), QStringLiteral("Retardos:"), QStringLiteral("Salida Antes:")};
+    const QString checks[3] = {QStringLiteral("Faltas:"), QStringLiteral("Retardos:"),
+                               QStringLiteral("Salida Antes:")};
     const QString without[3] = {QStringLiteral("Sin Faltas"), QStringLiteral("Sin Retardos"),
                                 QStringLiteral("Sin Salidas Antes")};
-    const QStringList counts{QStringLiteral("Hasta:"), QStringLiteral("Igual o Superior a:"), QStringLiteral("Entre:")};
+    const QStringList counts{QStringLiteral("Hasta:"), QStringLiteral("Igual o Superior a:"),
+                             QStringLiteral("Entre:")};
     for (int i = 0; i < 3; ++i) {
         Row& r = m_rows[i];
         const QString n = QLatin1String(names[i]);
@@ -219,7 +222,8 @@ bool PunctualityPage::validate()
         return false;
     };
     if (!m_rows[0].check->isChecked() && !m_rows[1].check->isChecked() && !m_rows[2].check->isChecked())
-        return fail(m_rows[0].check, QStringLiteral("Debe seleccionarse cuando menos un tipo de información a incluír."));
+        return fail(m_rows[0].check,
+                    QStringLiteral("Debe seleccionarse cuando menos un tipo de información a incluír."));
     auto count = [&](QLineEdit* e) {
         bool ok = false;
         const int n = e->text().trimmed().toInt(&ok);

@@ -46,13 +46,15 @@ QString pageHeading(const QString& key)
 {
     static const QMap<QString, QString> h{
         {QStringLiteral("01"), QStringLiteral("Seleccione el reporte deseado")},
-        {QStringLiteral("02"), QStringLiteral("Seleccione la parte de la estructura de la que se desea hacer el reporte:")},
+        {QStringLiteral("02"),
+         QStringLiteral("Seleccione la parte de la estructura de la que se desea hacer el reporte:")},
         {QStringLiteral("03"), QStringLiteral("Seleccione el alcance en tiempo del reporte.")},
         {QStringLiteral("06"), QStringLiteral("Reanálisis de datos.")},
         {QStringLiteral("07"),
          QStringLiteral("Seleccione la información a incluír en el reporte de deslice de tarjeta")},
-        {QStringLiteral("08"), QStringLiteral("Seleccione la información y orden en el que desea presentar el "
-                                              "reporte simple de asistencia")},
+        {QStringLiteral("08"),
+         QStringLiteral("Seleccione la información y orden en el que desea presentar el "
+                        "reporte simple de asistencia")},
         {QStringLiteral("09"),
          QStringLiteral("Suministre el rango de empleados a incluír en el reporte de puntualidad.")},
         {QStringLiteral("99"), QStringLiteral("Confirme la generación del reporte")},
@@ -62,7 +64,8 @@ QString pageHeading(const QString& key)
 
 QString longDay(const QDate& d)
 {
-    return QLocale(QLocale::Spanish, QLocale::Mexico).toString(d, QStringLiteral("dddd d 'de' MMMM 'de' yyyy"));
+    return QLocale(QLocale::Spanish, QLocale::Mexico)
+        .toString(d, QStringLiteral("dddd d 'de' MMMM 'de' yyyy"));
 }
 
 QString shortLongDay(const QDate& d)
@@ -231,8 +234,8 @@ QWidget* ReportWizard::buildPage(const QString& key)
         lay->addLayout(row);
         lay->addStretch(1);
     } else if (key == QLatin1String("06")) {
-        m_noOption = new QRadioButton(QStringLiteral("No analizar los datos, imprimir el reporte con los datos existentes."),
-                                  page);
+        m_noOption = new QRadioButton(
+            QStringLiteral("No analizar los datos, imprimir el reporte con los datos existentes."), page);
         m_noOption->setObjectName(QStringLiteral("opt_No"));
         m_yesOption = new QRadioButton(QStringLiteral("Hacer análisis e imprimir el reporte"), page);
         m_yesOption->setObjectName(QStringLiteral("opt_Yes"));
@@ -264,9 +267,10 @@ QWidget* ReportWizard::buildPage(const QString& key)
         lay->addStretch(1);
     } else {
         auto* text = new QLabel(
-            QStringLiteral("Se ha recolectado toda la información necesaria, y a continuación se procederá a analizar "
-                           "la información y/o a imprimir el reporte seleccionado.\n\nEste proceso puede llevar "
-                           "algunos minutos.\n\nPresione el botón de finalizar para obtener el reporte."),
+            QStringLiteral(
+                "Se ha recolectado toda la información necesaria, y a continuación se procederá a analizar "
+                "la información y/o a imprimir el reporte seleccionado.\n\nEste proceso puede llevar "
+                "algunos minutos.\n\nPresione el botón de finalizar para obtener el reporte."),
             page);
         text->setWordWrap(true);
         lay->addWidget(text);
@@ -315,7 +319,7 @@ void ReportWizard::initialize()
     // The last analysis, as stored: a run that did not complete still shows what it was asked for
     // (an inconsistent record has already been forgotten by the read).
     m_lastDateLabel->setText(m_stored.lastMade.isValid() ? longDay(m_stored.lastMade)
-                                                      : QStringLiteral("No hay registro"));
+                                                         : QStringLiteral("No hay registro"));
     QString emp = QStringLiteral("No hay registro de empleados analizados");
     if (m_stored.struType == 1) {
         emp = QStringLiteral("Todos los empleados");
@@ -328,9 +332,9 @@ void ReportWizard::initialize()
     }
     m_lastEmpLabel->setText(emp);
     m_lastFromLabel->setText(m_stored.dateFrom.isValid() ? shortLongDay(m_stored.dateFrom)
-                                                      : QStringLiteral("No hay fecha de inicio"));
+                                                         : QStringLiteral("No hay fecha de inicio"));
     m_lastToLabel->setText(m_stored.dateTo.isValid() ? shortLongDay(m_stored.dateTo)
-                                                  : QStringLiteral("No hay fecha de finalización"));
+                                                     : QStringLiteral("No hay fecha de finalización"));
 
     m_punctualityPage->setFilters(
         reports::PunctualityFilters::read(core::SettingsStore(s.settingsFile), s.CurrentDivisionId));
@@ -377,7 +381,8 @@ void ReportWizard::showStep()
     } else {
         m_nextButton->setEnabled(true);
         m_priorButton->setEnabled(m_step > 1);
-        m_nextButton->setText(m_step == total ? QStringLiteral("&Finalizar") : QStringLiteral("&Siguiente >>"));
+        m_nextButton->setText(m_step == total ? QStringLiteral("&Finalizar")
+                                              : QStringLiteral("&Siguiente >>"));
         m_stepLabel->setText(QStringLiteral("Paso %1 de %2").arg(m_step).arg(total));
     }
     const QString key = currentPage();
@@ -391,8 +396,8 @@ void ReportWizard::updateStructure()
     m_from->setEnabled(m_rangeOption->isChecked());
     m_to->setEnabled(m_rangeOption->isChecked());
     m_depCombo->setEnabled(m_depOption->isChecked());
-    for (QWidget* w : {static_cast<QWidget*>(m_from), static_cast<QWidget*>(m_to),
-                       static_cast<QWidget*>(m_depCombo)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_from), static_cast<QWidget*>(m_to), static_cast<QWidget*>(m_depCombo)}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Disabled, QPalette::Base, face);
         w->setPalette(p);
@@ -459,7 +464,7 @@ reports::WizardRequest ReportWizard::request() const
     }
     if (r.struType == 3)
         r.empDep = m_depCombo->currentIndex() >= 0 ? QString::number(m_depCombo->currentData().toInt())
-                                                : QStringLiteral("-1");
+                                                   : QStringLiteral("-1");
     r.dateFrom = cal_From->selectedDate();
     r.dateTo = m_code == 2070 ? cal_From->selectedDate() : cal_To->selectedDate();
     r.formatNomina = m_stored.formatNomina;

@@ -14,8 +14,10 @@
 
 namespace marcora::ui {
 
-UserDetailWindow::UserDetailWindow(core::Prompter& prompter, const QString& name, bool firstUser, QWidget* parent)
-    : DetailDialog(prompter, QStringLiteral("Datos del Usuario"), parent), m_name(name), m_firstUser(firstUser && name.isEmpty())
+UserDetailWindow::UserDetailWindow(core::Prompter& prompter, const QString& name, bool firstUser,
+                                   QWidget* parent)
+    : DetailDialog(prompter, QStringLiteral("Datos del Usuario"), parent), m_name(name),
+      m_firstUser(firstUser && name.isEmpty())
 {
     setObjectName(QStringLiteral("frm_UserDet"));
 
@@ -53,7 +55,8 @@ UserDetailWindow::UserDetailWindow(core::Prompter& prompter, const QString& name
     row(1, "&Contraseña:", m_txtPassword);
     row(2, "C&onfirmación de Contraseña:", m_txtConfirm);
     row(3, "No&mbre Completo:", m_txtFullName);
-    auto* keepNote = new QLabel(QStringLiteral("Deje la contraseña en blanco para conservar la actual."), this);
+    auto* keepNote =
+        new QLabel(QStringLiteral("Deje la contraseña en blanco para conservar la actual."), this);
     keepNote->setObjectName(QStringLiteral("lbl_KeepPassword"));
     keepNote->setStyleSheet(QStringLiteral("color: palette(mid);"));
     keepNote->setVisible(!name.isEmpty());
@@ -112,8 +115,10 @@ int UserDetailWindow::exec()
 {
     if (m_firstUser)
         m_prompter.info(QStringLiteral(
-            "El usuario que está a punto de agregar será el primero para el sistema. Debido a esto, este tendrá por "
-            "omisión derechos de administrador con acceso total.\r\n\r\nUna vez que se agregue el primer usuario, el "
+            "El usuario que está a punto de agregar será el primero para el sistema. Debido a esto, este "
+            "tendrá por "
+            "omisión derechos de administrador con acceso total.\r\n\r\nUna vez que se agregue el primer "
+            "usuario, el "
             "sistema requerirá cada vez que se le invoque de un nombre de usuario y contraseña."));
     return QDialog::exec();
 }
@@ -135,11 +140,20 @@ bool UserDetailWindow::save()
     if (users.save(in, core::session(), focus))
         return true;
     switch (focus) {
-    case catalogs::Users::Field::Name: m_txtName->setFocus(); break;
-    case catalogs::Users::Field::Password: m_txtPassword->setFocus(); break;
-    case catalogs::Users::Field::Confirmation: m_txtConfirm->setFocus(); break;
-    case catalogs::Users::Field::FullName: m_txtFullName->setFocus(); break;
-    case catalogs::Users::Field::None: break;
+    case catalogs::Users::Field::Name:
+        m_txtName->setFocus();
+        break;
+    case catalogs::Users::Field::Password:
+        m_txtPassword->setFocus();
+        break;
+    case catalogs::Users::Field::Confirmation:
+        m_txtConfirm->setFocus();
+        break;
+    case catalogs::Users::Field::FullName:
+        m_txtFullName->setFocus();
+        break;
+    case catalogs::Users::Field::None:
+        break;
     }
     return false;
 }

@@ -13,7 +13,8 @@ class UserDetailWindow : public DetailDialog
 {
     Q_OBJECT
 public:
-    UserDetailWindow(core::Prompter& prompter, const QString& name, bool firstUser, QWidget* parent = nullptr);
+    UserDetailWindow(core::Prompter& prompter, const QString& name, bool firstUser,
+                     QWidget* parent = nullptr);
 
     // Shows the first-user notice, when due, once the window is up.
     int exec() override;

@@ -10,7 +10,8 @@ TitleLabel::TitleLabel(const QString& text, QWidget* parent) : QLabel(text, pare
     f.setPointSize(f.pointSize() + 3);
     setFont(f);
     setMinimumHeight(32);
-    setStyleSheet(QStringLiteral("QLabel#lbl_Title { background: #1f4e79; color: white; padding: 4px 6px; }"));
+    setStyleSheet(
+        QStringLiteral("QLabel#lbl_Title { background: #1f4e79; color: white; padding: 4px 6px; }"));
 }
 
 } // namespace marcora::ui

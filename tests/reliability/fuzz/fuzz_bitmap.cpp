@@ -8,6 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QString error;
-    marcora::import::BitmapFile::check(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), error);
+    marcora::import::BitmapFile::check(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
+                                       error);
     return 0;
 }

@@ -31,7 +31,8 @@ void mutate(Bytes& b, std::mt19937_64& rng, const std::vector<Bytes>& corpus)
             break;
         case 1: // a byte of a kind parsers care about
             if (!b.empty()) {
-                static const uint8_t special[] = {0, '\t', '\n', '\r', ' ', '0', '9', '=', '[', ']', 0x7f, 0x80, 0xff};
+                static const uint8_t special[] = {0,   '\t', '\n', '\r', ' ',  '0', '9',
+                                                  '=', '[',  ']',  0x7f, 0x80, 0xff};
                 b[pick(b.size())] = special[rng() % sizeof(special)];
             }
             break;
@@ -41,7 +42,8 @@ void mutate(Bytes& b, std::mt19937_64& rng, const std::vector<Bytes>& corpus)
         case 3: // erase a run
             if (!b.empty()) {
                 const size_t at = pick(b.size());
-                b.erase(b.begin() + long(at), b.begin() + long(at + std::min<size_t>(b.size() - at, 1 + rng() % 16)));
+                b.erase(b.begin() + long(at),
+                        b.begin() + long(at + std::min<size_t>(b.size() - at, 1 + rng() % 16)));
             }
             break;
         case 4: // truncate
