@@ -5,6 +5,7 @@
 #include "catalogreader.h"
 #include "runchunkloader.h"
 
+#include "core/cardnumbers.h"
 #include "storage/queries/explainqueries.h"
 
 #include <QJsonArray>
@@ -101,7 +102,8 @@ bool DayExplainer::explain(QSqlDatabase& db, int division, const QString& card, 
     if (!loader.next(db, QString(), chunk, error))
         return false;
     if (chunk.employees.empty()) {
-        error = QStringLiteral("No hay un empleado con la tarjeta %1 en la división actual.").arg(card);
+        error = QStringLiteral("No hay un empleado con la tarjeta %1 en la división actual.")
+                    .arg(core::FormatCardNumber(card, m_settings));
         return false;
     }
     if (!chunk.readErrors[0].isEmpty()) {
@@ -118,6 +120,7 @@ bool DayExplainer::explain(QSqlDatabase& db, int division, const QString& card, 
     MessageLog log(MessageLog::Display{false, false, false, false});
     DayRecord record;
     traceDay(AnalysisRun::analysisSettingsOf(m_settings), in, record, log, out.trace);
+    out.trace.shownCard = core::FormatCardNumber(card, m_settings);
 
     QSqlRecord stored;
     if (!storage::queries::procesoRow(db, card, date, stored, out.hasStoredRow, error))

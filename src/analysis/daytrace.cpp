@@ -246,7 +246,8 @@ QStringList explanationLines(const DayTrace& t)
 {
     QStringList out;
     out << QStringLiteral("Empleado %1, %2 %3")
-               .arg(t.card, t.result.DayName.isEmpty() ? QString() : t.result.DayName,
+               .arg(t.shownCard.isEmpty() ? t.card : t.shownCard,
+                    t.result.DayName.isEmpty() ? QString() : t.result.DayName,
                     t.date.toString(QStringLiteral("dd/MM/yyyy")));
     bool punchesShown = false;
     TracePhase last = TracePhase::Result;

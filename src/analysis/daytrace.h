@@ -76,6 +76,7 @@ public:
     void discardEvent(int index, const QString& reason);
 
     QString card;
+    QString shownCard; // the card as the user sees it (the settings' digits); empty: card
     QDate date;
     QString scheduleName; // empty without a schedule
     int scheduleId = 0;

@@ -371,8 +371,7 @@ private slots:
         QSqlDatabase db = storage::Database::connection();
         QVERIFY(!DayExplainer(f.settings)
                      .explain(db, f.demo.divisionId(), storage::Dialect::cardKey(987654), mon, x, error));
-        QCOMPARE(error,
-                 QStringLiteral("No hay un empleado con la tarjeta 000000000987654 en la división actual."));
+        QCOMPARE(error, QStringLiteral("No hay un empleado con la tarjeta 987654 en la división actual."));
     }
 };
 

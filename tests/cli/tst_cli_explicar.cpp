@@ -66,6 +66,8 @@ private slots:
         const marcora::test::CliRun r =
             cli(m_dir, {"explicar", "--tarjeta", "1001", "--fecha", "04/03/2024"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
+        // The card as the user knows it, in the settings' digits.
+        QVERIFY2(r.out.startsWith(QStringLiteral("Empleado 01001, ")), qPrintable(r.out));
         QVERIFY2(r.out.contains(QStringLiteral("Horario:\n  Horario ")), qPrintable(r.out));
         QVERIFY(r.out.contains(QStringLiteral("Eventos de reloj:")));
         QVERIFY(r.out.contains(QStringLiteral("Horas autorizadas:")));
@@ -134,7 +136,7 @@ private slots:
             << "Indique --tarjeta como el número de tarjeta del empleado.";
         QTest::newRow("unknown card")
             << QStringList{"explicar", "--tarjeta", "4242", "--fecha", "04/03/2024"} << 1
-            << "Error: No hay un empleado con la tarjeta 000000000004242 en la división "
+            << "Error: No hay un empleado con la tarjeta 04242 en la división "
                "actual.";
     }
 

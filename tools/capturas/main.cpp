@@ -19,6 +19,7 @@
 #include "storage/installer.h"
 #include "storage/startup.h"
 #include "ui/analysis/analyzewindow.h"
+#include "ui/analysis/dayexplanationwindow.h"
 #include "ui/catalogs/departmentswindow.h"
 #include "ui/catalogs/divisionswindow.h"
 #include "ui/catalogs/employeedetailwindow.h"
@@ -42,6 +43,7 @@
 #include "ui/import/employeeimportwindow.h"
 #include "ui/import/importwindow.h"
 #include "ui/main/aboutwindow.h"
+#include "ui/main/auditwindow.h"
 #include "ui/main/loginwindow.h"
 #include "ui/main/logowindow.h"
 #include "ui/main/mainwindow.h"
@@ -52,6 +54,7 @@
 #include "ui/reports/cardcanvas.h"
 #include "ui/reports/carddesigner.h"
 #include "ui/reports/cardviewer.h"
+#include "ui/reports/dashboardwindow.h"
 #include "ui/reports/exportprocesswindow.h"
 #include "ui/reports/previewwindow.h"
 #include "ui/reports/reportwizard.h"
@@ -453,6 +456,30 @@ QList<Capture> captures()
              auto preview = std::make_unique<ui::PreviewWindow>(*doc, s.prompter, &s.main);
              preview->resize(1000, 700);
              return preview;
+         }},
+        // After the analysis: the dashboard over the demo week, one day explained, and the trail the
+        // session has left so far.
+        {QStringLiteral("frm_Tablero"),
+         [](Scene& s) {
+             auto w = std::make_unique<ui::DashboardWindow>(s.prompter, &s.main);
+             w->setPeriod(demoWeek().firstDate, demoWeek().lastDate);
+             w->reload();
+             w->resize(1100, 760);
+             return w;
+         }},
+        {QStringLiteral("frm_Explain"),
+         [](Scene& s) {
+             auto w = std::make_unique<ui::DayExplanationWindow>(s.prompter, demo::Showcase::employeeKey(),
+                                                                 QStringLiteral("Laura Martínez Soto"),
+                                                                 QDate(2024, 3, 5), &s.main);
+             w->resize(1000, 720);
+             return w;
+         }},
+        {QStringLiteral("frm_Bitacora"),
+         [](Scene& s) {
+             auto w = std::make_unique<ui::AuditWindow>(s.prompter, &s.main);
+             w->resize(1000, 600);
+             return w;
          }},
         // The export and card pages: payroll export (21), employee export (23), cards (24).
         {QStringLiteral("frm_Report_04"), wizardAt(21, "04")},

@@ -3,6 +3,7 @@
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
 #include "storage/dialect.h"
+#include "ui/widgets/titlelabel.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,6 +28,7 @@ const QString kGeometry = QStringLiteral("AuditWindowGeometry");
 const QString kAllUsers = QStringLiteral("(Todos)");
 const QString kAllTables = QStringLiteral("(Todas)");
 constexpr int kShownColumns = 8; // the before/after texts are shown below, not in the list
+constexpr int kKeyColumn = 6;
 } // namespace
 
 AuditWindow::AuditWindow(core::Prompter& prompter, QWidget* parent) : QWidget(parent), m_prompter(prompter)
@@ -91,7 +93,9 @@ AuditWindow::AuditWindow(core::Prompter& prompter, QWidget* parent) : QWidget(pa
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The key is the one long text of the list; the card and the short columns keep their width.
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_grid->horizontalHeader()->setSectionResizeMode(kKeyColumn, QHeaderView::Stretch);
     m_grid->setWordWrap(false);
     connect(m_grid, &QTableWidget::itemSelectionChanged, this, &AuditWindow::showSelected);
 
@@ -127,6 +131,7 @@ AuditWindow::AuditWindow(core::Prompter& prompter, QWidget* parent) : QWidget(pa
     bottom->addWidget(close);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new TitleLabel(QStringLiteral(" Bitácora"), this));
     layout->addWidget(filters);
     layout->addWidget(split, 1);
     layout->addLayout(bottom);
