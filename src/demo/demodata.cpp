@@ -1,17 +1,22 @@
 #include "demodata.h"
 
-#include "storage/database.h"
 #include "storage/dialect.h"
-#include "storage/pgcopy.h"
+#include "storage/queries/demoqueries.h"
+#include "storage/tables/dep.h"
+#include "storage/tables/emplea.h"
+#include "storage/tables/empresa.h"
+#include "storage/tables/func.h"
+#include "storage/tables/horario.h"
+#include "storage/tables/inhabil.h"
+#include "storage/tables/permiso.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QStringList>
 #include <algorithm>
+#include <iterator>
 #include <random>
-#include <sqlite3.h>
 
 using marcora::storage::Dialect;
+namespace tables = marcora::storage::tables;
 
 namespace marcora::demo {
 
@@ -50,104 +55,73 @@ private:
     std::mt19937 m_rng;
 };
 
-bool exec(QSqlQuery& q, const QString& sql, const QVariantList& values, QString& error)
+// The Horario row of a demo schedule: only the columns its kind uses, the others null.
+tables::HorarioRow horarioRow(const Schedule& s)
 {
-    if (!q.prepare(sql)) {
-        error = q.lastError().text();
-        return false;
+    tables::HorarioRow r;
+    r.emp = s.Emp;
+    r.name = s.Name;
+    r.type = s.Type;
+    const bool working = s.Type >= 1 && s.Type <= 3;
+    if (working && s.Type != 2)
+        r.sMeal = s.SMeal;
+    if (s.Type == 3)
+        r.detRang = true;
+    r.missES = s.MissES;
+    r.missEX = s.MissEX;
+    r.missRE = s.MissRE;
+    r.missHR = s.MissHR;
+    if (s.Type == 1 || s.Type == 3) {
+        r.tol = s.Tol;
+        if (s.SMeal)
+            r.mTol = s.MTol;
     }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        error = q.lastError().text();
-        return false;
+    for (size_t i = 0; working && i < 7; ++i) {
+        const ScheduleDay& d = s.days[i];
+        tables::HorarioDay& to = r.days[i];
+        const auto ifWorking = [&d](bool v) { return d.W ? std::optional<bool>(v) : std::nullopt; };
+        to.w = d.W;
+        to.e = d.E;
+        to.s = d.S;
+        to.ms = d.MS;
+        to.me = d.ME;
+        if (s.Type != 2) {
+            to.hor = ifWorking(d.Hor);
+            to.opc = ifWorking(d.Opc);
+        }
+        if (s.Type == 3) {
+            to.n = ifWorking(d.N);
+            to.nms = ifWorking(d.NMS);
+            to.nme = ifWorking(d.NME);
+            to.mealHor = ifWorking(d.MealHor);
+            to.rb = d.RB;
+            to.re = d.RE;
+            to.rn = d.RN;
+        }
     }
-    return true;
+    if (s.Type == 4) {
+        r.hoFrom = s.HoFrom;
+        r.hoTo = s.HoTo;
+        r.extraMeal = s.ExtraMeal;
+        r.extraAnt = s.ExtraAnt;
+        r.extraDesp = s.ExtraDesp;
+        r.extraFest = s.ExtraFest;
+        r.extraMin = s.ExtraMin;
+        r.extraMax = s.ExtraMax;
+    }
+    return r;
 }
 
-bool insertReturningId(QSqlDatabase& db, const QString& sql, const QVariantList& values, int& id,
-                       QString& error)
+bool insertSchedule(QSqlDatabase& db, const Schedule& s, int& id, QString& error)
 {
-    QSqlQuery q(db);
-    if (!exec(q, sql + QStringLiteral(" RETURNING ID"), values, error))
+    tables::HorarioRow row = horarioRow(s);
+    if (!tables::insertHorario(db, row, error))
         return false;
-    if (!q.next()) {
-        error = QStringLiteral("La base de datos no devolvió la clave del registro nuevo.");
-        return false;
-    }
-    id = q.value(0).toInt();
+    id = row.id;
     return true;
 }
 
 } // namespace
-
-bool insertSchedule(QSqlDatabase& db, const Schedule& s, int& id, QString& error)
-{
-    QStringList cols;
-    QVariantList vals;
-    const auto put = [&](const QString& c, const QVariant& v) {
-        cols << c;
-        vals << v;
-    };
-    const auto optInt = [](std::optional<int> v) { return v ? QVariant(*v) : QVariant(); };
-    put(QStringLiteral("Emp"), s.Emp);
-    put(QStringLiteral("Name"), s.Name);
-    put(QStringLiteral("Type"), s.Type);
-    const bool working = s.Type >= 1 && s.Type <= 3;
-    put(QStringLiteral("SMeal"), working && s.Type != 2 ? QVariant(s.SMeal) : QVariant());
-    put(QStringLiteral("DetRang"), s.Type == 3 ? QVariant(true) : QVariant());
-    put(QStringLiteral("MissES"), optInt(s.MissES));
-    put(QStringLiteral("MissEX"), optInt(s.MissEX));
-    put(QStringLiteral("MissRE"), optInt(s.MissRE));
-    put(QStringLiteral("MissHR"), optInt(s.MissHR));
-    const bool tolerances = s.Type == 1 || s.Type == 3;
-    put(QStringLiteral("Tol"), tolerances ? Dialect::time(s.Tol) : QVariant());
-    put(QStringLiteral("MTol"), tolerances && s.SMeal ? Dialect::time(s.MTol) : QVariant());
-    for (int i = 0; i < 7; ++i) {
-        const QString p = dayPrefix(i);
-        const ScheduleDay& d = s.days[size_t(i)];
-        if (!working)
-            continue;
-        put(p + QStringLiteral("W"), d.W);
-        put(p + QStringLiteral("E"), Dialect::time(d.E));
-        put(p + QStringLiteral("S"), Dialect::time(d.S));
-        put(p + QStringLiteral("MS"), Dialect::time(d.MS));
-        put(p + QStringLiteral("ME"), Dialect::time(d.ME));
-        if (s.Type != 2) {
-            put(p + QStringLiteral("Hor"), d.W ? QVariant(d.Hor) : QVariant());
-            put(p + QStringLiteral("Opc"), d.W ? QVariant(d.Opc) : QVariant());
-        }
-        if (s.Type == 3) {
-            put(p + QStringLiteral("N"), d.W ? QVariant(d.N) : QVariant());
-            put(p + QStringLiteral("NMS"), d.W ? QVariant(d.NMS) : QVariant());
-            put(p + QStringLiteral("NME"), d.W ? QVariant(d.NME) : QVariant());
-            put(p + QStringLiteral("MealHor"), d.W ? QVariant(d.MealHor) : QVariant());
-            put(p + QStringLiteral("RB"), Dialect::time(d.RB));
-            put(p + QStringLiteral("RE"), Dialect::time(d.RE));
-            put(p + QStringLiteral("RN"), d.RN);
-        }
-    }
-    if (s.Type == 4) {
-        put(QStringLiteral("HoFrom"), Dialect::date(s.HoFrom));
-        put(QStringLiteral("HoTo"), Dialect::date(s.HoTo));
-        put(QStringLiteral("ExtraMeal"), s.ExtraMeal);
-        put(QStringLiteral("ExtraAnt"), s.ExtraAnt);
-        put(QStringLiteral("ExtraDesp"), s.ExtraDesp);
-        put(QStringLiteral("ExtraFest"), s.ExtraFest);
-        put(QStringLiteral("ExtraMin"), Dialect::time(s.ExtraMin));
-        put(QStringLiteral("ExtraMax"), Dialect::time(s.ExtraMax));
-    }
-    const Dialect dialect = Dialect::of(db);
-    QStringList names;
-    for (const QString& c : cols)
-        names << dialect.id(c);
-    return insertReturningId(
-        db,
-        QStringLiteral("INSERT INTO Horario (%1) VALUES (%2)")
-            .arg(names.join(QStringLiteral(", ")),
-                 QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-        vals, id, error);
-}
 
 DemoData::DemoData(const Options& options) : m_opt(options)
 {
@@ -169,19 +143,33 @@ QString DemoData::cardKey(qint64 card)
     return Dialect::cardKey(card);
 }
 
-Schedule DemoData::officeSchedule() const
+Schedule DemoData::schedule(const char* name, int type) const
 {
     Schedule s;
     s.Emp = m_division;
-    s.Name = QStringLiteral("Oficina");
-    s.Type = 1;
+    s.Name = QString::fromUtf8(name);
+    s.Type = type;
+    return s;
+}
+
+// A schedule with fixed times and a meal break: ten minutes' tolerance and the demo's rules for
+// missing punches, which differ only in `missingExit` (MissEX).
+Schedule DemoData::mealSchedule(const char* name, int type, int mealTolerance, int missingExit) const
+{
+    Schedule s = schedule(name, type);
     s.SMeal = true;
     s.Tol = 10 * kMin;
-    s.MTol = 10 * kMin;
+    s.MTol = mealTolerance;
     s.MissES = 1;
-    s.MissEX = 4;
+    s.MissEX = missingExit;
     s.MissRE = 1;
     s.MissHR = 1;
+    return s;
+}
+
+Schedule DemoData::officeSchedule() const
+{
+    Schedule s = mealSchedule("Oficina", 1, 10 * kMin, 4);
     for (int i = 0; i < 4; ++i) { // Monday to Thursday
         ScheduleDay& d = s.days[size_t(i)];
         d.W = true;
@@ -204,10 +192,7 @@ Schedule DemoData::officeSchedule() const
 
 Schedule DemoData::hourlySchedule() const
 {
-    Schedule s;
-    s.Emp = m_division;
-    s.Name = QStringLiteral("Por Hora");
-    s.Type = 2;
+    Schedule s = schedule("Por Hora", 2);
     s.MissHR = 1;
     for (int i = 0; i < 6; ++i) {
         s.days[size_t(i)].W = true;
@@ -218,17 +203,7 @@ Schedule DemoData::hourlySchedule() const
 
 Schedule DemoData::nightSchedule() const
 {
-    Schedule s;
-    s.Emp = m_division;
-    s.Name = QStringLiteral("Nocturno");
-    s.Type = 3;
-    s.SMeal = true;
-    s.Tol = 10 * kMin;
-    s.MTol = 5 * kMin;
-    s.MissES = 1;
-    s.MissEX = 5;
-    s.MissRE = 1;
-    s.MissHR = 1;
+    Schedule s = mealSchedule("Nocturno", 3, 5 * kMin, 5);
     for (int i = 0; i < 7; ++i) {
         ScheduleDay& d = s.days[size_t(i)];
         d.RB = hm(19, 0);
@@ -248,10 +223,7 @@ Schedule DemoData::nightSchedule() const
 
 Schedule DemoData::overtimeWindow() const
 {
-    Schedule s;
-    s.Emp = m_division;
-    s.Name = QStringLiteral("Tiempo Extra Demo");
-    s.Type = 4;
+    Schedule s = schedule("Tiempo Extra Demo", 4);
     s.HoFrom = m_opt.from;
     s.HoTo = lastDate();
     s.ExtraDesp = true;
@@ -274,36 +246,25 @@ std::vector<std::pair<QDate, bool>> DemoData::holidays() const
 std::vector<DemoData::DemoPermit> DemoData::permitsOf(int i) const
 {
     std::vector<DemoPermit> out;
-    const auto add = [&](int type, int fromOffset, int toOffset, const char* name) {
-        if (toOffset >= m_opt.days)
-            return;
-        out.push_back(
-            {type, m_opt.from.addDays(fromOffset), m_opt.from.addDays(toOffset), QString::fromUtf8(name)});
-    };
-    switch ((i * 7 + 3) % 16) {
-    case 0:
-        add(7, 9, 13, "Vacaciones de primavera");
-        break;
-    case 1:
-        add(5, 4, 6, "Incapacidad por enfermedad");
-        break;
-    case 2:
-        add(4, 17, 17, "Trámite personal");
-        break;
-    case 3:
-        add(3, 22, 22, "Permiso sin goce");
-        break;
-    case 4:
-        add(6, 8, 8, "Salida a clínica");
-        break;
-    case 5:
-        add(1, 2, 2, "Entrada tarde autorizada");
-        break;
-    case 6:
-        add(2, 11, 11, "Salida temprano autorizada");
-        break;
-    default:
-        break;
+    // One employee in sixteen has each kind of permit; the rest have none.
+    const struct
+    {
+        int type;
+        int fromOffset;
+        int toOffset;
+        const char* name;
+    } plans[] = {{7, 9, 13, "Vacaciones de primavera"},
+                 {5, 4, 6, "Incapacidad por enfermedad"},
+                 {4, 17, 17, "Trámite personal"},
+                 {3, 22, 22, "Permiso sin goce"},
+                 {6, 8, 8, "Salida a clínica"},
+                 {1, 2, 2, "Entrada tarde autorizada"},
+                 {2, 11, 11, "Salida temprano autorizada"}};
+    const size_t plan = size_t((i * 7 + 3) % 16);
+    if (plan < std::size(plans) && plans[plan].toOffset < m_opt.days) {
+        const auto& p = plans[plan];
+        out.push_back({p.type, m_opt.from.addDays(p.fromOffset), m_opt.from.addDays(p.toOffset),
+                       QString::fromUtf8(p.name)});
     }
     return out;
 }
@@ -313,25 +274,14 @@ bool DemoData::removeExisting(QSqlDatabase& db, QString& error, bool* found)
     if (found)
         *found = false;
     QList<int> ids;
-    {
-        QSqlQuery q(db);
-        if (!exec(q, QStringLiteral("SELECT ID FROM Empresa WHERE UPPER(Name) = ?"), {QStringLiteral("DEMO")},
-                  error))
+    if (!tables::findEmpresasNamed(db, QStringLiteral("DEMO"), ids, error))
+        return false;
+    for (const int id : std::as_const(ids)) {
+        tables::EmpleaSelection everyone;
+        everyone.division = id;
+        if (!tables::deleteEmpleadosAndRecords(db, everyone, error) ||
+            !tables::deleteEmpresaAndCatalogs(db, id, error))
             return false;
-        while (q.next())
-            ids << q.value(0).toInt();
-    }
-    for (const int id : ids) {
-        QSqlQuery q(db);
-        for (const char* sql : {"DELETE FROM Event WHERE ID IN (SELECT ID FROM Emplea WHERE Emp = ?)",
-                                "DELETE FROM Permiso WHERE ID IN (SELECT ID FROM Emplea WHERE Emp = ?)",
-                                "DELETE FROM Proceso WHERE ID IN (SELECT ID FROM Emplea WHERE Emp = ?)",
-                                "DELETE FROM Emplea WHERE Emp = ?", "DELETE FROM Horario WHERE Emp = ?",
-                                "DELETE FROM Inhabil WHERE Emp = ?", "DELETE FROM Dep WHERE Emp = ?",
-                                "DELETE FROM Empresa WHERE ID = ?"}) {
-            if (!exec(q, QString::fromLatin1(sql), {id}, error))
-                return false;
-        }
         if (found)
             *found = true;
     }
@@ -340,16 +290,12 @@ bool DemoData::removeExisting(QSqlDatabase& db, QString& error, bool* found)
 
 bool DemoData::createCatalogs(QSqlDatabase& db, QString& error, bool ownTransaction)
 {
-    const Dialect d = Dialect::of(db);
-    {
-        QSqlQuery q(db);
-        if (!exec(q, QStringLiteral("SELECT ID FROM Empresa WHERE UPPER(Name) = ?"), {QStringLiteral("DEMO")},
-                  error))
-            return false;
-        if (q.next()) {
-            error = QStringLiteral("Ya existe una división llamada Demo.");
-            return false;
-        }
+    QList<int> existing;
+    if (!tables::findEmpresasNamed(db, QStringLiteral("DEMO"), existing, error))
+        return false;
+    if (!existing.isEmpty()) {
+        error = QStringLiteral("Ya existe una división llamada Demo.");
+        return false;
     }
     if (ownTransaction && !db.transaction()) {
         error = db.lastError().text();
@@ -360,19 +306,19 @@ bool DemoData::createCatalogs(QSqlDatabase& db, QString& error, bool ownTransact
             db.rollback();
         return false;
     };
-    if (!insertReturningId(db,
-                           QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES (?, ?, ?)")
-                               .arg(d.id(QStringLiteral("Desc"))),
-                           {QStringLiteral("Demo"), QStringLiteral("División de demostración"),
-                            QStringLiteral("Datos generados para probar el análisis")},
-                           m_division, error))
+    tables::EmpresaRow division{0, QStringLiteral("Demo"), QStringLiteral("División de demostración"),
+                                QStringLiteral("Datos generados para probar el análisis")};
+    if (!tables::saveEmpresa(db, division, error))
         return fail();
+    m_division = division.id;
 
     int deps[4] = {};
-    for (int i = 0; i < 4; ++i)
-        if (!insertReturningId(db, QStringLiteral("INSERT INTO Dep (Emp, Name) VALUES (?, ?)"),
-                               {m_division, QString::fromUtf8(kDepartments[i])}, deps[i], error))
+    for (int i = 0; i < 4; ++i) {
+        tables::DepRow dep{0, m_division, QString::fromUtf8(kDepartments[i])};
+        if (!tables::saveDep(db, dep, error))
             return fail();
+        deps[i] = dep.id;
+    }
 
     int office = 0, hourly = 0, night = 0, window = 0;
     if (!insertSchedule(db, officeSchedule(), office, error) ||
@@ -381,96 +327,72 @@ bool DemoData::createCatalogs(QSqlDatabase& db, QString& error, bool ownTransact
         !insertSchedule(db, overtimeWindow(), window, error))
         return fail();
 
-    QSqlQuery q(db);
     for (const auto& [date, obligatory] : holidays()) {
-        if (!exec(q,
-                  QStringLiteral(
-                      "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (?, ?, ?, ?, ?)"),
-                  {m_division, date.day(), date.month(),
-                   obligatory ? QStringLiteral("Día de la Demo") : QStringLiteral("Puente de la Demo"),
-                   obligatory},
-                  error))
+        const tables::InhabilRow day{
+            m_division, date.day(), date.month(),
+            obligatory ? QStringLiteral("Día de la Demo") : QStringLiteral("Puente de la Demo"), obligatory};
+        if (!tables::insertInhabil(db, day, error))
             return fail();
     }
     const char* const functions[] = {"Comisión", "Comida", "Asunto personal", "Médico"};
     for (int f = 0; f < 4; ++f) {
-        if (!exec(q, QStringLiteral("INSERT INTO Func (FnNum, FnDesc) VALUES (?, ?) ON CONFLICT DO NOTHING"),
-                  {f + 2, QString::fromUtf8(functions[f])}, error))
+        if (!tables::addFuncIfMissing(db, {f + 2, QString::fromUtf8(functions[f])}, error))
             return fail();
     }
 
-    QSqlQuery emp(db);
-    if (!emp.prepare(QStringLiteral(
-                         "INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1, Normal, Extra, PrivEnt, "
-                         "PrivSal, PrivCheck, PrivRepon, DepID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                         "?, ?)")
-                         .arg(d.id(QStringLiteral("Full"))))) {
-        error = emp.lastError().text();
+    tables::RowInserter<tables::EmpleaRow> employees(db, tables::emplea());
+    tables::RowInserter<tables::PermisoRow> permits(db, tables::permiso());
+    if (!employees.prepare(error) || !permits.prepare(error))
         return fail();
-    }
-    QSqlQuery perm(db);
-    if (!perm.prepare(
-            QStringLiteral("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name, Autoriza, Ref) VALUES (?, ?, "
-                           "?, ?, ?, ?, ?)"))) {
-        error = perm.lastError().text();
-        return fail();
-    }
     for (const DemoEmployee& e : m_employees) {
         const int i = e.index;
-        const QString name = QString::fromUtf8(kNames[i % 16]);
-        const QString pat = QString::fromUtf8(kSurnames[(i / 16) % 20]);
-        const QString mat = QString::fromUtf8(kSurnames[(i * 7 + 3) % 20]);
+        tables::EmpleaRow row;
+        row.id = cardKey(e.card);
+        row.emp = m_division;
+        row.id2 = QString::number(50000 + i);
+        row.name = QString::fromUtf8(kNames[i % 16]);
+        row.pat = QString::fromUtf8(kSurnames[(i / 16) % 20]);
+        row.mat = QString::fromUtf8(kSurnames[(i * 7 + 3) % 20]);
+        row.full = row.name + QLatin1Char(' ') + row.pat + QLatin1Char(' ') + row.mat;
         int dep = 0;
         switch (e.kind) {
         case Kind::Office:
+            row.normal = office;
             dep = deps[i % 3 == 0 ? 0 : 1];
             break;
         case Kind::Hourly:
+            row.normal = hourly;
             dep = deps[2];
             break;
         case Kind::Night:
+            row.normal = night;
             dep = deps[3];
             break;
         }
-        const int normal = e.kind == Kind::Office ? office : (e.kind == Kind::Hourly ? hourly : night);
-        const QVariantList values = {cardKey(e.card),
-                                     m_division,
-                                     QString::number(50000 + i),
-                                     name,
-                                     pat,
-                                     mat,
-                                     name + QLatin1Char(' ') + pat + QLatin1Char(' ') + mat,
-                                     normal,
-                                     i % 3 == 0 ? QVariant(window) : QVariant(),
-                                     i % 25 == 3,
-                                     i % 40 == 7,
-                                     i % 50 == 11,
-                                     i % 30 == 5,
-                                     i % 20 == 19 ? QVariant() : QVariant(dep)};
-        for (int v = 0; v < values.size(); ++v)
-            emp.bindValue(v, values[v]);
-        if (!emp.exec()) {
-            error = emp.lastError().text();
+        if (i % 3 == 0)
+            row.extra = window;
+        row.privEnt = i % 25 == 3;
+        row.privSal = i % 40 == 7;
+        row.privCheck = i % 50 == 11;
+        row.privRepon = i % 30 == 5;
+        if (i % 20 != 19)
+            row.depId = dep;
+        if (!employees.insert(row, error))
             return fail();
-        }
         for (const DemoPermit& p : permitsOf(i)) {
-            const QVariantList pv = {cardKey(e.card),
-                                     p.type,
-                                     Dialect::date(p.from),
-                                     Dialect::date(p.to),
-                                     p.name,
-                                     QStringLiteral("Supervisor"),
-                                     QStringLiteral("DEMO-%1").arg(i)};
-            for (int v = 0; v < pv.size(); ++v)
-                perm.bindValue(v, pv[v]);
-            if (!perm.exec()) {
-                error = perm.lastError().text();
+            const tables::PermisoRow permit{row.id,
+                                            p.type,
+                                            p.from,
+                                            p.to,
+                                            p.name,
+                                            QStringLiteral("Supervisor"),
+                                            QStringLiteral("DEMO-%1").arg(i)};
+            if (!permits.insert(permit, error))
                 return fail();
-            }
         }
     }
-    emp.finish();
-    perm.finish();
+    employees.finish();
+    permits.finish();
     if (ownTransaction && !db.commit()) {
         error = db.lastError().text();
         return fail();
@@ -490,6 +412,14 @@ std::vector<DemoData::DemoPunch> DemoData::punchesOf(int index) const
     const auto add = [&](const QDate& date, int t, int function = 0) {
         // Times past midnight belong to the next calendar day.
         out.push_back({e.card, date.addDays(t / kDay), t % kDay, function});
+    };
+    // Out on an errand and back, both punched with the same function key: out `away` plus up to
+    // `awaySpread` minutes, back `least` to `least + spread` minutes later.
+    const auto errand = [&](const QDate& date, int away, int awaySpread, int least, int spread) {
+        const int f = 2 + dice.range(0, 3);
+        const int out = away + dice.range(0, awaySpread) * kMin;
+        add(date, out, f);
+        add(date, out + (least + dice.range(0, spread)) * kMin, f);
     };
 
     for (int offset = 0; offset < m_opt.days; ++offset) {
@@ -560,18 +490,10 @@ std::vector<DemoData::DemoPunch> DemoData::punchesOf(int index) const
                 add(date, in);
             if (dice.chance(15))
                 add(date, in + kMin); // double swipe
-            if (dice.chance(60)) {    // out on an errand and back, punched with a function key
-                const int f = 2 + dice.range(0, 3);
-                const int away = hm(10, 30) + dice.range(0, 60) * kMin;
-                add(date, away, f);
-                add(date, away + (15 + dice.range(0, 30)) * kMin, f);
-            }
-            if (dice.chance(50)) { // an afternoon errand, punched with a function key
-                const int f = 2 + dice.range(0, 3);
-                const int away = hm(16, 0) + dice.range(0, 45) * kMin;
-                add(date, away, f);
-                add(date, away + (10 + dice.range(0, 20)) * kMin, f);
-            }
+            if (dice.chance(60))      // a morning errand
+                errand(date, hm(10, 30), 60, 15, 30);
+            if (dice.chance(50)) // an afternoon errand
+                errand(date, hm(16, 0), 45, 10, 20);
             if (!forgotMeal) {
                 const int mealOut = hm(13, 55) + dice.range(0, 10) * kMin;
                 int mealIn = hm(14, 55) + dice.range(0, 13) * kMin;
@@ -599,12 +521,8 @@ std::vector<DemoData::DemoPunch> DemoData::punchesOf(int index) const
             if (dice.chance(4))
                 break;
             int t = hm(7, 0) + dice.range(0, 120) * kMin;
-            if (dice.chance(60)) {
-                const int f = 2 + dice.range(0, 3);
-                const int away = t + hm(1, 0) + dice.range(0, 30) * kMin;
-                add(date, away, f);
-                add(date, away + (10 + dice.range(0, 20)) * kMin, f);
-            }
+            if (dice.chance(60))
+                errand(date, t + hm(1, 0), 30, 10, 20);
             const int pairs = dice.chance(60) ? 2 : 1;
             for (int p = 0; p < pairs; ++p) {
                 add(date, t);
@@ -625,12 +543,8 @@ std::vector<DemoData::DemoPunch> DemoData::punchesOf(int index) const
             add(date, in);
             if (dice.chance(10))
                 add(date, in + kMin); // double swipe
-            if (dice.chance(60)) {
-                const int f = 2 + dice.range(0, 3);
-                const int away = hm(23, 30) + dice.range(0, 40) * kMin;
-                add(date, away, f);
-                add(date, away + (10 + dice.range(0, 15)) * kMin, f);
-            }
+            if (dice.chance(60))
+                errand(date, hm(23, 30), 40, 10, 15);
             if (dice.chance(4)) // wandering in and out: more punches than needed
                 add(date, in + hm(1, 0) + dice.range(0, 30) * kMin);
             if (!dice.chance(8)) {
@@ -668,161 +582,20 @@ void DemoData::generatePunches(const std::function<void(const DemoPunch&)>& sink
 
 bool DemoData::insertPunches(QSqlDatabase& db, QString& error, qint64* inserted) const
 {
-    const QString sql = QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES "
-                                       "(?, ?, ?, 1, ?) ON CONFLICT DO NOTHING");
-    qint64 count = 0;
-    constexpr int kBatch = 20000;
-    if (sqlite3* h = storage::Database::sqliteHandle(db)) {
-        sqlite3_stmt* st = nullptr;
-        const QByteArray s = sql.toUtf8();
-        if (sqlite3_prepare_v2(h, s.constData(), int(s.size()), &st, nullptr) != SQLITE_OK) {
-            error = QString::fromUtf8(sqlite3_errmsg(h));
-            return false;
-        }
-        bool ok = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        int inBatch = 0;
-        for (const DemoEmployee& e : m_employees) {
-            if (!ok)
-                break;
-            const QByteArray card = cardKey(e.card).toLatin1();
-            for (const DemoPunch& p : punchesOf(e.index)) {
-                char date[16];
-                char time[16];
-                const int dl = std::snprintf(date, sizeof date, "%04d-%02d-%02d", p.date.year(),
-                                             p.date.month(), p.date.day());
-                const int tl = std::snprintf(time, sizeof time, "%02d:%02d:%02d", p.time / 3600,
-                                             (p.time / 60) % 60, p.time % 60);
-                sqlite3_bind_text(st, 1, card.constData(), int(card.size()), SQLITE_STATIC);
-                sqlite3_bind_text(st, 2, date, dl, SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 3, time, tl, SQLITE_TRANSIENT);
-                if (p.function > 1)
-                    sqlite3_bind_int(st, 4, p.function);
-                else
-                    sqlite3_bind_null(st, 4);
-                if (sqlite3_step(st) != SQLITE_DONE) {
-                    ok = false;
-                    break;
-                }
-                sqlite3_reset(st);
-                ++count;
-                if (++inBatch >= kBatch) {
-                    inBatch = 0;
-                    ok = sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK &&
-                         sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-                    if (!ok)
-                        break;
-                }
-            }
-        }
-        if (ok)
-            ok = sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok) {
-            error = QString::fromUtf8(sqlite3_errmsg(h));
-            sqlite3_reset(st);
-            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        sqlite3_finalize(st);
-        if (inserted)
-            *inserted = count;
-        return ok;
-    }
-
-    if (storage::Database::postgresHandle(db)) {
-        // Streamed by COPY and moved with one statement: a demo of a large division loads in
-        // seconds instead of minutes.
-        storage::PgCopy pg(db);
-        if (!db.transaction()) {
-            error = db.lastError().text();
-            return false;
-        }
-        bool ok = pg.exec("CREATE TEMPORARY TABLE marcora_demo_in (ID varchar(15), EvDate date, EvTime time, "
-                          "EvFunction integer) ON COMMIT DROP",
-                          error) &&
-                  pg.begin("COPY marcora_demo_in FROM STDIN", error);
-        char buf[32];
-        for (const DemoEmployee& e : m_employees) {
-            if (!ok)
-                break;
-            const QByteArray card = cardKey(e.card).toLatin1();
-            for (const DemoPunch& p : punchesOf(e.index)) {
-                QByteArray& b = pg.buffer();
-                b.append(card).append('\t');
-                b.append(buf, std::snprintf(buf, sizeof buf, "%04d-%02d-%02d\t%02d:%02d:%02d\t",
-                                            p.date.year(), p.date.month(), p.date.day(), p.time / 3600,
-                                            (p.time / 60) % 60, p.time % 60));
-                if (p.function > 1)
-                    b.append(QByteArray::number(p.function));
-                else
-                    storage::PgCopy::appendNull(b);
-                b.append('\n');
-                ++count;
-                if (!pg.sendIfFull(error)) {
-                    ok = false;
-                    break;
-                }
-            }
-        }
-        ok = ok && pg.end(error) &&
-             pg.exec(
-                 "INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) SELECT ID, EvDate, EvTime, 1, "
-                 "EvFunction FROM marcora_demo_in ORDER BY ID, EvDate, EvTime ON CONFLICT DO NOTHING",
-                 error);
-        if (!ok) {
-            pg.abandon();
-            db.rollback();
-            return false;
-        }
-        if (!db.commit()) {
-            error = db.lastError().text();
-            db.rollback();
-            return false;
-        }
-        if (inserted)
-            *inserted = count;
-        return true;
-    }
-
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        error = q.lastError().text();
+    storage::queries::ArchivePunchWriter writer(db);
+    if (!writer.begin(error))
         return false;
-    }
-    if (!db.transaction()) {
-        error = db.lastError().text();
-        return false;
-    }
-    int inBatch = 0;
     for (const DemoEmployee& e : m_employees) {
-        const QString card = cardKey(e.card);
+        const QByteArray card = cardKey(e.card).toLatin1();
         for (const DemoPunch& p : punchesOf(e.index)) {
-            q.bindValue(0, card);
-            q.bindValue(1, Dialect::date(p.date));
-            q.bindValue(2, Dialect::time(p.time));
-            q.bindValue(3, p.function > 1 ? QVariant(p.function) : QVariant());
-            if (!q.exec()) {
-                error = q.lastError().text();
-                db.rollback();
+            if (!writer.add(card, p.date, p.time, p.function, error))
                 return false;
-            }
-            ++count;
-            if (++inBatch >= kBatch) {
-                inBatch = 0;
-                if (!db.commit() || !db.transaction()) {
-                    error = db.lastError().text();
-                    db.rollback();
-                    return false;
-                }
-            }
         }
     }
-    q.finish();
-    if (!db.commit()) {
-        error = db.lastError().text();
-        db.rollback();
+    if (!writer.finish(error))
         return false;
-    }
     if (inserted)
-        *inserted = count;
+        *inserted = writer.count();
     return true;
 }
 

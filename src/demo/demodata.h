@@ -92,12 +92,13 @@ public:
     std::vector<std::pair<QDate, bool>> holidays() const;
 
 private:
+    // A schedule of the demo division with its name and type (1 to 3 working, 4 overtime).
+    analysis::Schedule schedule(const char* name, int type) const;
+    analysis::Schedule mealSchedule(const char* name, int type, int mealTolerance, int missingExit) const;
+
     Options m_opt;
     std::vector<DemoEmployee> m_employees;
     int m_division = 0;
 };
-
-// Writes a schedule row (any kind) with every column of the record; gives back its new ID.
-bool insertSchedule(QSqlDatabase& db, const analysis::Schedule& schedule, int& id, QString& error);
 
 } // namespace marcora::demo

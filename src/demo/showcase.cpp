@@ -1,28 +1,118 @@
 #include "showcase.h"
 
+#include "storage/dbaccess.h"
 #include "storage/dialect.h"
 #include "storage/passwordhash.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariantList>
+#include "storage/tables/dep.h"
+#include "storage/tables/emplea.h"
+#include "storage/tables/empresa.h"
+#include "storage/tables/event.h"
+#include "storage/tables/func.h"
+#include "storage/tables/horario.h"
+#include "storage/tables/inhabil.h"
+#include "storage/tables/permiso.h"
+#include "storage/tables/users.h"
 
 namespace marcora::demo {
 
+namespace tables = storage::tables;
+
 namespace {
 
-bool run(QSqlDatabase& db, const QString& sql, const QVariantList& values, QString& error)
+constexpr int kHour = 3600;
+
+// The rows, in an order where each finds the keys it names already written.
+bool writeRows(QSqlDatabase& db, const QString& hash, QString& error)
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        error = q.lastError().text();
+    tables::EmpresaRow head{0, QStringLiteral("Matriz"), QStringLiteral("Industrias del Norte, S.A. de C.V."),
+                            QStringLiteral("Planta 1")};
+    tables::EmpresaRow south{0, QStringLiteral("Sucursal Sur"), QStringLiteral("Distribuidora del Sur"), {}};
+    if (!tables::saveEmpresa(db, head, error) || !tables::saveEmpresa(db, south, error))
         return false;
+    int firstDep = 0;
+    for (const char* name : {"Administración", "Almacén", "Producción", "Ventas"}) {
+        tables::DepRow dep{0, head.id, QString::fromUtf8(name)};
+        if (!tables::saveDep(db, dep, error))
+            return false;
+        if (!firstDep)
+            firstDep = dep.id;
     }
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec()) {
-        error = q.lastError().text();
+    const struct
+    {
+        const char* name;
+        const char* full;
+        int level;
+    } users[] = {{"admin", "Administrador del Sistema", 5},
+                 {"ana", "Ana López Treviño", 1},
+                 {"beto", "Roberto Garza", 2},
+                 {"carmen", "Carmen Ruiz", 3},
+                 {"diego", "Diego Salinas", 4}};
+    for (const auto& u : users) {
+        if (!tables::insertUser(db, {QString::fromLatin1(u.name), hash, QString::fromUtf8(u.full), u.level},
+                                error))
+            return false;
+    }
+    for (const tables::FuncRow& f : {tables::FuncRow{2, QStringLiteral("Comida")},
+                                     tables::FuncRow{3, QStringLiteral("Salida a comisión")}}) {
+        if (!tables::insertRow(db, tables::func(), f, error))
+            return false;
+    }
+    // Monday and Tuesday from eight to five.
+    tables::HorarioRow day;
+    day.emp = head.id;
+    day.name = QStringLiteral("Diurno");
+    day.type = 1;
+    for (size_t i = 0; i < 2; ++i) {
+        day.days[i].e = 8 * kHour;
+        day.days[i].s = 17 * kHour;
+        day.days[i].w = true;
+    }
+    if (!tables::insertHorario(db, day, error))
         return false;
+
+    const QString card = Showcase::employeeKey();
+    tables::EmpleaRow employee;
+    employee.id = card;
+    employee.emp = head.id;
+    employee.id2 = QString::number(Showcase::kEmployeeCard);
+    employee.name = QStringLiteral("Laura");
+    employee.pat = QStringLiteral("Martínez");
+    employee.mat = QStringLiteral("Soto");
+    employee.full = QStringLiteral("Laura Martínez Soto");
+    employee.normal = day.id;
+    employee.depId = firstDep;
+    // The columns a new employee has filled in; the rest stay empty.
+    const QStringList columns{QStringLiteral("ID"),   QStringLiteral("Emp"),    QStringLiteral("ID2"),
+                              QStringLiteral("Name"), QStringLiteral("Pat"),    QStringLiteral("Mat"),
+                              QStringLiteral("Full"), QStringLiteral("Normal"), QStringLiteral("DepID")};
+    if (!tables::insertEmpleado(db, employee, columns, error))
+        return false;
+
+    const QDate monday(2024, 3, 4);
+    for (const int time : {7 * kHour + 58 * 60, 17 * kHour + 3 * 60}) {
+        if (!tables::insertEvent(db, {card, monday, time, 1, std::nullopt}, error))
+            return false;
+    }
+    for (const tables::InhabilRow& h :
+         {tables::InhabilRow{head.id, 1, 1, QStringLiteral("Año Nuevo"), true},
+          tables::InhabilRow{head.id, 16, 9, QStringLiteral("Día de la Independencia"), true},
+          tables::InhabilRow{head.id, 24, 12, QStringLiteral("Nochebuena"), false}}) {
+        if (!tables::insertInhabil(db, h, error))
+            return false;
+    }
+    for (const tables::PermisoRow& p :
+         {tables::PermisoRow{card, 7, QDate(2024, 4, 1), QDate(2024, 4, 12),
+                             QStringLiteral("Vacaciones de primavera"), QStringLiteral("Lic. Martínez"),
+                             QStringLiteral("VAC-2024-07")},
+          tables::PermisoRow{card,
+                             1,
+                             QDate(2024, 3, 5),
+                             QDate(2024, 3, 5),
+                             QStringLiteral("Cita médica"),
+                             QStringLiteral("Supervisor"),
+                             {}}}) {
+        if (!tables::insertPermiso(db, p, error))
+            return false;
     }
     return true;
 }
@@ -36,94 +126,17 @@ QString Showcase::employeeKey()
 
 bool Showcase::seed(QSqlDatabase& db, QString& error)
 {
-    const storage::Dialect d = storage::Dialect::of(db);
-    const QString card = employeeKey();
-    const QVariant yes = storage::Dialect::boolean(true);
-    const QVariant no = storage::Dialect::boolean(false);
     const QString hash = storage::PasswordHash::hash(QStringLiteral("demo"));
     if (hash.isEmpty()) {
         error = QStringLiteral("No se pudo calcular la contraseña de los usuarios de demostración.");
         return false;
     }
-
-    struct Row
-    {
-        QString sql;
-        QVariantList values;
-    };
-    QList<Row> rows;
-    const QString division =
-        QStringLiteral("INSERT INTO Empresa (Name, FullName, %1) VALUES (?, ?, ?)").arg(d.id("Desc"));
-    rows << Row{division,
-                {QStringLiteral("Matriz"), QStringLiteral("Industrias del Norte, S.A. de C.V."),
-                 QStringLiteral("Planta 1")}};
-    rows << Row{division,
-                {QStringLiteral("Sucursal Sur"), QStringLiteral("Distribuidora del Sur"), QVariant()}};
-    for (const char* dep : {"Administración", "Almacén", "Producción", "Ventas"})
-        rows << Row{QStringLiteral("INSERT INTO Dep (Emp, Name) VALUES (1, ?)"), {QString::fromUtf8(dep)}};
-    const struct
-    {
-        const char* name;
-        const char* full;
-        int level;
-    } users[] = {{"admin", "Administrador del Sistema", 5},
-                 {"ana", "Ana López Treviño", 1},
-                 {"beto", "Roberto Garza", 2},
-                 {"carmen", "Carmen Ruiz", 3},
-                 {"diego", "Diego Salinas", 4}};
-    for (const auto& u : users)
-        rows << Row{QStringLiteral("INSERT INTO Users (UName, UPass, FName, ULevel) VALUES (?, ?, ?, ?)"),
-                    {QString::fromLatin1(u.name), hash, QString::fromUtf8(u.full), u.level}};
-    const QString function = QStringLiteral("INSERT INTO Func (FnNum, FnDesc) VALUES (?, ?)");
-    rows << Row{function, {2, QStringLiteral("Comida")}};
-    rows << Row{function, {3, QStringLiteral("Salida a comisión")}};
-    rows << Row{QStringLiteral("INSERT INTO Horario (Emp, Name, Type, LunE, LunS, LunW, MarE, MarS, MarW) "
-                               "VALUES (1, ?, 1, ?, ?, ?, ?, ?, ?)"),
-                {QStringLiteral("Diurno"), storage::Dialect::time(8 * 3600),
-                 storage::Dialect::time(17 * 3600), yes, storage::Dialect::time(8 * 3600),
-                 storage::Dialect::time(17 * 3600), yes}};
-    rows << Row{QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1, Normal, DepID) "
-                               "VALUES (?, 1, ?, ?, ?, ?, ?, 1, 1)")
-                    .arg(d.id("Full")),
-                {card, QString::number(kEmployeeCard), QStringLiteral("Laura"), QStringLiteral("Martínez"),
-                 QStringLiteral("Soto"), QStringLiteral("Laura Martínez Soto")}};
-    const QString punch =
-        QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, ?, ?, 1)");
-    const QDate monday(2024, 3, 4);
-    rows << Row{punch, {card, storage::Dialect::date(monday), storage::Dialect::time(7 * 3600 + 58 * 60)}};
-    rows << Row{punch, {card, storage::Dialect::date(monday), storage::Dialect::time(17 * 3600 + 3 * 60)}};
-    const QString holiday =
-        QStringLiteral("INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, ?, ?, ?, ?)");
-    rows << Row{holiday, {1, 1, QStringLiteral("Año Nuevo"), yes}};
-    rows << Row{holiday, {16, 9, QStringLiteral("Día de la Independencia"), yes}};
-    rows << Row{holiday, {24, 12, QStringLiteral("Nochebuena"), no}};
-    const QString permit = QStringLiteral(
-        "INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name, Autoriza, Ref) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    rows << Row{permit,
-                {card, 7, storage::Dialect::date(QDate(2024, 4, 1)),
-                 storage::Dialect::date(QDate(2024, 4, 12)), QStringLiteral("Vacaciones de primavera"),
-                 QStringLiteral("Lic. Martínez"), QStringLiteral("VAC-2024-07")}};
-    rows << Row{permit,
-                {card, 1, storage::Dialect::date(QDate(2024, 3, 5)),
-                 storage::Dialect::date(QDate(2024, 3, 5)), QStringLiteral("Cita médica"),
-                 QStringLiteral("Supervisor"), QVariant()}};
-
-    if (!db.transaction()) {
-        error = db.lastError().text();
+    storage::Transaction transaction(db);
+    if (!transaction.ok()) {
+        error = transaction.error();
         return false;
     }
-    for (const Row& r : std::as_const(rows)) {
-        if (!run(db, r.sql, r.values, error)) {
-            db.rollback();
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        error = db.lastError().text();
-        db.rollback();
-        return false;
-    }
-    return true;
+    return writeRows(db, hash, error) && transaction.commit(&error);
 }
 
 } // namespace marcora::demo

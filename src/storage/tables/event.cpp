@@ -1,5 +1,7 @@
 #include "event.h"
 
+#include "tabledef.h"
+
 namespace marcora::storage::tables {
 
 const QStringList& eventColumns()
@@ -7,6 +9,16 @@ const QStringList& eventColumns()
     static const QStringList c = {QStringLiteral("ID"), QStringLiteral("EvDate"), QStringLiteral("EvTime"),
                                   QStringLiteral("EvType"), QStringLiteral("EvFunction")};
     return c;
+}
+
+bool insertEvent(QSqlDatabase& db, const EventRow& row, QString& error)
+{
+    return run(
+        db,
+        QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES (?, ?, ?, ?, ?)"),
+        {row.id, Dialect::date(row.evDate), Dialect::time(row.evTime), row.evType,
+         value::optionalInt(row.evFunction)},
+        error);
 }
 
 namespace event {

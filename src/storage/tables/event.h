@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -20,6 +21,9 @@ struct EventRow
 
 // The columns in their stored order.
 const QStringList& eventColumns();
+
+// Writes one punch with its type and function as given.
+bool insertEvent(QSqlDatabase& db, const EventRow& row, QString& error);
 
 // Statements of the bulk paths. The PostgreSQL ones take their values by COPY in binary form or
 // as bound parameters; the SQLite insert binds ?1 card, ?2 date, ?3 time, ?4 function.
