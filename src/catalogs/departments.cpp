@@ -7,6 +7,7 @@
 #include "storage/dbaccess.h"
 #include "storage/tables/dep.h"
 #include "storage/tables/emplea.h"
+#include "tableread.h"
 
 namespace marcora::catalogs {
 
@@ -16,18 +17,14 @@ namespace tables = storage::tables;
 
 bool Departments::list(QList<Department>& out)
 {
-    return DbAccess::withRetry(m_prompter, [&](QString& error) {
-        out.clear();
-        QSqlDatabase db = Database::connection(&error);
-        if (!db.isOpen())
-            return false;
-        QList<tables::DepRow> rows;
-        if (!tables::listDeps(db, m_division, rows, error))
-            return false;
-        for (const tables::DepRow& r : std::as_const(rows))
-            out.append({r.id, r.emp, r.name});
-        return true;
-    });
+    return readRows<tables::DepRow>(
+        m_prompter, out,
+        [&](QSqlDatabase& db, auto& rows, QString& error) {
+            return tables::listDeps(db, m_division, rows, error);
+        },
+        [](const tables::DepRow& r) {
+            return Department{r.id, r.emp, r.name};
+        });
 }
 
 bool Departments::save(Department& d, bool& nameRefused)

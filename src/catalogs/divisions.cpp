@@ -7,6 +7,7 @@
 #include "storage/dbaccess.h"
 #include "storage/tables/emplea.h"
 #include "storage/tables/empresa.h"
+#include "tableread.h"
 
 namespace marcora::catalogs {
 
@@ -16,18 +17,12 @@ namespace tables = storage::tables;
 
 bool Divisions::list(QList<Division>& out)
 {
-    return DbAccess::withRetry(m_prompter, [&](QString& error) {
-        out.clear();
-        QSqlDatabase db = Database::connection(&error);
-        if (!db.isOpen())
-            return false;
-        QList<tables::EmpresaRow> rows;
-        if (!tables::listEmpresas(db, rows, error))
-            return false;
-        for (const tables::EmpresaRow& r : std::as_const(rows))
-            out.append({r.id, r.name, r.fullName, r.desc});
-        return true;
-    });
+    return readRows<tables::EmpresaRow>(
+        m_prompter, out,
+        [](QSqlDatabase& db, auto& rows, QString& error) { return tables::listEmpresas(db, rows, error); },
+        [](const tables::EmpresaRow& r) {
+            return Division{r.id, r.name, r.fullName, r.desc};
+        });
 }
 
 bool Divisions::save(Division& d, core::SessionState& session, bool& nameRefused)

@@ -9,6 +9,7 @@
 #include "storage/tables/dep.h"
 #include "storage/tables/emplea.h"
 #include "storage/tables/horario.h"
+#include "tableread.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -125,23 +126,18 @@ std::optional<QString> Employees::parseCard(const QString& typed, bool* zero)
 
 bool Employees::list(QList<Employee>& out, const QString& fromKey, const QString& toKey)
 {
-    return DbAccess::withRetry(m_prompter, [&](QString& error) {
-        out.clear();
-        QSqlDatabase db = Database::connection(&error);
-        if (!db.isOpen())
-            return false;
-        QList<tables::EmpleaListed> rows;
-        if (!tables::listEmpleados(db, m_division, fromKey, toKey, rows, error))
-            return false;
-        for (const tables::EmpleaListed& r : std::as_const(rows)) {
+    return readRows<tables::EmpleaListed>(
+        m_prompter, out,
+        [&](QSqlDatabase& db, auto& rows, QString& error) {
+            return tables::listEmpleados(db, m_division, fromKey, toKey, rows, error);
+        },
+        [](const tables::EmpleaListed& r) {
             Employee e = fromRow(r.row);
             e.DepName = r.depName;
             e.NormalName = r.normalName;
             e.ExtraName = r.extraName;
-            out.append(e);
-        }
-        return true;
-    });
+            return e;
+        });
 }
 
 bool Employees::read(const QString& key, Employee& out)
@@ -164,34 +160,26 @@ bool Employees::read(const QString& key, Employee& out)
 
 bool Employees::departments(QList<NamedId>& out)
 {
-    return DbAccess::withRetry(m_prompter, [&](QString& error) {
-        out.clear();
-        QSqlDatabase db = Database::connection(&error);
-        if (!db.isOpen())
-            return false;
-        QList<tables::DepRow> rows;
-        if (!tables::listDeps(db, m_division, rows, error))
-            return false;
-        for (const tables::DepRow& r : std::as_const(rows))
-            out.append({r.id, r.name});
-        return true;
-    });
+    return readRows<tables::DepRow>(
+        m_prompter, out,
+        [&](QSqlDatabase& db, auto& rows, QString& error) {
+            return tables::listDeps(db, m_division, rows, error);
+        },
+        [](const tables::DepRow& r) {
+            return NamedId{r.id, r.name};
+        });
 }
 
 bool Employees::schedules(int kinds, QList<NamedId>& out)
 {
-    return DbAccess::withRetry(m_prompter, [&](QString& error) {
-        out.clear();
-        QSqlDatabase db = Database::connection(&error);
-        if (!db.isOpen())
-            return false;
-        QList<tables::HorarioName> rows;
-        if (!tables::listHorarioNames(db, m_division, tables::HorarioKinds(kinds), rows, error))
-            return false;
-        for (const tables::HorarioName& r : std::as_const(rows))
-            out.append({r.id, r.name});
-        return true;
-    });
+    return readRows<tables::HorarioName>(
+        m_prompter, out,
+        [&](QSqlDatabase& db, auto& rows, QString& error) {
+            return tables::listHorarioNames(db, m_division, tables::HorarioKinds(kinds), rows, error);
+        },
+        [](const tables::HorarioName& r) {
+            return NamedId{r.id, r.name};
+        });
 }
 
 bool Employees::workingSchedules(QList<NamedId>& out)

@@ -5,6 +5,7 @@
 #include "storage/dbaccess.h"
 #include "storage/tables/emplea.h"
 #include "storage/tables/horario.h"
+#include "tableread.h"
 
 #include <QVariant>
 
@@ -108,18 +109,14 @@ bool GroupChanges::checkRange(const QString& fromText, const QString& toText, Re
 
 bool GroupChanges::schedules(int type, QList<NamedId>& out)
 {
-    return DbAccess::withRetry(m_prompter, [&](QString& error) {
-        out.clear();
-        QSqlDatabase db = Database::connection(&error);
-        if (!db.isOpen())
-            return false;
-        QList<tables::HorarioName> rows;
-        if (!tables::listHorarioNamesOfType(db, m_division, type, rows, error))
-            return false;
-        for (const tables::HorarioName& r : std::as_const(rows))
-            out.append({r.id, r.name});
-        return true;
-    });
+    return readRows<tables::HorarioName>(
+        m_prompter, out,
+        [&](QSqlDatabase& db, auto& rows, QString& error) {
+            return tables::listHorarioNamesOfType(db, m_division, type, rows, error);
+        },
+        [](const tables::HorarioName& r) {
+            return NamedId{r.id, r.name};
+        });
 }
 
 bool GroupChanges::checkSchedule(bool anyExists, int chosen)

@@ -4,6 +4,7 @@
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/tables/inhabil.h"
+#include "tableread.h"
 
 namespace marcora::catalogs {
 
@@ -34,21 +35,14 @@ QDate Holidays::dateIn(int year, int day, int month)
 
 bool Holidays::list(QList<Holiday>& out)
 {
-    const bool ok = DbAccess::withRetry(m_prompter, [&](QString& error) {
-        out.clear();
-        QSqlDatabase db = Database::connection(&error);
-        if (!db.isOpen())
-            return false;
-        QList<tables::InhabilRow> rows;
-        if (!tables::listInhabil(db, m_division, rows, error))
-            return false;
-        for (const tables::InhabilRow& r : std::as_const(rows))
-            out.append({r.inhDay, r.inhMonth, r.name, r.obliga});
-        return true;
-    });
-    if (!ok)
-        out.clear();
-    return ok;
+    return readRows<tables::InhabilRow>(
+        m_prompter, out,
+        [&](QSqlDatabase& db, auto& rows, QString& error) {
+            return tables::listInhabil(db, m_division, rows, error);
+        },
+        [](const tables::InhabilRow& r) {
+            return Holiday{r.inhDay, r.inhMonth, r.name, r.obliga};
+        });
 }
 
 Holidays::Save Holidays::save(Holiday& h, bool adding)

@@ -7,6 +7,7 @@
 #include "storage/dialect.h"
 #include "storage/tables/emplea.h"
 #include "storage/tables/permiso.h"
+#include "tableread.h"
 
 #include <QStringList>
 
@@ -168,24 +169,17 @@ QString Permits::deleteQuestion(const Permit& p, const core::Settings& settings)
 
 bool Permits::employees(const std::optional<CardRange>& cards, QList<PermitEmployee>& out)
 {
-    const bool ok = DbAccess::withRetry(m_prompter, [&](QString& error) {
-        out.clear();
-        QSqlDatabase db = Database::connection(&error);
-        if (!db.isOpen())
-            return false;
-        QList<storage::tables::EmpleaListed> rows;
-        if (!storage::tables::listEmpleados(db, m_division,
-                                            cards ? Dialect::cardKey(cards->first) : QString(),
-                                            cards ? Dialect::cardKey(cards->last) : QString(), rows, error))
-            return false;
-        for (const storage::tables::EmpleaListed& r : std::as_const(rows))
-            out.append({r.row.id, r.row.id2, r.depName, r.row.name, r.row.pat, r.row.mat, r.normalName,
-                        r.extraName, privileges(r.row)});
-        return true;
-    });
-    if (!ok)
-        out.clear();
-    return ok;
+    const QString fromKey = cards ? Dialect::cardKey(cards->first) : QString();
+    const QString toKey = cards ? Dialect::cardKey(cards->last) : QString();
+    return readRows<storage::tables::EmpleaListed>(
+        m_prompter, out,
+        [&](QSqlDatabase& db, auto& rows, QString& error) {
+            return storage::tables::listEmpleados(db, m_division, fromKey, toKey, rows, error);
+        },
+        [](const storage::tables::EmpleaListed& r) {
+            return PermitEmployee{r.row.id,  r.row.id2,    r.depName,   r.row.name,       r.row.pat,
+                                  r.row.mat, r.normalName, r.extraName, privileges(r.row)};
+        });
 }
 
 bool Permits::list(const QString& card, const std::optional<DateRange>& dates, QList<Permit>& out)

@@ -1,7 +1,6 @@
 #include "scheduleextendedform.h"
 
 #include "core/timehelpers.h"
-#include "schedulenormalform.h"
 
 namespace marcora::catalogs {
 
@@ -59,20 +58,7 @@ ExtendedScheduleForm ExtendedScheduleForm::defaults()
 ExtendedScheduleForm ExtendedScheduleForm::fromRecord(const ScheduleRecord& rec)
 {
     ExtendedScheduleForm f = defaults();
-    f.name = rec.Name;
-    f.meal = rec.SMeal.value_or(true);
-    if (rec.MissES && *rec.MissES >= 1 && *rec.MissES <= 4)
-        f.missES = *rec.MissES;
-    if (rec.MissEX && *rec.MissEX >= 1 && *rec.MissEX <= 5)
-        f.missEX = *rec.MissEX;
-    if (rec.MissRE && (*rec.MissRE == 1 || *rec.MissRE == 3))
-        f.missRE = *rec.MissRE;
-    if (rec.MissHR && *rec.MissHR >= 1 && *rec.MissHR <= 3)
-        f.missHR = *rec.MissHR;
-    if (rec.Tol)
-        f.tolerance = QString::number(*rec.Tol / 60 % 60);
-    if (rec.MTol)
-        f.mealTolerance = QString::number(*rec.MTol / 60 % 60);
+    f.readFields(rec, 4, 5);
     f.autoRanges = rec.DetRang.value_or(true);
     if (!f.autoRanges)
         f.determineRanges(); // only marks every day as assigned by hand
@@ -87,20 +73,8 @@ ExtendedScheduleForm ExtendedScheduleForm::fromRecord(const ScheduleRecord& rec)
         d.rangeBegin = r.RB ? schedule::format12(*r.RB) : QString();
         d.rangeEnd = r.RE ? schedule::format12(*r.RE) : QString();
         d.rangeNext = r.RN.value_or(false);
-        if (!r.W.value_or(false))
+        if (!schedule::readDay(r, d))
             continue;
-        d.checked = true;
-        d.hor = r.Hor.value_or(false);
-        d.opc = r.Opc.value_or(false);
-        if (d.hor) {
-            if (r.E)
-                d.entry = schedule::format24(*r.E);
-            continue;
-        }
-        if (r.E)
-            d.entry = schedule::format12(*r.E);
-        if (r.S)
-            d.exit = schedule::format12(*r.S);
         d.exitNext = r.N.value_or(false);
         if (f.meal) {
             d.mealHor = r.MealHor.value_or(false);
@@ -120,40 +94,27 @@ ExtendedScheduleForm ExtendedScheduleForm::fromRecord(const ScheduleRecord& rec)
 ScheduleProblem ExtendedScheduleForm::validate(bool messages) const
 {
     if (messages) {
-        if (auto p = schedule::checkNameAndTolerances(name, meal, tolerance, mealTolerance, Page::Schedule);
-            !p.ok())
+        if (auto p = checkFields(Page::Schedule); !p.ok())
             return p;
     }
-    bool any = false;
-    for (const Day& d : days)
-        any = any || d.checked;
-    if (!any)
-        return {
-            QStringLiteral("Error: Necesita seleccionar cuando menos un día de la semana como laborable.."),
-            Field::Day, 0, Page::Schedule};
-
-    for (int i = 0; i < 7; ++i) {
-        const Day& d = days[size_t(i)];
-        if (!d.checked)
-            continue;
-        if (!core::IsValidTime(d.entry))
-            return {schedule::timeMessage(), Field::Entry, i, Page::Schedule};
-        if (d.hor)
-            continue;
-        if (!core::IsValidTime(d.exit))
-            return {schedule::timeMessage(), Field::Exit, i, Page::Schedule};
+    if (auto p = checkAnyDay(Page::Schedule); !p.ok())
+        return p;
+    const auto breakTimes = [this, messages](int i, const Day& d) -> ScheduleProblem {
         if (!messages || !meal)
-            continue;
+            return {};
         // Monday's break is looked at only when its start is filled.
         const bool look = i == 0 ? !schedule::isBlank(d.mealOut)
                                  : !schedule::isBlank(d.mealOut) || !schedule::isBlank(d.mealIn);
         if (!look)
-            continue;
+            return {};
         if (!core::IsValidTime(d.mealOut))
             return {schedule::timeMessage(), Field::MealOut, i, Page::Schedule};
         if (!d.mealHor && !schedule::isBlank(d.mealIn) && !core::IsValidTime(d.mealIn))
             return {schedule::timeMessage(), Field::MealIn, i, Page::Schedule};
-    }
+        return {};
+    };
+    if (auto p = checkWeekTimes(Page::Schedule, breakTimes); !p.ok())
+        return p;
 
     for (int i = 0; i < 7; ++i) {
         const Day& d = days[size_t(i)];
@@ -161,44 +122,19 @@ ScheduleProblem ExtendedScheduleForm::validate(bool messages) const
         if (!d.checked || d.hor || n.hor)
             continue;
         const QString day = orderDayName(i);
-        auto fail = [&](const QString& text) {
-            return ScheduleProblem{QStringLiteral("Error: ") + text, Field::Entry, i, Page::Schedule};
-        };
-        const int e = timeOf(d.entry);
-        const int s = timeOf(d.exit) + (d.exitNext ? kDay : 0);
-        if (s < e)
-            return fail(QStringLiteral("La hora de entrada el ") + day +
-                        QStringLiteral(" es después de la hora de salida."));
-        if (s == e)
-            return fail(QStringLiteral("La hora de entrada el ") + day +
-                        QStringLiteral(" es igual a la hora de salida."));
+        schedule::ShiftTimes t{timeOf(d.entry), timeOf(d.exit) + (d.exitNext ? kDay : 0), {}, {}};
         if (messages && meal && !d.mealHor && core::IsValidTime(d.mealOut) && core::IsValidTime(d.mealIn)) {
             // The break's next-day boxes count only with the exit on the next day.
-            const int ms = timeOf(d.mealOut) + (d.mealOutNext && d.exitNext ? kDay : 0);
-            const int me = timeOf(d.mealIn) + (d.mealInNext && d.exitNext ? kDay : 0);
-            if (me < ms)
-                return fail(QStringLiteral("La hora de salida a comer el ") + day +
-                            QStringLiteral(" es después de la hora de regreso de comida."));
-            if (me == ms)
-                return fail(QStringLiteral("La hora de salida a comer el ") + day +
-                            QStringLiteral(" es igual a la hora de regreso de comida."));
-            if (ms < e)
-                return fail(QStringLiteral("La hora de salida a comer el ") + day +
-                            QStringLiteral(" es antes de la hora de entrada."));
-            if (ms == e)
-                return fail(QStringLiteral("La hora de salida a comer el ") + day +
-                            QStringLiteral(" es igual a la hora de entrada."));
-            if (me > s)
-                return fail(QStringLiteral("La hora de regreso de comida el ") + day +
-                            QStringLiteral(" es mayor a la hora de salida."));
-            if (me == s)
-                return fail(QStringLiteral("La hora de regreso de comida el ") + day +
-                            QStringLiteral(" es igual a la hora de salida."));
+            t.mealOut = timeOf(d.mealOut) + (d.mealOutNext && d.exitNext ? kDay : 0);
+            t.mealIn = timeOf(d.mealIn) + (d.mealInNext && d.exitNext ? kDay : 0);
         }
+        if (auto p = schedule::checkShiftOrder(t, i, day, Page::Schedule); !p.ok())
+            return p;
         if (d.exitNext && n.checked && timeOf(d.exit) >= timeOf(n.entry))
-            return fail(QStringLiteral("La hora de salida el ") + day +
+            return {QStringLiteral("Error: La hora de salida el ") + day +
                         QStringLiteral(" se cruza con la hora de entrada del ") + schedule::dayName(next(i)) +
-                        QStringLiteral("."));
+                        QStringLiteral("."),
+                    Field::Entry, i, Page::Schedule};
     }
     return {};
 }
@@ -432,35 +368,22 @@ ScheduleProblem ExtendedScheduleForm::checkForSave()
 ScheduleProblem ExtendedScheduleForm::applyTo(ScheduleRecord& rec) const
 {
     ScheduleRecord r = rec;
-    r.Type = 3;
-    r.Name = name.trimmed();
-    r.SMeal = meal;
-    r.MissES = missES;
-    r.MissEX = missEX;
-    r.MissRE = missRE;
-    r.MissHR = missHR;
-    r.Tol = schedule::toleranceSeconds(tolerance);
-    r.MTol = meal ? std::optional<int>(schedule::toleranceSeconds(mealTolerance)) : std::nullopt;
+    writeFields(r, 3);
     r.DetRang = autoRanges;
     for (int i = 0; i < 7; ++i) {
         const Day& d = days[size_t(i)];
         ScheduleDayRecord& x = r.days[size_t(i)];
-        x.W = d.checked;
         x.RB = core::ParseTime(d.rangeBegin);
         x.RE = core::ParseTime(d.rangeEnd);
         x.RN = d.rangeNext;
+        const bool shift = schedule::writeDay(d, x);
         if (!d.checked) {
-            x.Hor = x.N = x.NMS = x.NME = x.Opc = x.MealHor = std::nullopt;
-            x.E = x.S = x.MS = x.ME = std::nullopt;
+            x.N = x.NMS = x.NME = x.MealHor = std::nullopt;
             continue;
         }
-        x.Hor = d.hor;
-        x.E = core::ParseTime(d.entry);
-        x.Opc = d.opc;
         x.MealHor = d.mealHor;
-        if (d.hor)
+        if (!shift)
             continue;
-        x.S = core::ParseTime(d.exit);
         x.N = d.exitNext;
         if (meal && !schedule::isBlank(d.mealOut)) {
             x.MS = core::ParseTime(d.mealOut);
@@ -483,9 +406,6 @@ ScheduleProblem ExtendedScheduleForm::applyTo(ScheduleRecord& rec) const
             x.NMS = x.NME = std::nullopt;
         }
     }
-    r.HoFrom = r.HoTo = QDate();
-    r.ExtraMeal = r.ExtraAnt = r.ExtraDesp = r.ExtraFest = std::nullopt;
-    r.ExtraMin = r.ExtraMax = std::nullopt;
     rec = r;
     return {};
 }

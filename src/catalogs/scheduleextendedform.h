@@ -1,47 +1,31 @@
 #pragma once
 
-#include "scheduleproblem.h"
-#include "schedulerecord.h"
-
-#include <QString>
-#include <array>
+#include "scheduleweekform.h"
 
 namespace marcora::catalogs {
 
+// A day of the extended editor: the shared boxes, the next-day flags, the break given as a length
+// and the range of clock events that belongs to the day.
+struct ExtendedScheduleDay : WeekDayForm
+{
+    bool mealHor = false;     // the break is given as a length in mealOut
+    bool exitNext = false;    // N
+    bool mealOutNext = false; // NMS
+    bool mealInNext = false;  // NME
+    bool rangeNext = false;   // RN
+    QString rangeBegin;
+    QString rangeEnd;
+    QString status;
+    bool statusRed = false;
+};
+
 // What the extended (type 3) schedule editor holds, as typed, with the event ranges and the
 // status of their automatic determination.
-struct ExtendedScheduleForm
+struct ExtendedScheduleForm : WeekScheduleForm<ExtendedScheduleDay>
 {
-    struct Day
-    {
-        bool checked = false;
-        bool hor = false;
-        bool opc = false;
-        bool mealHor = false;     // the break is given as a length in mealOut
-        bool exitNext = false;    // N
-        bool mealOutNext = false; // NMS
-        bool mealInNext = false;  // NME
-        bool rangeNext = false;   // RN
-        QString entry;
-        QString exit;
-        QString mealOut;
-        QString mealIn;
-        QString rangeBegin;
-        QString rangeEnd;
-        QString status;
-        bool statusRed = false;
-    };
+    using Day = ExtendedScheduleDay;
 
-    QString name;
-    bool meal = true;
-    QString tolerance = QStringLiteral("10");
-    QString mealTolerance = QStringLiteral("10");
-    int missES = 1;
-    int missEX = 1;
-    int missRE = 1;
-    int missHR = 1;
     bool autoRanges = true;
-    std::array<Day, 7> days;
 
     // Add mode, after the first range determination has run on the blank shifts.
     static ExtendedScheduleForm defaults();

@@ -1,36 +1,16 @@
 #pragma once
 
-#include "scheduleproblem.h"
-#include "schedulerecord.h"
-
-#include <QString>
-#include <array>
+#include "scheduleweekform.h"
 
 namespace marcora::catalogs {
 
 // What the normal (type 1) schedule editor holds, as typed.
-struct NormalScheduleForm
+struct NormalScheduleForm : WeekScheduleForm<WeekDayForm>
 {
-    struct Day
-    {
-        bool checked = false;
-        bool hor = false;
-        bool opc = false;
-        QString entry;
-        QString exit;
-        QString mealOut;
-        QString mealIn;
-    };
+    using Day = WeekDayForm;
 
-    QString name;
-    bool meal = true;
-    QString tolerance = QStringLiteral("10");
-    QString mealTolerance = QStringLiteral("10");
-    int missES = 1;
-    int missEX = 1;
-    int missRE = 1;
-    int missHR = 2;
-    std::array<Day, 7> days;
+    // The editor opens on marking a day with a missing event as not worked.
+    NormalScheduleForm() { missHR = 2; }
 
     // Add mode: Monday to Friday working, everything else as the editor opens.
     static NormalScheduleForm defaults();
@@ -41,17 +21,5 @@ struct NormalScheduleForm
     // Writes the fields of a normal schedule into `rec` (a loaded row or an empty one).
     void applyTo(ScheduleRecord& rec) const;
 };
-
-namespace schedule {
-
-// Checks shared by the normal and extended editors: name, both tolerances, at least one day.
-ScheduleProblem checkNameAndTolerances(const QString& name, bool meal, const QString& tolerance,
-                                       const QString& mealTolerance, ScheduleProblem::Page namePage);
-// Whole minutes 0 to 59 of a validated tolerance as the time 00:mm.
-int toleranceSeconds(const QString& text);
-// The time message of the normal and extended editors.
-QString timeMessage();
-
-} // namespace schedule
 
 } // namespace marcora::catalogs

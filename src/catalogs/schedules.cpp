@@ -7,6 +7,7 @@
 #include "storage/dbaccess.h"
 #include "storage/tables/emplea.h"
 #include "storage/tables/horario.h"
+#include "tableread.h"
 
 namespace marcora::catalogs {
 
@@ -16,25 +17,21 @@ namespace tables = storage::tables;
 
 bool Schedules::list(int division, Listing listing, QList<ScheduleListRow>& out)
 {
+    const tables::HorarioKinds kinds =
+        listing == Listing::Working ? tables::HorarioKinds::Working : tables::HorarioKinds::Overtime;
+    // After Cancel `out` keeps what it held.
     QList<ScheduleListRow> rows;
-    const bool ok = DbAccess::withRetry(m_prompter, [&](QString& error) {
-        rows.clear();
-        QSqlDatabase db = Database::connection(&error);
-        if (!db.isOpen())
-            return false;
-        QList<tables::HorarioName> names;
-        if (!tables::listHorarioNames(db, division,
-                                      listing == Listing::Working ? tables::HorarioKinds::Working
-                                                                  : tables::HorarioKinds::Overtime,
-                                      names, error))
-            return false;
-        for (const tables::HorarioName& n : std::as_const(names))
-            rows.append({n.id, n.name, n.type});
-        return true;
-    });
-    if (ok)
-        out = rows;
-    return ok;
+    if (!readRows<tables::HorarioName>(
+            m_prompter, rows,
+            [&](QSqlDatabase& db, auto& names, QString& error) {
+                return tables::listHorarioNames(db, division, kinds, names, error);
+            },
+            [](const tables::HorarioName& n) {
+                return ScheduleListRow{n.id, n.name, n.type};
+            }))
+        return false;
+    out = rows;
+    return true;
 }
 
 bool Schedules::load(int id, ScheduleRecord& out)

@@ -8,6 +8,7 @@
 #include "storage/dbaccess.h"
 #include "storage/passwordhash.h"
 #include "storage/tables/users.h"
+#include "tableread.h"
 
 namespace marcora::catalogs {
 
@@ -27,18 +28,14 @@ bool Users::list(SortColumn sort, QList<UserRecord>& out)
     const tables::UsersOrder order = sort == SortColumn::FName    ? tables::UsersOrder::FName
                                      : sort == SortColumn::ULevel ? tables::UsersOrder::ULevel
                                                                   : tables::UsersOrder::UName;
-    return DbAccess::withRetry(m_prompter, [&](QString& error) {
-        out.clear();
-        QSqlDatabase db = Database::connection(&error);
-        if (!db.isOpen())
-            return false;
-        QList<tables::UsersRow> rows;
-        if (!tables::listUsers(db, order, rows, error))
-            return false;
-        for (const tables::UsersRow& r : std::as_const(rows))
-            out.append({r.uName, r.fName, r.uLevel});
-        return true;
-    });
+    return readRows<tables::UsersRow>(
+        m_prompter, out,
+        [&](QSqlDatabase& db, auto& rows, QString& error) {
+            return tables::listUsers(db, order, rows, error);
+        },
+        [](const tables::UsersRow& r) {
+            return UserRecord{r.uName, r.fName, r.uLevel};
+        });
 }
 
 bool Users::anyUser(bool& any, core::Prompter::Icon icon)

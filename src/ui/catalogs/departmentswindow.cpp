@@ -37,12 +37,9 @@ void DepartmentsWindow::reload(int selectId)
     if (!deps.list(rows))
         return;
     m_rows = rows;
-    m_grid->setRowCount(int(m_rows.size()));
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_grid->setItem(i, 0, new QTableWidgetItem(m_rows[i].Name));
-    if (const int select = rowToSelect(m_rows, [&](const auto& d) { return d.ID == selectId; }); select >= 0)
-        m_grid->selectRow(select);
-    setRowActionsEnabled(!m_rows.isEmpty());
+    showRows(
+        m_grid, m_rows, [](const catalogs::Department& d) { return QStringList{d.Name}; },
+        [&](const catalogs::Department& d) { return d.ID == selectId; });
 }
 
 void DepartmentsWindow::edit(const catalogs::Department& d)

@@ -42,14 +42,12 @@ void DivisionsWindow::reload(int selectId)
     if (!divisions.list(rows))
         return;
     m_rows = rows;
-    m_grid->setRowCount(int(m_rows.size()));
-    for (int i = 0; i < m_rows.size(); ++i) {
-        m_grid->setItem(i, 0, new QTableWidgetItem(m_rows[i].Name));
-        m_grid->setItem(i, 1, new QTableWidgetItem(m_rows[i].FullName));
-    }
-    if (const int select = rowToSelect(m_rows, [&](const auto& d) { return d.ID == selectId; }); select >= 0)
-        m_grid->selectRow(select);
-    setRowActionsEnabled(!m_rows.isEmpty());
+    showRows(
+        m_grid, m_rows,
+        [](const catalogs::Division& d) {
+            return QStringList{d.Name, d.FullName};
+        },
+        [&](const catalogs::Division& d) { return d.ID == selectId; });
 }
 
 void DivisionsWindow::addRow()

@@ -36,21 +36,16 @@ void HolidaysWindow::reload(int day, int month)
 {
     catalogs::Holidays holidays(m_prompter, core::session().CurrentDivisionId);
     holidays.list(m_rows);
-    m_grid->setRowCount(int(m_rows.size()));
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const catalogs::Holiday& h = m_rows[i];
-        m_grid->setItem(i, 0, new QTableWidgetItem(h.Name));
-        for (int c : {1, 2}) {
-            auto* item = new QTableWidgetItem(QString::number(c == 1 ? h.InhMonth : h.InhDay));
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_grid->setItem(i, c, item);
-        }
-    }
-    const int select = rowToSelect(
-        m_rows, [&](const catalogs::Holiday& h) { return h.InhDay == day && h.InhMonth == month; });
-    if (select >= 0)
-        m_grid->selectRow(select);
-    setRowActionsEnabled(!m_rows.isEmpty());
+    showRows(
+        m_grid, m_rows,
+        [](const catalogs::Holiday& h) {
+            return QStringList{h.Name, QString::number(h.InhMonth), QString::number(h.InhDay)};
+        },
+        [&](const catalogs::Holiday& h) { return h.InhDay == day && h.InhMonth == month; });
+    // Month and day are numbers.
+    for (int i = 0; i < m_rows.size(); ++i)
+        for (int c : {1, 2})
+            m_grid->item(i, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void HolidaysWindow::edit(const catalogs::Holiday* existing)

@@ -19,18 +19,11 @@ using catalogs::OvertimeForm;
 using catalogs::ScheduleProblem;
 
 OvertimeEditor::OvertimeEditor(core::Prompter& prompter, int id, QWidget* parent)
-    : ScheduleEditorBase(prompter, id, QStringLiteral("Horarios Extraordinarios"), parent)
+    : FormScheduleEditor(prompter, id, QStringLiteral("Horarios Extraordinarios"), parent)
 {
     setObjectName(QStringLiteral("frm_Extra"));
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("txt_Name"));
-    m_name->setMaxLength(catalogs::Schedules::kNameMax);
+    QHBoxLayout* top = nameRow(QStringLiteral("&Nombre Corto:"));
     m_name->setToolTip(QStringLiteral("Nombre con el que se identificará el horario."));
-    auto* nameLabel = new QLabel(QStringLiteral("&Nombre Corto:"), this);
-    nameLabel->setBuddy(m_name);
-    auto* top = new QHBoxLayout;
-    top->addWidget(nameLabel);
-    top->addWidget(m_name, 1);
 
     auto date = [this](const QString& name, const QString& hint) {
         auto* d = new QDateEdit(this);
@@ -139,12 +132,6 @@ void OvertimeEditor::updateEnabling()
 {
     m_min->setEnabled(m_minOn->isChecked());
     m_max->setEnabled(m_maxOn->isChecked());
-}
-
-ScheduleProblem OvertimeEditor::fill(catalogs::ScheduleRecord& rec)
-{
-    form().applyTo(rec);
-    return {};
 }
 
 void OvertimeEditor::showProblem(const ScheduleProblem& p)

@@ -10,26 +10,22 @@ class QLineEdit;
 namespace marcora::ui {
 
 // frm_Extra: the overtime window editor ("Horarios Extraordinarios").
-class OvertimeEditor : public ScheduleEditorBase
+class OvertimeEditor : public FormScheduleEditor<catalogs::OvertimeForm>
 {
     Q_OBJECT
 public:
     OvertimeEditor(core::Prompter& prompter, int id, QWidget* parent = nullptr);
 
-    catalogs::OvertimeForm form() const;
+    catalogs::OvertimeForm form() const override;
     void setForm(const catalogs::OvertimeForm& f);
 
 protected:
-    catalogs::ScheduleProblem check() override { return form().validate(); }
-    catalogs::ScheduleProblem fill(catalogs::ScheduleRecord& rec) override;
     void showProblem(const catalogs::ScheduleProblem& p) override;
     void prepareNew(bool reuse) override;
-    QLineEdit* nameEdit() const override { return m_name; }
 
 private:
     void updateEnabling();
 
-    QLineEdit* m_name;
     QDateEdit* m_from;
     QDateEdit* m_to;
     QCheckBox* m_ant;

@@ -53,7 +53,7 @@ bool ScheduleEditorBase::save()
     Schedules schedules(m_prompter);
     const auto result = schedules.save(rec, core::session().CurrentDivisionId);
     if (result == Schedules::SaveResult::DuplicateName) {
-        nameEdit()->setFocus();
+        m_name->setFocus();
         return false;
     }
     if (result != Schedules::SaveResult::Saved)
@@ -72,8 +72,30 @@ void ScheduleEditorBase::startNew()
                                            "un nuevo horario?"));
     prepareNew(reuse);
     if (reuse)
-        nameEdit()->clear();
-    nameEdit()->setFocus();
+        m_name->clear();
+    m_name->setFocus();
+}
+
+QHBoxLayout* ScheduleEditorBase::nameRow(const QString& caption)
+{
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("txt_Name"));
+    m_name->setMaxLength(Schedules::kNameMax);
+    auto* label = new QLabel(caption, this);
+    label->setBuddy(m_name);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(m_name, 1);
+    return row;
+}
+
+QPushButton* ScheduleEditorBase::makeFillButton(QWidget* parent)
+{
+    auto* fill = new QPushButton(QStringLiteral("&Llenar"), parent);
+    fill->setObjectName(QStringLiteral("btn_Fill"));
+    fill->setToolTip(
+        QStringLiteral("Presione para llenar rápidamente el resto de los días hábiles con datos del Lunes."));
+    return fill;
 }
 
 namespace {
@@ -102,19 +124,12 @@ WeekScheduleEditor::WeekScheduleEditor(core::Prompter& prompter, int id, const Q
 {
 }
 
-QHBoxLayout* WeekScheduleEditor::nameRow(const QString& mealCaption)
+QHBoxLayout* WeekScheduleEditor::nameAndMealRow(const QString& mealCaption)
 {
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("txt_Name"));
-    m_name->setMaxLength(Schedules::kNameMax);
-    auto* nameLabel = new QLabel(QStringLiteral("N&ombre Corto:"), this);
-    nameLabel->setBuddy(m_name);
+    QHBoxLayout* row = nameRow(QStringLiteral("N&ombre Corto:"));
     m_meal = new QCheckBox(mealCaption, this);
     m_meal->setObjectName(QStringLiteral("chk_Meal"));
     connect(m_meal, &QCheckBox::toggled, this, &WeekScheduleEditor::updateEnabling);
-    auto* row = new QHBoxLayout;
-    row->addWidget(nameLabel);
-    row->addWidget(m_name, 1);
     row->addSpacing(16);
     row->addWidget(m_meal);
     return row;
@@ -148,10 +163,7 @@ WeekScheduleEditor::Day& WeekScheduleEditor::makeDay(int i, const QString& capti
 
 QPushButton* WeekScheduleEditor::fillButton(QWidget* parent)
 {
-    auto* fill = new QPushButton(QStringLiteral("&Llenar"), parent);
-    fill->setObjectName(QStringLiteral("btn_Fill"));
-    fill->setToolTip(
-        QStringLiteral("Presione para llenar rápidamente el resto de los días hábiles con datos del Lunes."));
+    QPushButton* fill = makeFillButton(parent);
     connect(fill, &QPushButton::clicked, this, &WeekScheduleEditor::fillFromMonday);
     return fill;
 }

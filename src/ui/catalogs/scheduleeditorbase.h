@@ -39,12 +39,17 @@ protected:
     virtual void showProblem(const catalogs::ScheduleProblem& p) = 0;
     // After "Aceptar y Nuevo": `reuse` keeps the data and empties only the name.
     virtual void prepareNew(bool reuse) = 0;
-    virtual QLineEdit* nameEdit() const = 0;
 
+    // "Nombre Corto" (`caption` places its shortcut) and the name box every editor starts with.
+    QHBoxLayout* nameRow(const QString& caption);
+    // "Llenar", which fills the other working days from Monday; the editor connects it.
+    QPushButton* makeFillButton(QWidget* parent);
     // The three buttons at the bottom, with "Aceptar y Nuevo" disabled in modify mode.
     void addButtonRow(const QString& okText);
 
     const catalogs::ScheduleRecord& loaded() const { return m_base; }
+
+    QLineEdit* m_name = nullptr;
 
 private:
     // Checks and saves what the editor shows; true when the row was written.
@@ -56,6 +61,24 @@ private:
     catalogs::ScheduleRecord m_base;
     bool m_ready = true;
     int m_savedId = 0;
+};
+
+// An editor whose form checks itself (`validate`) and writes itself into the row (`applyTo`).
+template <class Form, class Base = ScheduleEditorBase> class FormScheduleEditor : public Base
+{
+public:
+    // What the editor shows, as typed.
+    virtual Form form() const = 0;
+
+protected:
+    using Base::Base;
+
+    catalogs::ScheduleProblem check() override { return form().validate(); }
+    catalogs::ScheduleProblem fill(catalogs::ScheduleRecord& rec) override
+    {
+        form().applyTo(rec);
+        return {};
+    }
 };
 
 // What the normal and extended kinds share: the name and meal line, a week of day rows (day, by
@@ -79,7 +102,7 @@ protected:
     WeekScheduleEditor(core::Prompter& prompter, int id, const QString& title, QWidget* parent);
 
     // "Nombre Corto" and the meal box.
-    QHBoxLayout* nameRow(const QString& mealCaption);
+    QHBoxLayout* nameAndMealRow(const QString& mealCaption);
     // The shared boxes of day `i`, children of `page`, named after the day ("txt_LunE"...).
     Day& makeDay(int i, const QString& caption, const QString& opcCaption, QWidget* page);
     // "Llenar": copies Monday to the other working days.
@@ -149,9 +172,7 @@ protected:
     virtual void copyMondayExtras(int i) = 0;
     // The shared box a problem points at; nullptr when it is the kind's own.
     QWidget* problemWidget(const catalogs::ScheduleProblem& p) const;
-    QLineEdit* nameEdit() const override { return m_name; }
 
-    QLineEdit* m_name = nullptr;
     QCheckBox* m_meal = nullptr;
     QLineEdit* m_tol = nullptr;
     QLineEdit* m_mealTol = nullptr;

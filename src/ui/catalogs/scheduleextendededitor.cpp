@@ -42,7 +42,7 @@ ScheduleExtendedEditor::ScheduleExtendedEditor(core::Prompter& prompter, int id,
     : WeekScheduleEditor(prompter, id, QStringLiteral("Jornada de Trabajo Extendida"), parent)
 {
     setObjectName(QStringLiteral("frm_Habil3"));
-    QHBoxLayout* top = nameRow(QStringLiteral("Incluye Re&ceso"));
+    QHBoxLayout* top = nameAndMealRow(QStringLiteral("Incluye Re&ceso"));
     m_meal->setToolTip(QStringLiteral("Seleccione para incluir hora de comida."));
 
     m_main = new QTabWidget(this);

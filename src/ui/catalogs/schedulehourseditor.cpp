@@ -25,28 +25,14 @@ const char* const kDayCaptions[] = {
 }
 
 ScheduleHoursEditor::ScheduleHoursEditor(core::Prompter& prompter, int id, QWidget* parent)
-    : ScheduleEditorBase(prompter, id, QStringLiteral("Jornada de Trabajo Por Horas"), parent)
+    : FormScheduleEditor(prompter, id, QStringLiteral("Jornada de Trabajo Por Horas"), parent)
 {
     setObjectName(QStringLiteral("frm_Habil2"));
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("txt_Name"));
-    m_name->setMaxLength(catalogs::Schedules::kNameMax);
-    auto* nameLabel = new QLabel(QStringLiteral("&Nombre Corto:"), this);
-    nameLabel->setBuddy(m_name);
-    auto* top = new QHBoxLayout;
-    top->addWidget(nameLabel);
-    top->addWidget(m_name, 1);
+    QHBoxLayout* top = nameRow(QStringLiteral("&Nombre Corto:"));
 
     auto* week = new QGridLayout;
-    auto bold = [this](const QString& t) {
-        auto* l = new QLabel(t, this);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        return l;
-    };
-    week->addWidget(bold(QStringLiteral("Día")), 0, 0);
-    week->addWidget(bold(QStringLiteral("Máximo en horas")), 0, 1);
+    week->addWidget(schedulebits::boldLabel(QStringLiteral("Día"), this), 0, 0);
+    week->addWidget(schedulebits::boldLabel(QStringLiteral("Máximo en horas"), this), 0, 1);
     for (int i = 0; i < 7; ++i) {
         const QString p = catalogs::schedule::dayPrefix(i);
         m_day[size_t(i)] = new QCheckBox(QString::fromUtf8(kDayCaptions[i]), this);
@@ -59,10 +45,7 @@ ScheduleHoursEditor::ScheduleHoursEditor(core::Prompter& prompter, int id, QWidg
         week->addWidget(m_hours[size_t(i)], i + 1, 1);
         connect(m_day[size_t(i)], &QCheckBox::toggled, this, &ScheduleHoursEditor::updateEnabling);
     }
-    auto* fill = new QPushButton(QStringLiteral("&Llenar"), this);
-    fill->setObjectName(QStringLiteral("btn_Fill"));
-    fill->setToolTip(
-        QStringLiteral("Presione para llenar rápidamente el resto de los días hábiles con datos del Lunes."));
+    QPushButton* fill = makeFillButton(this);
     connect(fill, &QPushButton::clicked, this, &ScheduleHoursEditor::fillClicked);
     week->addWidget(fill, 8, 0, 1, 2, Qt::AlignLeft);
     week->setColumnStretch(2, 1);
@@ -127,12 +110,6 @@ void ScheduleHoursEditor::fillClicked()
     for (int i = 1; i < 7; ++i)
         if (m_day[size_t(i)]->isChecked())
             m_hours[size_t(i)]->setText(m_hours[0]->text());
-}
-
-ScheduleProblem ScheduleHoursEditor::fill(catalogs::ScheduleRecord& rec)
-{
-    form().applyTo(rec);
-    return {};
 }
 
 void ScheduleHoursEditor::showProblem(const ScheduleProblem& p)

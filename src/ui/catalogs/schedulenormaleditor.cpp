@@ -31,11 +31,11 @@ const char* const kOpcCaptions[] = {"Opc. Lun.", "Opc. Mar.", "Opc. Mié.", "Opc
 } // namespace
 
 ScheduleNormalEditor::ScheduleNormalEditor(core::Prompter& prompter, int id, QWidget* parent)
-    : WeekScheduleEditor(prompter, id, QStringLiteral("Jornada de Trabajo Estándar"), parent)
+    : FormScheduleEditor(prompter, id, QStringLiteral("Jornada de Trabajo Estándar"), parent)
 {
     setObjectName(QStringLiteral("frm_Habil1"));
 
-    QHBoxLayout* top = nameRow(QStringLiteral("Incluye hora de &comida"));
+    QHBoxLayout* top = nameAndMealRow(QStringLiteral("Incluye hora de &comida"));
 
     // The week: one row per day.
     auto* week = new QGridLayout;
@@ -111,17 +111,6 @@ void ScheduleNormalEditor::applyMealOptionRule()
     } else {
         firstLast->setEnabled(true);
     }
-}
-
-ScheduleProblem ScheduleNormalEditor::check()
-{
-    return form().validate();
-}
-
-ScheduleProblem ScheduleNormalEditor::fill(catalogs::ScheduleRecord& rec)
-{
-    form().applyTo(rec);
-    return {};
 }
 
 void ScheduleNormalEditor::showProblem(const ScheduleProblem& p)

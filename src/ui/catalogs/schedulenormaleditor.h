@@ -8,18 +8,16 @@ class QTabWidget;
 namespace marcora::ui {
 
 // frm_Habil1: the normal (standard office day) schedule editor.
-class ScheduleNormalEditor : public WeekScheduleEditor
+class ScheduleNormalEditor : public FormScheduleEditor<catalogs::NormalScheduleForm, WeekScheduleEditor>
 {
     Q_OBJECT
 public:
     ScheduleNormalEditor(core::Prompter& prompter, int id, QWidget* parent = nullptr);
 
-    catalogs::NormalScheduleForm form() const;
+    catalogs::NormalScheduleForm form() const override;
     void setForm(const catalogs::NormalScheduleForm& f);
 
 protected:
-    catalogs::ScheduleProblem check() override;
-    catalogs::ScheduleProblem fill(catalogs::ScheduleRecord& rec) override;
     void showProblem(const catalogs::ScheduleProblem& p) override;
     void prepareNew(bool reuse) override;
     void enableDay(int, bool, bool, bool) override {}

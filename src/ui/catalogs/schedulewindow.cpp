@@ -92,17 +92,16 @@ void ScheduleWindow::reload(int selectId)
 {
     Schedules schedules(m_prompter);
     // On Cancel the grid keeps what it showed.
-    if (schedules.list(core::session().CurrentDivisionId, m_listing, m_rows)) {
-        m_grid->setRowCount(int(m_rows.size()));
-        for (int i = 0; i < m_rows.size(); ++i) {
-            m_grid->setItem(i, 0, new QTableWidgetItem(m_rows[i].Name));
-            m_grid->setItem(i, 1, new QTableWidgetItem(catalogs::schedule::kindText(m_rows[i].Type)));
-        }
-        const int select = rowToSelect(m_rows, [&](const auto& row) { return row.ID == selectId; });
-        if (select >= 0)
-            m_grid->selectRow(select);
+    if (!schedules.list(core::session().CurrentDivisionId, m_listing, m_rows)) {
+        setRowActionsEnabled(!m_rows.isEmpty());
+        return;
     }
-    setRowActionsEnabled(!m_rows.isEmpty());
+    showRows(
+        m_grid, m_rows,
+        [](const catalogs::ScheduleListRow& r) {
+            return QStringList{r.Name, catalogs::schedule::kindText(r.Type)};
+        },
+        [&](const catalogs::ScheduleListRow& r) { return r.ID == selectId; });
 }
 
 bool ScheduleWindow::openEditor(core::Prompter& prompter, int type, int id, QWidget* parent)

@@ -171,6 +171,17 @@ void CatalogListWindow::setRowActionsEnabled(bool any)
     m_delete->setEnabled(any);
 }
 
+void CatalogListWindow::showRowTexts(QTableWidget* grid, const QList<QStringList>& texts, int select)
+{
+    grid->setRowCount(int(texts.size()));
+    for (int r = 0; r < texts.size(); ++r)
+        for (int c = 0; c < texts[r].size(); ++c)
+            grid->setItem(r, c, new QTableWidgetItem(texts[r][c]));
+    if (select >= 0)
+        grid->selectRow(select);
+    setRowActionsEnabled(!texts.isEmpty());
+}
+
 int CatalogListWindow::currentRow(const QTableWidget* grid, qsizetype count)
 {
     const int r = grid->currentRow();

@@ -3,6 +3,7 @@
 #include "core/prompter.h"
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class QAbstractItemView;
@@ -62,6 +63,18 @@ protected:
                 select = i;
         return select;
     }
+    // Shows `rows` in `grid`, one line of `cells(row)` texts each; selects the row `rowToSelect`
+    // picks with `wanted` and enables "Modificar" and "Eliminar" when there is a row.
+    template <class Row, class Cells, class Wanted>
+    void showRows(QTableWidget* grid, const QList<Row>& rows, Cells cells, Wanted wanted)
+    {
+        QList<QStringList> texts;
+        texts.reserve(rows.size());
+        for (const Row& r : rows)
+            texts.append(cells(r));
+        showRowTexts(grid, texts, rowToSelect(rows, wanted));
+    }
+    void showRowTexts(QTableWidget* grid, const QList<QStringList>& texts, int select);
 
     // What the buttons do; the base has already checked the level.
     virtual void addRow() = 0;
