@@ -71,10 +71,8 @@ void EmployeesWindow::fillGrid(QTableWidget* grid, const catalogs::Employees& sv
                                const QList<catalogs::Employee>& rows)
 {
     grid->clearContents();
-    grid->setRowCount(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        const catalogs::Employee& e = rows[i];
-        const QStringList cells{
+    fillRows(grid, rows, [&](const catalogs::Employee& e) {
+        return QStringList{
             svc.cardText(e.ID),
             svc.payrollText(e.ID2),
             e.DepName,
@@ -84,9 +82,7 @@ void EmployeesWindow::fillGrid(QTableWidget* grid, const catalogs::Employees& sv
             e.NormalName,
             e.ExtraName,
             catalogs::Employees::privilegesText(e.PrivEnt, e.PrivSal, e.PrivCheck, e.PrivRepon)};
-        for (int c = 0; c < cells.size(); ++c)
-            grid->setItem(i, c, new QTableWidgetItem(cells[c]));
-    }
+    });
     grid->resizeColumnsToContents();
 }
 
@@ -104,9 +100,8 @@ void EmployeesWindow::reload(const QString& selectKey)
     svc.workingSchedules(m_schedules);
     svc.overtimeSchedules(m_overtime);
     fillGrid(m_grid, svc, m_rows);
-    if (const int select = rowToSelect(m_rows, [&](const auto& e) { return e.ID == selectKey; }); select >= 0)
-        m_grid->selectRow(select);
-    setRowActionsEnabled(!m_rows.isEmpty());
+    selectAfterReload(m_grid,
+                      rowToSelect(m_rows, [&](const catalogs::Employee& e) { return e.ID == selectKey; }));
 }
 
 void EmployeesWindow::addRow()

@@ -160,20 +160,16 @@ void EventsWindow::reloadEvents(const catalogs::ClockEvent* select)
     else
         m_events.clear();
     m_eventGrid->clearContents();
-    m_eventGrid->setRowCount(int(m_events.size()));
-    int selectRow = m_events.isEmpty() ? -1 : 0;
-    for (int i = 0; i < m_events.size(); ++i) {
-        const catalogs::ClockEvent& ev = m_events[i];
-        const QStringList cells{catalogs::ClockEvents::dateText(ev.EvDate),
-                                catalogs::ClockEvents::weekdayName(ev.EvDate),
-                                catalogs::ClockEvents::timeText(ev.EvTime),
-                                catalogs::ClockEvents::functionText(ev.EvFunction, m_functions),
-                                catalogs::ClockEvents::originText(ev.EvType)};
-        for (int c = 0; c < cells.size(); ++c)
-            m_eventGrid->setItem(i, c, new QTableWidgetItem(cells[c]));
-        if (select && ev.ID == select->ID && ev.EvDate == select->EvDate && ev.EvTime == select->EvTime)
-            selectRow = i;
-    }
+    fillRows(m_eventGrid, m_events, [this](const catalogs::ClockEvent& ev) {
+        return QStringList{catalogs::ClockEvents::dateText(ev.EvDate),
+                           catalogs::ClockEvents::weekdayName(ev.EvDate),
+                           catalogs::ClockEvents::timeText(ev.EvTime),
+                           catalogs::ClockEvents::functionText(ev.EvFunction, m_functions),
+                           catalogs::ClockEvents::originText(ev.EvType)};
+    });
+    const int selectRow = rowToSelect(m_events, [&](const catalogs::ClockEvent& ev) {
+        return select && ev.ID == select->ID && ev.EvDate == select->EvDate && ev.EvTime == select->EvTime;
+    });
     m_eventGrid->resizeColumnsToContents();
     if (selectRow >= 0)
         m_eventGrid->setCurrentCell(selectRow, 0);

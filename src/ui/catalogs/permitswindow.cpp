@@ -109,25 +109,19 @@ void PermitsWindow::reloadEmployees()
     Permits permits(m_prompter, core::session().CurrentDivisionId, core::session().settings);
     permits.employees(m_cardFilter, m_employees);
     const QSignalBlocker block(m_employeeGrid);
-    m_employeeGrid->setRowCount(int(m_employees.size()));
-    int select = m_employees.isEmpty() ? -1 : 0;
-    for (int i = 0; i < m_employees.size(); ++i) {
-        const catalogs::PermitEmployee& e = m_employees[i];
-        const QStringList cells{core::FormatCardNumber(e.ID, core::session().settings),
-                                core::FormatPayrollNumber(e.ID2, core::session().settings),
-                                e.Department,
-                                e.Name,
-                                e.Pat,
-                                e.Mat,
-                                e.Normal,
-                                e.Extra,
-                                e.Privileges};
-        for (int c = 0; c < cells.size(); ++c)
-            m_employeeGrid->setItem(i, c, new QTableWidgetItem(cells[c]));
-        if (e.ID == keep)
-            select = i;
-    }
-    m_employeeGrid->setCurrentCell(select, 0);
+    fillRows(m_employeeGrid, m_employees, [](const catalogs::PermitEmployee& e) {
+        return QStringList{core::FormatCardNumber(e.ID, core::session().settings),
+                           core::FormatPayrollNumber(e.ID2, core::session().settings),
+                           e.Department,
+                           e.Name,
+                           e.Pat,
+                           e.Mat,
+                           e.Normal,
+                           e.Extra,
+                           e.Privileges};
+    });
+    m_employeeGrid->setCurrentCell(
+        rowToSelect(m_employees, [&](const catalogs::PermitEmployee& e) { return e.ID == keep; }), 0);
     m_employeeGrid->resizeColumnsToContents();
     reloadPermits();
 }
@@ -136,14 +130,10 @@ void PermitsWindow::reloadPermits(const std::optional<catalogs::Permit>& select)
 {
     Permits permits(m_prompter, core::session().CurrentDivisionId, core::session().settings);
     permits.list(selectedCard(), m_dateFilter, m_permits);
-    m_permitGrid->setRowCount(int(m_permits.size()));
-    for (int i = 0; i < m_permits.size(); ++i) {
-        const catalogs::Permit& p = m_permits[i];
-        const QStringList cells{Permits::typeText(p.Type),  p.Name,     Permits::shortDate(p.PrFrom),
-                                Permits::shortDate(p.PrTo), p.Autoriza, p.Ref};
-        for (int c = 0; c < cells.size(); ++c)
-            m_permitGrid->setItem(i, c, new QTableWidgetItem(cells[c]));
-    }
+    fillRows(m_permitGrid, m_permits, [](const catalogs::Permit& p) {
+        return QStringList{Permits::typeText(p.Type),  p.Name,     Permits::shortDate(p.PrFrom),
+                           Permits::shortDate(p.PrTo), p.Autoriza, p.Ref};
+    });
     const int row = rowToSelect(m_permits, [&](const catalogs::Permit& p) {
         return select && p.ID == select->ID && p.PrFrom == select->PrFrom && p.PrTo == select->PrTo &&
                p.Type == select->Type;

@@ -171,15 +171,19 @@ void CatalogListWindow::setRowActionsEnabled(bool any)
     m_delete->setEnabled(any);
 }
 
-void CatalogListWindow::showRowTexts(QTableWidget* grid, const QList<QStringList>& texts, int select)
+void CatalogListWindow::fillRowTexts(QTableWidget* grid, const QList<QStringList>& texts)
 {
     grid->setRowCount(int(texts.size()));
     for (int r = 0; r < texts.size(); ++r)
         for (int c = 0; c < texts[r].size(); ++c)
             grid->setItem(r, c, new QTableWidgetItem(texts[r][c]));
+}
+
+void CatalogListWindow::selectAfterReload(QTableWidget* grid, int select)
+{
     if (select >= 0)
         grid->selectRow(select);
-    setRowActionsEnabled(!texts.isEmpty());
+    setRowActionsEnabled(grid->rowCount() > 0);
 }
 
 int CatalogListWindow::currentRow(const QTableWidget* grid, qsizetype count)

@@ -63,18 +63,26 @@ protected:
                 select = i;
         return select;
     }
-    // Shows `rows` in `grid`, one line of `cells(row)` texts each; selects the row `rowToSelect`
-    // picks with `wanted` and enables "Modificar" and "Eliminar" when there is a row.
-    template <class Row, class Cells, class Wanted>
-    void showRows(QTableWidget* grid, const QList<Row>& rows, Cells cells, Wanted wanted)
+    // Puts `rows` in `grid`, one line of `cells(row)` texts each.
+    template <class Row, class Cells>
+    static void fillRows(QTableWidget* grid, const QList<Row>& rows, Cells cells)
     {
         QList<QStringList> texts;
         texts.reserve(rows.size());
         for (const Row& r : rows)
             texts.append(cells(r));
-        showRowTexts(grid, texts, rowToSelect(rows, wanted));
+        fillRowTexts(grid, texts);
     }
-    void showRowTexts(QTableWidget* grid, const QList<QStringList>& texts, int select);
+    static void fillRowTexts(QTableWidget* grid, const QList<QStringList>& texts);
+    // fillRows, then selects the row `rowToSelect` picks with `wanted` and enables "Modificar" and
+    // "Eliminar" when there is a row.
+    template <class Row, class Cells, class Wanted>
+    void showRows(QTableWidget* grid, const QList<Row>& rows, Cells cells, Wanted wanted)
+    {
+        fillRows(grid, rows, cells);
+        selectAfterReload(grid, rowToSelect(rows, wanted));
+    }
+    void selectAfterReload(QTableWidget* grid, int select);
 
     // What the buttons do; the base has already checked the level.
     virtual void addRow() = 0;
