@@ -82,9 +82,7 @@ DepartmentDetailWindow::DepartmentDetailWindow(core::Prompter& prompter, const c
     setStoredText(m_name, d.Name);
     m_name->setToolTip(QStringLiteral("Nombre del Departamento"));
     auto* form = new QFormLayout;
-    auto* l = new QLabel(QStringLiteral("Nombre:"), this);
-    l->setBuddy(m_name);
-    form->addRow(l, m_name);
+    addCaptionedRow(form, QStringLiteral("Nombre:"), m_name);
     content()->addLayout(form);
     addButtons(Buttons::OkNewCancel);
     setNewAllowed(d.ID == 0);

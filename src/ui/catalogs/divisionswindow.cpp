@@ -100,14 +100,9 @@ DivisionDetailWindow::DivisionDetailWindow(core::Prompter& prompter, const catal
     m_desc = line(QStringLiteral("txt_Desc"), catalogs::Divisions::kTextMax, d.Desc);
     m_desc->setToolTip(QStringLiteral("Texto adicional que será incluido en la impresión de los datos"));
     auto* form = new QFormLayout;
-    auto add = [&](const char* text, QWidget* w) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
-        l->setBuddy(w);
-        form->addRow(l, w);
-    };
-    add("Nombre corto:", m_name);
-    add("Nombre completo:", m_fullName);
-    add("Datos adicionales:", m_desc);
+    addCaptionedRow(form, QStringLiteral("Nombre corto:"), m_name);
+    addCaptionedRow(form, QStringLiteral("Nombre completo:"), m_fullName);
+    addCaptionedRow(form, QStringLiteral("Datos adicionales:"), m_desc);
     content()->addLayout(form);
     addButtons(Buttons::OkCancel);
     m_ok->setToolTip(QStringLiteral("Acepta los cambios hechos"));

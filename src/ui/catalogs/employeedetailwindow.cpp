@@ -58,11 +58,7 @@ EmployeeDetailWindow::EmployeeDetailWindow(core::Prompter& prompter, const catal
     m_general = new QWidget(m_pages);
     m_general->setObjectName(QStringLiteral("pg_General"));
     auto* form = new QFormLayout(m_general);
-    auto addRow = [&](const QString& text, QWidget* w) {
-        auto* l = new QLabel(text, m_general);
-        l->setBuddy(w);
-        form->addRow(l, w);
-    };
+    auto addRow = [&](const QString& text, QWidget* w) { addCaptionedRow(form, text, w); };
     auto* division = new QLabel(s.CurrentDivisionName, m_general);
     division->setObjectName(QStringLiteral("lbl_Division"));
     addRow(QStringLiteral("Empresa:"), division);

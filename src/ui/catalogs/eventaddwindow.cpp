@@ -48,15 +48,10 @@ EventAddWindow::EventAddWindow(core::Prompter& prompter, const catalogs::ClockEv
     m_function->setMinimumContentsLength(28);
 
     auto* form = new QFormLayout;
-    auto add = [&](const QString& text, QWidget* w) {
-        auto* l = new QLabel(text, this);
-        l->setBuddy(w);
-        form->addRow(l, w);
-    };
-    add(QStringLiteral("Tarjeta:"), m_card);
-    add(QStringLiteral("Fecha:"), m_date);
-    add(QStringLiteral("Hora:"), m_time);
-    add(QStringLiteral("Función:"), m_function);
+    addCaptionedRow(form, QStringLiteral("Tarjeta:"), m_card);
+    addCaptionedRow(form, QStringLiteral("Fecha:"), m_date);
+    addCaptionedRow(form, QStringLiteral("Hora:"), m_time);
+    addCaptionedRow(form, QStringLiteral("Función:"), m_function);
 
     content()->addLayout(form);
     addButtons(Buttons::OkNewCancel, QStringLiteral("Aceptar"), QStringLiteral("Cancelar"));

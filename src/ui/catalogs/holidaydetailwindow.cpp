@@ -32,13 +32,8 @@ HolidayDetailWindow::HolidayDetailWindow(core::Prompter& prompter, const catalog
         QStringLiteral("Seleccione si desea que el día inhábil sea considerado obligatorio."));
 
     auto* form = new QFormLayout;
-    auto add = [&](const char* text, QWidget* w) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
-        l->setBuddy(w);
-        form->addRow(l, w);
-    };
-    add("&Nombre:", m_name);
-    add("&Fecha:", m_date);
+    addCaptionedRow(form, QStringLiteral("&Nombre:"), m_name);
+    addCaptionedRow(form, QStringLiteral("&Fecha:"), m_date);
     form->addRow(QString(), m_obliga);
     content()->addLayout(form);
     content()->addStretch();

@@ -2,7 +2,9 @@
 
 #include "ui/widgets/titlelabel.h"
 
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,6 +45,13 @@ void DetailDialog::setNewAllowed(bool allowed)
 {
     if (m_okNew)
         m_okNew->setEnabled(allowed);
+}
+
+void DetailDialog::addCaptionedRow(QFormLayout* form, const QString& caption, QWidget* field)
+{
+    auto* label = new QLabel(caption, field->parentWidget());
+    label->setBuddy(field);
+    form->addRow(label, field);
 }
 
 void DetailDialog::okClicked()

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QFormLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -31,6 +32,8 @@ protected:
                     const QString& cancelText = QStringLiteral("&Cancelar"));
     // A second row in modify mode would change the same row again: the editor turns it off there.
     void setNewAllowed(bool allowed);
+    // A row of `form`: `caption`, whose shortcut moves the focus to `field`, and the field.
+    static void addCaptionedRow(QFormLayout* form, const QString& caption, QWidget* field);
 
     // Checks and stores what the editor shows; false keeps the window open (the service said why).
     virtual bool save() = 0;
