@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace marcora::catalogs {
@@ -13,6 +14,17 @@ inline QString upperAZ(const QString& s)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = QChar(c.unicode() - 32);
     return out;
+}
+
+// Whether a row of `rows` (with `id` and `name`) other than row `id` already has `name`; `id` 0 is
+// a row being added.
+template <class Row> bool nameTaken(const QList<Row>& rows, const QString& name, int id)
+{
+    const QString key = upperAZ(name);
+    for (const Row& r : rows)
+        if (upperAZ(r.name) == key && (id == 0 || r.id != id))
+            return true;
+    return false;
 }
 
 // Names end up in tab-separated console lists and one-line report cells: a tab, a line break or

@@ -7,7 +7,7 @@
 #include "storage/dbaccess.h"
 #include "storage/tables/dep.h"
 #include "storage/tables/emplea.h"
-#include "tableread.h"
+#include "tableaccess.h"
 
 namespace marcora::catalogs {
 
@@ -52,29 +52,14 @@ bool Departments::save(Department& d, bool& nameRefused)
         m_prompter.warning(QStringLiteral("Error: ") + error);
         return false;
     }
-    const QString key = upperAZ(d.Name);
-    for (const tables::DepRow& r : std::as_const(existing)) {
-        if (upperAZ(r.name) == key && (d.ID == 0 || r.id != d.ID)) {
-            m_prompter.warning(
-                QStringLiteral("Error: Ya existe una departamento con el nombre suministrado."));
-            nameRefused = true;
-            return false;
-        }
+    if (nameTaken(existing, d.Name, d.ID)) {
+        m_prompter.warning(QStringLiteral("Error: Ya existe una departamento con el nombre suministrado."));
+        nameRefused = true;
+        return false;
     }
     tables::DepRow row{d.ID, m_division, d.Name};
-    bool ok = false;
-    {
-        storage::Transaction tx(db);
-        if (!tx.ok())
-            error = tx.error();
-        else {
-            storage::audit::Change change(db, QStringLiteral("Dep"));
-            ok = change.before(QStringLiteral("ID = ?"), {row.id}, error) &&
-                 tables::saveDep(db, row, error) &&
-                 change.after(QString::number(row.id), QStringLiteral("ID = ?"), {row.id}, error) &&
-                 tx.commit(&error);
-        }
-    }
+    const bool ok = writeAudited(
+        db, QStringLiteral("Dep"), row.id, [&](QString& e) { return tables::saveDep(db, row, e); }, error);
     if (!ok) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
         return false;

@@ -7,7 +7,7 @@
 #include "storage/dbaccess.h"
 #include "storage/tables/emplea.h"
 #include "storage/tables/empresa.h"
-#include "tableread.h"
+#include "tableaccess.h"
 
 namespace marcora::catalogs {
 
@@ -53,36 +53,21 @@ bool Divisions::save(Division& d, core::SessionState& session, bool& nameRefused
         m_prompter.error(QStringLiteral("Error: ") + error);
         return false;
     }
-    const QString key = upperAZ(d.Name);
-    for (const tables::EmpresaRow& r : std::as_const(existing)) {
-        if (upperAZ(r.name) == key && (d.ID == 0 || r.id != d.ID)) {
-            m_prompter.warning(
-                QStringLiteral("Error: Ya existe una división con el nombre corto seleccionado."));
-            nameRefused = true;
-            return false;
-        }
+    if (nameTaken(existing, d.Name, d.ID)) {
+        m_prompter.warning(QStringLiteral("Error: Ya existe una división con el nombre corto seleccionado."));
+        nameRefused = true;
+        return false;
     }
 
     tables::EmpresaRow row{d.ID, d.Name, d.FullName, d.Desc};
-    bool ok = false;
-    {
-        storage::Transaction tx(db);
-        if (!tx.ok())
-            error = tx.error();
-        else {
-            storage::audit::Change change(db, QStringLiteral("Empresa"));
-            ok = change.before(QStringLiteral("ID = ?"), {row.id}, error) &&
-                 tables::saveEmpresa(db, row, error) &&
-                 change.after(QString::number(row.id), QStringLiteral("ID = ?"), {row.id}, error) &&
-                 tx.commit(&error);
-        }
-    }
-    const int newId = row.id;
+    const bool ok = writeAudited(
+        db, QStringLiteral("Empresa"), row.id, [&](QString& e) { return tables::saveEmpresa(db, row, e); },
+        error);
     if (!ok) {
         m_prompter.error(QStringLiteral("Error: ") + error);
         return false;
     }
-    d.ID = newId;
+    d.ID = row.id;
     if (d.ID == session.CurrentDivisionId && d.ID != 0)
         session.CurrentDivisionName = d.Name;
     return true;

@@ -9,7 +9,7 @@
 #include "storage/tables/dep.h"
 #include "storage/tables/emplea.h"
 #include "storage/tables/horario.h"
-#include "tableread.h"
+#include "tableaccess.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -5,7 +5,7 @@
 #include "storage/dbaccess.h"
 #include "storage/tables/emplea.h"
 #include "storage/tables/horario.h"
-#include "tableread.h"
+#include "tableaccess.h"
 
 #include <QVariant>
 

@@ -4,7 +4,7 @@
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/tables/inhabil.h"
-#include "tableread.h"
+#include "tableaccess.h"
 
 namespace marcora::catalogs {
 

@@ -7,7 +7,7 @@
 #include "storage/dialect.h"
 #include "storage/tables/emplea.h"
 #include "storage/tables/permiso.h"
-#include "tableread.h"
+#include "tableaccess.h"
 
 #include <QStringList>
 

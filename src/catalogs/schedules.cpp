@@ -7,7 +7,7 @@
 #include "storage/dbaccess.h"
 #include "storage/tables/emplea.h"
 #include "storage/tables/horario.h"
-#include "tableread.h"
+#include "tableaccess.h"
 
 namespace marcora::catalogs {
 
@@ -77,29 +77,16 @@ Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
             failed(error);
             return SaveResult::Failed;
         }
-        const QString key = upperAZ(rec.Name);
-        for (const tables::HorarioName& n : std::as_const(names)) {
-            if (upperAZ(n.name) == key && (rec.ID == 0 || n.id != rec.ID)) {
-                m_prompter.warning(QStringLiteral("Error: Ya existe un horario con el nombre seleccionado."));
-                return SaveResult::DuplicateName;
-            }
+        if (nameTaken(names, rec.Name, rec.ID)) {
+            m_prompter.warning(QStringLiteral("Error: Ya existe un horario con el nombre seleccionado."));
+            return SaveResult::DuplicateName;
         }
     }
 
     tables::HorarioRow row = rec.toRow();
-    bool ok = false;
-    {
-        storage::Transaction tx(db);
-        if (!tx.ok())
-            error = tx.error();
-        else {
-            storage::audit::Change change(db, QStringLiteral("Horario"));
-            ok = change.before(QStringLiteral("ID = ?"), {row.id}, error) &&
-                 tables::saveHorario(db, row, error) &&
-                 change.after(QString::number(row.id), QStringLiteral("ID = ?"), {row.id}, error) &&
-                 tx.commit(&error);
-        }
-    }
+    const bool ok = writeAudited(
+        db, QStringLiteral("Horario"), row.id, [&](QString& e) { return tables::saveHorario(db, row, e); },
+        error);
     if (!ok) {
         failed(error);
         return SaveResult::Failed;

@@ -8,7 +8,7 @@
 #include "storage/dbaccess.h"
 #include "storage/passwordhash.h"
 #include "storage/tables/users.h"
-#include "tableread.h"
+#include "tableaccess.h"
 
 namespace marcora::catalogs {
 

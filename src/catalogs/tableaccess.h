@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 
@@ -31,6 +32,21 @@ bool readRows(core::Prompter& prompter, QList<Item>& out, List list, ToItem toIt
     if (!ok)
         out.clear();
     return ok;
+}
+
+// Writes a row of `table` keyed by its number `ID` in one transaction with its Bitácora entry:
+// `write(error)` stores the row and, when it adds it, sets `id` to the new number.
+template <class Write>
+bool writeAudited(QSqlDatabase& db, const QString& table, const int& id, Write write, QString& error)
+{
+    storage::Transaction tx(db);
+    if (!tx.ok()) {
+        error = tx.error();
+        return false;
+    }
+    storage::audit::Change change(db, table);
+    return change.before(QStringLiteral("ID = ?"), {id}, error) && write(error) &&
+           change.after(QString::number(id), QStringLiteral("ID = ?"), {id}, error) && tx.commit(&error);
 }
 
 } // namespace marcora::catalogs
