@@ -78,6 +78,28 @@ private slots:
                                                  "1002 2024-03-05 33307 1 -"}));
         QVERIFY2(storage::tables::insertEvent(db, {first, MON, 9 * 3600, 2, 4}, error), qPrintable(error));
     }
+
+    void oddCardsStayWhole_data() { TempInstallation::engineRows(); }
+    // A card is a value, never part of the statement or of the stream's layout.
+    void oddCardsStayWhole()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        TempInstallation inst(engine);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QSqlDatabase db = storage::Database::connection();
+        QString error;
+        const QByteArray odd("1\\t2\t3\n4'5");
+        ArchivePunchWriter writer(db);
+        QVERIFY2(writer.begin(error), qPrintable(error));
+        QVERIFY2(writer.add(odd, MON, 8 * 3600, 2, error), qPrintable(error));
+        QVERIFY2(writer.finish(error), qPrintable(error));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT ID, EvFunction FROM Event")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString().toLatin1(), odd);
+        QCOMPARE(q.value(1).toInt(), 2);
+        QVERIFY(!q.next());
+    }
 };
 
 QTEST_MAIN(TstDemoQueries)

@@ -137,7 +137,9 @@ bool ArchivePunchWriter::add(const QByteArray& card, const QDate& date, int time
     if (m_pg) {
         char buf[32];
         QByteArray& b = m_pg->buffer();
-        b.append(card).append('\t');
+        // Escaped, so that no card can end a field or a row early.
+        PgCopy::appendText(b, card);
+        b.append('\t');
         b.append(buf, std::snprintf(buf, sizeof buf, "%04d-%02d-%02d\t%02d:%02d:%02d\t", date.year(),
                                     date.month(), date.day(), time / 3600, (time / 60) % 60, time % 60));
         if (function > 1)
