@@ -185,13 +185,10 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
             in.permits = chunk.permitsOf(e);
             in.punches = chunk.punchesOf(e);
             for (QDate date = m_sel.firstDate; date <= m_sel.lastDate; date = date.addDays(1)) {
-                if (job.cancelRequested()) {
-                    if (job.confirmCancel(cancelQuestion())) {
-                        flush();
-                        recordRun(m_sel, m_counters, QStringLiteral("cancelado"));
-                        return Outcome::Cancelled;
-                    }
-                    job.clearCancel();
+                if (job.cancelConfirmed(cancelQuestion())) {
+                    flush();
+                    recordRun(m_sel, m_counters, QStringLiteral("cancelado"));
+                    return Outcome::Cancelled;
                 }
                 in.date = date;
                 const int before = m_log.count(1) + m_log.count(2) + m_log.count(3);

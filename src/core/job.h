@@ -24,6 +24,17 @@ public:
     virtual bool confirmCancel(const QString& question) = 0;
     void requestCancel() { m_cancel.store(true, std::memory_order_relaxed); }
     void clearCancel() { m_cancel.store(false, std::memory_order_relaxed); }
+    // What a run polls between units: true when a cancel request was seen and confirmed; a
+    // request the user declines is cleared and the run carries on.
+    bool cancelConfirmed(const QString& question)
+    {
+        if (!cancelRequested())
+            return false;
+        if (confirmCancel(question))
+            return true;
+        clearCancel();
+        return false;
+    }
 
 private:
     std::atomic<bool> m_cancel{false};

@@ -50,20 +50,13 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("No es posible abrir el archivo %1: %2").arg(m_path, file.errorString()));
     LineReader reader(file, ClockRecognizer::MaxLineLength);
-    // Empty lines carry nothing; they are passed over, not counted.
-    auto nextLine = [&reader]() {
-        LineReader::Status st;
-        while ((st = reader.next()) == LineReader::Status::Line && reader.lineLength() == 0) {
-        }
-        return st;
-    };
     const QString readError = QStringLiteral("No es posible leer el archivo %1: ").arg(m_path);
 
     LineReader::Status st = LineReader::Status::Line;
     if (m_rec.StationFile)
-        st = nextLine(); // the header
+        st = reader.nextNonEmpty(); // the header
     if (st == LineReader::Status::Line)
-        st = nextLine();
+        st = reader.nextNonEmpty();
     if (st == LineReader::Status::Error)
         return fail(readError + reader.errorString());
     if (st == LineReader::Status::End)
@@ -103,13 +96,10 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
     job.progress(0, m_counters.fileSize, m_counters.countersLine());
 
     for (;;) {
-        if (job.cancelRequested()) {
-            if (job.confirmCancel(cancelQuestion())) {
-                refresh();
-                abandon(QString());
-                return Outcome::Cancelled;
-            }
-            job.clearCancel();
+        if (job.cancelConfirmed(cancelQuestion())) {
+            refresh();
+            abandon(QString());
+            return Outcome::Cancelled;
         }
         ClockPunch punch;
         if (reader.overlong() || parser.parse(reader.line(), punch) != ClockLineParser::Result::Ok)
@@ -122,7 +112,7 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
             sinceReport = 0;
             refresh();
         }
-        st = nextLine();
+        st = reader.nextNonEmpty();
         if (st == LineReader::Status::End)
             break;
         if (st == LineReader::Status::Error) {

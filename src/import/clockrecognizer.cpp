@@ -96,14 +96,7 @@ ClockRecognition ClockRecognizer::recognize(const QString& path, const core::Set
         return r;
     }
     LineReader reader(file, MaxLineLength);
-    // Empty lines carry nothing and are passed over everywhere.
-    auto nextLine = [&reader]() {
-        LineReader::Status st;
-        while ((st = reader.next()) == LineReader::Status::Line && reader.lineLength() == 0) {
-        }
-        return st;
-    };
-    const LineReader::Status first = nextLine();
+    const LineReader::Status first = reader.nextNonEmpty();
     if (first == LineReader::Status::Error) {
         r.clockName = kUnknown;
         return failed(r, reader.errorString());
@@ -115,7 +108,7 @@ ClockRecognition ClockRecognizer::recognize(const QString& path, const core::Set
     const QByteArray firstLine = reader.line().toByteArray();
     const qint64 firstLength = reader.lineLength();
     const bool overlong = reader.overlong();
-    const bool hasSecond = nextLine() == LineReader::Status::Line;
+    const bool hasSecond = reader.nextNonEmpty() == LineReader::Status::Line;
     if (overlong) {
         r.clockName = kUnknown;
         return failed(

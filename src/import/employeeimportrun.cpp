@@ -93,14 +93,8 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
     auto dropReport = [&report]() { report.cancelWriting(); };
 
     LineReader reader(source);
-    auto nextLine = [&reader]() {
-        LineReader::Status st;
-        while ((st = reader.next()) == LineReader::Status::Line && reader.lineLength() == 0) {
-        }
-        return st;
-    };
     const QString readError = QStringLiteral("No es posible leer el archivo %1: ").arg(m_opt.sourcePath);
-    LineReader::Status st = nextLine();
+    LineReader::Status st = reader.nextNonEmpty();
     if (st != LineReader::Status::Line) {
         dropReport();
         return fail(st == LineReader::Status::End ? QStringLiteral("El archivo seleccionado está vacío.")
@@ -150,12 +144,9 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
     job.progress(0, m_counters.fileSize, m_counters.countersLine());
 
     for (;;) {
-        if (job.cancelRequested()) {
-            if (job.confirmCancel(cancelQuestion())) {
-                abandon(QString());
-                return Outcome::Cancelled;
-            }
-            job.clearCancel();
+        if (job.cancelConfirmed(cancelQuestion())) {
+            abandon(QString());
+            return Outcome::Cancelled;
         }
 
         QString line, reason;
@@ -225,7 +216,7 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
         ++m_counters.processed;
         refresh();
 
-        st = nextLine();
+        st = reader.nextNonEmpty();
         if (st == LineReader::Status::End)
             break;
         if (st == LineReader::Status::Error) {

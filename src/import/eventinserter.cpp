@@ -132,20 +132,6 @@ public:
 
     qint64 pending() const override { return qint64(m_rows.size()); }
 
-    bool commit(QString& error) override
-    {
-        if (!flush(error))
-            return false;
-        finalize();
-        if (beforeCommit && !beforeCommit(error))
-            return false;
-        if (!m_joined && !exec("COMMIT", error))
-            return false;
-        m_open = false;
-        m_cache.reset();
-        return true;
-    }
-
     void rollback() override
     {
         m_rows.clear();
@@ -156,6 +142,17 @@ public:
         }
         m_open = false;
         m_cache.reset();
+    }
+
+protected:
+    void finishWriting() override { finalize(); }
+    bool commitTransaction(QString& error) override
+    {
+        if (!m_joined && !exec("COMMIT", error))
+            return false;
+        m_open = false;
+        m_cache.reset();
+        return true;
     }
 
 private:
@@ -295,12 +292,18 @@ public:
 
     qint64 pending() const override { return qint64(m_rows.size()); }
 
-    bool commit(QString& error) override
+    void rollback() override
     {
-        if (!flush(error))
-            return false;
-        if (beforeCommit && !beforeCommit(error))
-            return false;
+        m_pg.abandon();
+        m_rows.clear();
+        if (m_open && !m_joined)
+            m_db.rollback();
+        m_open = false;
+    }
+
+protected:
+    bool commitTransaction(QString& error) override
+    {
         // Joined to a longer transaction, the staging table goes now: the next run makes its own.
         if (m_joined && m_stagingMade && !m_pg.exec(tables::event::kDropStaging, error))
             return false;
@@ -310,15 +313,6 @@ public:
         }
         m_open = false;
         return true;
-    }
-
-    void rollback() override
-    {
-        m_pg.abandon();
-        m_rows.clear();
-        if (m_open && !m_joined)
-            m_db.rollback();
-        m_open = false;
     }
 
 private:
@@ -366,6 +360,16 @@ private:
 };
 
 } // namespace
+
+bool EventInserter::commit(QString& error)
+{
+    if (!flush(error))
+        return false;
+    finishWriting();
+    if (beforeCommit && !beforeCommit(error))
+        return false;
+    return commitTransaction(error);
+}
 
 qint64 EventInserter::setStepRows(qint64 rows)
 {

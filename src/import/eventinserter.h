@@ -40,7 +40,9 @@ public:
     virtual bool flush(QString& error) = 0;
     // Rows added but not yet written (neither accepted nor refused so far).
     virtual qint64 pending() const = 0;
-    virtual bool commit(QString& error) = 0;
+    // Writes the rows still waiting, runs beforeCommit and commits (joined: leaves the commit to
+    // the caller). On failure the caller rolls back.
+    bool commit(QString& error);
     virtual void rollback() = 0;
 
     // PostgreSQL: the rows gathered, sorted and written together (tests make it small to cross
@@ -55,6 +57,11 @@ public:
     qint64 duplicates() const { return m_duplicates; }
 
 protected:
+    // After the last row is written, before beforeCommit: what the engine lets go of first.
+    virtual void finishWriting() {}
+    // Ends the run's part of the transaction: the commit, or when joined what is the run's own.
+    virtual bool commitTransaction(QString& error) = 0;
+
     qint64 m_accepted = 0;
     qint64 m_duplicates = 0;
 };

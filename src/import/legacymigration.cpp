@@ -519,13 +519,10 @@ LegacyMigration::Result LegacyMigration::run(core::JobContext& job)
         for (int r = 0; r < count; ++r) {
             if ((r & 511) == 0) {
                 job.progress(done, total, QStringLiteral("%1: %2 de %3").arg(table).arg(r).arg(count));
-                if (job.cancelRequested()) {
-                    if (job.confirmCancel(cancelQuestion)) {
-                        tx.rollback();
-                        result.outcome = Outcome::Cancelled;
-                        return result;
-                    }
-                    job.clearCancel();
+                if (job.cancelConfirmed(cancelQuestion)) {
+                    tx.rollback();
+                    result.outcome = Outcome::Cancelled;
+                    return result;
                 }
             }
             ++done;

@@ -94,6 +94,14 @@ void LineReader::takeLine(qsizetype start, qsizetype eol)
     }
 }
 
+LineReader::Status LineReader::nextNonEmpty()
+{
+    Status st;
+    while ((st = next()) == Status::Line && m_lineLength == 0) {
+    }
+    return st;
+}
+
 LineReader::Status LineReader::next()
 {
     m_line = {};

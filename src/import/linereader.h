@@ -22,6 +22,9 @@ public:
 
     // Advances to the next line. After `Line`, `line()` is valid until the next call.
     Status next();
+    // Advances past empty lines to the next one that carries something: the imports and the
+    // recognition pass them over, uncounted.
+    Status nextNonEmpty();
 
     // The line's bytes without its line end; empty for an overlong line.
     QByteArrayView line() const { return m_line; }

@@ -123,12 +123,9 @@ ExportOutcome EmployeeExport::run(core::JobContext& job)
     const int total = int(m_rows.size());
     job.progress(0, total, QStringLiteral("Registros Exportados: 0"));
     for (const EmployeeExportRow& row : std::as_const(m_rows)) {
-        if (job.cancelRequested()) {
-            if (job.confirmCancel(cancelQuestion())) {
-                file.discard();
-                return ExportOutcome::Cancelled;
-            }
-            job.clearCancel();
+        if (job.cancelConfirmed(cancelQuestion())) {
+            file.discard();
+            return ExportOutcome::Cancelled;
         }
         if (!file.writeLine(formatLine(m_format, row), error))
             return fail();

@@ -167,14 +167,7 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
     QString error;
     NomipaqPeriods periods;
     // The company tables are read before anything is written: a damaged table leaves no file.
-    auto stop = [&job] {
-        if (!job.cancelRequested())
-            return false;
-        if (job.confirmCancel(cancelQuestion()))
-            return true;
-        job.clearCancel();
-        return false;
-    };
+    auto stop = [&job] { return job.cancelConfirmed(cancelQuestion()); };
     if (nomipaq && !periods.open(m_nomipaqFolder, error, stop, m_timeLimitMs)) {
         if (periods.stopped())
             return ExportOutcome::Cancelled;
@@ -197,12 +190,9 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
     QStringList logLines;
     job.progress(0, total, QStringLiteral("Registros Exportados: 0"));
     for (const PayrollRow& row : std::as_const(m_rows)) {
-        if (job.cancelRequested()) {
-            if (job.confirmCancel(cancelQuestion())) {
-                file.discard();
-                return ExportOutcome::Cancelled;
-            }
-            job.clearCancel();
+        if (job.cancelConfirmed(cancelQuestion())) {
+            file.discard();
+            return ExportOutcome::Cancelled;
         }
         PayrollPeriod period;
         bool write = true;

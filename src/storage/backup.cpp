@@ -257,15 +257,7 @@ private:
     }
 
     // False once the user has confirmed a cancel request.
-    bool stillWanted()
-    {
-        if (!m_job.cancelRequested())
-            return true;
-        if (m_job.confirmCancel(Backup::cancelQuestion()))
-            return false;
-        m_job.clearCancel();
-        return true;
-    }
+    bool stillWanted() { return !m_job.cancelConfirmed(Backup::cancelQuestion()); }
 
     QSqlDatabase m_source;
     QSqlDatabase m_target;
