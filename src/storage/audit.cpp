@@ -301,17 +301,8 @@ bool record(QSqlDatabase& db, const Entry& e, QString& error)
 
 bool recordAlone(const Entry& e, QString& error)
 {
-    QSqlDatabase db = Database::connection(&error);
-    if (!db.isOpen())
-        return false;
-    Transaction tx(db);
-    if (!tx.ok()) {
-        error = tx.error();
-        return false;
-    }
-    if (!record(db, e, error))
-        return false;
-    return tx.commit(&error);
+    return DbAccess::inTransaction([&e](QSqlDatabase& db, QString& err) { return record(db, e, err); },
+                                   error);
 }
 
 } // namespace marcora::storage::audit

@@ -52,12 +52,22 @@ bool DbAccess::withRetry(core::Prompter& prompter, const std::function<bool(QStr
     }
 }
 
+bool DbAccess::withConnection(core::Prompter& prompter,
+                              const std::function<bool(QSqlDatabase&, QString&)>& work,
+                              core::Prompter::Icon icon)
+{
+    return withRetry(
+        prompter,
+        [&](QString& error) {
+            QSqlDatabase db = Database::connection(&error);
+            return db.isOpen() && work(db, error);
+        },
+        icon);
+}
+
 bool DbAccess::executeSql(core::Prompter& prompter, const QString& sql, const QVariantList& values)
 {
-    return withRetry(prompter, [&](QString& error) {
-        QSqlDatabase db = Database::connection(&error);
-        if (!db.isOpen())
-            return false;
+    return withConnection(prompter, [&](QSqlDatabase& db, QString& error) {
         QSqlQuery q(db);
         return exec(q, sql, values, error);
     });
@@ -66,10 +76,7 @@ bool DbAccess::executeSql(core::Prompter& prompter, const QString& sql, const QV
 bool DbAccess::openQuery(core::Prompter& prompter, QSqlQuery& query, const QString& sql,
                          const QVariantList& values)
 {
-    return withRetry(prompter, [&](QString& error) {
-        QSqlDatabase db = Database::connection(&error);
-        if (!db.isOpen())
-            return false;
+    return withConnection(prompter, [&](QSqlDatabase& db, QString& error) {
         query = QSqlQuery(db);
         query.setForwardOnly(true);
         return exec(query, sql, values, error);
@@ -89,19 +96,22 @@ bool DbAccess::openTable(core::Prompter& prompter, QSqlQuery& query, const QStri
 bool DbAccess::executeInTransaction(core::Prompter& prompter,
                                     const std::function<bool(QSqlDatabase&, QString&)>& work)
 {
-    return withRetry(prompter, [&](QString& error) {
-        QSqlDatabase db = Database::connection(&error);
-        if (!db.isOpen())
-            return false;
-        Transaction tx(db);
-        if (!tx.ok()) {
-            error = tx.error();
-            return false;
-        }
-        if (!work(db, error))
-            return false; // the guard rolls back
-        return tx.commit(&error);
-    });
+    return withRetry(prompter, [&](QString& error) { return inTransaction(work, error); });
+}
+
+bool DbAccess::inTransaction(const std::function<bool(QSqlDatabase&, QString&)>& work, QString& error)
+{
+    QSqlDatabase db = Database::connection(&error);
+    if (!db.isOpen())
+        return false;
+    Transaction tx(db);
+    if (!tx.ok()) {
+        error = tx.error();
+        return false;
+    }
+    if (!work(db, error))
+        return false; // the guard rolls back
+    return tx.commit(&error);
 }
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))

@@ -20,6 +20,10 @@ public:
     // `error` on failure; it must leave no transaction open when it fails.
     static bool withRetry(core::Prompter& prompter, const std::function<bool(QString& error)>& work,
                           core::Prompter::Icon icon = core::Prompter::Icon::Error);
+    // withRetry with the thread's connection opened for `work`.
+    static bool withConnection(core::Prompter& prompter,
+                               const std::function<bool(QSqlDatabase& db, QString& error)>& work,
+                               core::Prompter::Icon icon = core::Prompter::Icon::Error);
 
     // Runs a statement that returns no rows, with its values bound in order.
     static bool executeSql(core::Prompter& prompter, const QString& sql, const QVariantList& values = {});
@@ -34,6 +38,10 @@ public:
                                      const std::function<bool(QSqlDatabase& db, QString& error)>& work);
 
     // Single attempt helpers for services that handle errors themselves.
+    // `work` in a transaction on the thread's connection: committed when it succeeds, rolled
+    // back otherwise.
+    static bool inTransaction(const std::function<bool(QSqlDatabase& db, QString& error)>& work,
+                              QString& error);
     static bool exec(QSqlQuery& query, const QString& sql, const QVariantList& values, QString& error);
     static QString errorText(const QSqlQuery& query);
 };

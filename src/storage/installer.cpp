@@ -22,6 +22,29 @@
 
 namespace marcora::storage {
 
+namespace {
+
+// "Aliases/NAME/": the settings group of a database alias.
+QString aliasGroup(const QString& name)
+{
+    return QStringLiteral("Aliases/") + name + QLatin1Char('/');
+}
+
+// The alias's keys under `group` (the server's only for PostgreSQL).
+void writeAliasKeys(QSettings& s, const QString& group, const core::DatabaseAlias& alias)
+{
+    s.setValue(group + QStringLiteral("Driver"), alias.driver);
+    s.setValue(group + QStringLiteral("Path"), alias.path);
+    if (alias.isPostgres()) {
+        s.setValue(group + QStringLiteral("Host"), alias.host);
+        s.setValue(group + QStringLiteral("Port"), QString::number(alias.port));
+        s.setValue(group + QStringLiteral("Database"), alias.database);
+        s.setValue(group + QStringLiteral("User"), alias.user);
+    }
+}
+
+} // namespace
+
 QString Installer::defaultDataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -137,15 +160,7 @@ bool Installer::writeDefaultSettings(const QString& settingsPath, const core::Da
     };
     for (const auto& [k, v] : defaults)
         s.setValue(QString::fromLatin1(k), v);
-    const QString g = QStringLiteral("Aliases/") + alias.name + QLatin1Char('/');
-    s.setValue(g + QStringLiteral("Driver"), alias.driver);
-    s.setValue(g + QStringLiteral("Path"), alias.path);
-    if (alias.isPostgres()) {
-        s.setValue(g + QStringLiteral("Host"), alias.host);
-        s.setValue(g + QStringLiteral("Port"), QString::number(alias.port));
-        s.setValue(g + QStringLiteral("Database"), alias.database);
-        s.setValue(g + QStringLiteral("User"), alias.user);
-    }
+    writeAliasKeys(s, aliasGroup(alias.name), alias);
     s.sync();
     if (s.status() != QSettings::NoError) {
         if (error)
@@ -280,7 +295,7 @@ bool Installer::install(const QString& settingsPath, const Options& options, Res
         QSettings s(settingsPath, QSettings::IniFormat);
         const QString current =
             options.aliasName.isEmpty() ? s.value(QStringLiteral("DBAlias")).toString() : options.aliasName;
-        const QString g = QStringLiteral("Aliases/") + current + QLatin1Char('/');
+        const QString g = aliasGroup(current);
         if (!current.isEmpty() && s.contains(g + QStringLiteral("Path"))) {
             alias.name = current;
             alias.driver = s.value(g + QStringLiteral("Driver"), QStringLiteral("QSQLITE")).toString();
@@ -290,14 +305,7 @@ bool Installer::install(const QString& settingsPath, const Options& options, Res
             alias.database = s.value(g + QStringLiteral("Database")).toString();
             alias.user = s.value(g + QStringLiteral("User")).toString();
         } else {
-            s.setValue(g + QStringLiteral("Driver"), alias.driver);
-            s.setValue(g + QStringLiteral("Path"), alias.path);
-            if (alias.isPostgres()) {
-                s.setValue(g + QStringLiteral("Host"), alias.host);
-                s.setValue(g + QStringLiteral("Port"), QString::number(alias.port));
-                s.setValue(g + QStringLiteral("Database"), alias.database);
-                s.setValue(g + QStringLiteral("User"), alias.user);
-            }
+            writeAliasKeys(s, g, alias);
             if (s.value(QStringLiteral("DBAlias")).toString().isEmpty())
                 s.setValue(QStringLiteral("DBAlias"), alias.name);
             result.lines << QStringLiteral("Alias agregado: %1").arg(alias.name);

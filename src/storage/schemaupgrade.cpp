@@ -162,12 +162,9 @@ bool SchemaUpgrade::FixDepartmentAssignments()
 
 bool SchemaUpgrade::MigratePasswords()
 {
-    return DbAccess::withRetry(
+    return DbAccess::withConnection(
         m_prompter,
-        [](QString& error) {
-            QSqlDatabase db = Database::connection(&error);
-            if (!db.isOpen())
-                return false;
+        [](QSqlDatabase& db, QString& error) {
             QList<std::pair<QString, QString>> clear;
             {
                 QSqlQuery q(db);
@@ -198,12 +195,9 @@ bool SchemaUpgrade::MigratePasswords()
 
 bool SchemaUpgrade::CreateBitacora()
 {
-    return DbAccess::withRetry(
+    return DbAccess::withConnection(
         m_prompter,
-        [](QString& error) {
-            QSqlDatabase db = Database::connection(&error);
-            if (!db.isOpen())
-                return false;
+        [](QSqlDatabase& db, QString& error) {
             for (const QString& t : db.tables())
                 if (t.compare(QLatin1String("Bitacora"), Qt::CaseInsensitive) == 0)
                     return true;
