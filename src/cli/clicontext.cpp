@@ -147,12 +147,11 @@ bool CliContext::start()
         session.CurrentDivisionName = QStringLiteral("(Ninguna)");
         storage::tables::EmpresaRow row;
         bool found = false;
-        if (storage::DbAccess::withRetry(prompter,
-                                         [&](QString& error) {
-                                             QSqlDatabase db = storage::Database::connection(&error);
-                                             return db.isOpen() && storage::tables::findEmpresa(
-                                                                       db, division, row, found, error);
-                                         }) &&
+        if (storage::DbAccess::withConnection(prompter,
+                                              [&](QSqlDatabase& db, QString& error) {
+                                                  return storage::tables::findEmpresa(db, division, row,
+                                                                                      found, error);
+                                              }) &&
             found) {
             session.CurrentDivisionId = division;
             session.CurrentDivisionName = row.name;
@@ -167,6 +166,12 @@ bool CliContext::requireDivision()
         return true;
     err << QStringLiteral("No hay una división seleccionada: use --division ID.") << Qt::endl;
     return false;
+}
+
+int CliContext::usage(const QString& text)
+{
+    err << text << Qt::endl;
+    return ExitUsage;
 }
 
 bool ArgParser::take(const QString& name, QString& value)
@@ -201,6 +206,16 @@ bool ArgParser::positional(QStringList& out, QString& error) const
         out << a;
     }
     return true;
+}
+
+bool ArgParser::positional(QStringList& out, qsizetype min, qsizetype max, const QString& message,
+                           QTextStream& err) const
+{
+    QString error;
+    if (positional(out, error) && out.size() >= min && out.size() <= max)
+        return true;
+    err << (error.isEmpty() ? message : error) << Qt::endl;
+    return false;
 }
 
 void ProgressLine::update(qint64 done, qint64 total, const QString& text)
@@ -284,6 +299,26 @@ CancelOnInterrupt::~CancelOnInterrupt()
 {
     std::signal(SIGINT, m_previous);
     g_interruptedJob.store(nullptr);
+}
+
+ProgressJob::ProgressJob(QTextStream& err) : m_bar(err)
+{
+    onProgress = [this](qint64 done, qint64 total, const QString& text) { m_bar.update(done, total, text); };
+}
+
+void ProgressJob::showCancelQuestion()
+{
+    onConfirmCancel = [this](const QString& question) {
+        m_bar.finish();
+        m_bar.update(0, 0, question);
+        m_bar.finish();
+        return true;
+    };
+}
+
+QDate parseDate(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
 }
 
 bool takeLockWait(ArgParser& p, QTextStream& err)

@@ -4,6 +4,7 @@
 #include "core/prompter.h"
 #include "core/sessionstate.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -46,6 +47,8 @@ struct CliContext
     bool start();
     // Requires a selected division; prints a message otherwise.
     bool requireDivision();
+    // Prints a usage message and gives the exit code of wrong arguments.
+    int usage(const QString& text);
 };
 
 using CommandFn = std::function<int(CliContext&, const QStringList& args)>;
@@ -78,10 +81,17 @@ public:
     bool takeFlag(const QString& name);
     // What remains; false (and a message) when an unknown option is left.
     bool positional(QStringList& out, QString& error) const;
+    // What remains, `min` to `max` arguments; false with the unknown option, or else `message`,
+    // printed on `err`.
+    bool positional(QStringList& out, qsizetype min, qsizetype max, const QString& message,
+                    QTextStream& err) const;
 
 private:
     QStringList m_args;
 };
+
+// Day dates of the audit trail and the permits: D/M/AAAA, spaces around allowed.
+QDate parseDate(const QString& text);
 
 // "--esperar SEGUNDOS": how long a run waits for another station's lock before it gives up.
 // False (and a message on `err`) for a value that is not a whole number of seconds, 1 to 86400.
@@ -138,6 +148,30 @@ public:
 
 private:
     void (*m_previous)(int);
+};
+
+// A long run's job on the console: its progress is drawn on the progress line. A cancel request
+// (Ctrl+C, see CancelOnInterrupt) is confirmed unless a command says otherwise.
+class ProgressJob : public core::CallbackJobContext
+{
+public:
+    explicit ProgressJob(QTextStream& err);
+    ProgressLine& bar() { return m_bar; }
+    // The question of the run is shown as a line of its own before the run stops.
+    void showCancelQuestion();
+    // Runs `work` with Ctrl+C asking this job to cancel, then ends the progress line.
+    template <class Work> auto runInterruptible(Work&& work)
+    {
+        auto result = [&] {
+            const CancelOnInterrupt interrupt(*this);
+            return work();
+        }();
+        m_bar.finish();
+        return result;
+    }
+
+private:
+    ProgressLine m_bar;
 };
 
 } // namespace marcora::cli

@@ -8,17 +8,6 @@ using catalogs::AuditLog;
 
 namespace {
 
-int usage(cli::CliContext& ctx, const QString& text)
-{
-    ctx.err << text << Qt::endl;
-    return cli::ExitUsage;
-}
-
-QDate parseDate(const QString& text)
-{
-    return QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
-}
-
 int run(cli::CliContext& ctx, const QStringList& args)
 {
     cli::ArgParser p(args);
@@ -26,29 +15,26 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (!p.take(QStringLiteral("--desde"), from) || !p.take(QStringLiteral("--hasta"), to) ||
         !p.take(QStringLiteral("--usuario"), user) || !p.take(QStringLiteral("--tabla"), table) ||
         !p.take(QStringLiteral("--tarjeta"), card))
-        return usage(ctx, QStringLiteral("Falta el valor de una opción."));
+        return ctx.usage(QStringLiteral("Falta el valor de una opción."));
     const bool csv = p.takeFlag(QStringLiteral("--csv"));
     QStringList rest;
-    QString error;
-    if (!p.positional(rest, error))
-        return usage(ctx, error);
-    if (!rest.isEmpty())
-        return usage(ctx, QStringLiteral("Argumentos de más."));
+    if (!p.positional(rest, 0, 0, QStringLiteral("Argumentos de más."), ctx.err))
+        return cli::ExitUsage;
     if (from.isEmpty() || to.isEmpty())
-        return usage(ctx, QStringLiteral("Indique el período con --desde y --hasta (DD/MM/AAAA)."));
+        return ctx.usage(QStringLiteral("Indique el período con --desde y --hasta (DD/MM/AAAA)."));
     AuditLog::Filter f;
-    f.from = parseDate(from);
-    f.to = parseDate(to);
+    f.from = cli::parseDate(from);
+    f.to = cli::parseDate(to);
     if (!f.from.isValid() || !f.to.isValid())
-        return usage(ctx, QStringLiteral("Fecha no válida: use DD/MM/AAAA."));
+        return ctx.usage(QStringLiteral("Fecha no válida: use DD/MM/AAAA."));
     if (f.to < f.from)
-        return usage(ctx, QStringLiteral("La fecha final es anterior a la inicial."));
+        return ctx.usage(QStringLiteral("La fecha final es anterior a la inicial."));
     f.user = user.trimmed();
     f.table = table.trimmed();
     if (!card.isEmpty()) {
         f.card = storage::Dialect::cardKey(card.trimmed());
         if (f.card.isEmpty())
-            return usage(ctx, QStringLiteral("Número de tarjeta no válido: %1").arg(card));
+            return ctx.usage(QStringLiteral("Número de tarjeta no válido: %1").arg(card));
     }
 
     if (!ctx.start())

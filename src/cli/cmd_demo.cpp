@@ -142,10 +142,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     const bool replace = p.takeFlag(QStringLiteral("--reemplazar"));
     QStringList rest;
     QString error;
-    if (!p.positional(rest, error) || !rest.isEmpty()) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Argumentos de más.") : error) << Qt::endl;
+    if (!p.positional(rest, 0, 0, QStringLiteral("Argumentos de más."), ctx.err))
         return cli::ExitUsage;
-    }
     DemoData::Options opt;
     bool ok1 = false, ok2 = false, ok3 = false;
     opt.employees = employees.toInt(&ok1);
@@ -265,13 +263,9 @@ int run(cli::CliContext& ctx, const QStringList& args)
         import::ClockImportRun importRun(f.name, rec, prompter);
         importRun.setCurrentYear(opt.from.year());
         importRun.setJoinTransaction(true);
-        cli::ProgressLine bar(ctx.err);
-        core::CallbackJobContext job;
-        job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
-            bar.update(done, total, text);
-        };
+        cli::ProgressJob job(ctx.err);
         const auto outcome = importRun.run(job);
-        bar.finish();
+        job.bar().finish();
         if (outcome != import::ClockImportRun::Outcome::Completed)
             return cli::ExitFailed;
         ctx.out << rec.clockName << ": " << importRun.counters().accepted << " de "

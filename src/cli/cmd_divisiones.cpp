@@ -9,6 +9,12 @@ using namespace marcora;
 
 namespace {
 
+// Starts the session and reads every division; false (message shown) when either fails.
+bool startAndList(cli::CliContext& ctx, QList<catalogs::Division>& rows)
+{
+    return ctx.start() && catalogs::Divisions(ctx.prompter).list(rows);
+}
+
 int run(cli::CliContext& ctx, const QStringList& args)
 {
     if (args.isEmpty()) {
@@ -19,16 +25,10 @@ int run(cli::CliContext& ctx, const QStringList& args)
     cli::ArgParser p(args.mid(1));
     if (sub == QLatin1String("listar")) {
         QStringList rest;
-        QString error;
-        if (!p.positional(rest, error) || !rest.isEmpty()) {
-            ctx.err << (error.isEmpty() ? QStringLiteral("Argumentos de más.") : error) << Qt::endl;
+        if (!p.positional(rest, 0, 0, QStringLiteral("Argumentos de más."), ctx.err))
             return cli::ExitUsage;
-        }
-        if (!ctx.start())
-            return cli::ExitFailed;
-        catalogs::Divisions divisions(ctx.prompter);
         QList<catalogs::Division> rows;
-        if (!divisions.list(rows))
+        if (!startAndList(ctx, rows))
             return cli::ExitFailed;
         for (const auto& d : rows)
             ctx.out << d.ID << '\t' << d.Name << '\t' << d.FullName << '\t' << d.Desc << Qt::endl;
@@ -43,11 +43,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
         }
         QStringList rest;
         QString error;
-        if (!p.positional(rest, error) || rest.size() != 1) {
-            ctx.err << (error.isEmpty() ? QStringLiteral("Indique el nombre corto de la división.") : error)
-                    << Qt::endl;
+        if (!p.positional(rest, 1, 1, QStringLiteral("Indique el nombre corto de la división."), ctx.err))
             return cli::ExitUsage;
-        }
         catalogs::Division d;
         d.Name = rest.first();
         d.FullName = fullName;
@@ -81,11 +78,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
             return cli::ExitUsage;
         }
         const int id = rest.first().toInt();
-        if (!ctx.start())
-            return cli::ExitFailed;
-        catalogs::Divisions divisions(ctx.prompter);
         QList<catalogs::Division> rows;
-        if (!divisions.list(rows))
+        if (!startAndList(ctx, rows))
             return cli::ExitFailed;
         const auto it = std::find_if(rows.cbegin(), rows.cend(),
                                      [id](const catalogs::Division& d) { return d.ID == id; });
@@ -94,7 +88,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
             return cli::ExitFailed;
         }
         const bool wasCurrent = ctx.session.CurrentDivisionId == id;
-        const auto removal = divisions.remove(*it, ctx.session);
+        const auto removal = catalogs::Divisions(ctx.prompter).remove(*it, ctx.session);
         if (removal != catalogs::Divisions::Removal::Removed)
             return cli::ExitFailed;
         // A removed current division is no longer the one the next commands work on.

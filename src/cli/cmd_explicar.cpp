@@ -25,10 +25,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     const bool json = p.takeFlag(QStringLiteral("--json"));
     QStringList rest;
     QString error;
-    if (!p.positional(rest, error) || !rest.isEmpty()) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Argumentos de más.") : error) << Qt::endl;
+    if (!p.positional(rest, 0, 0, QStringLiteral("Argumentos de más."), ctx.err))
         return cli::ExitUsage;
-    }
     const QString card = storage::Dialect::cardKey(cardText);
     if (card.isEmpty()) {
         ctx.err << "Indique --tarjeta como el número de tarjeta del empleado." << Qt::endl;

@@ -1,7 +1,7 @@
 #include "cmd_exportarcomun.h"
 
 #include "reports/reportdata.h"
-#include "storage/dialect.h"
+#include "selectionargs.h"
 
 #include <QFileInfo>
 
@@ -21,11 +21,8 @@ int parseExportArgs(CliContext& ctx, const QStringList& args, bool withDates, Ex
         return ExitUsage;
     }
     QStringList rest;
-    QString error;
-    if (!p.positional(rest, error) || rest.size() != 1) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Indique un archivo de destino.") : error) << Qt::endl;
+    if (!p.positional(rest, 1, 1, QStringLiteral("Indique un archivo de destino."), ctx.err))
         return ExitUsage;
-    }
     out.file = rest.first();
     out.encoding = out.encoding.toLower();
     if (!out.encoding.isEmpty() && out.encoding != QLatin1String("windows-1252") &&
@@ -33,34 +30,15 @@ int parseExportArgs(CliContext& ctx, const QStringList& args, bool withDates, Ex
         ctx.err << "Indique --codificacion windows-1252 o utf-8." << Qt::endl;
         return ExitUsage;
     }
-    if (!out.cards.isEmpty() && !out.department.isEmpty()) {
-        ctx.err << "Use --tarjetas o --departamento, no ambos." << Qt::endl;
+    if (!checkEmployeeChoice(ctx.err, out.cards, out.department))
         return ExitUsage;
-    }
-    if (!out.department.isEmpty() && out.department != QLatin1String("-1")) {
-        out.department.toInt(&ok);
-        if (!ok) {
-            ctx.err << "Indique --departamento como el número del departamento, o -1 para los que no tienen."
-                    << Qt::endl;
-            return ExitUsage;
-        }
-    }
     return ExitOk;
 }
 
 int fillExportSelection(CliContext& ctx, const ExportArgs& a, reports::ReportSelection& sel)
 {
-    if (!a.cards.isEmpty()) {
-        const QStringList parts = a.cards.split(QLatin1Char('-'));
-        sel.firstCard = storage::Dialect::cardKey(parts.value(0));
-        sel.lastCard = parts.size() > 1 ? storage::Dialect::cardKey(parts.value(1)) : sel.firstCard;
-        if (parts.size() > 2 || sel.firstCard.isEmpty() || sel.lastCard.isEmpty() ||
-            sel.lastCard < sel.firstCard) {
-            ctx.err << "Indique --tarjetas como INICIAL-FINAL (números, el inicial no mayor que el final)."
-                    << Qt::endl;
-            return ExitUsage;
-        }
-    }
+    if (!parseCardRange(ctx.err, a.cards, sel.firstCard, sel.lastCard))
+        return ExitUsage;
     sel.division = ctx.session.CurrentDivisionId;
     sel.department = a.department;
     reports::ReportData data(ctx.session.settings, ctx.prompter);

@@ -31,4 +31,14 @@ bool prepareTarget(CliContext& ctx, const QString& file);
 // The file encoding chosen with --codificacion.
 reports::ExportEncoding exportEncoding(const ExportArgs& a);
 
+// Runs an employee or payroll export with the progress line; the exit code of its outcome.
+template <class Export> int runExport(CliContext& ctx, Export& exp, const ExportArgs& a)
+{
+    exp.setEncoding(exportEncoding(a));
+    ProgressJob job(ctx.err);
+    const reports::ExportOutcome outcome = exp.run(job);
+    job.bar().finish();
+    return outcome == reports::ExportOutcome::Completed ? ExitOk : ExitFailed;
+}
+
 } // namespace marcora::cli

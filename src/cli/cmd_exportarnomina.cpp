@@ -70,15 +70,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     reports::PayrollExport exp(sel, format, kind == QLatin1String("incapacidades"), a.file,
                                ctx.session.settings, ctx.prompter);
     exp.setNomipaq(ctx.session.settings.NomipaqPath, cfg.NomiInc, cfg.NomiFal);
-    exp.setEncoding(cli::exportEncoding(a));
-    cli::ProgressLine bar(ctx.err);
-    core::CallbackJobContext job;
-    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
-        bar.update(done, total, text);
-    };
-    const reports::ExportOutcome outcome = exp.run(job);
-    bar.finish();
-    return outcome == reports::ExportOutcome::Completed ? cli::ExitOk : cli::ExitFailed;
+    return cli::runExport(ctx, exp, a);
 }
 
 const cli::CommandRegistration

@@ -25,10 +25,8 @@ int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
         return cli::ExitUsage;
     QStringList rest;
     QString error;
-    if (!p.positional(rest, error) || rest.size() > 1) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Argumentos de más.") : error) << Qt::endl;
+    if (!p.positional(rest, 0, 1, QStringLiteral("Argumentos de más."), ctx.err))
         return cli::ExitUsage;
-    }
     if (!ctx.start() || !ctx.requireDivision())
         return cli::ExitFailed;
 
@@ -71,24 +69,11 @@ int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
     }
 
     ctx.out << "División: " << ctx.session.CurrentDivisionName << Qt::endl;
-    cli::ProgressLine bar(ctx.err);
-    core::CallbackJobContext job;
-    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
-        bar.update(done, total, text);
-    };
-    job.onConfirmCancel = [&bar](const QString& question) {
-        bar.finish();
-        bar.update(0, 0, question);
-        bar.finish();
-        return true;
-    };
-    cli::RunPrompter prompter(ctx.prompter, ctx.out, bar);
+    cli::ProgressJob job(ctx.err);
+    job.showCancelQuestion();
+    cli::RunPrompter prompter(ctx.prompter, ctx.out, job.bar());
     import::EmployeeImportRun run(o, prompter);
-    const auto outcome = [&] {
-        const cli::CancelOnInterrupt interrupt(job);
-        return run.run(job);
-    }();
-    bar.finish();
+    const auto outcome = job.runInterruptible([&] { return run.run(job); });
     if (outcome != import::EmployeeImportRun::Outcome::Completed)
         return cli::ExitFailed;
     if (run.updated() > 0)

@@ -15,10 +15,8 @@ int cmdImportarReloj(cli::CliContext& ctx, const QStringList& args)
         return cli::ExitUsage;
     QStringList rest;
     QString error;
-    if (!p.positional(rest, error) || rest.size() != 1) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Uso: importar-reloj ARCHIVO") : error) << Qt::endl;
+    if (!p.positional(rest, 1, 1, QStringLiteral("Uso: importar-reloj ARCHIVO"), ctx.err))
         return cli::ExitUsage;
-    }
     if (!ctx.start())
         return cli::ExitFailed;
     const QString path = rest.first();
@@ -34,24 +32,11 @@ int cmdImportarReloj(cli::CliContext& ctx, const QStringList& args)
         return cli::ExitFailed;
     }
 
-    cli::ProgressLine bar(ctx.err);
-    cli::RunPrompter prompter(ctx.prompter, ctx.out, bar);
-    core::CallbackJobContext job;
-    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
-        bar.update(done, total, text);
-    };
-    job.onConfirmCancel = [&bar](const QString& question) {
-        bar.finish();
-        bar.update(0, 0, question);
-        bar.finish();
-        return true;
-    };
+    cli::ProgressJob job(ctx.err);
+    job.showCancelQuestion();
+    cli::RunPrompter prompter(ctx.prompter, ctx.out, job.bar());
     import::ClockImportRun run(path, rec, prompter);
-    const auto outcome = [&] {
-        const cli::CancelOnInterrupt interrupt(job);
-        return run.run(job);
-    }();
-    bar.finish();
+    const auto outcome = job.runInterruptible([&] { return run.run(job); });
     return outcome == import::ClockImportRun::Outcome::Completed ? cli::ExitOk : cli::ExitFailed;
 }
 

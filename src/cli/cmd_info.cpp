@@ -24,10 +24,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }
     QStringList rest;
     QString error;
-    if (!p.positional(rest, error) || !rest.isEmpty()) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Argumentos de más.") : error) << Qt::endl;
+    if (!p.positional(rest, 0, 0, QStringLiteral("Argumentos de más."), ctx.err))
         return cli::ExitUsage;
-    }
     const core::SettingsStore store(ctx.settingsPath);
     ctx.out << "Archivo de configuración: " << ctx.settingsPath << Qt::endl;
     auto stop = [&](const QString& text) {

@@ -25,27 +25,21 @@ QString dayMonth(int day, int month)
     return QStringLiteral("%1/%2").arg(day, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
 }
 
-int usage(cli::CliContext& ctx, const QString& text)
-{
-    ctx.err << text << Qt::endl;
-    return cli::ExitUsage;
-}
-
 int run(cli::CliContext& ctx, const QStringList& args)
 {
     if (args.isEmpty())
-        return usage(ctx, QStringLiteral("Indique listar, agregar o eliminar."));
+        return ctx.usage(QStringLiteral("Indique listar, agregar o eliminar."));
     const QString sub = args.first();
     cli::ArgParser p(args.mid(1));
     const bool obligatory = sub == QLatin1String("agregar") && p.takeFlag(QStringLiteral("--obligatorio"));
     QStringList rest;
     QString error;
     if (!p.positional(rest, error))
-        return usage(ctx, error);
+        return ctx.usage(error);
 
     if (sub == QLatin1String("listar")) {
         if (!rest.isEmpty())
-            return usage(ctx, QStringLiteral("Argumentos de más."));
+            return ctx.usage(QStringLiteral("Argumentos de más."));
         if (!ctx.start() || !ctx.requireDivision())
             return cli::ExitFailed;
         QList<catalogs::Holiday> rows;
@@ -59,13 +53,13 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (sub == QLatin1String("agregar") || sub == QLatin1String("eliminar")) {
         const bool adding = sub == QLatin1String("agregar");
         if (rest.size() != (adding ? 2 : 1))
-            return usage(ctx, adding ? QStringLiteral("Indique la fecha (DD/MM) y el nombre del día inhábil.")
-                                     : QStringLiteral("Indique la fecha (DD/MM) del día inhábil."));
+            return ctx.usage(adding ? QStringLiteral("Indique la fecha (DD/MM) y el nombre del día inhábil.")
+                                    : QStringLiteral("Indique la fecha (DD/MM) del día inhábil."));
         int day = 0, month = 0;
         if (!parseDayMonth(rest.first(), day, month))
-            return usage(ctx, QStringLiteral("Fecha no válida: use DD/MM."));
+            return ctx.usage(QStringLiteral("Fecha no válida: use DD/MM."));
         if (adding && rest.at(1).trimmed().size() > catalogs::Holidays::kNameMax)
-            return usage(ctx, QStringLiteral("El nombre admite a lo más 30 caracteres."));
+            return ctx.usage(QStringLiteral("El nombre admite a lo más 30 caracteres."));
         if (!ctx.start() || !ctx.requireDivision())
             return cli::ExitFailed;
         catalogs::Holidays holidays(ctx.prompter, ctx.session.CurrentDivisionId);
@@ -92,7 +86,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
                 << Qt::endl;
         return cli::ExitFailed;
     }
-    return usage(ctx, QStringLiteral("Subcomando desconocido: ") + sub);
+    return ctx.usage(QStringLiteral("Subcomando desconocido: ") + sub);
 }
 
 const cli::CommandRegistration reg(QStringLiteral("inhabiles"),

@@ -16,34 +16,22 @@ int run(cli::CliContext& ctx, const QStringList& args)
     o.replace = p.takeFlag(QStringLiteral("--reemplazar"));
     o.skipErrors = p.takeFlag(QStringLiteral("--omitir-errores"));
     QStringList rest;
-    QString error;
-    if (!p.positional(rest, error) || rest.size() != 1) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Uso: migrar CARPETA [--reemplazar] [--omitir-errores]")
-                                    : error)
-                << Qt::endl;
+    if (!p.positional(rest, 1, 1, QStringLiteral("Uso: migrar CARPETA [--reemplazar] [--omitir-errores]"),
+                      ctx.err))
         return cli::ExitUsage;
-    }
     if (!ctx.start())
         return cli::ExitFailed;
     o.folder = rest.first();
     o.tablePassword = ctx.session.settings.TablePassword;
 
-    cli::ProgressLine bar(ctx.err);
-    core::CallbackJobContext job;
-    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
-        bar.update(done, total, text);
-    };
+    cli::ProgressJob job(ctx.err);
     // An interrupt at the terminal is the user's own confirmation.
-    job.onConfirmCancel = [&bar](const QString&) {
-        bar.finish();
+    job.onConfirmCancel = [&job](const QString&) {
+        job.bar().finish();
         return true;
     };
     import::LegacyMigration migration(o, ctx.prompter);
-    const import::LegacyMigration::Result r = [&] {
-        cli::CancelOnInterrupt interrupt(job);
-        return migration.run(job);
-    }();
-    bar.finish();
+    const import::LegacyMigration::Result r = job.runInterruptible([&] { return migration.run(job); });
     QStringList lines = import::LegacyMigration::report(r);
     if (r.outcome == import::LegacyMigration::Outcome::HoldsData)
         lines.last() += QStringLiteral(" Para reemplazarlos, use --reemplazar.");

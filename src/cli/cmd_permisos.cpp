@@ -8,17 +8,6 @@ using catalogs::Permits;
 
 namespace {
 
-int usage(cli::CliContext& ctx, const QString& text)
-{
-    ctx.err << text << Qt::endl;
-    return cli::ExitUsage;
-}
-
-QDate parseDate(const QString& text)
-{
-    return QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
-}
-
 QString dateText(const QDate& d)
 {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
@@ -57,18 +46,15 @@ bool cardFits(cli::CliContext& ctx, const QString& card)
 int run(cli::CliContext& ctx, const QStringList& args)
 {
     if (args.isEmpty())
-        return usage(ctx, QStringLiteral("Indique listar, agregar o eliminar."));
+        return ctx.usage(QStringLiteral("Indique listar, agregar o eliminar."));
     const QString sub = args.first();
     cli::ArgParser p(args.mid(1));
     Options o;
     if (!takeOptions(p, o))
-        return usage(ctx, QStringLiteral("Falta el valor de una opción."));
+        return ctx.usage(QStringLiteral("Falta el valor de una opción."));
     QStringList rest;
-    QString error;
-    if (!p.positional(rest, error))
-        return usage(ctx, error);
-    if (!rest.isEmpty())
-        return usage(ctx, QStringLiteral("Argumentos de más."));
+    if (!p.positional(rest, 0, 0, QStringLiteral("Argumentos de más."), ctx.err))
+        return cli::ExitUsage;
 
     if (sub == QLatin1String("listar")) {
         if (!ctx.start() || !ctx.requireDivision())
@@ -98,28 +84,28 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }
 
     if (sub != QLatin1String("agregar") && sub != QLatin1String("eliminar"))
-        return usage(ctx, QStringLiteral("Subcomando desconocido: ") + sub);
+        return ctx.usage(QStringLiteral("Subcomando desconocido: ") + sub);
     const bool adding = sub == QLatin1String("agregar");
     bool typeOk = false;
     const int type = o.type.toInt(&typeOk);
     if (!typeOk || type < 1 || type > 7)
-        return usage(ctx, QStringLiteral("Indique --tipo de 1 a 7."));
-    const QDate from = parseDate(o.from);
+        return ctx.usage(QStringLiteral("Indique --tipo de 1 a 7."));
+    const QDate from = cli::parseDate(o.from);
     if (!from.isValid())
-        return usage(ctx, QStringLiteral("Indique --desde DD/MM/AAAA."));
+        return ctx.usage(QStringLiteral("Indique --desde DD/MM/AAAA."));
     // One-day permits end on their first day.
     QDate to = from;
     if (!Permits::isOneDay(type) || !o.to.isEmpty()) {
-        to = parseDate(o.to);
+        to = cli::parseDate(o.to);
         if (!to.isValid())
-            return usage(ctx, QStringLiteral("Indique --hasta DD/MM/AAAA."));
+            return ctx.usage(QStringLiteral("Indique --hasta DD/MM/AAAA."));
     }
     if (adding && o.name.trimmed().isEmpty())
-        return usage(ctx, QStringLiteral("Indique --nombre TEXTO."));
+        return ctx.usage(QStringLiteral("Indique --nombre TEXTO."));
     for (const QString* text : {&o.name, &o.autoriza, &o.ref})
         if (text->size() > Permits::kTextMax)
-            return usage(ctx, QStringLiteral("El nombre, la autorización y la referencia admiten a lo más 30 "
-                                             "caracteres."));
+            return ctx.usage(QStringLiteral("El nombre, la autorización y la referencia admiten a lo más 30 "
+                                            "caracteres."));
     if (!ctx.start() || !ctx.requireDivision())
         return cli::ExitFailed;
     if (!cardFits(ctx, o.card))

@@ -6,7 +6,7 @@
 #include "reports/reportexport.h"
 #include "reports/reportgenerator.h"
 #include "reports/reportpainter.h"
-#include "storage/dialect.h"
+#include "selectionargs.h"
 
 #include <QGuiApplication>
 
@@ -38,10 +38,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }
     QStringList rest;
     QString error;
-    if (!p.positional(rest, error) || rest.size() != 1) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Indique un código de reporte.") : error) << Qt::endl;
+    if (!p.positional(rest, 1, 1, QStringLiteral("Indique un código de reporte."), ctx.err))
         return cli::ExitUsage;
-    }
     bool ok = false;
     const int code = rest.first().toInt(&ok);
     const reports::CatalogEntry entry = reports::ReportCatalog::byCode(ok ? code : -1);
@@ -58,16 +56,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
         return cli::ExitUsage;
     }
     reports::ReportSelection sel;
-    sel.firstDate = QDate::fromString(from, QStringLiteral("dd/MM/yyyy"));
-    sel.lastDate = QDate::fromString(to, QStringLiteral("dd/MM/yyyy"));
-    if (!sel.firstDate.isValid() || !sel.lastDate.isValid()) {
-        ctx.err << "Indique --desde y --hasta como DD/MM/AAAA." << Qt::endl;
+    if (!cli::parseDateRange(ctx.err, from, to, sel.firstDate, sel.lastDate))
         return cli::ExitUsage;
-    }
-    if (sel.lastDate < sel.firstDate) {
-        ctx.err << "La fecha final es anterior a la inicial." << Qt::endl;
-        return cli::ExitUsage;
-    }
     // The absenteeism grid has one column per day, 31 at most, as the wizard allows.
     if (code == 6000) {
         const qint64 days = sel.firstDate.daysTo(sel.lastDate) + 1;
@@ -76,29 +66,9 @@ int run(cli::CliContext& ctx, const QStringList& args)
             return cli::ExitUsage;
         }
     }
-    if (!cards.isEmpty() && !department.isEmpty()) {
-        ctx.err << "Use --tarjetas o --departamento, no ambos." << Qt::endl;
+    if (!cli::checkEmployeeChoice(ctx.err, cards, department) ||
+        !cli::parseCardRange(ctx.err, cards, sel.firstCard, sel.lastCard))
         return cli::ExitUsage;
-    }
-    if (!cards.isEmpty()) {
-        const QStringList parts = cards.split(QLatin1Char('-'));
-        sel.firstCard = storage::Dialect::cardKey(parts.value(0));
-        sel.lastCard = parts.size() > 1 ? storage::Dialect::cardKey(parts.value(1)) : sel.firstCard;
-        if (parts.size() > 2 || sel.firstCard.isEmpty() || sel.lastCard.isEmpty() ||
-            sel.lastCard < sel.firstCard) {
-            ctx.err << "Indique --tarjetas como INICIAL-FINAL (números, el inicial no mayor que el final)."
-                    << Qt::endl;
-            return cli::ExitUsage;
-        }
-    }
-    if (!department.isEmpty() && department != QLatin1String("-1")) {
-        department.toInt(&ok);
-        if (!ok) {
-            ctx.err << "Indique --departamento como el número del departamento, o -1 para los que no tienen."
-                    << Qt::endl;
-            return cli::ExitUsage;
-        }
-    }
     // Fonts and PDF pages need the GUI side of Qt (without a display: QT_QPA_PLATFORM=offscreen).
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         ctx.err << "Error: Esta instalación de marcora-cli no puede dibujar reportes." << Qt::endl;

@@ -12,24 +12,14 @@ int run(cli::CliContext& ctx, const QStringList& args)
 {
     cli::ArgParser p(args);
     QStringList rest;
-    QString error;
-    if (!p.positional(rest, error) || rest.size() != 1) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Uso: respaldar ARCHIVO") : error) << Qt::endl;
+    if (!p.positional(rest, 1, 1, QStringLiteral("Uso: respaldar ARCHIVO"), ctx.err))
         return cli::ExitUsage;
-    }
     if (!ctx.start())
         return cli::ExitFailed;
-    cli::ProgressLine bar(ctx.err);
-    core::CallbackJobContext job;
-    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
-        bar.update(done, total, text);
-    };
-    job.onConfirmCancel = [](const QString&) { return true; };
-    const auto outcome = [&] {
-        cli::CancelOnInterrupt interrupt(job);
-        return storage::Backup::write(rest.first(), job, error);
-    }();
-    bar.finish();
+    QString error;
+    cli::ProgressJob job(ctx.err);
+    const auto outcome =
+        job.runInterruptible([&] { return storage::Backup::write(rest.first(), job, error); });
     if (outcome == storage::Backup::Outcome::Cancelled) {
         ctx.prompter.warning(QStringLiteral("El respaldo fue cancelado; no se escribió ningún archivo."));
         return cli::ExitFailed;

@@ -15,25 +15,14 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (!cli::takeLockWait(p, ctx.err))
         return cli::ExitUsage;
     QStringList rest;
-    QString error;
-    if (!p.positional(rest, error) || rest.size() != 1) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Uso: restaurar ARCHIVO [--reemplazar]") : error)
-                << Qt::endl;
+    if (!p.positional(rest, 1, 1, QStringLiteral("Uso: restaurar ARCHIVO [--reemplazar]"), ctx.err))
         return cli::ExitUsage;
-    }
     if (!ctx.start())
         return cli::ExitFailed;
-    cli::ProgressLine bar(ctx.err);
-    core::CallbackJobContext job;
-    job.onProgress = [&bar](qint64 done, qint64 total, const QString& text) {
-        bar.update(done, total, text);
-    };
-    job.onConfirmCancel = [](const QString&) { return true; };
-    const auto outcome = [&] {
-        cli::CancelOnInterrupt interrupt(job);
-        return storage::Backup::restore(rest.first(), replace, job, error);
-    }();
-    bar.finish();
+    QString error;
+    cli::ProgressJob job(ctx.err);
+    const auto outcome =
+        job.runInterruptible([&] { return storage::Backup::restore(rest.first(), replace, job, error); });
     if (outcome == storage::Backup::Outcome::Cancelled) {
         ctx.prompter.warning(
             QStringLiteral("La restauración fue cancelada; la base de datos quedó como estaba."));

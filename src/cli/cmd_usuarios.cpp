@@ -87,11 +87,8 @@ int agregar(cli::CliContext& ctx, QStringList args)
         return cli::ExitUsage;
     }
     QStringList rest;
-    QString error;
-    if (!p.positional(rest, error) || rest.size() != 1) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Indique un nombre de acceso.") : error) << Qt::endl;
+    if (!p.positional(rest, 1, 1, QStringLiteral("Indique un nombre de acceso."), ctx.err))
         return cli::ExitUsage;
-    }
     bool ok = false;
     const int n = level.isEmpty() ? 5 : level.toInt(&ok);
     if (!level.isEmpty() && (!ok || n < 1 || n > 5)) {
@@ -138,10 +135,8 @@ int contrasena(cli::CliContext& ctx, const QStringList& args)
     cli::ArgParser p(args);
     QStringList rest;
     QString error;
-    if (!p.positional(rest, error) || rest.size() != 1) {
-        ctx.err << (error.isEmpty() ? QStringLiteral("Indique un nombre de acceso.") : error) << Qt::endl;
+    if (!p.positional(rest, 1, 1, QStringLiteral("Indique un nombre de acceso."), ctx.err))
         return cli::ExitUsage;
-    }
     if (!ctx.start())
         return cli::ExitFailed;
     const QString name = rest.first().trimmed().toLower();

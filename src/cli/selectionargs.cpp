@@ -47,7 +47,8 @@ bool parseCardRange(QTextStream& err, const QString& cards, QString& firstCard, 
     firstCard = storage::Dialect::cardKey(parts.value(0));
     lastCard = parts.size() > 1 ? storage::Dialect::cardKey(parts.value(1)) : firstCard;
     if (parts.size() > 2 || firstCard.isEmpty() || lastCard.isEmpty() || lastCard < firstCard) {
-        err << "Indique --tarjetas como INICIAL-FINAL (números, el inicial no mayor que el final)." << Qt::endl;
+        err << "Indique --tarjetas como INICIAL-FINAL (números, el inicial no mayor que el final)."
+            << Qt::endl;
         return false;
     }
     return true;
