@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace marcora::ui {
 
 namespace {
@@ -40,6 +42,17 @@ const QString kGeometry = QStringLiteral("ExplicacionGeometry");
 QString settingsFile()
 {
     return core::session().settingsFile;
+}
+
+// `path` is replaced only once `write` has written all of it; any failure is shown and keeps
+// what was there.
+bool saveFile(core::Prompter& prompter, const QString& path, const std::function<bool(QIODevice&)>& write)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && write(file) && file.commit())
+        return true;
+    prompter.error(QStringLiteral("Error: No se pudo guardar el archivo ") + path + QLatin1Char('.'));
+    return false;
 }
 
 } // namespace
@@ -201,19 +214,12 @@ bool DayExplanationWindow::savePng(const QString& path)
         p.setRenderHint(QPainter::Antialiasing);
         m_timeline->paint(p, QRectF(0, 0, image.width(), image.height()));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        m_prompter.error(QStringLiteral("Error: No se pudo guardar el archivo ") + path + QLatin1Char('.'));
-        return false;
-    }
-    return true;
+    return saveFile(m_prompter, path, [&image](QIODevice& file) { return image.save(&file, "PNG"); });
 }
 
 bool DayExplanationWindow::savePdf(const QString& path)
 {
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
+    return saveFile(m_prompter, path, [this](QIODevice& file) {
         QPdfWriter pdf(&file);
         pdf.setTitle(QStringLiteral("Explicación del día"));
         pdf.setCreator(QStringLiteral("Marcora"));
@@ -221,11 +227,8 @@ bool DayExplanationWindow::savePdf(const QString& path)
         pdf.setPageOrientation(QPageLayout::Landscape);
         pdf.setResolution(150);
         renderDocument(pdf);
-    }
-    ok = ok && file.commit();
-    if (!ok)
-        m_prompter.error(QStringLiteral("Error: No se pudo guardar el archivo ") + path + QLatin1Char('.'));
-    return ok;
+        return true;
+    });
 }
 
 void DayExplanationWindow::renderDocument(QPagedPaintDevice& device)

@@ -56,6 +56,39 @@ QWidget* fileRow(QWidget* parent, QLabel*& name, QLabel*& path, QPushButton*& br
     return box;
 }
 
+// A control under the object name that the tests and the stored choices know it by.
+template <class Widget> Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+reports::ExportEncoding encodingOf(const QComboBox* box)
+{
+    return box && box->currentIndex() == 1 ? reports::ExportEncoding::Utf8
+                                           : reports::ExportEncoding::Windows1252;
+}
+
+// Counts the rows first so that an empty selection closes without showing the window; then the
+// export runs in its process window.
+template <class Export>
+void runExport(Export& probe, const QString& emptyText, const QString& windowName, const QString& path,
+               ExportProcessWindow::Work work, core::Prompter& prompter, QWidget* parent)
+{
+    if (!probe.load()) {
+        closeWaitWindow();
+        return;
+    }
+    if (probe.rows() == 0) {
+        closeWaitWindow();
+        prompter.info(emptyText);
+        return;
+    }
+    ExportProcessWindow w(windowName, path, std::move(work), prompter, parent);
+    closeWaitWindow();
+    w.exec();
+}
+
 void showFile(const QString& file, QLabel* name, QLabel* path)
 {
     if (!name)
@@ -94,41 +127,33 @@ QWidget* ExportPages::build(const QString& key, QWidget* parent)
     page->setObjectName(QStringLiteral("pg_") + key);
     auto* lay = new QVBoxLayout(page);
     if (key == QLatin1String("04")) {
-        m_noi2Option = new QRadioButton(QStringLiteral("Noi"), page);
-        m_noi2Option->setObjectName(QStringLiteral("opt_Noi2"));
-        m_noi3Option = new QRadioButton(QStringLiteral("Noi 3.5"), page);
-        m_noi3Option->setObjectName(QStringLiteral("opt_Noi3"));
-        m_comaOption = new QRadioButton(QStringLiteral("Separado por punto y coma."), page);
-        m_comaOption->setObjectName(QStringLiteral("opt_Coma"));
-        m_tabOption = new QRadioButton(QStringLiteral("Separado por tabuladores."), page);
-        m_tabOption->setObjectName(QStringLiteral("opt_Tab"));
-        m_fijoOption = new QRadioButton(QStringLiteral("Fijo"), page);
-        m_fijoOption->setObjectName(QStringLiteral("opt_Fijo"));
+        m_noi2Option = named(new QRadioButton(QStringLiteral("Noi"), page), "opt_Noi2");
+        m_noi3Option = named(new QRadioButton(QStringLiteral("Noi 3.5"), page), "opt_Noi3");
+        m_comaOption =
+            named(new QRadioButton(QStringLiteral("Separado por punto y coma."), page), "opt_Coma");
+        m_tabOption = named(new QRadioButton(QStringLiteral("Separado por tabuladores."), page), "opt_Tab");
+        m_fijoOption = named(new QRadioButton(QStringLiteral("Fijo"), page), "opt_Fijo");
         for (QRadioButton* o : {m_noi2Option, m_noi3Option, m_comaOption, m_tabOption, m_fijoOption})
             lay->addWidget(o);
         lay->addWidget(fileRow(page, m_nameLabel, m_pathLabel, m_browseButton, ""));
         cmb_Encoding = encodingBox(page, "cmb_Encoding");
         connect(m_browseButton, &QPushButton::clicked, this, [this] { chooseFile(true); });
     } else if (key == QLatin1String("05")) {
-        m_iD01Option = new QRadioButton(QStringLiteral("Identificación c&ompleta"), page);
-        m_iD01Option->setObjectName(QStringLiteral("opt_ID01"));
-        m_iD02Option = new QRadioButton(QStringLiteral("&Planilla de código de barras"), page);
-        m_iD02Option->setObjectName(QStringLiteral("opt_ID02"));
-        m_validateCheck = new QCheckBox(QStringLiteral("Incluír &dígito de validación"), page);
-        m_validateCheck->setObjectName(QStringLiteral("chk_Validate"));
-        m_versionCheck = new QCheckBox(QStringLiteral("Incluír número de &versión:"), page);
-        m_versionCheck->setObjectName(QStringLiteral("chk_Version"));
-        m_version = new QSpinBox(page);
-        m_version->setObjectName(QStringLiteral("txt_Version"));
-        m_topdataLabel = new QLabel(QStringLiteral("(Valores requeridos para relojes Topdata)"), page);
-        m_topdataLabel->setObjectName(QStringLiteral("lbl_Topdata"));
-        m_layoutImage = new QLabel(page);
-        m_layoutImage->setObjectName(QStringLiteral("img_Layout"));
+        m_iD01Option = named(new QRadioButton(QStringLiteral("Identificación c&ompleta"), page), "opt_ID01");
+        m_iD02Option =
+            named(new QRadioButton(QStringLiteral("&Planilla de código de barras"), page), "opt_ID02");
+        m_validateCheck =
+            named(new QCheckBox(QStringLiteral("Incluír &dígito de validación"), page), "chk_Validate");
+        m_versionCheck =
+            named(new QCheckBox(QStringLiteral("Incluír número de &versión:"), page), "chk_Version");
+        m_version = named(new QSpinBox(page), "txt_Version");
+        m_topdataLabel = named(new QLabel(QStringLiteral("(Valores requeridos para relojes Topdata)"), page),
+                               "lbl_Topdata");
+        m_layoutImage = named(new QLabel(page), "img_Layout");
         m_layoutImage->setFrameShape(QFrame::StyledPanel);
         m_layoutImage->setAlignment(Qt::AlignCenter);
         m_layoutImage->setMinimumSize(180, 232);
-        m_editCardButton = new QPushButton(QStringLiteral("E&ditar reporte..."), page);
-        m_editCardButton->setObjectName(QStringLiteral("btn_EditCard"));
+        m_editCardButton = named(new QPushButton(QStringLiteral("E&ditar reporte..."), page), "btn_EditCard");
         m_editCardButton->setEnabled(S().CurrentUserLevel >= 4);
         auto* choice = new QVBoxLayout;
         choice->addWidget(m_iD01Option);
@@ -152,14 +177,13 @@ QWidget* ExportPages::build(const QString& key, QWidget* parent)
         lay->addWidget(m_topdataLabel);
         connect(m_versionCheck, &QCheckBox::toggled, this, &ExportPages::updateCardOptions);
     } else if (key == QLatin1String("10")) {
-        m_exEmpDimepOption = new QRadioButton(QStringLiteral("SW Comunicaciones Dimep"), page);
-        m_exEmpDimepOption->setObjectName(QStringLiteral("opt_ExEmpDimep"));
-        m_exEmpComaOption = new QRadioButton(QStringLiteral("Separado por punto y coma."), page);
-        m_exEmpComaOption->setObjectName(QStringLiteral("opt_ExEmpComa"));
-        m_exEmpTabOption = new QRadioButton(QStringLiteral("Separado por tabuladores."), page);
-        m_exEmpTabOption->setObjectName(QStringLiteral("opt_ExEmpTab"));
-        m_exEmpFijoOption = new QRadioButton(QStringLiteral("Fijo"), page);
-        m_exEmpFijoOption->setObjectName(QStringLiteral("opt_ExEmpFijo"));
+        m_exEmpDimepOption =
+            named(new QRadioButton(QStringLiteral("SW Comunicaciones Dimep"), page), "opt_ExEmpDimep");
+        m_exEmpComaOption =
+            named(new QRadioButton(QStringLiteral("Separado por punto y coma."), page), "opt_ExEmpComa");
+        m_exEmpTabOption =
+            named(new QRadioButton(QStringLiteral("Separado por tabuladores."), page), "opt_ExEmpTab");
+        m_exEmpFijoOption = named(new QRadioButton(QStringLiteral("Fijo"), page), "opt_ExEmpFijo");
         for (QRadioButton* o : {m_exEmpDimepOption, m_exEmpComaOption, m_exEmpTabOption, m_exEmpFijoOption})
             lay->addWidget(o);
         lay->addWidget(fileRow(page, m_empNameLabel, m_empPathLabel, m_empBrowseButton, "Emp"));
@@ -380,22 +404,11 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
     if (code == 7000) {
         const auto format = reports::EmployeeExportFormat(r.formatEmployees);
         const QString path = m_employeeFile;
-        const auto encoding = cmb_EmpEncoding && cmb_EmpEncoding->currentIndex() == 1
-                                  ? reports::ExportEncoding::Utf8
-                                  : reports::ExportEncoding::Windows1252;
-        // Counted here first so that an empty selection closes without showing the window.
+        const auto encoding = encodingOf(cmb_EmpEncoding);
         reports::EmployeeExport probe(sel, format, path, m_prompter);
-        if (!probe.load()) {
-            closeWaitWindow();
-            return;
-        }
-        if (probe.rows() == 0) {
-            closeWaitWindow();
-            m_prompter.info(
-                QStringLiteral("Información: En el rango de datos especificado no hay datos que exportar."));
-            return;
-        }
-        ExportProcessWindow w(
+        runExport(
+            probe,
+            QStringLiteral("Información: En el rango de datos especificado no hay datos que exportar."),
             QStringLiteral("frm_EmpExpProcess"), path,
             [sel, format, path, encoding](core::Prompter& p, core::JobContext& job) {
                 reports::EmployeeExport exp(sel, format, path, p);
@@ -403,8 +416,6 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
                 return int(exp.run(job));
             },
             m_prompter, parent);
-        closeWaitWindow();
-        w.exec();
         return;
     }
     if (code == 5000 || code == 5010) {
@@ -416,21 +427,11 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
         const QString folder = s.settings.NomipaqPath;
         const QString inc = s.config.NomiInc;
         const QString fal = s.config.NomiFal;
-        const auto encoding = cmb_Encoding && cmb_Encoding->currentIndex() == 1
-                                  ? reports::ExportEncoding::Utf8
-                                  : reports::ExportEncoding::Windows1252;
+        const auto encoding = encodingOf(cmb_Encoding);
         reports::PayrollExport probe(sel, format, sick, path, settings, m_prompter);
-        if (!probe.load()) {
-            closeWaitWindow();
-            return;
-        }
-        if (probe.rows() == 0) {
-            closeWaitWindow();
-            m_prompter.info(QStringLiteral(
-                "Información: En el rango de datos especificado no hay información que exportar."));
-            return;
-        }
-        ExportProcessWindow w(
+        runExport(
+            probe,
+            QStringLiteral("Información: En el rango de datos especificado no hay información que exportar."),
             QStringLiteral("frm_ExpProcess"), path,
             [=](core::Prompter& p, core::JobContext& job) {
                 reports::PayrollExport exp(sel, format, sick, path, settings, p);
@@ -439,8 +440,6 @@ void ExportPages::dispatch(int code, const reports::ReportSelection& sel, QWidge
                 return int(exp.run(job));
             },
             m_prompter, parent);
-        closeWaitWindow();
-        w.exec();
         return;
     }
     closeWaitWindow();
