@@ -87,6 +87,12 @@ ClockRecognition ClockRecognizer::recognize(const QString& path, const core::Set
 {
     ClockRecognition r;
     QFile file(path);
+    // A name that is not there (a typing slip on the console) is not a file held by another program.
+    if (!QFileInfo::exists(path)) {
+        r.clockName = QStringLiteral("Desconocido. (El archivo no existe)");
+        r.message = QStringLiteral("Error: El archivo: ") + path + QStringLiteral(" no existe.");
+        return r;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         r.clockName = QStringLiteral("Desconocido. (El archivo está bloqueado por otro programa)");
         r.message = QStringLiteral("Error: El archivo: ") + path +

@@ -2,6 +2,7 @@
 #include "import/clockrecognizer.h"
 #include "import/stationfilewriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -238,18 +239,27 @@ private slots:
                  layout);
     }
 
-    void unreadableFileIsReportedAsBlocked()
+    // A file that cannot be opened is reported as held by another program; a name that is not
+    // there says so instead of blaming another program.
+    void unopenableFiles()
     {
-        const QString path = m_dir.filePath(QStringLiteral("missing.txt"));
-        const ClockRecognition r = ClockRecognizer::recognize(path, settingsFor(0));
+        const QString held = m_dir.filePath(QStringLiteral("carpeta.txt"));
+        QVERIFY(QDir().mkpath(held)); // a folder cannot be opened as a file
+        ClockRecognition r = ClockRecognizer::recognize(held, settingsFor(0));
         QVERIFY(!r.recognised);
         QCOMPARE(r.clockName, QStringLiteral("Desconocido. (El archivo está bloqueado por otro programa)"));
         QCOMPARE(r.message,
-                 QStringLiteral("Error: El archivo: ") + path +
+                 QStringLiteral("Error: El archivo: ") + held +
                      QStringLiteral(" está bloqueado por otro programa.\r\n\r\n(Si está siendo bloqueado "
                                     "por Fichora, termine el programa o abra las opciones de "
                                     "configuración, deje la ventana abierta e intente importar de "
                                     "nuevo)"));
+
+        const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+        r = ClockRecognizer::recognize(missing, settingsFor(0));
+        QVERIFY(!r.recognised);
+        QCOMPARE(r.clockName, QStringLiteral("Desconocido. (El archivo no existe)"));
+        QCOMPARE(r.message, QStringLiteral("Error: El archivo: ") + missing + QStringLiteral(" no existe."));
     }
 
     // Every writer produces files the recognition reads as the intended clock.
