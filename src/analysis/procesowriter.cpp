@@ -55,6 +55,139 @@ int dateText(const QDate& d, char* buf)
     return 10;
 }
 
+// The columns after the key (card, day) in procesoColumns() order, each handed to the sink as the
+// kind of value it is: the engines' writers differ only in how they encode each kind, so the order
+// is written once.
+template <class Sink> void eachValue(const DayRecord& r, Sink& s)
+{
+    s.number(r.DayType);
+    s.shortText(r.DayName);
+    s.number(r.HorType);
+    s.number(r.CTotalEv);
+    s.number(r.TTotalEv);
+    s.flag(r.EWorked);
+    s.time(r.Ent);
+    s.time(r.Sal);
+    s.time(r.MSal);
+    s.time(r.MEnt);
+    s.time(r.MMade);
+    s.time(r.ToWork);
+    s.time(r.Worked);
+    s.flag(r.ShowTimes);
+    s.time(r.HoursAut);
+    s.real(r.HoursAutAdj);
+    s.time(r.ExtraMade);
+    s.time(r.ExtraAut);
+    s.real(r.ExtraAutAdj);
+    s.flag(r.Extra);
+    s.flag(r.Delayed);
+    s.time(r.TDelay);
+    s.flag(r.ADelay);
+    s.real(double(r.IDelay));
+    s.flag(r.Earlier);
+    s.time(r.TEarly);
+    s.flag(r.AEarly);
+    s.real(double(r.IEarly));
+    s.number(r.Perm);
+    s.permitName(r.NamePerm);
+    s.number(r.MsgStat);
+    s.message(r.Message);
+    s.shortText(r.DayTypeExt);
+}
+
+// Binds a day's values to the prepared upsert. Texts are bound without a copy: the short ones from
+// `buf`, the others from byte arrays that live as long as the sink.
+struct SqliteBinder
+{
+    explicit SqliteBinder(sqlite3_stmt* statement) : st(statement) {}
+
+    sqlite3_stmt* st;
+    int i = 0;
+    int b = 0;
+    char buf[18][12];
+    QByteArray namePermBytes;
+    QByteArray messageBytes;
+
+    void text(const QByteArray& t)
+    {
+        sqlite3_bind_text(st, ++i, t.constData(), int(t.size()), SQLITE_STATIC);
+    }
+    void number(int v) { sqlite3_bind_int(st, ++i, v); }
+    void flag(bool v) { sqlite3_bind_int(st, ++i, v ? 1 : 0); }
+    void real(double v) { sqlite3_bind_double(st, ++i, v); }
+    // Short texts of the day record that are plain ASCII (day names, outcome letters).
+    void shortText(const QString& t)
+    {
+        char* out = buf[b++];
+        int n = 0;
+        for (; n < t.size() && n < 11; ++n)
+            out[n] = char(t.at(n).unicode());
+        sqlite3_bind_text(st, ++i, out, n, SQLITE_STATIC);
+    }
+    void time(std::optional<int> t)
+    {
+        if (!t) {
+            sqlite3_bind_null(st, ++i);
+            return;
+        }
+        const int len = timeText(*t, buf[b]);
+        sqlite3_bind_text(st, ++i, buf[b++], len, SQLITE_STATIC);
+    }
+    // Most days carry the one default name: bound as a constant.
+    void permitName(const QString& t)
+    {
+        static const QString noName = QStringLiteral("(Sin Nombre)");
+        if (t == noName) {
+            sqlite3_bind_text(st, ++i, "(Sin Nombre)", 12, SQLITE_STATIC);
+        } else {
+            namePermBytes = t.toUtf8();
+            text(namePermBytes);
+        }
+    }
+    void message(const QString& t)
+    {
+        if (t.isEmpty()) {
+            sqlite3_bind_text(st, ++i, "", 0, SQLITE_STATIC);
+        } else {
+            messageBytes = t.toUtf8();
+            text(messageBytes);
+        }
+    }
+};
+
+// Writes a day's values into a binary COPY row. A null text is stored as null, as when the values
+// are bound one by one; a day without messages stores an empty text.
+struct CopyRowWriter
+{
+    storage::PgCopy& pg;
+
+    void number(int v) { pg.putInt32(v); }
+    void flag(bool v) { pg.putBool(v); }
+    void real(double v) { pg.putFloat8(v); }
+    void shortText(const QString& t)
+    {
+        if (t.isNull())
+            pg.putNull();
+        else
+            pg.putText(t.toUtf8());
+    }
+    void permitName(const QString& t) { shortText(t); }
+    void time(std::optional<int> t)
+    {
+        if (t)
+            pg.putTime(*t);
+        else
+            pg.putNull();
+    }
+    void message(const QString& t)
+    {
+        if (t.isEmpty())
+            pg.putBytes("", 0);
+        else
+            pg.putText(t.toUtf8());
+    }
+};
+
 } // namespace
 
 QString ProcesoWriter::upsertSql()
@@ -109,94 +242,25 @@ bool ProcesoWriter::writeNative(const std::vector<DayRecord>& batch, QString& er
         error = QString::fromUtf8(sqlite3_errmsg(h));
         return false;
     }
-    sqlite3_stmt* st = m_stmt;
-    char buf[18][12];
-    // The same card repeats for every day of an employee, and most texts are one of a few values:
-    // they are converted once and bound without a copy.
+    SqliteBinder bind(m_stmt);
+    // The same card repeats for every day of an employee: converted once and bound without a copy.
     QString lastId;
     QByteArray id;
-    QByteArray namePerm;
-    QByteArray message;
-    static const QString noName = QStringLiteral("(Sin Nombre)");
     for (const DayRecord& r : batch) {
-        int i = 0;
-        int b = 0;
-        const auto text = [&](const QByteArray& t) {
-            sqlite3_bind_text(st, ++i, t.constData(), int(t.size()), SQLITE_STATIC);
-        };
-        const auto latin = [&](const QString& t) {
-            // Short texts of the day record that are plain ASCII (day names, outcome letters).
-            char* out = buf[b++];
-            int n = 0;
-            for (; n < t.size() && n < 11; ++n)
-                out[n] = char(t.at(n).unicode());
-            sqlite3_bind_text(st, ++i, out, n, SQLITE_STATIC);
-        };
-        const auto integer = [&](int v) { sqlite3_bind_int(st, ++i, v); };
-        const auto real = [&](double v) { sqlite3_bind_double(st, ++i, v); };
-        const auto time = [&](std::optional<int> t) {
-            if (!t) {
-                sqlite3_bind_null(st, ++i);
-                return;
-            }
-            const int len = timeText(*t, buf[b]);
-            sqlite3_bind_text(st, ++i, buf[b++], len, SQLITE_STATIC);
-        };
-        const QDate d = r.ProcDay;
-        const int dateLen = dateText(d, buf[b]);
+        bind.i = 0;
+        bind.b = 0;
         if (r.ID != lastId) {
             lastId = r.ID;
             id = r.ID.toUtf8();
         }
-        text(id);
-        sqlite3_bind_text(st, ++i, buf[b++], dateLen, SQLITE_STATIC);
-        integer(r.DayType);
-        latin(r.DayName);
-        integer(r.HorType);
-        integer(r.CTotalEv);
-        integer(r.TTotalEv);
-        integer(r.EWorked);
-        time(r.Ent);
-        time(r.Sal);
-        time(r.MSal);
-        time(r.MEnt);
-        time(r.MMade);
-        time(r.ToWork);
-        time(r.Worked);
-        integer(r.ShowTimes);
-        time(r.HoursAut);
-        real(r.HoursAutAdj);
-        time(r.ExtraMade);
-        time(r.ExtraAut);
-        real(r.ExtraAutAdj);
-        integer(r.Extra);
-        integer(r.Delayed);
-        time(r.TDelay);
-        integer(r.ADelay);
-        real(r.IDelay);
-        integer(r.Earlier);
-        time(r.TEarly);
-        integer(r.AEarly);
-        real(r.IEarly);
-        integer(r.Perm);
-        if (r.NamePerm == noName) {
-            sqlite3_bind_text(st, ++i, "(Sin Nombre)", 12, SQLITE_STATIC);
-        } else {
-            namePerm = r.NamePerm.toUtf8();
-            text(namePerm);
-        }
-        integer(r.MsgStat);
-        if (r.Message.isEmpty()) {
-            sqlite3_bind_text(st, ++i, "", 0, SQLITE_STATIC);
-        } else {
-            message = r.Message.toUtf8();
-            text(message);
-        }
-        latin(r.DayTypeExt);
-        Q_ASSERT(i == kColumnCount);
-        if (sqlite3_step(st) != SQLITE_DONE)
+        bind.text(id);
+        const int dateLen = dateText(r.ProcDay, bind.buf[bind.b]);
+        sqlite3_bind_text(m_stmt, ++bind.i, bind.buf[bind.b++], dateLen, SQLITE_STATIC);
+        eachValue(r, bind);
+        Q_ASSERT(bind.i == kColumnCount);
+        if (sqlite3_step(m_stmt) != SQLITE_DONE)
             return fail();
-        sqlite3_reset(st);
+        sqlite3_reset(m_stmt);
     }
     if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail();
@@ -205,22 +269,9 @@ bool ProcesoWriter::writeNative(const std::vector<DayRecord>& batch, QString& er
 
 namespace {
 
-// One day as a binary COPY row, in procesoColumns() order. A null text is stored as null, as
-// when the values are bound one by one; a day without messages stores an empty text.
+// One day as a binary COPY row, in procesoColumns() order.
 void putRow(storage::PgCopy& pg, const DayRecord& r, const QByteArray& id)
 {
-    const auto text = [&](const QString& t) {
-        if (t.isNull())
-            pg.putNull();
-        else
-            pg.putText(t.toUtf8());
-    };
-    const auto time = [&](std::optional<int> t) {
-        if (t)
-            pg.putTime(*t);
-        else
-            pg.putNull();
-    };
     pg.row(qint16(kColumnCount));
     if (r.ID.isNull())
         pg.putNull();
@@ -230,42 +281,8 @@ void putRow(storage::PgCopy& pg, const DayRecord& r, const QByteArray& id)
         pg.putDate(r.ProcDay);
     else
         pg.putNull();
-    pg.putInt32(r.DayType);
-    text(r.DayName);
-    pg.putInt32(r.HorType);
-    pg.putInt32(r.CTotalEv);
-    pg.putInt32(r.TTotalEv);
-    pg.putBool(r.EWorked);
-    time(r.Ent);
-    time(r.Sal);
-    time(r.MSal);
-    time(r.MEnt);
-    time(r.MMade);
-    time(r.ToWork);
-    time(r.Worked);
-    pg.putBool(r.ShowTimes);
-    time(r.HoursAut);
-    pg.putFloat8(r.HoursAutAdj);
-    time(r.ExtraMade);
-    time(r.ExtraAut);
-    pg.putFloat8(r.ExtraAutAdj);
-    pg.putBool(r.Extra);
-    pg.putBool(r.Delayed);
-    time(r.TDelay);
-    pg.putBool(r.ADelay);
-    pg.putFloat8(double(r.IDelay));
-    pg.putBool(r.Earlier);
-    time(r.TEarly);
-    pg.putBool(r.AEarly);
-    pg.putFloat8(double(r.IEarly));
-    pg.putInt32(r.Perm);
-    text(r.NamePerm);
-    pg.putInt32(r.MsgStat);
-    if (r.Message.isEmpty())
-        pg.putBytes("", 0);
-    else
-        pg.putText(r.Message.toUtf8());
-    text(r.DayTypeExt);
+    CopyRowWriter w{pg};
+    eachValue(r, w);
 }
 
 // Sends the batch by binary COPY with `copy`.
