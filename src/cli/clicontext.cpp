@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -99,6 +101,107 @@ QList<Command>& commandTable()
     return table;
 }
 
+const QList<Option>& globalOptions()
+{
+    static const QList<Option> options{
+        {QStringLiteral("--settings"), QStringLiteral("ARCHIVO"),
+         QStringLiteral(
+             "Archivo de configuración de la instalación (por omisión ~/.config/Ortivex/Marcora.conf "
+             "o el que nombre MARCORA_SETTINGS).")},
+        {QStringLiteral("--division"), QStringLiteral("ID"),
+         QStringLiteral("División con la que se trabaja; si se omite, la guardada en la configuración.")},
+        {QStringLiteral("--usuario"), QStringLiteral("NOMBRE"),
+         QStringLiteral("Usuario bajo el que se registra la orden; la contraseña se lee de la entrada "
+                        "estándar.")},
+        {QStringLiteral("--si"),
+         {},
+         QStringLiteral("Responde «Sí» a las preguntas; sin ella, la pregunta se imprime y la respuesta es "
+                        "«No».")},
+        {QStringLiteral("--progreso"),
+         {},
+         QStringLiteral("Cuando la salida de errores no es una terminal, escribe el avance de las tareas "
+                        "largas en una línea por cada 10 %.")},
+        {QStringLiteral("--version"), {}, QStringLiteral("Muestra la versión y termina.")},
+        {QStringLiteral("--ayuda"),
+         {},
+         QStringLiteral("Muestra las órdenes y termina (también --help y -h).")},
+    };
+    return options;
+}
+
+namespace {
+bool isHelpWord(const QString& a)
+{
+    return a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("--ayuda");
+}
+} // namespace
+
+bool normalizeArgs(const Command& cmd, const QStringList& args, QStringList& out, bool& help, QString& error)
+{
+    out.clear();
+    // Asking for help wins over whatever else is wrong on the line.
+    help = std::any_of(args.begin(), args.end(), isHelpWord);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (isHelpWord(a))
+            continue;
+        if (!a.startsWith(QLatin1String("--")) || a.size() == 2) {
+            out << a;
+            continue;
+        }
+        const qsizetype eq = a.indexOf(QLatin1Char('='));
+        const QString name = eq < 0 ? a : a.left(eq);
+        const auto opt = std::find_if(cmd.options.begin(), cmd.options.end(),
+                                      [&](const Option& o) { return o.name == name; });
+        if (opt == cmd.options.end()) {
+            error = QStringLiteral("Opción desconocida: %1").arg(name);
+            return false;
+        }
+        out << name;
+        if (opt->value.isEmpty()) {
+            if (eq >= 0) {
+                error = QStringLiteral("La opción %1 no admite valor.").arg(name);
+                return false;
+            }
+        } else if (eq >= 0) {
+            out << a.mid(eq + 1);
+        } else if (i + 1 < args.size()) {
+            out << args.at(++i);
+        } else {
+            error = QStringLiteral("Falta el valor de %1.").arg(name);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString commandHelp(const Command& cmd)
+{
+    QString text;
+    QTextStream t(&text);
+    t << "Uso: marcora-cli [opciones globales] " << cmd.usage << "\n\n" << cmd.summary << '\n';
+    QList<Option> options = cmd.options;
+    options << Option{QStringLiteral("-h, --help, --ayuda"), {}, QStringLiteral("Muestra esta ayuda.")};
+    qsizetype width = 0;
+    const auto head = [](const Option& o) { return o.value.isEmpty() ? o.name : o.name + u' ' + o.value; };
+    for (const Option& o : options)
+        width = std::max(width, head(o).size());
+    t << "\nOpciones:\n";
+    for (const Option& o : options)
+        t << "  " << head(o).leftJustified(width) << "  " << o.help << '\n';
+    if (cmd.operands) {
+        t << '\n' << cmd.operandsTitle << ":\n";
+        for (const auto& [word, name] : cmd.operands())
+            t << "  " << word << "  " << name << '\n';
+    }
+    if (!cmd.example.isEmpty())
+        t << "\nEjemplo:\n  marcora-cli " << cmd.example << '\n';
+    t << "\nLas opciones globales (marcora-cli --ayuda) van antes de la orden; --opcion=valor equivale a "
+         "--opcion valor.\n";
+    t.flush();
+    return text;
+}
+
 bool CliContext::start()
 {
     storage::Startup startup(session, prompter);
@@ -145,17 +248,24 @@ bool CliContext::start()
     if (division >= 0 && division != session.CurrentDivisionId) {
         session.CurrentDivisionId = 0;
         session.CurrentDivisionName = QStringLiteral("(Ninguna)");
+        if (division == 0)
+            return true;
         storage::tables::EmpresaRow row;
         bool found = false;
-        if (storage::DbAccess::withConnection(prompter,
-                                              [&](QSqlDatabase& db, QString& error) {
-                                                  return storage::tables::findEmpresa(db, division, row,
-                                                                                      found, error);
-                                              }) &&
-            found) {
-            session.CurrentDivisionId = division;
-            session.CurrentDivisionName = row.name;
+        if (!storage::DbAccess::withConnection(prompter, [&](QSqlDatabase& db, QString& error) {
+                return storage::tables::findEmpresa(db, division, row, found, error);
+            }))
+            return false;
+        // A division asked for by number that is not there stops the run: working on none (or on
+        // another) instead would answer a question nobody asked.
+        if (!found) {
+            err << QStringLiteral("No existe la división %1 (vea marcora-cli divisiones listar).")
+                       .arg(division)
+                << Qt::endl;
+            return false;
         }
+        session.CurrentDivisionId = division;
+        session.CurrentDivisionName = row.name;
     }
     return true;
 }
@@ -218,19 +328,52 @@ bool ArgParser::positional(QStringList& out, qsizetype min, qsizetype max, const
     return false;
 }
 
+namespace {
+std::atomic<bool> g_plainRequested{false};
+// Set while a bar is drawn without its line ended, for the interrupt handler (async-signal-safe).
+std::atomic<bool> g_barOpen{false};
+} // namespace
+
+void ProgressLine::setPlainLines(bool on)
+{
+    g_plainRequested = on;
+}
+
+ProgressLine::Mode ProgressLine::modeFor(int fd)
+{
+    if (isatty(fd) == 1) {
+        if (qEnvironmentVariable("TERM") != QLatin1String("dumb"))
+            return Mode::Bar;
+    }
+    return g_plainRequested ? Mode::Lines : Mode::Quiet;
+}
+
+ProgressLine::ProgressLine(QTextStream& err) : m_err(err), m_mode(modeFor(STDERR_FILENO)) {}
+
 void ProgressLine::update(qint64 done, qint64 total, const QString& text)
 {
+    if (m_mode == Mode::Quiet)
+        return;
+    const int pct = total > 0 ? int(qMin<qint64>(100, done * 100 / total)) : 0;
+    if (m_mode == Mode::Lines) {
+        // A file or a pipe gets whole lines, one per tenth of a run whose size is known.
+        if (total <= 0 || pct / 10 <= m_lastTenth)
+            return;
+        m_lastTenth = pct / 10;
+        m_err << pct << " % " << text << Qt::endl;
+        return;
+    }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (m_lastMs >= 0 && now - m_lastMs < 200 && done < total)
         return;
     m_lastMs = now;
     const int width = 30;
     const int filled = total > 0 ? int(qMin<qint64>(width, done * width / total)) : 0;
-    const int pct = total > 0 ? int(done * 100 / total) : 0;
     m_err << '\r' << '[' << QString(filled, QLatin1Char('#')) << QString(width - filled, QLatin1Char('.'))
           << "] " << pct << "% " << text.left(60) << "\x1b[K";
     m_err.flush();
     m_drawn = true;
+    g_barOpen = true;
     g_openLine = this;
 }
 
@@ -239,14 +382,18 @@ void ProgressLine::finish()
     if (m_drawn)
         m_err << Qt::endl;
     m_drawn = false;
-    if (g_openLine == this)
+    if (g_openLine == this) {
         g_openLine = nullptr;
+        g_barOpen = false;
+    }
 }
 
 ProgressLine::~ProgressLine()
 {
-    if (g_openLine == this)
+    if (g_openLine == this) {
         g_openLine = nullptr;
+        g_barOpen = false;
+    }
 }
 
 void RunPrompter::info(const QString& text)
@@ -281,18 +428,43 @@ bool RunPrompter::askRetry(const QString& text, Icon icon)
 
 namespace {
 std::atomic<core::JobContext*> g_interruptedJob{nullptr};
+std::atomic<bool> g_interrupted{false};
 
 extern "C" void onInterrupt(int)
 {
+    g_interrupted = true;
     if (core::JobContext* job = g_interruptedJob.load())
         job->requestCancel();
 }
+
+// Outside a cancellable run Ctrl+C ends the process as usual, after ending a drawn bar's line so
+// the shell's prompt starts on a line of its own.
+extern "C" void onPlainInterrupt(int sig)
+{
+    if (g_barOpen) {
+        const char nl = '\n';
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, &nl, 1);
+    }
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
 } // namespace
+
+void installInterruptHandler()
+{
+    std::signal(SIGINT, onPlainInterrupt);
+}
 
 CancelOnInterrupt::CancelOnInterrupt(core::JobContext& job)
 {
+    g_interrupted = false;
     g_interruptedJob.store(&job);
     m_previous = std::signal(SIGINT, onInterrupt);
+}
+
+bool CancelOnInterrupt::happened()
+{
+    return g_interrupted;
 }
 
 CancelOnInterrupt::~CancelOnInterrupt()
@@ -301,7 +473,7 @@ CancelOnInterrupt::~CancelOnInterrupt()
     g_interruptedJob.store(nullptr);
 }
 
-ProgressJob::ProgressJob(QTextStream& err) : m_bar(err)
+ProgressJob::ProgressJob(QTextStream& err) : m_err(err), m_bar(err)
 {
     onProgress = [this](qint64 done, qint64 total, const QString& text) { m_bar.update(done, total, text); };
 }
@@ -310,8 +482,7 @@ void ProgressJob::showCancelQuestion()
 {
     onConfirmCancel = [this](const QString& question) {
         m_bar.finish();
-        m_bar.update(0, 0, question);
-        m_bar.finish();
+        m_err << question << Qt::endl;
         return true;
     };
 }

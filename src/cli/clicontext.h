@@ -12,7 +12,8 @@
 
 namespace marcora::cli {
 
-enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+// 130: stopped by Ctrl+C, as a shell reports a process ended by SIGINT.
+enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitInterrupted = 130 };
 
 // Messages go to stderr; questions are answered Yes only when --si was given.
 class CliPrompter : public core::Prompter
@@ -53,23 +54,48 @@ struct CliContext
 
 using CommandFn = std::function<int(CliContext&, const QStringList& args)>;
 
+// One option of a command or of the program. The parser, the help text, the manual page and the
+// shell completion all read these, so none of them can name an option the others do not know.
+struct Option
+{
+    QString name;  // "--desde"
+    QString value; // what follows it ("DD/MM/AAAA", choices as "a|b|c"); empty for a flag
+    QString help;  // one line of explanation
+};
+
 struct Command
 {
-    QString name;
-    QString usage;
-    CommandFn run;
+    QString name{};
+    QString usage{}; // the synopsis, starting with the name
+    CommandFn run{};
     bool drawsPages = false; // needs fonts and a paint device (reports to PDF)
+    QString summary{};       // what it does, a sentence or two
+    QList<Option> options{};
+    QStringList subcommands{}; // the words its first argument may be
+    QString example{};         // a whole command line, without the program's name
+    // Words the first operand may be (report codes), with a short name each, for the help and
+    // the completion.
+    std::function<QList<std::pair<QString, QString>>()> operands{};
+    QString operandsTitle{}; // heading of that list in the help
 };
 
 // Commands register themselves from their own files: static CommandRegistration r{...};
 QList<Command>& commandTable();
 struct CommandRegistration
 {
-    CommandRegistration(const QString& name, const QString& usage, CommandFn fn, bool drawsPages = false)
-    {
-        commandTable().append({name, usage, std::move(fn), drawsPages});
-    }
+    explicit CommandRegistration(Command c) { commandTable().append(std::move(c)); }
 };
+
+// The options of marcora-cli itself, given before the command.
+const QList<Option>& globalOptions();
+
+// The command line after the command's name, checked against its option table: "--name=value"
+// becomes "--name value"; an unknown option, a missing value or a value given to a flag is an
+// error (message in `error`). `help` tells whether --help, -h or --ayuda was among the options.
+bool normalizeArgs(const Command& cmd, const QStringList& args, QStringList& out, bool& help, QString& error);
+
+// The help of one command (usage, options, example), as --help prints it.
+QString commandHelp(const Command& cmd);
 
 // Small argument helpers: "--name VALUE" options and flags; unknown options are usage errors.
 class ArgParser
@@ -97,20 +123,28 @@ QDate parseDate(const QString& text);
 // False (and a message on `err`) for a value that is not a whole number of seconds, 1 to 86400.
 bool takeLockWait(ArgParser& p, QTextStream& err);
 
-// Prints a progress bar line on stderr, at most a few times a second.
+// Shows a long run's progress on stderr: a bar redrawn in place, at most a few times a second,
+// when stderr is a terminal that understands it; otherwise nothing, or with --progreso a plain
+// line per tenth of the run, so a log file never holds carriage returns or escape sequences.
 class ProgressLine
 {
 public:
-    explicit ProgressLine(QTextStream& err) : m_err(err) {}
+    enum class Mode { Bar, Lines, Quiet };
+    explicit ProgressLine(QTextStream& err);
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
     void update(qint64 done, qint64 total, const QString& text);
     void finish();
+    // --progreso: plain lines where no bar can be drawn.
+    static void setPlainLines(bool on);
+    static Mode modeFor(int fd);
 
 private:
     QTextStream& m_err;
+    Mode m_mode;
     qint64 m_lastMs = -1;
+    int m_lastTenth = -1;
     bool m_drawn = false;
 };
 
@@ -143,6 +177,8 @@ class CancelOnInterrupt
 public:
     explicit CancelOnInterrupt(core::JobContext& job);
     ~CancelOnInterrupt();
+    // Whether Ctrl+C came during the last run that had this handler.
+    static bool happened();
     CancelOnInterrupt(const CancelOnInterrupt&) = delete;
     CancelOnInterrupt& operator=(const CancelOnInterrupt&) = delete;
 
@@ -171,7 +207,18 @@ public:
     }
 
 private:
+    QTextStream& m_err;
     ProgressLine m_bar;
 };
+
+// The exit code of a run that did not complete: 130 when Ctrl+C stopped it, else 1.
+inline int stoppedExit()
+{
+    return CancelOnInterrupt::happened() ? ExitInterrupted : ExitFailed;
+}
+
+// Ctrl+C outside a cancellable run: ends an open progress bar's line, then ends the process as
+// the signal would (the shell sees 130).
+void installInterruptHandler();
 
 } // namespace marcora::cli

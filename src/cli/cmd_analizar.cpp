@@ -75,17 +75,28 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (log.display().detail)
         ctx.out << log.linesCaption() << ", ";
     ctx.out << log.caption(1) << ", " << log.caption(2) << ", " << log.caption(3) << Qt::endl;
-    ctx.out << analysis.counters().daysProcessed << " días analizados de "
-            << analysis.counters().employeeCount << " empleados, " << analysis.counters().rowsWritten
-            << " registros guardados." << Qt::endl;
-    return outcome == AnalysisRun::Outcome::Completed ? cli::ExitOk : cli::ExitFailed;
+    // A stopped run counts the employees it reached, not the ones it was given.
+    const AnalysisRun::Counters& c = analysis.counters();
+    ctx.out << c.daysProcessed << " días analizados de " << c.employeesStarted << " empleados";
+    if (outcome != AnalysisRun::Outcome::Completed)
+        ctx.out << " (de " << c.employeeCount << " seleccionados)";
+    ctx.out << ", " << c.rowsWritten << " registros guardados." << Qt::endl;
+    if (outcome == AnalysisRun::Outcome::Completed)
+        return cli::ExitOk;
+    return cli::stoppedExit();
 }
 
-const cli::CommandRegistration
-    reg(QStringLiteral("analizar"),
-        QStringLiteral(
-            "analizar --desde DD/MM/AAAA --hasta DD/MM/AAAA [--tarjetas INICIAL-FINAL | --departamento ID] "
-            "[--esperar SEGUNDOS]"),
-        run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("analizar"),
+    .usage = QStringLiteral("analizar --desde DD/MM/AAAA --hasta DD/MM/AAAA [--tarjetas INICIAL-FINAL | "
+                            "--departamento ID] [--esperar SEGUNDOS]"),
+    .run = run,
+    .summary = QStringLiteral("Analiza la asistencia de los empleados de la división en el periodo y guarda "
+                              "el resultado de cada día. Ctrl+C detiene el análisis; los días ya analizados "
+                              "quedan guardados y la orden termina con el código 130."),
+    .options = {cli::opt::desde(), cli::opt::hasta(), cli::opt::tarjetas(), cli::opt::departamento(),
+                cli::opt::esperar()},
+    .example = QStringLiteral("analizar --desde 01/03/2024 --hasta 31/03/2024 --departamento 2"),
+});
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "clicontext.h"
+#include "selectionargs.h"
 
 #include "catalogs/auditlog.h"
 #include "storage/dialect.h"
@@ -59,10 +60,25 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitOk;
 }
 
-const cli::CommandRegistration
-    reg(QStringLiteral("bitacora"),
-        QStringLiteral("bitacora --desde DD/MM/AAAA --hasta DD/MM/AAAA [--usuario NOMBRE] "
-                       "[--tabla TABLA] [--tarjeta N] [--csv]"),
-        run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("bitacora"),
+    .usage = QStringLiteral("bitacora --desde DD/MM/AAAA --hasta DD/MM/AAAA [--usuario NOMBRE] [--tabla "
+                            "TABLA] [--tarjeta N] [--csv]"),
+    .run = run,
+    .summary = QStringLiteral(
+        "Lista las entradas de la bitácora de cambios del periodo, de la más antigua a la más reciente."),
+    .options = {cli::opt::desde(),
+                cli::opt::hasta(),
+                {QStringLiteral("--usuario"), QStringLiteral("NOMBRE"),
+                 QStringLiteral("Solo las entradas de ese usuario.")},
+                {QStringLiteral("--tabla"), QStringLiteral("TABLA"),
+                 QStringLiteral("Solo los cambios de esa tabla.")},
+                {QStringLiteral("--tarjeta"), QStringLiteral("N"),
+                 QStringLiteral("Solo los cambios de ese empleado.")},
+                {QStringLiteral("--csv"),
+                 {},
+                 QStringLiteral("Separa las columnas con comas en lugar de tabuladores.")}},
+    .example = QStringLiteral("bitacora --desde 01/03/2024 --hasta 31/03/2024 --tabla Emplea"),
+});
 
 } // namespace

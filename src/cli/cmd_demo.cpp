@@ -291,10 +291,27 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitOk;
 }
 
-const cli::CommandRegistration
-    reg(QStringLiteral("demo"),
-        QStringLiteral(
-            "demo --empleados N --dias D [--desde DD/MM/AAAA] [--semilla S] [--carpeta DIR] [--reemplazar]"),
-        run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("demo"),
+    .usage = QStringLiteral(
+        "demo --empleados N --dias D [--desde DD/MM/AAAA] [--semilla S] [--carpeta DIR] [--reemplazar]"),
+    .run = run,
+    .summary = QStringLiteral(
+        "Crea una instalación de demostración con empleados, horarios y marcas de reloj inventadas."),
+    .options = {{QStringLiteral("--empleados"), QStringLiteral("N"),
+                 QStringLiteral("Cuántos empleados (1 a 100000; por omisión 50).")},
+                {QStringLiteral("--dias"), QStringLiteral("D"),
+                 QStringLiteral("Cuántos días de marcas (1 a 366; por omisión 31).")},
+                {QStringLiteral("--desde"), QStringLiteral("DD/MM/AAAA"),
+                 QStringLiteral("Primer día de las marcas.")},
+                {QStringLiteral("--semilla"), QStringLiteral("S"),
+                 QStringLiteral("Semilla de los datos inventados (por omisión 1).")},
+                {QStringLiteral("--carpeta"), QStringLiteral("DIR"),
+                 QStringLiteral("Carpeta de la base de datos de demostración.")},
+                {QStringLiteral("--reemplazar"),
+                 {},
+                 QStringLiteral("Reemplaza los datos de una instalación que ya los tiene.")}},
+    .example = QStringLiteral("demo --empleados 200 --dias 31 --desde 01/03/2024"),
+});
 
 } // namespace

@@ -24,12 +24,15 @@ int run(cli::CliContext& ctx, const QStringList& args)
     const QString sub = args.first();
     cli::ArgParser p(args.mid(1));
     if (sub == QLatin1String("listar")) {
+        const bool header = p.takeFlag(QStringLiteral("--encabezado"));
         QStringList rest;
         if (!p.positional(rest, 0, 0, QStringLiteral("Argumentos de más."), ctx.err))
             return cli::ExitUsage;
         QList<catalogs::Division> rows;
         if (!startAndList(ctx, rows))
             return cli::ExitFailed;
+        if (header)
+            ctx.out << "id\tnombre\tnombre_completo\tdatos" << Qt::endl;
         for (const auto& d : rows)
             ctx.out << d.ID << '\t' << d.Name << '\t' << d.FullName << '\t' << d.Desc << Qt::endl;
         return cli::ExitOk;
@@ -102,10 +105,22 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitUsage;
 }
 
-const cli::CommandRegistration
-    reg(QStringLiteral("divisiones"),
-        QStringLiteral("divisiones listar | agregar NOMBRE [--nombre-completo TEXTO] "
-                       "[--datos TEXTO] | eliminar ID"),
-        run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("divisiones"),
+    .usage = QStringLiteral("divisiones listar [--encabezado] | agregar NOMBRE [--nombre-completo TEXTO] "
+                            "[--datos TEXTO] | eliminar ID"),
+    .run = run,
+    .summary = QStringLiteral("Lista, agrega o elimina divisiones. listar escribe una división por línea: "
+                              "ID, nombre y nombre completo separados por tabuladores."),
+    .options = {{QStringLiteral("--nombre-completo"), QStringLiteral("TEXTO"),
+                 QStringLiteral("Nombre completo de la división nueva.")},
+                {QStringLiteral("--datos"), QStringLiteral("TEXTO"),
+                 QStringLiteral("Datos adicionales de la división nueva.")},
+                {QStringLiteral("--encabezado"),
+                 {},
+                 QStringLiteral("listar: una primera línea con los nombres de las columnas.")}},
+    .subcommands = {QStringLiteral("listar"), QStringLiteral("agregar"), QStringLiteral("eliminar")},
+    .example = QStringLiteral("divisiones agregar Norte --nombre-completo \"Planta Norte\""),
+});
 
 } // namespace

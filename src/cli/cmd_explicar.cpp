@@ -62,7 +62,17 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitOk;
 }
 
-const cli::CommandRegistration reg(QStringLiteral("explicar"),
-                                   QStringLiteral("explicar --tarjeta N --fecha DD/MM/AAAA [--json]"), run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("explicar"),
+    .usage = QStringLiteral("explicar --tarjeta N --fecha DD/MM/AAAA [--json]"),
+    .run = run,
+    .summary = QStringLiteral("Analiza un día de un empleado como lo haría el análisis y explica por qué "
+                              "resultó así; luego dice si el resultado guardado coincide. Solo lee."),
+    .options = {{QStringLiteral("--tarjeta"), QStringLiteral("N"), QStringLiteral("Tarjeta del empleado.")},
+                {QStringLiteral("--fecha"), QStringLiteral("DD/MM/AAAA"),
+                 QStringLiteral("Día que se explica.")},
+                {QStringLiteral("--json"), {}, QStringLiteral("Escribe la explicación como JSON.")}},
+    .example = QStringLiteral("explicar --tarjeta 1001 --fecha 04/03/2024"),
+});
 
 } // namespace

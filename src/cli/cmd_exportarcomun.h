@@ -31,14 +31,16 @@ bool prepareTarget(CliContext& ctx, const QString& file);
 // The file encoding chosen with --codificacion.
 reports::ExportEncoding exportEncoding(const ExportArgs& a);
 
-// Runs an employee or payroll export with the progress line; the exit code of its outcome.
-template <class Export> int runExport(CliContext& ctx, Export& exp, const ExportArgs& a)
+// Runs an employee or payroll export with the progress line of `job`; the exit code of its
+// outcome. The export's prompter should be a RunPrompter on the same job, so its closing
+// summary goes to standard output.
+template <class Export> int runExport(Export& exp, const ExportArgs& a, ProgressJob& job)
 {
     exp.setEncoding(exportEncoding(a));
-    ProgressJob job(ctx.err);
-    const reports::ExportOutcome outcome = exp.run(job);
-    job.bar().finish();
-    return outcome == reports::ExportOutcome::Completed ? ExitOk : ExitFailed;
+    const reports::ExportOutcome outcome = job.runInterruptible([&] { return exp.run(job); });
+    if (outcome == reports::ExportOutcome::Completed)
+        return ExitOk;
+    return stoppedExit();
 }
 
 } // namespace marcora::cli

@@ -1,4 +1,5 @@
 #include "cmd_exportarcomun.h"
+#include "selectionargs.h"
 
 #include "reports/employeeexport.h"
 
@@ -35,14 +36,26 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (!cli::prepareTarget(ctx, a.file))
         return cli::ExitFailed;
 
-    reports::EmployeeExport exp(sel, formats.value(f), a.file, ctx.prompter);
-    return cli::runExport(ctx, exp, a);
+    cli::ProgressJob job(ctx.err);
+    cli::RunPrompter prompter(ctx.prompter, ctx.out, job.bar());
+    reports::EmployeeExport exp(sel, formats.value(f), a.file, prompter);
+    return cli::runExport(exp, a, job);
 }
 
-const cli::CommandRegistration
-    reg(QStringLiteral("exportar-empleados"),
-        QStringLiteral("exportar-empleados ARCHIVO [--formato dimep|coma|tab|fijo] "
-                       "[--codificacion windows-1252|utf-8] [--tarjetas INICIAL-FINAL | --departamento ID]"),
-        run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("exportar-empleados"),
+    .usage = QStringLiteral("exportar-empleados ARCHIVO [--formato dimep|coma|tab|fijo] [--codificacion "
+                            "windows-1252|utf-8] [--tarjetas INICIAL-FINAL | --departamento ID]"),
+    .run = run,
+    .summary = QStringLiteral(
+        "Escribe los empleados de la división en ARCHIVO para el software de los relojes o como archivo "
+        "delimitado o de columnas fijas. Un archivo existente solo se reemplaza con --si."),
+    .options = {{QStringLiteral("--formato"), QStringLiteral("dimep|coma|tab|fijo"),
+                 QStringLiteral("Formato del archivo (por omisión dimep).")},
+                cli::opt::codificacion(),
+                cli::opt::tarjetas(),
+                cli::opt::departamento()},
+    .example = QStringLiteral("exportar-empleados empleados.txt --formato tab --codificacion utf-8"),
+});
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "cmd_exportarcomun.h"
+#include "selectionargs.h"
 
 #include "reports/payrollexport.h"
 
@@ -67,21 +68,34 @@ int run(cli::CliContext& ctx, const QStringList& args)
         : f == QLatin1String("noi")     ? reports::PayrollFormat::Noi
         : f == QLatin1String("nomipaq") ? reports::PayrollFormat::NomiPaq
                                         : reports::PayrollExport::formatFor(formats.value(f), false);
+    cli::ProgressJob job(ctx.err);
+    cli::RunPrompter prompter(ctx.prompter, ctx.out, job.bar());
     reports::PayrollExport exp(sel, format, kind == QLatin1String("incapacidades"), a.file,
-                               ctx.session.settings, ctx.prompter);
+                               ctx.session.settings, prompter);
     exp.setNomipaq(ctx.session.settings.NomipaqPath, cfg.NomiInc, cfg.NomiFal);
-    return cli::runExport(ctx, exp, a);
+    return cli::runExport(exp, a, job);
 }
 
-const cli::CommandRegistration
-    reg(QStringLiteral("exportar-nomina"),
-        QStringLiteral("exportar-nomina ARCHIVO --tipo incapacidades|faltas --desde "
-                       "DD/MM/AAAA --hasta DD/MM/AAAA [--formato "
-                       "noi|noi35|nomipaq|coma|tab|fijo] [--codificacion "
-                       "windows-1252|utf-8] [--tarjetas INICIAL-FINAL | "
-                       "--departamento ID]\n"
-                       "  Sin --formato: NomiPaq si la integración está activa, si no NOI.\n"
-                       "  --formato noi escribe NOI aunque la integración esté activa."),
-        run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("exportar-nomina"),
+    .usage = QStringLiteral("exportar-nomina ARCHIVO --tipo incapacidades|faltas --desde DD/MM/AAAA --hasta "
+                            "DD/MM/AAAA [--formato noi|noi35|nomipaq|coma|tab|fijo] [--codificacion "
+                            "windows-1252|utf-8] [--tarjetas INICIAL-FINAL | --departamento ID]"),
+    .run = run,
+    .summary = QStringLiteral("Exporta a nómina los días de incapacidad o las faltas sin goce de sueldo ya "
+                              "analizados. Un archivo existente solo se reemplaza con --si."),
+    .options = {{QStringLiteral("--tipo"), QStringLiteral("incapacidades|faltas"),
+                 QStringLiteral("Qué se exporta.")},
+                cli::opt::desde(),
+                cli::opt::hasta(),
+                {QStringLiteral("--formato"), QStringLiteral("noi|noi35|nomipaq|coma|tab|fijo"),
+                 QStringLiteral("Formato del archivo. Sin --formato: NomiPaq si la integración está activa, "
+                                "si no NOI; --formato noi escribe NOI aunque la integración esté activa.")},
+                cli::opt::codificacion(),
+                cli::opt::tarjetas(),
+                cli::opt::departamento()},
+    .example = QStringLiteral(
+        "exportar-nomina faltas.txt --tipo faltas --desde 01/03/2024 --hasta 15/03/2024 --formato fijo"),
+});
 
 } // namespace

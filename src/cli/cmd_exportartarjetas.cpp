@@ -1,4 +1,5 @@
 #include "cmd_exportarcomun.h"
+#include "selectionargs.h"
 
 #include "reports/cardsheet.h"
 
@@ -103,10 +104,29 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitOk;
 }
 
-const cli::CommandRegistration
-    reg(QStringLiteral("exportar-tarjetas"),
-        QStringLiteral("exportar-tarjetas --pdf ARCHIVO [--planilla] [--digito] "
-                       "[--version N] [--tarjetas INICIAL-FINAL | --departamento ID]"),
-        run, true);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("exportar-tarjetas"),
+    .usage = QStringLiteral("exportar-tarjetas --pdf ARCHIVO [--planilla] [--digito] [--version N] "
+                            "[--tarjetas INICIAL-FINAL | --departamento ID]"),
+    .run = run,
+    .drawsPages = true,
+    .summary = QStringLiteral("Dibuja en un PDF las credenciales de los empleados de la división (plantilla "
+                              "R1000.rtm de la carpeta de la base de datos) o, con --planilla, la planilla "
+                              "de etiquetas de código de barras (R1001.rtm)."),
+    .options = {{QStringLiteral("--pdf"), QStringLiteral("ARCHIVO"),
+                 QStringLiteral("Archivo PDF que se escribe.")},
+                {QStringLiteral("--planilla"),
+                 {},
+                 QStringLiteral("La planilla de etiquetas en lugar de las credenciales.")},
+                {QStringLiteral("--digito"),
+                 {},
+                 QStringLiteral("Incluye el dígito de validación en el código de barras.")},
+                {QStringLiteral("--version"), QStringLiteral("N"),
+                 QStringLiteral("Versión de la tarjeta en el código (1 a 9; con relojes Topdata, número de "
+                                "empresa de 1 a 99).")},
+                cli::opt::tarjetas(),
+                cli::opt::departamento()},
+    .example = QStringLiteral("exportar-tarjetas --pdf credenciales.pdf --tarjetas 1001-1050"),
+});
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "clicontext.h"
+#include "selectionargs.h"
 
 #include "import/employeeimportchoices.h"
 #include "import/employeeimportrun.h"
@@ -75,17 +76,33 @@ int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
     import::EmployeeImportRun run(o, prompter);
     const auto outcome = job.runInterruptible([&] { return run.run(job); });
     if (outcome != import::EmployeeImportRun::Outcome::Completed)
-        return cli::ExitFailed;
+        return cli::stoppedExit();
     if (run.updated() > 0)
         ctx.out << "Actualizados: " << run.updated() << Qt::endl;
     return cli::ExitOk;
 }
 
 namespace {
-const cli::CommandRegistration
-    reg(QStringLiteral("importar-empleados"),
-        QStringLiteral("importar-empleados ARCHIVO --informe ARCHIVO --horario NOMBRE "
-                       "[--tiempo-extra NOMBRE] [--departamento NOMBRE] [--actualizar] "
-                       "[--esperar SEGUNDOS]"),
-        cmdImportarEmpleados);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("importar-empleados"),
+    .usage = QStringLiteral("importar-empleados ARCHIVO --informe ARCHIVO --horario NOMBRE [--tiempo-extra "
+                            "NOMBRE] [--departamento NOMBRE] [--actualizar] [--esperar SEGUNDOS]"),
+    .run = cmdImportarEmpleados,
+    .summary =
+        QStringLiteral("Carga empleados de un archivo separado por tabuladores en la división; las líneas "
+                       "rechazadas van al informe con su motivo. Ctrl+C cancela la carga sin dejar nada."),
+    .options = {{QStringLiteral("--informe"), QStringLiteral("ARCHIVO"),
+                 QStringLiteral("Archivo donde se escriben las líneas rechazadas.")},
+                {QStringLiteral("--horario"), QStringLiteral("NOMBRE"),
+                 QStringLiteral("Horario de los empleados nuevos.")},
+                {QStringLiteral("--tiempo-extra"), QStringLiteral("NOMBRE"),
+                 QStringLiteral("Horario de tiempo extra de los empleados nuevos.")},
+                {QStringLiteral("--departamento"), QStringLiteral("NOMBRE"),
+                 QStringLiteral("Departamento de los empleados nuevos.")},
+                {QStringLiteral("--actualizar"),
+                 {},
+                 QStringLiteral("Actualiza los empleados que ya existen.")},
+                cli::opt::esperar()},
+    .example = QStringLiteral("importar-empleados empleados.txt --informe rechazados.txt --horario General"),
+});
 }

@@ -1,4 +1,5 @@
 #include "clicontext.h"
+#include "selectionargs.h"
 
 #include "import/clockimportrun.h"
 #include "import/clockrecognizer.h"
@@ -37,11 +38,18 @@ int cmdImportarReloj(cli::CliContext& ctx, const QStringList& args)
     cli::RunPrompter prompter(ctx.prompter, ctx.out, job.bar());
     import::ClockImportRun run(path, rec, prompter);
     const auto outcome = job.runInterruptible([&] { return run.run(job); });
-    return outcome == import::ClockImportRun::Outcome::Completed ? cli::ExitOk : cli::ExitFailed;
+    return outcome == import::ClockImportRun::Outcome::Completed ? cli::ExitOk : cli::stoppedExit();
 }
 
 namespace {
-const cli::CommandRegistration reg(QStringLiteral("importar-reloj"),
-                                   QStringLiteral("importar-reloj ARCHIVO [--esperar SEGUNDOS]"),
-                                   cmdImportarReloj);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("importar-reloj"),
+    .usage = QStringLiteral("importar-reloj ARCHIVO [--esperar SEGUNDOS]"),
+    .run = cmdImportarReloj,
+    .summary =
+        QStringLiteral("Reconoce un archivo de marcas de reloj checador con la configuración de importación "
+                       "de la instalación y carga sus marcas. Ctrl+C cancela la carga sin dejar nada."),
+    .options = {cli::opt::esperar()},
+    .example = QStringLiteral("importar-reloj /media/reloj/MARCAS.TXT"),
+});
 }

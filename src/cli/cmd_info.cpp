@@ -6,6 +6,8 @@
 #include "storage/schemaupgrade.h"
 #include "storage/startup.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 using namespace marcora;
@@ -22,12 +24,21 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.err << "Falta el valor de --esperar." << Qt::endl;
         return cli::ExitUsage;
     }
+    const bool json = p.takeFlag(QStringLiteral("--json"));
     QStringList rest;
     QString error;
     if (!p.positional(rest, 0, 0, QStringLiteral("Argumentos de más."), ctx.err))
         return cli::ExitUsage;
+    // As text each line is printed as soon as it is known, so a failure shows how far it got;
+    // as JSON one object is printed once everything is known.
+    QJsonObject object;
+    const auto show = [&](const char* label, const QString& key, const QJsonValue& value) {
+        object.insert(key, value);
+        if (!json)
+            ctx.out << label << ": " << value.toVariant().toString() << Qt::endl;
+    };
     const core::SettingsStore store(ctx.settingsPath);
-    ctx.out << "Archivo de configuración: " << ctx.settingsPath << Qt::endl;
+    show("Archivo de configuración", QStringLiteral("configuracion"), ctx.settingsPath);
     auto stop = [&](const QString& text) {
         ctx.prompter.error(QStringLiteral("Error: ") + text);
         ctx.prompter.error(storage::Startup::closingMessage());
@@ -40,12 +51,18 @@ int run(cli::CliContext& ctx, const QStringList& args)
         return stop(QStringLiteral(
             "El registro de la aplicación se encuentra corrupto\r\nSe requiere reinstalar la aplicación."));
     const core::DatabaseAlias& a = ctx.session.alias;
-    ctx.out << "Alias: " << a.name << Qt::endl;
-    ctx.out << "Controlador: " << a.driver << Qt::endl;
-    ctx.out << "Carpeta de la base de datos: " << a.path << Qt::endl;
-    if (a.isPostgres())
-        ctx.out << "Servidor: " << a.host << ':' << a.port << " base " << a.database << " usuario " << a.user
-                << Qt::endl;
+    show("Alias", QStringLiteral("alias"), a.name);
+    show("Controlador", QStringLiteral("controlador"), a.driver);
+    show("Carpeta de la base de datos", QStringLiteral("carpeta"), a.path);
+    if (a.isPostgres()) {
+        object.insert(QStringLiteral("servidor"), QJsonObject{{QStringLiteral("host"), a.host},
+                                                              {QStringLiteral("puerto"), a.port},
+                                                              {QStringLiteral("base"), a.database},
+                                                              {QStringLiteral("usuario"), a.user}});
+        if (!json)
+            ctx.out << "Servidor: " << a.host << ':' << a.port << " base " << a.database << " usuario "
+                    << a.user << Qt::endl;
+    }
     storage::Database::configure(a);
     bool recognised = false;
     if (!storage::ConfigTable::ReadConfigOptions(ctx.session, ctx.prompter, &recognised))
@@ -57,14 +74,28 @@ int run(cli::CliContext& ctx, const QStringList& args)
     const bool old = storage::SchemaUpgrade::needsUpgrade(&error);
     if (!error.isEmpty())
         return stop(error);
-    ctx.out << "Esquema: " << (old ? "requiere actualización" : "actual") << Qt::endl;
-    ctx.out << "Número de sesión: " << ctx.session.SessionNumber << Qt::endl;
+    object.insert(QStringLiteral("requiereActualizacion"), old);
+    if (!json)
+        ctx.out << "Esquema: " << (old ? "requiere actualización" : "actual") << Qt::endl;
+    show("Número de sesión", QStringLiteral("sesion"), ctx.session.SessionNumber);
+    if (json)
+        ctx.out << QJsonDocument(object).toJson(QJsonDocument::Indented) << Qt::flush;
     const int seconds = wait.toInt();
     if (seconds > 0)
         QThread::sleep(seconds);
     return cli::ExitOk;
 }
 
-const cli::CommandRegistration reg(QStringLiteral("info"), QStringLiteral("info [--esperar SEGUNDOS]"), run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("info"),
+    .usage = QStringLiteral("info [--json] [--esperar SEGUNDOS]"),
+    .run = run,
+    .summary = QStringLiteral("Dice a qué base de datos apunta la instalación, si su esquema requiere "
+                              "actualización y qué número de sesión obtiene, sin cambiar nada."),
+    .options = {{QStringLiteral("--json"), {}, QStringLiteral("Escribe los datos como un objeto JSON.")},
+                {QStringLiteral("--esperar"), QStringLiteral("SEGUNDOS"),
+                 QStringLiteral("Conserva la sesión esos segundos antes de terminar.")}},
+    .example = QStringLiteral("info --json"),
+});
 
 } // namespace

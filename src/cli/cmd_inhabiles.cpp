@@ -32,6 +32,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     const QString sub = args.first();
     cli::ArgParser p(args.mid(1));
     const bool obligatory = sub == QLatin1String("agregar") && p.takeFlag(QStringLiteral("--obligatorio"));
+    const bool header = sub == QLatin1String("listar") && p.takeFlag(QStringLiteral("--encabezado"));
     QStringList rest;
     QString error;
     if (!p.positional(rest, error))
@@ -45,6 +46,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
         QList<catalogs::Holiday> rows;
         if (!catalogs::Holidays(ctx.prompter, ctx.session.CurrentDivisionId).list(rows))
             return cli::ExitFailed;
+        if (header)
+            ctx.out << "dia\tnombre\tobligatorio" << Qt::endl;
         for (const auto& h : rows)
             ctx.out << dayMonth(h.InhDay, h.InhMonth) << '\t' << h.Name << '\t'
                     << (h.Obliga ? "obligatorio" : "no obligatorio") << Qt::endl;
@@ -89,9 +92,21 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return ctx.usage(QStringLiteral("Subcomando desconocido: ") + sub);
 }
 
-const cli::CommandRegistration reg(QStringLiteral("inhabiles"),
-                                   QStringLiteral("inhabiles listar | agregar DD/MM NOMBRE [--obligatorio] | "
-                                                  "eliminar DD/MM"),
-                                   run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("inhabiles"),
+    .usage = QStringLiteral(
+        "inhabiles listar [--encabezado] | agregar DD/MM NOMBRE [--obligatorio] | eliminar DD/MM"),
+    .run = run,
+    .summary = QStringLiteral("Lista, agrega o elimina los días inhábiles de la división. listar escribe un "
+                              "día por línea, con sus columnas separadas por tabuladores."),
+    .options = {{QStringLiteral("--obligatorio"),
+                 {},
+                 QStringLiteral("agregar: un día de descanso obligatorio.")},
+                {QStringLiteral("--encabezado"),
+                 {},
+                 QStringLiteral("listar: una primera línea con los nombres de las columnas.")}},
+    .subcommands = {QStringLiteral("listar"), QStringLiteral("agregar"), QStringLiteral("eliminar")},
+    .example = QStringLiteral("inhabiles agregar 16/09 \"Día de la Independencia\" --obligatorio"),
+});
 
 } // namespace

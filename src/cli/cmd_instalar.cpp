@@ -44,10 +44,24 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitOk;
 }
 
-const cli::CommandRegistration
-    reg(QStringLiteral("instalar"),
-        QStringLiteral("instalar [--carpeta DIR] [--alias NOMBRE] [--grupo NOMBRE] "
-                       "[--postgresql \"host=… port=… dbname=… user=…\"]"),
-        run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("instalar"),
+    .usage =
+        QStringLiteral("instalar [--carpeta DIR] [--alias NOMBRE] [--grupo NOMBRE] [--postgresql CONEXION]"),
+    .run = run,
+    .summary = QStringLiteral("Crea la configuración de la instalación y una base de datos nueva: SQLite en "
+                              "una carpeta o una base de un servidor PostgreSQL."),
+    .options =
+        {{QStringLiteral("--carpeta"), QStringLiteral("DIR"),
+          QStringLiteral("Carpeta de la base de datos SQLite (por omisión ~/.local/share/marcora/datos).")},
+         {QStringLiteral("--alias"), QStringLiteral("NOMBRE"),
+          QStringLiteral("Nombre del alias de la base de datos.")},
+         {QStringLiteral("--grupo"), QStringLiteral("NOMBRE"),
+          QStringLiteral("Grupo del sistema que comparte la carpeta.")},
+         {QStringLiteral("--postgresql"), QStringLiteral("CONEXION"),
+          QStringLiteral(
+              "Servidor PostgreSQL como \"host=… port=… dbname=… user=…\"; la contraseña nunca va aquí.")}},
+    .example = QStringLiteral("instalar --carpeta ~/asistencia"),
+});
 
 } // namespace

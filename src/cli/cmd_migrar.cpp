@@ -44,7 +44,16 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return r.outcome == import::LegacyMigration::Outcome::Completed ? cli::ExitOk : cli::ExitFailed;
 }
 
-const cli::CommandRegistration reg(QStringLiteral("migrar"),
-                                   QStringLiteral("migrar CARPETA [--reemplazar] [--omitir-errores]"), run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("migrar"),
+    .usage = QStringLiteral("migrar CARPETA [--reemplazar] [--omitir-errores]"),
+    .run = run,
+    .summary =
+        QStringLiteral("Trae a la base de datos actual los datos de la carpeta de una instalación anterior."),
+    .options =
+        {{QStringLiteral("--reemplazar"), {}, QStringLiteral("Reemplaza los datos que la base ya tiene.")},
+         {QStringLiteral("--omitir-errores"), {}, QStringLiteral("Sigue aunque haya renglones rechazados.")}},
+    .example = QStringLiteral("migrar /mnt/viejo/datos"),
+});
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "clicontext.h"
+#include "selectionargs.h"
 
 #include "catalogs/permits.h"
 #include "core/cardnumbers.h"
@@ -52,6 +53,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     Options o;
     if (!takeOptions(p, o))
         return ctx.usage(QStringLiteral("Falta el valor de una opción."));
+    const bool header = sub == QLatin1String("listar") && p.takeFlag(QStringLiteral("--encabezado"));
     QStringList rest;
     if (!p.positional(rest, 0, 0, QStringLiteral("Argumentos de más."), ctx.err))
         return cli::ExitUsage;
@@ -59,6 +61,9 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (sub == QLatin1String("listar")) {
         if (!ctx.start() || !ctx.requireDivision())
             return cli::ExitFailed;
+        if (header)
+            ctx.out << "tarjeta\ttipo\tdescripcion_tipo\tdesde\thasta\tnombre\tautoriza\treferencia"
+                    << Qt::endl;
         Permits permits(ctx.prompter, ctx.session.CurrentDivisionId, ctx.session.settings);
         QList<catalogs::Permit> rows;
         if (!o.card.isEmpty()) {
@@ -143,12 +148,30 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitFailed;
 }
 
-const cli::CommandRegistration
-    reg(QStringLiteral("permisos"),
-        QStringLiteral(
-            "permisos listar [--tarjeta N] | agregar --tarjeta N --tipo 1-7 --desde DD/MM/AAAA --hasta "
-            "DD/MM/AAAA --nombre TEXTO [--autoriza TEXTO] [--referencia TEXTO] | eliminar --tarjeta N "
-            "--tipo 1-7 --desde DD/MM/AAAA [--hasta DD/MM/AAAA]"),
-        run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("permisos"),
+    .usage = QStringLiteral(
+        "permisos listar [--tarjeta N] [--encabezado] | agregar --tarjeta N --tipo 1-7 --desde DD/MM/AAAA "
+        "--hasta DD/MM/AAAA --nombre TEXTO [--autoriza TEXTO] [--referencia TEXTO] | eliminar --tarjeta N "
+        "--tipo 1-7 --desde DD/MM/AAAA [--hasta DD/MM/AAAA]"),
+    .run = run,
+    .summary = QStringLiteral("Lista, agrega o elimina permisos de los empleados de la división. listar "
+                              "escribe un permiso por línea, con sus columnas separadas por tabuladores."),
+    .options = {{QStringLiteral("--tarjeta"), QStringLiteral("N"), QStringLiteral("Tarjeta del empleado.")},
+                {QStringLiteral("--tipo"), QStringLiteral("1-7"), QStringLiteral("Tipo de permiso.")},
+                cli::opt::desde(),
+                cli::opt::hasta(),
+                {QStringLiteral("--nombre"), QStringLiteral("TEXTO"),
+                 QStringLiteral("Descripción del permiso.")},
+                {QStringLiteral("--autoriza"), QStringLiteral("TEXTO"), QStringLiteral("Quién lo autoriza.")},
+                {QStringLiteral("--referencia"), QStringLiteral("TEXTO"),
+                 QStringLiteral("Referencia del permiso.")},
+                {QStringLiteral("--encabezado"),
+                 {},
+                 QStringLiteral("listar: una primera línea con los nombres de las columnas.")}},
+    .subcommands = {QStringLiteral("listar"), QStringLiteral("agregar"), QStringLiteral("eliminar")},
+    .example = QStringLiteral(
+        "permisos agregar --tarjeta 1001 --tipo 2 --desde 04/03/2024 --hasta 08/03/2024 --nombre Vacaciones"),
+});
 
 } // namespace

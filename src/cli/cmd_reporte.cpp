@@ -139,11 +139,47 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitOk;
 }
 
-const cli::CommandRegistration
-    reg(QStringLiteral("reporte"),
-        QStringLiteral("reporte CODIGO --desde DD/MM/AAAA --hasta DD/MM/AAAA "
-                       "[--tarjetas INICIAL-FINAL | --departamento ID] [--opcion N] [--orden N] "
-                       "[--pdf ARCHIVO] [--csv ARCHIVO] [--xlsx ARCHIVO] [--qrp ARCHIVO]"),
-        run, true);
+// The catalogue's codes with their names, for the help and the shell completion.
+QList<std::pair<QString, QString>> reportCodes()
+{
+    QList<std::pair<QString, QString>> codes;
+    for (const reports::CatalogEntry& e : reports::ReportCatalog::entries())
+        if (e.code != 0)
+            codes.append(
+                {QString::number(e.code),
+                 e.available ? e.entry : e.entry + QStringLiteral(" (no disponible en esta versión)")});
+    return codes;
+}
+
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("reporte"),
+    .usage = QStringLiteral(
+        "reporte CODIGO --desde DD/MM/AAAA --hasta DD/MM/AAAA [--tarjetas INICIAL-FINAL | --departamento ID] "
+        "[--opcion N] [--orden N] [--pdf ARCHIVO] [--csv ARCHIVO] [--xlsx ARCHIVO] [--qrp ARCHIVO]"),
+    .run = run,
+    .drawsPages = true,
+    .summary = QStringLiteral(
+        "Genera un reporte del catálogo para la división con los resultados ya analizados y lo escribe como "
+        "PDF, su tabla como CSV o libro de Excel, o el reporte preparado (al menos uno)."),
+    .options = {cli::opt::desde(),
+                cli::opt::hasta(),
+                cli::opt::tarjetas(),
+                cli::opt::departamento(),
+                {QStringLiteral("--opcion"), QStringLiteral("N"),
+                 QStringLiteral("2000: qué eventos se muestran (0 a 3); 2070: a quién se lista (0 a 2).")},
+                {QStringLiteral("--orden"), QStringLiteral("N"),
+                 QStringLiteral("2070: orden (0 tarjeta, 1 nombre, 2 apellido paterno).")},
+                {QStringLiteral("--pdf"), QStringLiteral("ARCHIVO"),
+                 QStringLiteral("Escribe el reporte en PDF.")},
+                {QStringLiteral("--csv"), QStringLiteral("ARCHIVO"),
+                 QStringLiteral("Escribe la tabla del reporte como CSV.")},
+                {QStringLiteral("--xlsx"), QStringLiteral("ARCHIVO"),
+                 QStringLiteral("Escribe la tabla del reporte como libro de Excel.")},
+                {QStringLiteral("--qrp"), QStringLiteral("ARCHIVO"),
+                 QStringLiteral("Guarda el reporte preparado.")}},
+    .example = QStringLiteral("reporte 3000 --desde 01/03/2024 --hasta 31/03/2024 --pdf labores.pdf"),
+    .operands = reportCodes,
+    .operandsTitle = QStringLiteral("Reportes"),
+});
 
 } // namespace

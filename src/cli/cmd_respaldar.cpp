@@ -22,7 +22,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         job.runInterruptible([&] { return storage::Backup::write(rest.first(), job, error); });
     if (outcome == storage::Backup::Outcome::Cancelled) {
         ctx.prompter.warning(QStringLiteral("El respaldo fue cancelado; no se escribió ningún archivo."));
-        return cli::ExitFailed;
+        return cli::stoppedExit();
     }
     if (outcome != storage::Backup::Outcome::Completed) {
         ctx.prompter.error(QStringLiteral("Error: ") + error);
@@ -32,6 +32,14 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitOk;
 }
 
-const cli::CommandRegistration reg(QStringLiteral("respaldar"), QStringLiteral("respaldar ARCHIVO"), run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("respaldar"),
+    .usage = QStringLiteral("respaldar ARCHIVO"),
+    .run = run,
+    .summary = QStringLiteral("Escribe una copia consistente de todas las tablas en un archivo SQLite, desde "
+                              "cualquiera de los dos motores. Ctrl+C la detiene sin dejar archivo."),
+    .options = {},
+    .example = QStringLiteral("respaldar respaldo-2024-03.sqlite"),
+});
 
 } // namespace

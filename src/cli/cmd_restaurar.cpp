@@ -1,4 +1,5 @@
 #include "clicontext.h"
+#include "selectionargs.h"
 
 #include "storage/backup.h"
 
@@ -26,7 +27,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (outcome == storage::Backup::Outcome::Cancelled) {
         ctx.prompter.warning(
             QStringLiteral("La restauración fue cancelada; la base de datos quedó como estaba."));
-        return cli::ExitFailed;
+        return cli::stoppedExit();
     }
     if (outcome != storage::Backup::Outcome::Completed) {
         ctx.prompter.error(QStringLiteral("Error: ") + error);
@@ -36,8 +37,18 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitOk;
 }
 
-const cli::CommandRegistration reg(QStringLiteral("restaurar"),
-                                   QStringLiteral("restaurar ARCHIVO [--reemplazar] [--esperar SEGUNDOS]"),
-                                   run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("restaurar"),
+    .usage = QStringLiteral("restaurar ARCHIVO [--reemplazar] [--esperar SEGUNDOS]"),
+    .run = run,
+    .summary =
+        QStringLiteral("Carga un respaldo en esta instalación en una sola transacción; una instalación con "
+                       "datos solo se reemplaza con --reemplazar. Ctrl+C deshace todo."),
+    .options = {{QStringLiteral("--reemplazar"),
+                 {},
+                 QStringLiteral("Reemplaza los datos que la instalación ya tiene.")},
+                cli::opt::esperar()},
+    .example = QStringLiteral("restaurar respaldo-2024-03.sqlite --reemplazar"),
+});
 
 } // namespace

@@ -64,12 +64,14 @@ bool readPassword(cli::CliContext& ctx, QString& password)
     return true;
 }
 
-int listar(cli::CliContext& ctx)
+int listar(cli::CliContext& ctx, bool header)
 {
     catalogs::Users users(ctx.prompter);
     QList<catalogs::UserRecord> rows;
     if (!users.list(catalogs::Users::SortColumn::UName, rows))
         return cli::ExitFailed;
+    if (header)
+        ctx.out << "usuario\tnombre\tnivel" << Qt::endl;
     for (const auto& u : rows)
         ctx.out << u.UName << '\t' << u.FName << '\t' << catalogs::RightsLevel::listText(u.ULevel)
                 << Qt::endl;
@@ -167,15 +169,16 @@ int run(cli::CliContext& ctx, const QStringList& args)
         return cli::ExitUsage;
     }
     const QString sub = args.first();
-    const QStringList rest = args.mid(1);
+    QStringList rest = args.mid(1);
     if (sub == QLatin1String("listar")) {
+        const bool header = rest.removeAll(QStringLiteral("--encabezado")) > 0;
         if (!rest.isEmpty()) {
             ctx.err << "Argumentos de más." << Qt::endl;
             return cli::ExitUsage;
         }
         if (!ctx.start())
             return cli::ExitFailed;
-        return listar(ctx);
+        return listar(ctx, header);
     }
     if (sub == QLatin1String("agregar"))
         return agregar(ctx, rest);
@@ -185,10 +188,23 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitUsage;
 }
 
-const cli::CommandRegistration
-    reg(QStringLiteral("usuarios"),
-        QStringLiteral("usuarios listar | agregar NOMBRE --nivel N --nombre-completo TEXTO "
-                       "| contrasena NOMBRE   (la contraseña se lee de la entrada estándar)"),
-        run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("usuarios"),
+    .usage = QStringLiteral("usuarios listar [--encabezado] | agregar NOMBRE --nivel N --nombre-completo "
+                            "TEXTO | contrasena NOMBRE"),
+    .run = run,
+    .summary = QStringLiteral("Lista, agrega usuarios o cambia su contraseña; la contraseña se lee de la "
+                              "entrada estándar, nunca de la línea de órdenes. listar escribe un usuario por "
+                              "línea, con sus columnas separadas por tabuladores."),
+    .options = {{QStringLiteral("--nivel"), QStringLiteral("N"),
+                 QStringLiteral("agregar: nivel de derechos del usuario (1 a 5).")},
+                {QStringLiteral("--nombre-completo"), QStringLiteral("TEXTO"),
+                 QStringLiteral("agregar: nombre completo del usuario.")},
+                {QStringLiteral("--encabezado"),
+                 {},
+                 QStringLiteral("listar: una primera línea con los nombres de las columnas.")}},
+    .subcommands = {QStringLiteral("listar"), QStringLiteral("agregar"), QStringLiteral("contrasena")},
+    .example = QStringLiteral("usuarios agregar ana --nivel 4 --nombre-completo \"Ana Ruiz\""),
+});
 
 } // namespace

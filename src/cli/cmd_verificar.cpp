@@ -18,6 +18,14 @@ int run(cli::CliContext& ctx, const QStringList& args)
     return cli::ExitOk;
 }
 
-const cli::CommandRegistration reg(QStringLiteral("verificar"), QStringLiteral("verificar"), run);
+const cli::CommandRegistration reg({
+    .name = QStringLiteral("verificar"),
+    .usage = QStringLiteral("verificar"),
+    .run = run,
+    .summary = QStringLiteral(
+        "Recorre todo el arranque, actualización de la base de datos incluida, y dice dónde terminó."),
+    .options = {},
+    .example = QStringLiteral("--si verificar"),
+});
 
 } // namespace

@@ -54,4 +54,37 @@ bool parseCardRange(QTextStream& err, const QString& cards, QString& firstCard, 
     return true;
 }
 
+namespace opt {
+Option desde()
+{
+    return {QStringLiteral("--desde"), QStringLiteral("DD/MM/AAAA"),
+            QStringLiteral("Primer día del periodo.")};
+}
+Option hasta()
+{
+    return {QStringLiteral("--hasta"), QStringLiteral("DD/MM/AAAA"),
+            QStringLiteral("Último día del periodo.")};
+}
+Option tarjetas()
+{
+    return {QStringLiteral("--tarjetas"), QStringLiteral("INICIAL-FINAL"),
+            QStringLiteral("Solo los empleados de ese rango de tarjetas (o una sola tarjeta).")};
+}
+Option departamento()
+{
+    return {QStringLiteral("--departamento"), QStringLiteral("ID"),
+            QStringLiteral("Solo los empleados de ese departamento; -1, los que no tienen departamento.")};
+}
+Option esperar()
+{
+    return {QStringLiteral("--esperar"), QStringLiteral("SEGUNDOS"),
+            QStringLiteral("Cuánto esperar (1 a 86400 s) a que otra estación suelte la base de datos.")};
+}
+Option codificacion()
+{
+    return {QStringLiteral("--codificacion"), QStringLiteral("windows-1252|utf-8"),
+            QStringLiteral("Codificación del archivo (por omisión windows-1252).")};
+}
+} // namespace opt
+
 } // namespace marcora::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clicontext.h"
+
 #include <QDate>
 #include <QString>
 #include <QTextStream>
@@ -16,5 +18,15 @@ bool parseDateRange(QTextStream& err, const QString& from, const QString& to, QD
 bool checkEmployeeChoice(QTextStream& err, const QString& cards, const QString& department);
 // --tarjetas INICIAL-FINAL (or one card) as the card keys of the range; nothing to do when empty.
 bool parseCardRange(QTextStream& err, const QString& cards, QString& firstCard, QString& lastCard);
+
+// The table entries of the options above, one wording for every command that takes them.
+namespace opt {
+Option desde();
+Option hasta();
+Option tarjetas();
+Option departamento();
+Option esperar();
+Option codificacion();
+} // namespace opt
 
 } // namespace marcora::cli

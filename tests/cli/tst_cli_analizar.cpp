@@ -141,8 +141,8 @@ private slots:
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
-        p.start(kCli, {"--settings", "m.conf", "demo", "--empleados", "3000", "--dias", "31", "--desde",
-                       "01/03/2024"});
+        p.start(kCli, {"--settings", "m.conf", "--progreso", "demo", "--empleados", "3000", "--dias", "31",
+                       "--desde", "01/03/2024"});
         QVERIFY(p.waitForStarted());
         // The progress line of the first clock file: catalogues and employees are in by now.
         QString err;

@@ -41,7 +41,8 @@ private slots:
         storage::Database::closeAll();
         const CliRun r = runCli(inst, QStringList{"divisiones"} + args);
         QCOMPARE(r.code, 2);
-        QCOMPARE(r.err.trimmed(), message);
+        // The message, and at most a pointer to the command's help after it.
+        QCOMPARE(r.err.section(QLatin1Char('\n'), 0, 0), message);
         QVERIFY(r.out.isEmpty());
     }
 

@@ -148,8 +148,8 @@ private slots:
         f.close();
         QProcess p;
         p.setWorkingDirectory(m_dir.path());
-        p.start(kCli, {"--settings", "m.conf", "--division", "1", "importar-empleados", "grande.txt",
-                       "--informe", "grande.log", "--horario", "Oficina"});
+        p.start(kCli, {"--settings", "m.conf", "--division", "1", "--progreso", "importar-empleados",
+                       "grande.txt", "--informe", "grande.log", "--horario", "Oficina"});
         QVERIFY(p.waitForStarted());
         p.setReadChannel(QProcess::StandardError);
         // The progress line shows the run is under way, past creating the report.
@@ -162,7 +162,7 @@ private slots:
         ::kill(pid_t(p.processId()), SIGINT);
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(p.exitCode(), 130);
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("grande.log"))));
 
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,10 +166,75 @@ private slots:
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.startsWith(
             QStringLiteral(".TH MARCORA-CLI 1 \"\" \"Marcora %1\"").arg(core::programVersion())));
-        for (const char* s :
-             {".B instalar\n", ".B importar\\-reloj\n", "\\-\\-carpeta", "share/marcora/plantillas"})
+        for (const char* s : {".SS instalar\n", ".SS importar\\-reloj\n", "\\-\\-carpeta", "\\-\\-usuario",
+                              "share/marcora/plantillas", "Sin \\-\\-formato: NomiPaq"})
             QVERIFY2(r.out.contains(QLatin1String(s)), s);
         QVERIFY(!r.out.contains(QLatin1Char('@')));
+        // man itself reads it without a complaint.
+        if (!QStandardPaths::findExecutable(QStringLiteral("man")).isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+            const Run m = run(QStringLiteral("man"),
+                              {QStringLiteral("--warnings"), QStringLiteral("-l"),
+                               rooted(QStringLiteral("usr/share/man/man1/marcora-cli.1.gz"))},
+                              {}, 60000, env);
+            QCOMPARE(m.code, 0);
+            QCOMPARE(m.err, QString());
+        }
+    }
+
+    // The options of each command as the manual page, the completion and the command's own help
+    // show them: all three come from the parser's table and must name the same ones.
+    void manualCompletionAndHelpAgree()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/share/bash-completion/bash_completion")))
+            QSKIP("bash-completion no está instalado");
+        const QString page =
+            run(QStringLiteral("zcat"), {rooted(QStringLiteral("usr/share/man/man1/marcora-cli.1.gz"))}).out;
+        // Section by section: the global options, then one ".SS" per command.
+        QMap<QString, QStringList> manual;
+        QString section = QStringLiteral("(globales)");
+        bool inOptions = false;
+        static const QRegularExpression optionLine(QStringLiteral("^\\.BI? (\\\\-\\\\-[a-z0-9\\\\-]+)"));
+        for (const QString& line : page.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String(".SH "))) {
+                inOptions = line == QLatin1String(".SH OPCIONES");
+                continue;
+            }
+            if (line.startsWith(QLatin1String(".SS "))) {
+                section = line.mid(4).replace(QLatin1String("\\-"), QLatin1String("-"));
+                manual[section];
+                inOptions = true;
+                continue;
+            }
+            const QRegularExpressionMatch m = optionLine.match(line);
+            if (inOptions && m.hasMatch())
+                manual[section] << m.captured(1).replace(QLatin1String("\\-"), QLatin1String("-"));
+        }
+        QVERIFY(manual.size() > 20);
+        QVERIFY2(manual.value(QStringLiteral("(globales)")).contains(QStringLiteral("--usuario")),
+                 qPrintable(manual.value(QStringLiteral("(globales)")).join(' ')));
+        for (auto it = manual.begin(); it != manual.end(); ++it) {
+            QStringList fromPage = it.value();
+            fromPage.sort();
+            const bool global = it.key() == QLatin1String("(globales)");
+            const QStringList words =
+                global ? QStringList{QStringLiteral("marcora-cli"), QStringLiteral("--")}
+                       : QStringList{QStringLiteral("marcora-cli"), it.key(), QStringLiteral("--")};
+            QCOMPARE(complete(words), fromPage);
+            if (global)
+                continue;
+            const Run help =
+                run(rooted(QStringLiteral("usr/bin/marcora-cli")), {it.key(), QStringLiteral("--help")});
+            QCOMPARE(help.code, 0);
+            QStringList fromHelp;
+            static const QRegularExpression helpLine(QStringLiteral("^  (--[a-z0-9-]+)"));
+            for (const QString& line : help.out.split(QLatin1Char('\n')))
+                if (const QRegularExpressionMatch m = helpLine.match(line); m.hasMatch())
+                    fromHelp << m.captured(1);
+            fromHelp.sort();
+            QCOMPARE(fromHelp, fromPage);
+        }
     }
 
     void desktopEntryValidates()
@@ -197,6 +264,13 @@ private slots:
                                  << QStringList{"coma", "dimep", "fijo", "tab"};
         QTest::newRow("placeholder value")
             << QStringList{"marcora-cli", "instalar", "--alias", ""} << QStringList{};
+        QTest::newRow("global user") << QStringList{"marcora-cli", "--usuario", "admin", "in"}
+                                     << QStringList{"info", "inhabiles", "instalar"};
+        QTest::newRow("global user option") << QStringList{"marcora-cli", "--us"} << QStringList{"--usuario"};
+        QTest::newRow("report codes") << QStringList{"marcora-cli", "reporte", "30"}
+                                      << QStringList{"3000", "3001", "3010", "3011", "3020", "3030", "3040"};
+        QTest::newRow("joined choice")
+            << QStringList{"marcora-cli", "exportar-nomina", "--codificacion=u"} << QStringList{"utf-8"};
     }
     void completion()
     {

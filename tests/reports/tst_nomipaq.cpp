@@ -520,13 +520,15 @@ void TestNomipaq::consoleExport()
 {
     const QString cli = QStringLiteral(MARCORA_BIN_DIR "/marcora-cli");
     QTemporaryDir dir;
-    auto run = [&](const QStringList& args, QString* err = nullptr) {
+    auto run = [&](const QStringList& args, QString* err = nullptr, QString* out = nullptr) {
         QProcess p;
         p.setWorkingDirectory(dir.path());
         p.start(cli, QStringList{"--settings", "m.conf"} + args);
         p.waitForFinished(120000);
         if (err)
             *err = QString::fromUtf8(p.readAllStandardError());
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     };
     QCOMPARE(run({"instalar", "--carpeta", "db"}), 0);
@@ -553,13 +555,14 @@ void TestNomipaq::consoleExport()
         .setValue(QStringLiteral("NomipaqPath"), dir.filePath(QStringLiteral("nomipaq")));
     const QStringList base{"--division", "1",          "exportar-nomina", "--tipo",    "incapacidades",
                            "--desde",    "01/03/2024", "--hasta",         "31/03/2024"};
-    QString err;
-    QVERIFY2(run(base + QStringList{"noi.txt", "--formato", "noi"}, &err) == 0, qPrintable(err));
+    QString err, out;
+    QVERIFY2(run(base + QStringList{"noi.txt", "--formato", "noi"}, &err, &out) == 0, qPrintable(err));
     const QByteArray noi = QByteArray("  A12f0004070324070324") + '1' + QByteArray(22, '0') + "1\r\n";
     QCOMPARE(fileBytes(dir.filePath("noi.txt")), noi);
-    for (const QString& line : err.split('\n'))
-        if (line.contains(QStringLiteral("El proceso de exportación")))
-            QVERIFY2(line.startsWith(QStringLiteral("El proceso de exportación")), qPrintable(err));
+    // The closing summary is the command's output; standard error keeps only what went wrong.
+    QVERIFY2(out.startsWith(QStringLiteral("El proceso de exportación ha concluído exitosamente.")),
+             qPrintable(out));
+    QVERIFY2(!err.contains(QStringLiteral("El proceso de exportación")), qPrintable(err));
 
     QCOMPARE(run(base + QStringList{"nomi.txt"}, &err), 0);
     QCOMPARE(fileBytes(dir.filePath("nomi.txt")), QByteArray("A12|Semanal|10|2024|INC|07/03/2024|1.00\r\n"));
