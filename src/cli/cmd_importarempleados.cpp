@@ -88,9 +88,9 @@ const cli::CommandRegistration reg({
     .usage = QStringLiteral("importar-empleados ARCHIVO --informe ARCHIVO --horario NOMBRE [--tiempo-extra "
                             "NOMBRE] [--departamento NOMBRE] [--actualizar] [--esperar SEGUNDOS]"),
     .run = cmdImportarEmpleados,
-    .summary =
-        QStringLiteral("Carga empleados de un archivo separado por tabuladores en la división; las líneas "
-                       "rechazadas van al informe con su motivo. Ctrl+C cancela la carga sin dejar nada."),
+    .summary = QStringLiteral(
+        "Carga empleados de un archivo separado por tabuladores en la división; las líneas "
+        "rechazadas van al informe con su motivo. Ctrl+C cancela la carga sin dejar nada."),
     .options = {{QStringLiteral("--informe"), QStringLiteral("ARCHIVO"),
                  QStringLiteral("Archivo donde se escriben las líneas rechazadas.")},
                 {QStringLiteral("--horario"), QStringLiteral("NOMBRE"),

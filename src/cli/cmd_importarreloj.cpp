@@ -46,9 +46,9 @@ const cli::CommandRegistration reg({
     .name = QStringLiteral("importar-reloj"),
     .usage = QStringLiteral("importar-reloj ARCHIVO [--esperar SEGUNDOS]"),
     .run = cmdImportarReloj,
-    .summary =
-        QStringLiteral("Reconoce un archivo de marcas de reloj checador con la configuración de importación "
-                       "de la instalación y carga sus marcas. Ctrl+C cancela la carga sin dejar nada."),
+    .summary = QStringLiteral(
+        "Reconoce un archivo de marcas de reloj checador con la configuración de importación "
+        "de la instalación y carga sus marcas. Ctrl+C cancela la carga sin dejar nada."),
     .options = {cli::opt::esperar()},
     .example = QStringLiteral("importar-reloj /media/reloj/MARCAS.TXT"),
 });

@@ -41,9 +41,9 @@ const cli::CommandRegistration reg({
     .name = QStringLiteral("restaurar"),
     .usage = QStringLiteral("restaurar ARCHIVO [--reemplazar] [--esperar SEGUNDOS]"),
     .run = run,
-    .summary =
-        QStringLiteral("Carga un respaldo en esta instalación en una sola transacción; una instalación con "
-                       "datos solo se reemplaza con --reemplazar. Ctrl+C deshace todo."),
+    .summary = QStringLiteral(
+        "Carga un respaldo en esta instalación en una sola transacción; una instalación con "
+        "datos solo se reemplaza con --reemplazar. Ctrl+C deshace todo."),
     .options = {{QStringLiteral("--reemplazar"),
                  {},
                  QStringLiteral("Reemplaza los datos que la instalación ya tiene.")},

@@ -40,7 +40,8 @@ QString EmployeeExport::cardText(const QString& id)
     return ok ? QString::number(n) : id;
 }
 
-QString EmployeeExport::formatLine(EmployeeExportFormat format, const EmployeeExportRow& row)
+QString EmployeeExport::formatLine(EmployeeExportFormat format, const EmployeeExportRow& row,
+                                   ExportEncoding encoding)
 {
     const QString card = cardText(row.id);
     const QStringList values{row.id2,    row.name,   row.pat,    row.mat,   row.add[0],
@@ -49,12 +50,13 @@ QString EmployeeExport::formatLine(EmployeeExportFormat format, const EmployeeEx
     case EmployeeExportFormat::Dimep: {
         // The clock software's reader knows no quoting: separators, quotes and line breaks in a
         // name become blanks.
-        QString line = ExportFile::blanked(card, QStringLiteral(";\"")).rightJustified(20, QLatin1Char('0')) +
+        QString line = ExportFile::padLeft(ExportFile::blanked(card, QStringLiteral(";\"")), 20,
+                                           QLatin1Char('0'), encoding) +
                        QLatin1Char(';');
         if (!row.full.isEmpty())
-            line += ExportFile::blanked(row.full, QStringLiteral(";\""))
-                        .left(30)
-                        .leftJustified(30, QLatin1Char(' '));
+            line += ExportFile::padRight(
+                ExportFile::leftBytes(ExportFile::blanked(row.full, QStringLiteral(";\"")), 30, encoding), 30,
+                QLatin1Char(' '), encoding);
         line += QStringLiteral(";0;000;1;00;000000");
         return line;
     }
@@ -67,10 +69,9 @@ QString EmployeeExport::formatLine(EmployeeExportFormat format, const EmployeeEx
         return line;
     }
     case EmployeeExportFormat::Fixed: {
-        QString line = ExportFile::blanked(card).rightJustified(15, QLatin1Char('0'));
-        for (const QString& v : values)
-            line += ExportFile::blanked(v).rightJustified(
-                30, QLatin1Char(' ')); // a longer value is written whole
+        QString line = ExportFile::padLeft(ExportFile::blanked(card), 15, QLatin1Char('0'), encoding);
+        for (const QString& v : values) // a longer value is written whole
+            line += ExportFile::padLeft(ExportFile::blanked(v), 30, QLatin1Char(' '), encoding);
         return line;
     }
     }
@@ -127,7 +128,7 @@ ExportOutcome EmployeeExport::run(core::JobContext& job)
             file.discard();
             return ExportOutcome::Cancelled;
         }
-        if (!file.writeLine(formatLine(m_format, row), error))
+        if (!file.writeLine(formatLine(m_format, row, m_encoding), error))
             return fail();
         ++m_count;
         job.progress(m_count, total, QStringLiteral("Registros Exportados: ") + QString::number(m_count));
@@ -144,6 +145,8 @@ ExportOutcome EmployeeExport::run(core::JobContext& job)
                                                          {QStringLiteral("Registros"), m_count}}),
                                     ignored);
     }
+    if (file.replaced() > 0)
+        m_prompter.warning(ExportFile::replacedNotice(file.replaced()));
     m_prompter.info(QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n") +
                     QString::number(m_count) +
                     QStringLiteral(" registros han sido escritos al archivo: \r\n") + m_path);

@@ -35,7 +35,9 @@ public:
     EmployeeExport(const ReportSelection& sel, EmployeeExportFormat format, const QString& path,
                    core::Prompter& prompter);
 
-    static QString formatLine(EmployeeExportFormat format, const EmployeeExportRow& row);
+    // The line of one row; the fixed columns are measured in bytes of `encoding`.
+    static QString formatLine(EmployeeExportFormat format, const EmployeeExportRow& row,
+                              ExportEncoding encoding = ExportEncoding::Windows1252);
     // The stored card without leading zeros; as stored when it is not a number.
     static QString cardText(const QString& id);
     static QString cancelQuestion()

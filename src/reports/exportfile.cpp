@@ -76,7 +76,7 @@ bool ExportFile::create(QString& error)
     return true;
 }
 
-QByteArray ExportFile::toWindows1252(const QString& text)
+QByteArray ExportFile::toWindows1252(const QString& text, int* replaced)
 {
     QByteArray out;
     out.reserve(text.size());
@@ -95,15 +95,78 @@ QByteArray ExportFile::toWindows1252(const QString& text)
         // A character outside the basic plane is one "?", not two.
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
             ++i;
+        if (b == '?' && replaced)
+            ++*replaced;
         out.append(b);
     }
     return out;
 }
 
-QByteArray ExportFile::encode(const QString& line, ExportEncoding encoding)
+QByteArray ExportFile::encode(const QString& line, ExportEncoding encoding, int* replaced)
 {
-    return (encoding == ExportEncoding::Utf8 ? line.toUtf8() : toWindows1252(line)) +
+    return (encoding == ExportEncoding::Utf8 ? line.toUtf8() : toWindows1252(line, replaced)) +
            QByteArrayLiteral("\r\n");
+}
+
+namespace {
+// The bytes one character takes from position i (a surrogate pair is one character).
+qsizetype charBytes(const QString& text, qsizetype i, ExportEncoding encoding, qsizetype& units)
+{
+    const char16_t c = text.at(i).unicode();
+    const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    units = pair ? 2 : 1;
+    if (encoding == ExportEncoding::Windows1252)
+        return 1;
+    if (pair)
+        return 4;
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
+} // namespace
+
+qsizetype ExportFile::byteLength(const QString& text, ExportEncoding encoding)
+{
+    qsizetype bytes = 0;
+    qsizetype units = 1;
+    for (qsizetype i = 0; i < text.size(); i += units)
+        bytes += charBytes(text, i, encoding, units);
+    return bytes;
+}
+
+QString ExportFile::padLeft(const QString& text, qsizetype width, QChar fill, ExportEncoding encoding)
+{
+    const qsizetype missing = width - byteLength(text, encoding);
+    return missing > 0 ? QString(missing, fill) + text : text;
+}
+
+QString ExportFile::padRight(const QString& text, qsizetype width, QChar fill, ExportEncoding encoding)
+{
+    const qsizetype missing = width - byteLength(text, encoding);
+    return missing > 0 ? text + QString(missing, fill) : text;
+}
+
+QString ExportFile::leftBytes(const QString& text, qsizetype width, ExportEncoding encoding)
+{
+    qsizetype bytes = 0;
+    qsizetype units = 1;
+    qsizetype i = 0;
+    for (; i < text.size(); i += units) {
+        const qsizetype n = charBytes(text, i, encoding, units);
+        if (bytes + n > width)
+            break;
+        bytes += n;
+    }
+    return text.left(i);
+}
+
+QString ExportFile::replacedNotice(int replaced)
+{
+    if (replaced <= 0)
+        return QString();
+    return QStringLiteral("Aviso: %1 %2 que la codificación Windows-1252 no admite se %3 como \"?\". Para "
+                          "conservarlos, exporte con la codificación UTF-8.")
+        .arg(replaced)
+        .arg(replaced == 1 ? QStringLiteral("carácter") : QStringLiteral("caracteres"))
+        .arg(replaced == 1 ? QStringLiteral("escribió") : QStringLiteral("escribieron"));
 }
 
 QString ExportFile::quoted(const QString& value, QChar separator)
@@ -129,7 +192,7 @@ bool ExportFile::writeLine(const QString& line, QString& error)
 {
     if (line.trimmed().isEmpty())
         return true;
-    const QByteArray bytes = encode(line, m_encoding);
+    const QByteArray bytes = encode(line, m_encoding, &m_replaced);
     errno = 0;
     if (m_file.write(bytes) != bytes.size()) {
         error = fileError(QStringLiteral("escribir"), m_path, m_file, errno);

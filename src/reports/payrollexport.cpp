@@ -80,7 +80,7 @@ void PayrollExport::setNomipaq(const QString& folder, const QString& sickCode, c
 
 QString PayrollExport::formatLine(PayrollFormat format, const PayrollRow& row, bool sickLeave,
                                   const core::Settings& settings, const PayrollPeriod& period,
-                                  const QString& code)
+                                  const QString& code, ExportEncoding encoding)
 {
     const QString ddmmyy = row.day.toString(QStringLiteral("ddMMyy"));
     // No value may shift a column or break a line: the fixed and bar layouts know no quoting.
@@ -92,7 +92,7 @@ QString PayrollExport::formatLine(PayrollFormat format, const PayrollRow& row, b
         if (ok)
             noiNumber = QString::number(n);
     }
-    const int pad = qMax(0, int(settings.IDNDigits - noiNumber.size()));
+    const int pad = qMax(0, int(settings.IDNDigits - ExportFile::byteLength(noiNumber, encoding)));
     switch (format) {
     case PayrollFormat::Noi:
         return QString(pad, QLatin1Char(' ')) + noiNumber + QStringLiteral("f0004") + ddmmyy + ddmmyy +
@@ -121,7 +121,8 @@ QString PayrollExport::formatLine(PayrollFormat format, const PayrollRow& row, b
                row.day.toString(QStringLiteral("MM")) + sep + row.day.toString(QStringLiteral("yyyy"));
     }
     case PayrollFormat::Fixed:
-        return plain.rightJustified(15, QLatin1Char(' ')) + row.day.toString(QStringLiteral("ddMMyyyy"));
+        return ExportFile::padLeft(plain, 15, QLatin1Char(' '), encoding) +
+               row.day.toString(QStringLiteral("ddMMyyyy"));
     }
     return QString();
 }
@@ -211,7 +212,8 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
                                     "no corresponde en NomiPaq.");
             }
         }
-        if (write && !file.writeLine(formatLine(m_format, row, m_sick, m_settings, period, code), error))
+        if (write &&
+            !file.writeLine(formatLine(m_format, row, m_sick, m_settings, period, code, m_encoding), error))
             return fail(error);
         ++m_count;
         job.progress(m_count, total, QStringLiteral("Registros Exportados: ") + QString::number(m_count));
@@ -244,6 +246,8 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
                                                          {QStringLiteral("Registros"), m_count}}),
                                     ignored);
     }
+    if (const int replaced = file.replaced() + logFile.replaced(); replaced > 0)
+        m_prompter.warning(ExportFile::replacedNotice(replaced));
     QString text = QStringLiteral("El proceso de exportación ha concluído exitosamente.\r\n");
     if (!m_logged)
         text += QStringLiteral("\r\n") + QString::number(m_count) +

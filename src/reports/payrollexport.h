@@ -42,10 +42,12 @@ public:
 
     // The format of the wizard's stored choice (1 NOI or NomiPaq, 2 semicolon, 3 tab, 4 fixed, 5 NOI 3.5).
     static PayrollFormat formatFor(int stored, bool nomipaqOn);
-    // The line of one row; `period` and `code` are used by the NomiPaq layout only.
+    // The line of one row; `period` and `code` are used by the NomiPaq layout only. The fixed
+    // columns are measured in bytes of `encoding`.
     static QString formatLine(PayrollFormat format, const PayrollRow& row, bool sickLeave,
                               const core::Settings& settings, const PayrollPeriod& period = {},
-                              const QString& code = QString());
+                              const QString& code = QString(),
+                              ExportEncoding encoding = ExportEncoding::Windows1252);
     // The export path with its extension changed to ".log"; never the export file itself.
     static QString logPath(const QString& exportPath);
     static QString cancelQuestion()

@@ -67,7 +67,8 @@ private slots:
     {
         QVERIFY(m_demo.isValid());
         QCOMPARE(runIn(m_demo, {"instalar", "--carpeta", "db"}).code, 0);
-        const CliRun r = runIn(m_demo, {"demo", "--empleados", "200", "--dias", "3", "--desde", "01/03/2024"});
+        const CliRun r =
+            runIn(m_demo, {"demo", "--empleados", "200", "--dias", "3", "--desde", "01/03/2024"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
     }
 
@@ -100,7 +101,8 @@ private slots:
         const auto& entries = marcora::reports::ReportCatalog::entries();
         QVERIFY(entries.size() > 20);
         for (const auto& e : entries)
-            QVERIFY2(r.out.contains(QStringLiteral("  %1  %2").arg(e.code).arg(e.entry)), qPrintable(e.entry));
+            QVERIFY2(r.out.contains(QStringLiteral("  %1  %2").arg(e.code).arg(e.entry)),
+                     qPrintable(e.entry));
     }
 
     // Refused before anything is opened: exit 2 and a message that names the fault.
@@ -108,19 +110,24 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("global option without value") << QStringList{"--settings"} << "Falta el valor de --settings";
-        QTest::newRow("unknown global option") << QStringList{"--bogus", "info"} << "Opción desconocida: --bogus";
+        QTest::newRow("global option without value")
+            << QStringList{"--settings"} << "Falta el valor de --settings";
+        QTest::newRow("unknown global option")
+            << QStringList{"--bogus", "info"} << "Opción desconocida: --bogus";
         QTest::newRow("global flag with a value") << QStringList{"--si=1", "info"} << "--si no admite valor";
-        QTest::newRow("unknown command option") << QStringList{"info", "--bogus"} << "Opción desconocida: --bogus";
+        QTest::newRow("unknown command option")
+            << QStringList{"info", "--bogus"} << "Opción desconocida: --bogus";
         QTest::newRow("option of another command")
             << QStringList{"exportar-tarjetas", "--pdf", "a.pdf", "--formato", "tab"}
             << "Opción desconocida: --formato";
-        QTest::newRow("command option without value") << QStringList{"analizar", "--desde"}
-                                                      << "Falta el valor de --desde";
-        QTest::newRow("command flag with a value") << QStringList{"info", "--json=no"} << "--json no admite valor";
+        QTest::newRow("command option without value")
+            << QStringList{"analizar", "--desde"} << "Falta el valor de --desde";
+        QTest::newRow("command flag with a value")
+            << QStringList{"info", "--json=no"} << "--json no admite valor";
         // The value after "=" reaches the command's own checks.
         QTest::newRow("joined value checked")
-            << QStringList{"analizar", "--desde=31/02/2024", "--hasta=01/03/2024"} << "Indique --desde y --hasta";
+            << QStringList{"analizar", "--desde=31/02/2024", "--hasta=01/03/2024"}
+            << "Indique --desde y --hasta";
     }
     void badCommandLines()
     {
@@ -184,7 +191,8 @@ private slots:
         CliRun r = runIn(m_demo, analyse);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(r.err, QString());
-        QVERIFY(r.out.contains(QStringLiteral("600 días analizados de 200 empleados, 600 registros guardados.")));
+        QVERIFY(
+            r.out.contains(QStringLiteral("600 días analizados de 200 empleados, 600 registros guardados.")));
 
         r = runIn(m_demo, QStringList{"--progreso"} + analyse);
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -210,7 +218,8 @@ private slots:
         // A page-drawing command without a runtime folder keeps Qt's note about it to itself.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        r = runIn(m_demo, {"reporte", "3000", "--desde", "01/03/2024", "--hasta", "03/03/2024", "--pdf", "r.pdf"},
+        r = runIn(m_demo,
+                  {"reporte", "3000", "--desde", "01/03/2024", "--hasta", "03/03/2024", "--pdf", "r.pdf"},
                   env);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(r.err, QString());
@@ -234,7 +243,8 @@ private slots:
         QCOMPARE(p.exitCode(), 130);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("(\\d+) días analizados de (\\d+) empleados \\(de 200 seleccionados\\)"))
+            QRegularExpression(
+                QStringLiteral("(\\d+) días analizados de (\\d+) empleados \\(de 200 seleccionados\\)"))
                 .match(out);
         QVERIFY2(m.hasMatch(), qPrintable(out));
         const int employees = m.captured(2).toInt();
@@ -264,7 +274,8 @@ private slots:
         p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora"), args);
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), code);
-        const QString out = QString::fromUtf8(code == 0 ? p.readAllStandardOutput() : p.readAllStandardError());
+        const QString out =
+            QString::fromUtf8(code == 0 ? p.readAllStandardOutput() : p.readAllStandardError());
         QVERIFY2(out.contains(QStringLiteral("Uso: marcora ")), qPrintable(out));
         if (code != 0)
             QVERIFY2(out.contains(args.first()), qPrintable(out));

@@ -139,6 +139,9 @@ private slots:
     void payrollEmptyCancelAndNomipaq();
     void encoding_data();
     void encoding();
+    void fixedColumnsByBytes_data();
+    void fixedColumnsByBytes();
+    void lostCharactersReported();
     void writeFailures();
 };
 
@@ -363,9 +366,14 @@ void TestExports::encoding_data()
     QTest::newRow("1252 dashes and quotes")
         << false << QStringLiteral("–“”Š") << QByteArray("\x96\x93\x94\x8a\r\n");
     QTest::newRow("1252 lacks it") << false << QStringLiteral("a日😀b") << QByteArray("a??b\r\n");
+    QTest::newRow("1252 question marks of its own")
+        << false << QStringLiteral("¿Qué?") << QByteArray("\xbfQu\xe9?\r\n");
     QTest::newRow("utf-8") << true << QStringLiteral("O’Brien €")
                            << QByteArray("O\xe2\x80\x99"
                                          "Brien \xe2\x82\xac\r\n");
+    QTest::newRow("utf-8 keeps them") << true << QStringLiteral("a日😀b")
+                                      << QByteArray("a\xe6\x97\xa5\xf0\x9f\x98\x80"
+                                                    "b\r\n");
 }
 
 // The Windows code page the payroll and clock programs read, or UTF-8 when chosen.
@@ -382,6 +390,85 @@ void TestExports::encoding()
     QVERIFY(f.writeLine(text, error));
     QVERIFY(f.commit(error));
     QCOMPARE(fileBytes(path), bytes);
+    // Only the characters the code page lacks are counted, not a "?" of the text itself.
+    QCOMPARE(f.replaced(), int(bytes.count('?') - text.count(QLatin1Char('?'))));
+}
+
+// A reader of a fixed layout finds each column at its byte position whatever the encoding: a
+// value with letters that take two or more bytes in UTF-8 gets fewer blanks.
+void TestExports::fixedColumnsByBytes_data()
+{
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("windows-1252") << false;
+    QTest::newRow("utf-8") << true;
+}
+
+void TestExports::fixedColumnsByBytes()
+{
+    QFETCH(bool, utf8);
+    const ExportEncoding enc = utf8 ? ExportEncoding::Utf8 : ExportEncoding::Windows1252;
+    const auto bytesOf = [&](const QString& t) { return utf8 ? t.toUtf8() : ExportFile::toWindows1252(t); };
+    EmployeeExportRow r;
+    r.id = QStringLiteral("000000000000123");
+    r.id2 = QStringLiteral("7");
+    r.name = QStringLiteral("María José");
+    r.pat = QStringLiteral("Muñoz");
+    r.mat = QStringLiteral("Peña");
+    r.full = QString(29, QLatin1Char('x')) + QStringLiteral("ñ"); // 30 letters, 31 bytes in UTF-8
+    r.add[0] = QStringLiteral("€");
+    QByteArray line =
+        ExportFile::encode(EmployeeExport::formatLine(EmployeeExportFormat::Fixed, r, enc), enc);
+    QCOMPARE(line.size(), 15 + 9 * 30 + 2);
+    const QStringList columns{r.id2, r.name, r.pat, r.mat, r.add[0]};
+    for (int c = 0; c < columns.size(); ++c) {
+        const QByteArray field = line.mid(15 + 30 * c, 30);
+        QVERIFY2(field.endsWith(bytesOf(columns[c])), field.constData());
+        QCOMPARE(field.trimmed(), bytesOf(columns[c]));
+    }
+
+    // The clock software's layout cuts the full name at 30 bytes, never inside a letter.
+    line = ExportFile::encode(EmployeeExport::formatLine(EmployeeExportFormat::Dimep, r, enc), enc);
+    const QByteArray name = line.mid(21, 30);
+    QCOMPARE(name, utf8 ? QByteArray(29, 'x') + ' ' : QByteArray(29, 'x') + '\xf1');
+    QCOMPARE(line.mid(51), QByteArray(";0;000;1;00;000000\r\n"));
+
+    PayrollRow p;
+    p.id2 = QStringLiteral("Ñú");
+    p.day = QDate(2003, 3, 4);
+    line = ExportFile::encode(
+        PayrollExport::formatLine(PayrollFormat::Fixed, p, false, core::Settings(), {}, {}, enc), enc);
+    QCOMPARE(line, QByteArray(utf8 ? 11 : 13, ' ') + bytesOf(p.id2) + "04032003\r\n");
+}
+
+// Characters the code page cannot hold are counted and the user told, beside the usual summary.
+void TestExports::lostCharactersReported()
+{
+    TempInstallation inst(TempInstallation::Engine::SQLite);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    addEmployees(inst);
+    QVERIFY(inst.exec(QStringLiteral("UPDATE Emplea SET Name = ? WHERE ID = ?"),
+                      {QStringLiteral("Ana 日本"), Dialect::cardKey(123)}));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("emp.txt"));
+    test::ScriptedPrompter prompter;
+    EmployeeExport exp(division1(), EmployeeExportFormat::Tab, path, prompter);
+    core::NullJobContext job;
+    QCOMPARE(exp.run(job), ExportOutcome::Completed);
+    QVERIFY(fileBytes(path).contains("Ana ??"));
+    QCOMPARE(prompter.texts().size(), 2);
+    QCOMPARE(
+        prompter.texts().first(),
+        QStringLiteral("Aviso: 2 caracteres que la codificación Windows-1252 no admite se escribieron como "
+                       "\"?\". Para conservarlos, exporte con la codificación UTF-8."));
+
+    // In UTF-8 nothing is lost and nothing is said.
+    test::ScriptedPrompter quiet;
+    EmployeeExport utf8(division1(), EmployeeExportFormat::Tab, path, quiet);
+    utf8.setEncoding(ExportEncoding::Utf8);
+    QCOMPARE(utf8.run(job), ExportOutcome::Completed);
+    QVERIFY(fileBytes(path).contains(QStringLiteral("Ana 日本").toUtf8()));
+    QCOMPARE(quiet.texts().size(), 1);
 }
 
 // A file that cannot be written: the message is Spanish, names the file and says what failed;
