@@ -10,7 +10,11 @@
 // division is also analysed there and its employee-days per second printed, against a bare COPY
 // of as many Proceso rows into a table of its shape and key in the same run.
 //
-//   bench_analysis [EMPLOYEES] [DAYS] [--veces N] [--sin-postgresql | --solo-postgresql]
+// With --reanalizar N the PostgreSQL part analyses the month once and then N times more over the
+// stored results, as sites do every day, printing each run's employee-days per second and the dead
+// row versions left in Proceso (exact with pgstattuple, otherwise the server's statistics).
+//
+//   bench_analysis [EMPLOYEES] [DAYS] [--veces N] [--reanalizar N] [--sin-postgresql | --solo-postgresql]
 
 #include "analysis/analysisrun.h"
 #include "demo/demodata.h"
@@ -31,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 using namespace marcora;
@@ -269,6 +274,51 @@ double pgBaseline(qint64 rows, int days)
     return t.nsecsElapsed() / 1e9;
 }
 
+// Dead and live row versions of Proceso.
+std::pair<qint64, qint64> procesoTuples()
+{
+    QSqlQuery q(storage::Database::connection());
+    if (q.exec(QStringLiteral("SELECT dead_tuple_count, tuple_count FROM pgstattuple('proceso')")) &&
+        q.next())
+        return {q.value(0).toLongLong(), q.value(1).toLongLong()};
+    q.exec(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+    if (q.exec(QStringLiteral(
+            "SELECT n_dead_tup, n_live_tup FROM pg_stat_user_tables WHERE relname = 'proceso'")) &&
+        q.next())
+        return {q.value(0).toLongLong(), q.value(1).toLongLong()};
+    return {-1, -1};
+}
+
+int reanalyse(int division, int days, int times)
+{
+    {
+        QSqlQuery q(storage::Database::connection());
+        q.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pgstattuple"));
+    }
+    clearProceso();
+    qint64 rows = 0;
+    const double first = analyse(division, days, rows);
+    if (first < 0)
+        return 1;
+    std::printf("PostgreSQL primer análisis: %.2f s, %.0f empleado-días/s\n", first, rows / first);
+    std::vector<double> runs;
+    for (int i = 0; i < times; ++i) {
+        resetPeak();
+        const double p = analyse(division, days, rows);
+        if (p < 0)
+            return 1;
+        runs.push_back(p);
+        const auto [dead, live] = procesoTuples();
+        std::printf("reanálisis %d: %.2f s, %.0f empleado-días/s; Proceso: %lld vivas, %lld muertas; memoria "
+                    "máxima %.1f MiB\n",
+                    i + 1, p, rows / p, static_cast<long long>(live), static_cast<long long>(dead),
+                    peakRssKb() / 1024.0);
+        std::fflush(stdout);
+    }
+    std::printf("último/primero de los reanálisis: %.2fx\n", runs.back() / runs.front());
+    return 0;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -358,6 +408,12 @@ int main(int argc, char** argv)
     if (args.removeAll(QStringLiteral("--sin-postgresql")) > 0)
         pg = false;
     const bool sqlite = args.removeAll(QStringLiteral("--solo-postgresql")) == 0;
+    int reanalyses = 0;
+    const int ra = int(args.indexOf(QStringLiteral("--reanalizar")));
+    if (ra >= 0) {
+        reanalyses = std::max(1, args.value(ra + 1).toInt());
+        args.remove(ra, std::min<qsizetype>(2, args.size() - ra));
+    }
     const int v = int(args.indexOf(QStringLiteral("--veces")));
     if (v >= 0) {
         times = std::max(1, args.value(v + 1).toInt());
@@ -388,6 +444,8 @@ int main(int argc, char** argv)
     }
     std::printf("PostgreSQL: datos %lld eventos (%.1f s)\n", static_cast<long long>(punches),
                 t.nsecsElapsed() / 1e9);
+    if (reanalyses > 0)
+        return reanalyse(demo.divisionId(), days, reanalyses);
     std::vector<double> pgRuns, pgBases;
     peak = 0;
     for (int i = 0; i < times; ++i) {

@@ -12,6 +12,7 @@
 #include "storage/engineerror.h"
 #include "storage/pagecache.h"
 
+#include <QScopeGuard>
 #include <cmath>
 
 namespace marcora::analysis {
@@ -126,6 +127,8 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
         m_batchSize > 0 ? m_batchSize : (storage::Database::postgresHandle(db) ? 20000 : 2000);
     std::vector<DayRecord> batch;
     batch.reserve(size_t(batchSize));
+    // However the run ends, what its rewrites left behind is tidied once the last batch is in.
+    const auto tidy = qScopeGuard([&writer]() { writer.finish(); });
 
     // Writes the pending rows; a failure asks to try the batch again, and giving up cancels the run.
     const auto flush = [&]() {

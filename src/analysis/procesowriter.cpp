@@ -347,23 +347,31 @@ bool ProcesoWriter::writeCopy(const std::vector<DayRecord>& batch, QString& erro
             return false;
         }
         bool ok = pg.exec("SET LOCAL synchronous_commit = off", error);
-        if (!staged) {
-            // Overwriting a day in place makes PostgreSQL write a new version of the row and of
-            // its key entry one by one; removing the old days in one statement and copying the
-            // batch in afresh is several times faster.
-            ok = ok && pg.query(storage::tables::proceso::kDeleteDays, {cards, froms, tos}, error) &&
-                 copyBatch(pg, storage::tables::proceso::copyIn(), batch, error);
-        } else {
-            // Days another session wrote since the removal: upserted from a staging table.
-            ok = ok &&
-                 pg.exec(QByteArray("SET LOCAL client_min_messages = warning; ") +
+        // Days never analysed before are copied straight in. Days already stored are compared
+        // from a staging table and only those whose values changed are rewritten: most of a
+        // re-analysis is identical to what is stored, and every rewritten row leaves a dead
+        // version behind until a vacuum.
+        bool stored = staged;
+        if (ok && !staged) {
+            ok = pg.query(storage::tables::proceso::kAnyDays, {cards, froms, tos}, error);
+            stored = ok && pg.rows() == 1 && !pg.isNull(0, 0) && *pg.value(0, 0) != 0;
+        }
+        qint64 updated = 0;
+        if (ok && !stored) {
+            ok = copyBatch(pg, storage::tables::proceso::copyIn(), batch, error);
+        } else if (ok) {
+            ok = pg.exec(QByteArray("SET LOCAL client_min_messages = warning; ") +
                              storage::tables::proceso::kCreateStaging,
                          error) &&
                  copyBatch(pg, storage::tables::proceso::copyStaging(), batch, error) &&
-                 pg.exec(storage::tables::proceso::upsertStaging(), error);
+                 pg.exec(storage::tables::proceso::kAnalyzeStaging, error) &&
+                 pg.exec(storage::tables::proceso::updateChangedFromStaging(), error, &updated) &&
+                 pg.exec(storage::tables::proceso::insertNewFromStaging(), error);
         }
-        if (ok && m_db.commit())
+        if (ok && m_db.commit()) {
+            m_rewritten += updated;
             return true;
+        }
         if (ok)
             error = m_db.lastError().text();
         pg.abandon();
@@ -372,7 +380,21 @@ bool ProcesoWriter::writeCopy(const std::vector<DayRecord>& batch, QString& erro
     };
     if (attempt(false))
         return true;
+    // Another session added some of these days meanwhile: compared and merged from staging.
     return pg.sqlState() == storage::PgCopy::kUniqueViolation && attempt(true);
+}
+
+void ProcesoWriter::finish()
+{
+    if (!m_copy || m_rewritten == 0)
+        return;
+    // The dead row versions of the days rewritten are reclaimed now rather than whenever
+    // autovacuum comes round, so repeated re-analyses neither bloat the table nor slow down.
+    // Skipped when a vacuum is already running; a failure here loses nothing.
+    storage::PgCopy pg(m_db);
+    QString ignored;
+    pg.exec(storage::tables::proceso::kVacuum, ignored);
+    m_rewritten = 0;
 }
 
 bool ProcesoWriter::writeQt(const std::vector<DayRecord>& batch, QString& error)

@@ -15,7 +15,8 @@ namespace marcora::analysis {
 // Writes day records as Proceso rows: one prepared insert-or-overwrite on the key (ID, ProcDay),
 // a batch per transaction. A failed batch is rolled back whole, so the caller can offer to try
 // it again. On SQLite the rows go through the engine's own interface; on PostgreSQL a batch is
-// streamed by COPY into a temporary table and upserted from there with one statement.
+// streamed by COPY, straight into Proceso when none of its days is stored yet, otherwise into a
+// temporary table from which only the changed and the new days are written.
 class ProcesoWriter
 {
 public:
@@ -25,6 +26,10 @@ public:
     ProcesoWriter& operator=(const ProcesoWriter&) = delete;
 
     bool write(const std::vector<DayRecord>& batch, QString& error);
+    // After the last batch, outside any transaction: tidies up what the run's rewrites left.
+    void finish();
+    // Stored days the run rewrote because their values changed (PostgreSQL).
+    qint64 rewritten() const { return m_rewritten; }
     static QString upsertSql();
 
 private:
@@ -37,6 +42,7 @@ private:
     bool m_copy = false;
     sqlite3_stmt* m_stmt = nullptr;
     std::unique_ptr<QSqlQuery> m_query;
+    qint64 m_rewritten = 0;
 };
 
 } // namespace marcora::analysis

@@ -3,6 +3,7 @@
 #include "storage/dialect.h"
 #include "support/tempinstallation.h"
 
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -87,10 +88,10 @@ private slots:
         QCOMPARE(q.value(8).toString(), QStringLiteral("A"));
     }
 
-    // On PostgreSQL a batch removes its days and copies them in afresh. Days that are still there
-    // when the copy runs (written meanwhile by another session; here a trigger keeps them from
-    // being removed) make the batch start again through the upsert, which overwrites them.
-    void daysStillPresentAreOverwritten()
+    // On PostgreSQL a re-analysis rewrites only the stored days whose values changed: an unchanged
+    // day keeps its row version (no dead version left behind), a changed one takes the new values,
+    // and days not stored yet are added in the same batch.
+    void reanalysisRewritesOnlyChangedDays()
     {
         if (!TempInstallation::postgresAvailable())
             QSKIP("no PostgreSQL server named");
@@ -104,20 +105,41 @@ private slots:
         analysis::ProcesoWriter w(storage::Database::connection());
         QVERIFY2(w.write(batch, error), qPrintable(error));
         QSqlQuery q(storage::Database::connection());
-        QVERIFY2(q.exec("CREATE FUNCTION keep_row() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; "
-                        "END$$") &&
-                     q.exec("CREATE TRIGGER keep_days BEFORE DELETE ON Proceso FOR EACH ROW EXECUTE FUNCTION "
-                            "keep_row()"),
-                 qPrintable(q.lastError().text()));
-        for (DayRecord& r : batch)
-            r.Message = QStringLiteral("segunda");
-        batch.push_back(record(4, QDate(2024, 3, 4), QStringLiteral("segunda")));
+        const auto versions = [&q]() {
+            QMap<QString, QString> v;
+            q.exec("SELECT ID || ' ' || ProcDay::text, xmin::text FROM Proceso");
+            while (q.next())
+                v.insert(q.value(0).toString(), q.value(1).toString());
+            return v;
+        };
+        const QMap<QString, QString> before = versions();
+        QCOMPARE(before.size(), 9);
+
         QVERIFY2(w.write(batch, error), qPrintable(error));
-        QVERIFY(q.exec("SELECT COUNT(*), MIN(Message), MAX(Message) FROM Proceso"));
+        QCOMPARE(w.rewritten(), qint64(0));
+        QCOMPARE(versions(), before);
+
+        batch[4].Message = QStringLiteral("segunda");
+        batch[4].Ent.reset();
+        batch.push_back(record(2, QDate(2024, 3, 7), QStringLiteral("nueva")));
+        QVERIFY2(w.write(batch, error), qPrintable(error));
+        QCOMPARE(w.rewritten(), qint64(1));
+        const QMap<QString, QString> after = versions();
+        QCOMPARE(after.size(), 10);
+        const QString changed = batch[4].ID + QStringLiteral(" 2024-03-05");
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(after.value(it.key()) == it.value(), it.key() != changed);
+        QVERIFY(q.exec("SELECT Message, Ent FROM Proceso WHERE ID = '000000000000002' AND ProcDay = "
+                       "'2024-03-05'"));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 10);
-        QCOMPARE(q.value(1).toString(), QStringLiteral("segunda"));
-        QCOMPARE(q.value(2).toString(), QStringLiteral("segunda"));
+        QCOMPARE(q.value(0).toString(), QStringLiteral("segunda"));
+        QVERIFY(q.value(1).isNull());
+        QVERIFY(
+            q.exec("SELECT Message FROM Proceso WHERE ID = '000000000000002' AND ProcDay = '2024-03-07'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("nueva"));
+        w.finish();
+        QCOMPARE(w.rewritten(), qint64(0));
     }
 };
 

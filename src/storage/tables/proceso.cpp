@@ -58,10 +58,6 @@ const QByteArray& copyIn()
     return sql;
 }
 
-const char* const kDeleteDays =
-    "DELETE FROM Proceso p USING unnest($1::varchar[], $2::date[], $3::date[]) AS k(ID, DayFrom, DayTo) "
-    "WHERE p.ID = k.ID AND p.ProcDay >= k.DayFrom AND p.ProcDay <= k.DayTo";
-
 const char* const kCreateStaging =
     "CREATE TEMPORARY TABLE IF NOT EXISTS marcora_proceso_in (LIKE Proceso) ON "
     "COMMIT DELETE ROWS";
@@ -79,6 +75,45 @@ const QByteArray& upsertStaging()
             .toUtf8();
     return sql;
 }
+
+const char* const kAnyDays =
+    "SELECT EXISTS (SELECT 1 FROM Proceso p, unnest($1::varchar[], $2::date[], $3::date[]) AS k(ID, DayFrom, "
+    "DayTo) WHERE p.ID = k.ID AND p.ProcDay >= k.DayFrom AND p.ProcDay <= k.DayTo)";
+
+const char* const kAnalyzeStaging = "ANALYZE marcora_proceso_in";
+
+const QByteArray& updateChangedFromStaging()
+{
+    static const QByteArray sql = [] {
+        const Dialect d;
+        QStringList sets;
+        QStringList mine;
+        QStringList theirs;
+        for (const QString& c : procesoColumns()) {
+            if (c == QLatin1String("ID") || c == QLatin1String("ProcDay"))
+                continue;
+            sets << d.id(c) + QStringLiteral(" = s.") + d.id(c);
+            mine << QStringLiteral("p.") + d.id(c);
+            theirs << QStringLiteral("s.") + d.id(c);
+        }
+        return QStringLiteral("UPDATE Proceso p SET %1 FROM marcora_proceso_in s WHERE p.ID = s.ID AND "
+                              "p.ProcDay = s.ProcDay AND (%2) IS DISTINCT FROM (%3)")
+            .arg(sets.join(QStringLiteral(", ")), mine.join(QStringLiteral(", ")),
+                 theirs.join(QStringLiteral(", ")))
+            .toUtf8();
+    }();
+    return sql;
+}
+
+const QByteArray& insertNewFromStaging()
+{
+    static const QByteArray sql = "INSERT INTO Proceso (" + columnList() + ") SELECT " + columnList() +
+                                  " FROM marcora_proceso_in s WHERE NOT EXISTS (SELECT 1 FROM Proceso p "
+                                  "WHERE p.ID = s.ID AND p.ProcDay = s.ProcDay)";
+    return sql;
+}
+
+const char* const kVacuum = "VACUUM (SKIP_LOCKED) Proceso";
 
 } // namespace proceso
 

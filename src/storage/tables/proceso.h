@@ -14,14 +14,21 @@ namespace proceso {
 QString upsertSql();
 // PostgreSQL: every column straight from binary COPY, in procesoColumns() order.
 const QByteArray& copyIn();
-// PostgreSQL: removes the days of the cards in $1 from the dates in $2 to the dates in $3 (three
-// arrays that line up); a batch then rewrites its days with a plain COPY.
-extern const char* const kDeleteDays;
 // PostgreSQL: a staging table of Proceso's shape that empties at every commit, its COPY, and the
 // upsert of its rows into Proceso, for a batch that meets days written meanwhile by someone else.
 extern const char* const kCreateStaging;
 const QByteArray& copyStaging();
 const QByteArray& upsertStaging();
+// PostgreSQL: whether any day of the cards in $1 from the dates in $2 to the dates in $3 (three
+// arrays that line up) is already stored.
+extern const char* const kAnyDays;
+// PostgreSQL, a re-analysis: the staged days overwrite only the stored days whose values differ
+// (an unchanged day leaves no dead row version behind), then the days not stored yet are added.
+extern const char* const kAnalyzeStaging;
+const QByteArray& updateChangedFromStaging();
+const QByteArray& insertNewFromStaging();
+// PostgreSQL: reclaims the row versions a re-analysis left behind; run outside a transaction.
+extern const char* const kVacuum;
 } // namespace proceso
 
 } // namespace marcora::storage::tables
