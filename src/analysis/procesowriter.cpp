@@ -351,22 +351,24 @@ bool ProcesoWriter::writeCopy(const std::vector<DayRecord>& batch, QString& erro
         // from a staging table and only those whose values changed are rewritten: most of a
         // re-analysis is identical to what is stored, and every rewritten row leaves a dead
         // version behind until a vacuum.
-        bool stored = staged;
+        qint64 stored = staged ? -1 : 0;
         if (ok && !staged) {
-            ok = pg.query(storage::tables::proceso::kAnyDays, {cards, froms, tos}, error);
-            stored = ok && pg.rows() == 1 && !pg.isNull(0, 0) && *pg.value(0, 0) != 0;
+            ok = pg.query(storage::tables::proceso::kCountDays, {cards, froms, tos}, error) && pg.rows() == 1;
+            stored = ok ? pg.int64(0, 0) : 0;
         }
         qint64 updated = 0;
-        if (ok && !stored) {
+        if (ok && stored == 0) {
             ok = copyBatch(pg, storage::tables::proceso::copyIn(), batch, error);
         } else if (ok) {
             ok = pg.exec(QByteArray("SET LOCAL client_min_messages = warning; ") +
-                             storage::tables::proceso::kCreateStaging,
+                             storage::tables::proceso::kCreateStaging + "; " +
+                             storage::tables::proceso::kProbeByKey,
                          error) &&
                  copyBatch(pg, storage::tables::proceso::copyStaging(), batch, error) &&
-                 pg.exec(storage::tables::proceso::kAnalyzeStaging, error) &&
-                 pg.exec(storage::tables::proceso::updateChangedFromStaging(), error, &updated) &&
-                 pg.exec(storage::tables::proceso::insertNewFromStaging(), error);
+                 pg.exec(storage::tables::proceso::updateChangedFromStaging(), error, &updated);
+            // Every day of the batch already stored: nothing to add.
+            if (ok && stored != qint64(batch.size()))
+                ok = pg.exec(storage::tables::proceso::insertNewFromStaging(), error);
         }
         if (ok && m_db.commit()) {
             m_rewritten += updated;

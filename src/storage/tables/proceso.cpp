@@ -68,19 +68,11 @@ const QByteArray& copyStaging()
     return sql;
 }
 
-const QByteArray& upsertStaging()
-{
-    static const QByteArray sql =
-        upsert(QStringLiteral("SELECT %1 FROM marcora_proceso_in").arg(QString::fromLatin1(columnList())))
-            .toUtf8();
-    return sql;
-}
+const char* const kCountDays = "SELECT COUNT(*) FROM unnest($1::varchar[], $2::date[], $3::date[]) AS k(ID, "
+                               "DayFrom, DayTo) JOIN Proceso p "
+                               "ON p.ID = k.ID AND p.ProcDay >= k.DayFrom AND p.ProcDay <= k.DayTo";
 
-const char* const kAnyDays =
-    "SELECT EXISTS (SELECT 1 FROM Proceso p, unnest($1::varchar[], $2::date[], $3::date[]) AS k(ID, DayFrom, "
-    "DayTo) WHERE p.ID = k.ID AND p.ProcDay >= k.DayFrom AND p.ProcDay <= k.DayTo)";
-
-const char* const kAnalyzeStaging = "ANALYZE marcora_proceso_in";
+const char* const kProbeByKey = "SET LOCAL enable_hashjoin = off; SET LOCAL enable_mergejoin = off";
 
 const QByteArray& updateChangedFromStaging()
 {
@@ -107,9 +99,12 @@ const QByteArray& updateChangedFromStaging()
 
 const QByteArray& insertNewFromStaging()
 {
-    static const QByteArray sql = "INSERT INTO Proceso (" + columnList() + ") SELECT " + columnList() +
-                                  " FROM marcora_proceso_in s WHERE NOT EXISTS (SELECT 1 FROM Proceso p "
-                                  "WHERE p.ID = s.ID AND p.ProcDay = s.ProcDay)";
+    static const QByteArray sql =
+        upsert(QStringLiteral("SELECT %1 FROM marcora_proceso_in s WHERE NOT EXISTS "
+                              "(SELECT 1 FROM Proceso p WHERE p.ID = s.ID AND "
+                              "p.ProcDay = s.ProcDay)")
+                   .arg(QString::fromLatin1(columnList())))
+            .toUtf8();
     return sql;
 }
 

@@ -14,17 +14,17 @@ namespace proceso {
 QString upsertSql();
 // PostgreSQL: every column straight from binary COPY, in procesoColumns() order.
 const QByteArray& copyIn();
-// PostgreSQL: a staging table of Proceso's shape that empties at every commit, its COPY, and the
-// upsert of its rows into Proceso, for a batch that meets days written meanwhile by someone else.
+// PostgreSQL: a staging table of Proceso's shape that empties at every commit, and its COPY.
 extern const char* const kCreateStaging;
 const QByteArray& copyStaging();
-const QByteArray& upsertStaging();
-// PostgreSQL: whether any day of the cards in $1 from the dates in $2 to the dates in $3 (three
-// arrays that line up) is already stored.
-extern const char* const kAnyDays;
+// PostgreSQL: how many days of the cards in $1 from the dates in $2 to the dates in $3 (three
+// arrays that line up) are already stored.
+extern const char* const kCountDays;
 // PostgreSQL, a re-analysis: the staged days overwrite only the stored days whose values differ
-// (an unchanged day leaves no dead row version behind), then the days not stored yet are added.
-extern const char* const kAnalyzeStaging;
+// (an unchanged day leaves no dead row version behind), then the days not stored yet are added
+// (upserted, in case another session stored them meanwhile). kProbeByKey makes both look each
+// staged day up by key: hashing or walking the whole of Proceso grows with the years it holds.
+extern const char* const kProbeByKey;
 const QByteArray& updateChangedFromStaging();
 const QByteArray& insertNewFromStaging();
 // PostgreSQL: reclaims the row versions a re-analysis left behind; run outside a transaction.
