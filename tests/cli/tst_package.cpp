@@ -48,6 +48,8 @@ class TestPackage : public QObject
     QString m_root;
 
     QString rooted(const QString& path) const { return m_root + QLatin1Char('/') + path; }
+    // The program's version with the package's first revision.
+    static QString debianVersion() { return core::programVersion() + QStringLiteral("-1"); }
 
     // Completes `line` (words separated by blanks; the last one is being typed) with the
     // installed completion script and returns the offered words.
@@ -86,7 +88,7 @@ private slots:
                           m_work.path(), 540000);
         QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
         const Run arch = run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")});
-        m_deb = out + QStringLiteral("/marcora_%1_%2.deb").arg(core::programVersion(), arch.out.trimmed());
+        m_deb = out + QStringLiteral("/marcora_%1_%2.deb").arg(debianVersion(), arch.out.trimmed());
         QVERIFY2(QFile::exists(m_deb), qPrintable(QDir(out).entryList().join(QLatin1Char(' '))));
         m_root = m_work.filePath(QStringLiteral("raiz"));
         const Run x = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_deb, m_root});
@@ -119,7 +121,43 @@ private slots:
             QVERIFY2(depends.contains(QLatin1String(d)), qPrintable(depends));
         QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Version")})
                      .out.trimmed(),
-                 core::programVersion());
+                 debianVersion());
+        QVERIFY2(depends.contains(QLatin1String("qt6-translations-l10n")), qPrintable(depends));
+        // Debian's long description lines stay within 80 characters.
+        const QString description =
+            run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Description")}).out;
+        for (const QString& line : description.split(QLatin1Char('\n')))
+            QVERIFY2(line.size() <= 80, qPrintable(line));
+    }
+
+    // What Debian's policy asks of the documentation folder, and the software centres' metadata.
+    void debianDocumentsAndMetadata()
+    {
+        const QString doc = rooted(QStringLiteral("usr/share/doc/marcora/"));
+        QFile copyright(doc + QStringLiteral("copyright"));
+        QVERIFY(copyright.open(QIODevice::ReadOnly));
+        const QByteArray c = copyright.readAll();
+        QVERIFY(c.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+        for (const char* linked : {"libsodium", "pxlib", "zint", "libxlsxwriter", "libpq", "SQLite", "Qt 6"})
+            QVERIFY2(c.contains(linked), linked);
+        const Run changelog = run(QStringLiteral("zcat"), {doc + QStringLiteral("changelog.Debian.gz")});
+        QCOMPARE(changelog.code, 0);
+        QVERIFY2(changelog.out.startsWith(QStringLiteral("marcora (%1) ").arg(debianVersion())),
+                 qPrintable(changelog.out));
+
+        const QString metainfo =
+            rooted(QStringLiteral("usr/share/metainfo/com.ortivex.marcora.metainfo.xml"));
+        QVERIFY(QFile::exists(metainfo));
+        if (!QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty()) {
+            const Run v = run(QStringLiteral("appstreamcli"),
+                              {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
+            QVERIFY2(v.code == 0, qPrintable(v.out + v.err));
+        }
+        QFile desktop(rooted(QStringLiteral("usr/share/applications/marcora.desktop")));
+        QVERIFY(desktop.open(QIODevice::ReadOnly));
+        const QByteArray d = desktop.readAll();
+        QVERIFY(d.contains("\nTryExec=marcora\n"));
+        QVERIFY(d.contains("\nStartupNotify=true\n"));
     }
 
     void unpackedProgramsRun()
