@@ -8,6 +8,7 @@
 #include "ui/users/userdetailwindow.h"
 #include "ui/users/userswindow.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,6 +113,23 @@ private slots:
         QCOMPARE(s.CurrentUserFullName, QString("Ana López"));
         QCOMPARE(s.CurrentUserLevel, 3);
         QCOMPARE(p.texts(), QStringList({kWrong, kWrong}));
+    }
+
+    // A refused password is cleared and waits with the focus; the name stays for the next try.
+    void failedLoginClearsThePasswordAndFocusesIt()
+    {
+        addUser("ana", "Secreta", "Ana López", 1);
+        ScriptedPrompter p;
+        core::SessionState s;
+        ui::LoginWindow w(p, s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        attempt(w, "ana", "otra");
+        QCOMPARE(p.texts(), QStringList{kWrong});
+        auto* pw = w.findChild<QLineEdit*>("txt_Password");
+        QCOMPARE(w.findChild<QLineEdit*>("txt_Name")->text(), QString("ana"));
+        QVERIFY(pw->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pw));
     }
 
     void emptyFieldsAreRefusedWithoutCountingAnAttempt()

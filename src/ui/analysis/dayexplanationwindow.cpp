@@ -9,6 +9,7 @@
 #include "core/timehelpers.h"
 #include "storage/database.h"
 #include "storage/engineerror.h"
+#include "ui/widgets/keys.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QCloseEvent>
@@ -108,6 +109,8 @@ DayExplanationWindow::DayExplanationWindow(core::Prompter& prompter, const QStri
     connect(png, &QPushButton::clicked, this, &DayExplanationWindow::pngClicked);
     connect(pdf, &QPushButton::clicked, this, &DayExplanationWindow::pdfClicked);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    // Ctrl+S keeps the day as a document (PDF); the picture stays on its own button.
+    viewerKeys(this, print, pdf);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_heading, 1);

@@ -91,7 +91,7 @@ QHBoxLayout* ScheduleEditorBase::nameRow(const QString& caption)
 
 QPushButton* ScheduleEditorBase::makeFillButton(QWidget* parent)
 {
-    auto* fill = new QPushButton(QStringLiteral("&Llenar"), parent);
+    auto* fill = new QPushButton(QStringLiteral("Llena&r"), parent);
     fill->setObjectName(QStringLiteral("btn_Fill"));
     fill->setToolTip(
         QStringLiteral("Presione para llenar rápidamente el resto de los días hábiles con datos del Lunes."));

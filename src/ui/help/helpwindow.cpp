@@ -1,8 +1,11 @@
 #include "helpwindow.h"
 
-#include <QCoreApplication>
+#include "helptopics.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -101,6 +105,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(split);
     resize(900, 600);
+    // A viewer: Escape puts it away.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &QWidget::close);
 
     auto runSearch = [this] {
         m_results->clear();
@@ -144,10 +151,29 @@ void HelpWindow::loadPages()
         doc.setHtml(html);
         m_pages.append({f, m.hasMatch() ? m.captured(1).trimmed() : f, fold(doc.toPlainText())});
     }
-    // The contents page leads, the rest follow by file name.
-    std::stable_sort(m_pages.begin(), m_pages.end(), [](const Page& a, const Page& b) {
-        return (a.file == QLatin1String("index.html")) > (b.file == QLatin1String("index.html"));
-    });
+    // The contents list follows the index page, which orders the topics as a user learns them
+    // (setup first, daily work after); a page the index does not link goes last, by file name.
+    QStringList order{QStringLiteral("index.html")};
+    for (const Page& p : std::as_const(m_pages)) {
+        if (p.file != QLatin1String("index.html"))
+            continue;
+        QFile index(dir.filePath(p.file));
+        if (index.open(QIODevice::ReadOnly)) {
+            static const QRegularExpression linkRe(QStringLiteral("href=\"([^\"#]+\\.html)"));
+            auto it = linkRe.globalMatch(QString::fromUtf8(index.readAll()));
+            while (it.hasNext()) {
+                const QString f = it.next().captured(1);
+                if (!order.contains(f))
+                    order << f;
+            }
+        }
+    }
+    const auto rank = [&order](const Page& p) {
+        const qsizetype i = order.indexOf(p.file);
+        return i < 0 ? order.size() : i;
+    };
+    std::stable_sort(m_pages.begin(), m_pages.end(),
+                     [&rank](const Page& a, const Page& b) { return rank(a) < rank(b); });
     for (const Page& p : std::as_const(m_pages)) {
         auto* item = new QTreeWidgetItem(m_contents, {p.title});
         item->setData(0, Qt::UserRole, p.file);
@@ -176,10 +202,27 @@ QStringList HelpWindow::search(const QString& text)
 
 void HelpWindow::openPage(const QString& fileName)
 {
-    m_browser->setSource(QUrl::fromLocalFile(QDir(helpDir()).filePath(fileName)));
+    const QString path = QDir(helpDir()).filePath(fileName);
+    if (!QFileInfo::exists(path)) {
+        showMissing(QStringLiteral("La página de ayuda «%1» no se encontró en %2.")
+                        .arg(fileName, QDir(helpDir()).absolutePath()));
+        return;
+    }
+    m_current = fileName;
+    m_browser->setSource(QUrl::fromLocalFile(path));
     for (int i = 0; i < m_contents->topLevelItemCount(); ++i)
         if (m_contents->topLevelItem(i)->data(0, Qt::UserRole).toString() == fileName)
             m_contents->setCurrentItem(m_contents->topLevelItem(i));
+}
+
+void HelpWindow::showMissing(const QString& what)
+{
+    m_current.clear();
+    m_contents->clearSelection();
+    m_browser->setHtml(QStringLiteral("<h1>Página no disponible</h1><p>%1</p><p>Consulte el "
+                                      "<a href=\"index.html\">Contenido</a> o use la pestaña "
+                                      "<b>Buscar</b>.</p>")
+                           .arg(what.toHtmlEscaped()));
 }
 
 void HelpWindow::showSearch()
@@ -188,11 +231,46 @@ void HelpWindow::showSearch()
     m_query->setFocus();
 }
 
-HelpWindow* HelpWindow::showHelp(QWidget* parent, const QString& what)
+HelpWindow* HelpWindow::instance(QWidget* parent)
 {
     static QPointer<HelpWindow> window;
     if (!window)
         window = new HelpWindow(parent);
+    // A modal dialog blocks every window that is not its own: the help goes with it.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != window && window->parentWidget() != modal) {
+        const bool shown = window->isVisible();
+        window->setParent(modal, Qt::Window);
+        if (shown)
+            window->show();
+    }
+    return window;
+}
+
+HelpWindow* HelpWindow::showHelpFor(QWidget* w)
+{
+    QString title;
+    const QString page = HelpTopics::pageFor(w, &title);
+    // The help belongs to the outermost window (the main window), not to the one F1 was pressed
+    // in: closing a list must not take the help with it.
+    QWidget* root = w ? w->window() : nullptr;
+    while (root && root->parentWidget())
+        root = root->parentWidget()->window();
+    HelpWindow* help = instance(root);
+    help->m_tabs->setCurrentIndex(0);
+    if (page.isEmpty())
+        help->showMissing(QStringLiteral("La ventana «%1» todavía no tiene una página de ayuda.").arg(title));
+    else
+        help->openPage(page);
+    help->show();
+    help->raise();
+    help->activateWindow();
+    return help;
+}
+
+HelpWindow* HelpWindow::showHelp(QWidget* parent, const QString& what)
+{
+    HelpWindow* window = instance(parent);
     if (what == QLatin1String("buscar")) {
         window->showSearch();
         window->openPage(QStringLiteral("index.html"));

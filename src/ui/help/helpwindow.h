@@ -24,6 +24,11 @@ public:
 
     // Opens (or raises) the one help window: "contenido", "buscar", "ayuda" or a page file name.
     static HelpWindow* showHelp(QWidget* parent, const QString& what);
+    // Opens the page of the window holding `w` (F1), or says that it has none.
+    static HelpWindow* showHelpFor(QWidget* w);
+
+    // The page file shown now; empty while a notice (missing page) is shown.
+    QString currentPage() const { return m_current; }
 
     void openPage(const QString& fileName);
     void showSearch();
@@ -38,6 +43,9 @@ private:
         QString plain;
     };
     void loadPages();
+    void showMissing(const QString& what);
+    // Keeps the window usable over a modal dialog: there it becomes the dialog's own window.
+    static HelpWindow* instance(QWidget* parent);
 
     QList<Page> m_pages;
     QTabWidget* m_tabs;
@@ -45,6 +53,7 @@ private:
     QLineEdit* m_query;
     QListWidget* m_results;
     QTextBrowser* m_browser;
+    QString m_current;
 };
 
 } // namespace marcora::ui

@@ -77,6 +77,17 @@ ImportWindow::ImportWindow(core::SessionState& session, core::Prompter& prompter
 
     m_file = core::SettingsStore(m_session.settingsFile).value(QStringLiteral("Imported"));
     checkFile(true);
+    focusNextStep();
+}
+
+void ImportWindow::focusNextStep()
+{
+    // Enter starts the import of a recognised file instead of opening the file chooser again;
+    // without one, choosing a file is what is left to do.
+    if (m_importButton->isEnabled())
+        m_importButton->setFocus();
+    else
+        m_browseButton->setFocus();
 }
 
 void ImportWindow::writeImported(const QString& value)
@@ -144,6 +155,7 @@ void ImportWindow::browseClicked()
     if (!chosen.isEmpty())
         m_file = chosen;
     checkFile(true);
+    focusNextStep();
 }
 
 void ImportWindow::importClicked()

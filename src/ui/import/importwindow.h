@@ -37,6 +37,7 @@ public:
 
 private:
     bool readFileStats();
+    void focusNextStep();
     void browseClicked();
     void importClicked();
     void warningClicked();

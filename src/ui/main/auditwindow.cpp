@@ -78,7 +78,7 @@ AuditWindow::AuditWindow(core::Prompter& prompter, QWidget* parent) : QWidget(pa
     fl->addWidget(m_card, 0, 5);
     fl->addWidget(label(QStringLiteral("&Usuario:"), m_user), 1, 0);
     fl->addWidget(m_user, 1, 1);
-    fl->addWidget(label(QStringLiteral("Ta&bla:"), m_table), 1, 2);
+    fl->addWidget(label(QStringLiteral("T&abla:"), m_table), 1, 2);
     fl->addWidget(m_table, 1, 3);
     fl->addWidget(search, 1, 5);
     fl->setColumnStretch(1, 1);

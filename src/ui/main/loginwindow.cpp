@@ -110,7 +110,9 @@ void LoginWindow::okClicked()
     if (result == catalogs::Users::Login::Refused)
         m_prompter.warning(
             QStringLiteral("Error: La información suministrada es incorrecta, por favor verifíquela."));
-    m_name->setFocus();
+    // The wrong password goes; the name, usually right, stays for the next try.
+    m_password->clear();
+    m_password->setFocus();
     if (counter() == 3) {
         m_prompter.error(
             QStringLiteral("Demasiados intentos de ingresar al sistema.\r\nSi tiene problemas con su "

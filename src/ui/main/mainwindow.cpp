@@ -17,6 +17,7 @@
 #include "ui/catalogs/holidayswindow.h"
 #include "ui/catalogs/permitswindow.h"
 #include "ui/catalogs/schedulewindow.h"
+#include "ui/help/helptopics.h"
 #include "ui/help/helpwindow.h"
 #include "ui/import/importwindow.h"
 #include "ui/import/migrationwindow.h"
@@ -109,6 +110,7 @@ MainWindow::MainWindow(core::Prompter& prompter, QWidget* parent) : QMainWindow(
     buildEntries();
     buildMenus();
     buildStatus();
+    HelpTopics::installKey();
 
     connect(m_bar, &OptionBar::itemHovered, this, [this](const QString& d) { m_panHint->setText(d); });
     connect(m_bar, &OptionBar::itemActivated, this, [this](int folder, int tag, const QString& caption) {
@@ -323,6 +325,9 @@ void MainWindow::buildMenus()
     QAction* quit = m_menuOptions->addAction(QStringLiteral("&Salir"));
     quit->setObjectName(QStringLiteral("itm_Salir"));
     quit->setStatusTip(QStringLiteral("Termina su sesión con el sistema"));
+    // Ctrl+Q from any window of the program; the closing question still follows.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::ApplicationShortcut);
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&Ver"));

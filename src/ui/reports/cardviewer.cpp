@@ -6,6 +6,7 @@
 #include "core/sessionstate.h"
 #include "reports/cardsheet.h"
 #include "ui/main/waitwindow.h"
+#include "ui/widgets/keys.h"
 #include "ui/widgets/pageview.h"
 
 #include <QApplication>
@@ -77,6 +78,7 @@ CardViewer::CardViewer(const reports::CardDocument& doc, const QString& template
     connect(m_save, &QToolButton::clicked, this, &CardViewer::saveCards);
     connect(m_edit, &QToolButton::clicked, this, &CardViewer::editTemplate);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    viewerKeys(this, m_print, m_save);
 
     resize(980, 720);
     showPage(1);

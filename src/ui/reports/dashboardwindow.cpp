@@ -214,6 +214,9 @@ QWidget* DashboardWindow::chartBox(const QString& title, Chart chart, QChartView
     static const char* const kViewNames[] = {"chv_Asistencia", "chv_Retardos", "chv_Extra"};
     static const char* const kSaveNames[] = {"btn_GuardarAsistencia", "btn_GuardarRetardos",
                                              "btn_GuardarExtra"};
+    // One Alt+letter for each chart's button.
+    static const char* const kSaveTexts[] = {"Guardar a&sistencia...", "Guardar &retardos...",
+                                             "Guardar tiempo e&xtra..."};
     const int i = int(chart);
     auto* box = new QGroupBox(title, this);
     view = new QChartView(box);
@@ -222,7 +225,7 @@ QWidget* DashboardWindow::chartBox(const QString& title, Chart chart, QChartView
     view->setMinimumHeight(220);
     auto* save = new QToolButton(box);
     save->setObjectName(QLatin1String(kSaveNames[i]));
-    save->setText(QStringLiteral("&Guardar..."));
+    save->setText(QString::fromUtf8(kSaveTexts[i]));
     save->setToolTip(QStringLiteral("Guarda la gráfica como imagen PNG o documento PDF."));
     connect(save, &QToolButton::clicked, this, [this, chart] { saveClicked(chart); });
     auto* top = new QHBoxLayout;

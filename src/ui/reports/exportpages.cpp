@@ -153,7 +153,7 @@ QWidget* ExportPages::build(const QString& key, QWidget* parent)
         m_layoutImage->setFrameShape(QFrame::StyledPanel);
         m_layoutImage->setAlignment(Qt::AlignCenter);
         m_layoutImage->setMinimumSize(180, 232);
-        m_editCardButton = named(new QPushButton(QStringLiteral("E&ditar reporte..."), page), "btn_EditCard");
+        m_editCardButton = named(new QPushButton(QStringLiteral("&Editar reporte..."), page), "btn_EditCard");
         m_editCardButton->setEnabled(S().CurrentUserLevel >= 4);
         auto* choice = new QVBoxLayout;
         choice->addWidget(m_iD01Option);

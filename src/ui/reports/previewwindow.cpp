@@ -4,6 +4,7 @@
 #include "reports/reportexport.h"
 #include "reports/reportpainter.h"
 #include "ui/main/waitwindow.h"
+#include "ui/widgets/keys.h"
 #include "ui/widgets/pageview.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ PreviewWindow::PreviewWindow(const reports::ReportDocument& doc, core::Prompter&
     connect(m_save, &QToolButton::clicked, this, &PreviewWindow::chooseSaveFile);
     connect(m_load, &QToolButton::clicked, this, &PreviewWindow::chooseLoadFile);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    viewerKeys(this, m_print, m_save);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { m_cancel = true; });
     resize(980, 720);
     m_pages->showPage(1);

@@ -7,8 +7,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -62,6 +64,25 @@ CatalogListWindow::CatalogListWindow(core::Prompter& prompter, Editing editing, 
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     for (QPushButton* b : {m_add, m_modify, m_delete})
         showWhenEditing(b);
+
+    // Delete removes the chosen row through "Eliminar" (same level check and question); a text
+    // field that has the focus keeps the key for itself.
+    auto* del = new QShortcut(QKeySequence::Delete, this);
+    del->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(del, &QShortcut::activated, this, [this] {
+        if (m_delete->isVisible() && m_delete->isEnabled())
+            m_delete->click();
+    });
+    // Ctrl+F goes to the list's filter field, in the windows that have one.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (auto* filter = findChild<QLineEdit*>(QStringLiteral("txt_Filter"));
+            filter && filter->isVisible()) {
+            filter->setFocus(Qt::ShortcutFocusReason);
+            filter->selectAll();
+        }
+    });
 }
 
 void CatalogListWindow::setButtonHints(const QString& add, const QString& modify, const QString& remove,
