@@ -53,12 +53,17 @@ QStringList AuditLog::cells(const Row& r, const core::Settings& settings)
 }
 
 namespace {
-QString quoted(const QString& cell)
+QString quoted(const QString& value)
 {
+    QString cell = value;
+    // A spreadsheet would run these as formulas; the trail holds whatever users typed.
+    if (!cell.isEmpty() && (cell[0] == QLatin1Char('=') || cell[0] == QLatin1Char('+') ||
+                            cell[0] == QLatin1Char('-') || cell[0] == QLatin1Char('@')))
+        cell.prepend(QLatin1Char('\''));
     static const QString special = QStringLiteral(",\"\r\n");
     for (const QChar c : cell)
         if (special.contains(c))
-            return QLatin1Char('"') + QString(cell).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+            return QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                    QLatin1Char('"');
     return cell;
 }

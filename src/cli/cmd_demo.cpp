@@ -1,6 +1,7 @@
 #include "clicontext.h"
 
 #include "core/settingsstore.h"
+#include "core/userfiles.h"
 #include "demo/demodata.h"
 #include "import/clockfilewriter.h"
 #include "import/clockimportrun.h"
@@ -33,7 +34,7 @@ struct ClockFile
 {
     import::ClockFormat format;
     QString name;
-    std::unique_ptr<QFile> file;
+    std::unique_ptr<core::OutputFile> file;
     std::unique_ptr<import::ClockFileWriter> writer;
     std::unique_ptr<import::StationFileWriter> station;
     qint64 lines = 0;
@@ -57,7 +58,7 @@ private:
 // The temporary clock files go with the process however it ends: a normal return removes them
 // with their folder, an interruption through the handler below (only async-signal-safe calls),
 // and a kill that no handler sees at the next demo, which sweeps folders whose process is gone.
-constexpr int kMaxTempPaths = 4;
+constexpr int kMaxTempPaths = 8;
 char g_tempPaths[kMaxTempPaths][PATH_MAX];
 volatile sig_atomic_t g_tempCount = 0;
 const char* const kTempPrefix = "marcora-demo-";
@@ -219,13 +220,15 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ClockFile& f = files[i];
         f.name = QDir(folder).filePath(QStringLiteral("demo%1-").arg(i + 1) +
                                        import::ClockFileWriter::suggestedFileName(f.format));
-        f.file = std::make_unique<QFile>(f.name);
-        if (temp)
-            rememberTempPath(f.name);
-        if (!f.file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            ctx.prompter.error(QStringLiteral("Error: No es posible escribir ") + f.name);
+        f.file = std::make_unique<core::OutputFile>(f.name);
+        if (!f.file->create(error)) {
+            ctx.prompter.error(QStringLiteral("Error: ") + error);
             return cli::ExitFailed;
         }
+        // Named for the signal handler: an interrupted demo leaves no half-written file.
+        rememberTempPath(f.file->tempPath());
+        if (temp)
+            rememberTempPath(f.name);
         if (f.format == import::ClockFormat::Station) {
             f.station = std::make_unique<import::StationFileWriter>(*f.file);
             f.station->writeHeader(QStringLiteral("Estación Demo"), QDateTime::currentDateTime());
@@ -234,18 +237,30 @@ int run(cli::CliContext& ctx, const QStringList& args)
         }
     }
     bool written = true;
+    QString writeError;
     demo.generatePunches([&](const DemoData::DemoPunch& dp) {
         // Office staff punch at one clock, hourly staff at another, the night shift at a station.
         const int i = int((dp.card - opt.firstCard) % 10);
         ClockFile& f = files[i < 6 ? 0 : (i < 8 ? 1 : 2)];
         const import::ClockPunch punch{dp.card, dp.date, dp.time, dp.function};
-        written = written && (f.station ? f.station->write(punch) : f.writer->write(punch));
+        if (written && !(f.station ? f.station->write(punch) : f.writer->write(punch))) {
+            written = false;
+            writeError = f.station ? f.station->errorString() : f.writer->errorString();
+        }
         ++f.lines;
     });
-    for (ClockFile& f : files)
-        f.file->close();
+    for (ClockFile& f : files) {
+        if (!written) {
+            f.file->discard();
+            continue;
+        }
+        if (!f.file->commit(error)) {
+            ctx.prompter.error(QStringLiteral("Error: ") + error);
+            return cli::ExitFailed;
+        }
+    }
     if (!written) {
-        ctx.prompter.error(QStringLiteral("Error: No es posible escribir los archivos de reloj."));
+        ctx.prompter.error(QStringLiteral("Error: ") + writeError);
         return cli::ExitFailed;
     }
 

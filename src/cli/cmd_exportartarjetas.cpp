@@ -3,7 +3,6 @@
 
 #include "reports/cardsheet.h"
 
-#include <QFile>
 #include <QGuiApplication>
 
 using namespace marcora;
@@ -83,22 +82,27 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }
     const QString tpl = reports::CardSheet::templatePath(ctx.session.settings.DBPath, !sheet);
     QByteArray json;
-    QFile f(tpl);
-    if (f.open(QIODevice::ReadOnly))
-        json = f.readAll();
-    else
-        ctx.prompter.warning(
-            QStringLiteral("No se ha encontrado el archivo con el reporte:\r\n") + tpl +
-            QStringLiteral("\r\nEl reporte aparecerá vacío, será necesario editar un nuevo reporte."));
+    bool missing = false;
     QString error;
+    if (!reports::CardSheet::readTemplate(tpl, json, missing, error)) {
+        ctx.prompter.error(QStringLiteral("Error: ") + error);
+        return cli::ExitFailed;
+    }
+    if (missing)
+        ctx.prompter.warning(reports::CardSheet::missingTemplateText(tpl));
     const reports::CardDocument doc =
         reports::CardSheet::build(json, rows, reports::CardSheet::title(!sheet), &error);
-    if (!error.isEmpty())
-        ctx.prompter.warning(QStringLiteral("Error: ") + tpl + QStringLiteral(": ") + error);
+    // Cards drawn with a layout other than the one asked for would be wrong, not merely empty.
+    if (!error.isEmpty()) {
+        ctx.prompter.error(QStringLiteral("Error: El archivo ") + tpl +
+                           QStringLiteral(" no es una plantilla válida: ") + error + QStringLiteral("."));
+        return cli::ExitFailed;
+    }
     if (!doc.writePdf(pdf, &error)) {
         ctx.prompter.error(QStringLiteral("Error: ") + error);
         return cli::ExitFailed;
     }
+    reports::CardSheet::recordExport(pdf, int(rows.size()));
     ctx.out << doc.title << ": " << doc.pageCount() << (doc.pageCount() == 1 ? " página" : " páginas")
             << " en " << pdf << Qt::endl;
     return cli::ExitOk;

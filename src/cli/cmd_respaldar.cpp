@@ -1,5 +1,6 @@
 #include "clicontext.h"
 
+#include "storage/audit.h"
 #include "storage/backup.h"
 
 using namespace marcora;
@@ -27,6 +28,14 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (outcome != storage::Backup::Outcome::Completed) {
         ctx.prompter.error(QStringLiteral("Error: ") + error);
         return cli::ExitFailed;
+    }
+    {
+        // A backup carries every table, password hashes included: who took one is recorded. The
+        // file is written; an entry that cannot be added does not undo it.
+        QString ignored;
+        storage::audit::recordAlone(storage::audit::run(storage::audit::Action::Exportacion, QString(),
+                                                        {{QStringLiteral("Respaldo"), rest.first()}}),
+                                    ignored);
     }
     ctx.out << "Respaldo escrito en " << rest.first() << Qt::endl;
     return cli::ExitOk;

@@ -1,5 +1,6 @@
 #include "demodata.h"
 
+#include "storage/audit.h"
 #include "storage/dialect.h"
 #include "storage/queries/demoqueries.h"
 #include "storage/tables/dep.h"
@@ -17,6 +18,7 @@
 
 using marcora::storage::Dialect;
 namespace tables = marcora::storage::tables;
+namespace audit = marcora::storage::audit;
 
 namespace marcora::demo {
 
@@ -279,8 +281,18 @@ bool DemoData::removeExisting(QSqlDatabase& db, QString& error, bool* found)
     for (const int id : std::as_const(ids)) {
         tables::EmpleaSelection everyone;
         everyone.division = id;
-        if (!tables::deleteEmpleadosAndRecords(db, everyone, error) ||
-            !tables::deleteEmpresaAndCatalogs(db, id, error))
+        // Recorded like any removal: an entry for each employee and one for the division (its
+        // schedules, days and departments go with it).
+        const QString inDivision = QStringLiteral("Emp = ?");
+        QList<audit::Fields> before, after;
+        audit::Change division(db, QStringLiteral("Empresa"));
+        if (!audit::snapshot(db, QStringLiteral("Emplea"), inDivision, {id}, before, error) ||
+            !tables::deleteEmpleadosAndRecords(db, everyone, error) ||
+            !audit::snapshot(db, QStringLiteral("Emplea"), inDivision, {id}, after, error) ||
+            !audit::recordRows(db, QStringLiteral("Emplea"), QStringLiteral("ID"), before, after, true,
+                               error) ||
+            !division.before(QStringLiteral("ID = ?"), {id}, error) ||
+            !tables::deleteEmpresaAndCatalogs(db, id, error) || !division.removed(QString::number(id), error))
             return false;
         if (found)
             *found = true;

@@ -1,9 +1,10 @@
 #include "clockfilewriter.h"
 
+#include "core/userfiles.h"
+
 #include "stationfilewriter.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 
 namespace marcora::import {
 
@@ -138,15 +139,16 @@ bool ClockFileWriter::write(const ClockPunch& punch)
 bool ClockFileWriter::writeFile(const QString& path, ClockFormat format, const QList<ClockPunch>& punches,
                                 QString* error, int cardDigits, const QString& stationName)
 {
-    QSaveFile file(path);
-    auto fail = [&](const QString& why) {
+    core::OutputFile file(path);
+    QString why;
+    auto fail = [&](const QString& text) {
         if (error)
-            *error = why;
-        file.cancelWriting();
+            *error = text;
+        file.discard();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+    if (!file.create(why))
+        return fail(why);
     if (format == ClockFormat::Station) {
         StationFileWriter w(file);
         if (!w.writeHeader(stationName, QDateTime::currentDateTime()))
@@ -160,8 +162,8 @@ bool ClockFileWriter::writeFile(const QString& path, ClockFormat format, const Q
             if (!w.write(p))
                 return fail(w.errorString());
     }
-    if (!file.commit())
-        return fail(file.errorString());
+    if (!file.commit(why))
+        return fail(why);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "employeeimportrun.h"
 
+#include "core/userfiles.h"
 #include "employeeline.h"
 #include "linereader.h"
 #include "storage/lockedtransaction.h"
@@ -12,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -86,11 +86,13 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
             QStringLiteral("El archivo de origen de empleados y el de informe no pueden ser el mismo."));
     // The report is written beside its target and takes its place only when the run commits, so
     // a failed or cancelled run leaves whatever file was there untouched.
-    QSaveFile report(m_opt.reportPath);
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Text))
-        return fail(QStringLiteral("No es posible crear el archivo de informe %1: %2")
-                        .arg(m_opt.reportPath, report.errorString()));
-    auto dropReport = [&report]() { report.cancelWriting(); };
+    core::OutputFile report(m_opt.reportPath);
+    {
+        QString why;
+        if (!report.create(why))
+            return fail(why);
+    }
+    auto dropReport = [&report]() { report.discard(); };
 
     LineReader reader(source);
     const QString readError = QStringLiteral("No es posible leer el archivo %1: ").arg(m_opt.sourcePath);
@@ -227,8 +229,9 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
 
     job.progress(m_counters.bytesRead, m_counters.fileSize,
                  QStringLiteral("Finalizando el proceso de importación..."));
-    if (!report.flush() || report.error() != QFileDevice::NoError) {
-        abandon(report.errorString());
+    // The report is whole on the disk before the rows are committed: a full disk refuses the run.
+    if (!report.finish(error)) {
+        abandon(error);
         return Outcome::Failed;
     }
     const storage::audit::Entry entry =
@@ -243,9 +246,8 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
         return Outcome::Failed;
     }
     // The rows are in: a report that cannot take its place is said, but the run stands.
-    if (!report.commit())
-        m_prompter.warning(QStringLiteral("Error: No es posible escribir el archivo de informe %1: %2")
-                               .arg(m_opt.reportPath, report.errorString()));
+    if (!report.commit(error))
+        m_prompter.warning(QStringLiteral("Error: ") + error);
     m_prompter.info(summary());
     return Outcome::Completed;
 }

@@ -2,13 +2,15 @@
 
 #include "barcode.h"
 
-#include <QFileInfo>
+#include "core/userfiles.h"
+
+#include <QBuffer>
 #include <QFontMetricsF>
+#include <QImageReader>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace marcora::reports {
 
@@ -46,6 +48,15 @@ QRectF fitted(const QSizeF& image, const QRectF& box)
         return QRectF();
     const QSizeF s = image.scaled(box.size(), Qt::KeepAspectRatio);
     return QRectF(box.center() - QPointF(s.width() / 2, s.height() / 2), s);
+}
+
+// A picture's dimensions from its header, without decoding it.
+QSize imageSize(const QByteArray& bytes)
+{
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    return QImageReader(&buf).size();
 }
 
 void drawBarcode(QPainter& p, const QRectF& box, const QString& digits)
@@ -111,9 +122,19 @@ void CardDocument::paintCard(QPainter& p, const CardTemplate& layout, const Card
         }
         case CardElement::Type::Photo:
         case CardElement::Type::Image: {
-            QImage img = e.type == CardElement::Type::Photo ? row.photo : QImage::fromData(e.image);
-            const QRectF target = fitted(img.size(), e.rect);
-            if (!target.isEmpty()) {
+            const QByteArray& bytes = e.type == CardElement::Type::Photo ? row.photoData : e.image;
+            QImage img = e.type == CardElement::Type::Photo ? row.photo : QImage();
+            QRectF target;
+            if (!bytes.isEmpty()) {
+                // Decoded for this drawing at the size it takes on the device, never whole: a small
+                // file can hold a picture of thousands of pixels a side.
+                target = fitted(imageSize(bytes), e.rect);
+                if (!target.isEmpty())
+                    img = decodeImage(bytes, p.worldTransform().mapRect(u(target)).size().toSize());
+            }
+            if (target.isEmpty())
+                target = fitted(img.size(), e.rect);
+            if (!target.isEmpty() && !img.isNull()) {
                 p.save();
                 p.setRenderHint(QPainter::SmoothPixmapTransform, true);
                 p.drawImage(u(target), img);
@@ -184,14 +205,11 @@ QImage CardDocument::renderPage(int page, qreal pxPerPoint) const
 
 bool CardDocument::writePdf(const QString& fileName, QString* error) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    core::OutputFile file(fileName);
+    QString why;
+    if (!file.create(why)) {
         if (error)
-            *error = QStringLiteral("No es posible escribir el archivo ") + fileName + QStringLiteral(": ") +
-                     (QFileInfo(QFileInfo(fileName).absolutePath()).isDir()
-                          ? QStringLiteral("no se tiene permiso de escritura")
-                          : QStringLiteral("la carpeta no existe")) +
-                     QStringLiteral(".");
+            *error = why;
         return false;
     }
     {
@@ -203,10 +221,9 @@ bool CardDocument::writePdf(const QString& fileName, QString* error) const
                                          QMarginsF(0, 0, 0, 0)));
         QPainter p;
         if (!p.begin(&writer)) {
+            file.discard();
             if (error)
-                *error =
-                    QStringLiteral("No es posible escribir el archivo ") + fileName + QStringLiteral(".");
-            file.cancelWriting();
+                *error = core::fileErrorText(QStringLiteral("escribir"), fileName, file.writeErrno());
             return false;
         }
         for (int i = 0; i < pageCount(); ++i) {
@@ -217,10 +234,9 @@ bool CardDocument::writePdf(const QString& fileName, QString* error) const
         }
         p.end();
     }
-    if (!file.commit()) {
+    if (!file.commit(why)) {
         if (error)
-            *error = QStringLiteral("No es posible escribir el archivo ") + fileName +
-                     QStringLiteral(": no hay espacio o no se tiene permiso de escritura.");
+            *error = why;
         return false;
     }
     return true;
@@ -247,6 +263,22 @@ bool CardDocument::print(QPrinter& printer) const
         paintPage(p, i - 1, QRectF(0, 0, layout.pageSize.width() * s, layout.pageSize.height() * s));
     }
     return p.end();
+}
+
+QImage CardDocument::decodeImage(const QByteArray& bytes, const QSize& size)
+{
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    const QSize full = reader.size();
+    if (!full.isValid() || full.isEmpty() || size.isEmpty())
+        return QImage();
+    // A picture never needs more pixels than the device gives its frame.
+    const QSize want = full.scaled(size.boundedTo(full), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (want != full)
+        reader.setScaledSize(want);
+    return reader.read();
 }
 
 QStringList CardDocument::cardTexts(const CardTemplate& layout, const CardRow& row)

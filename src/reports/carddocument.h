@@ -12,10 +12,11 @@ class QPrinter;
 namespace marcora::reports {
 
 // One employee's card data: the values by field name, and the stored photograph (null when
-// there is none).
+// there is none): its file bytes, decoded each time at the size it is drawn, or an image at hand.
 struct CardRow
 {
     QMap<QString, QString> values;
+    QByteArray photoData;
     QImage photo;
 
     QString value(const QString& field) const { return values.value(field); }
@@ -44,6 +45,9 @@ public:
     // Paints one card with its top-left corner at the painter's origin, in points.
     static void paintCard(QPainter& painter, const CardTemplate& layout, const CardRow& row,
                           bool placeholders = false);
+    // A picture file's bytes decoded no larger than `size` (device pixels), keeping its aspect; a
+    // null image when the bytes are not a picture or would take more memory than a card needs.
+    static QImage decodeImage(const QByteArray& bytes, const QSize& size);
     // The texts a card shows, in drawing order (tests and searches).
     static QStringList cardTexts(const CardTemplate& layout, const CardRow& row);
     QStringList texts(int page) const;

@@ -3,13 +3,14 @@
 #include "barcode.h"
 
 #include "core/cardnumbers.h"
+#include "core/userfiles.h"
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
 #include "storage/queries/reportqueries.h"
 
 #include <QDir>
-#include <QImage>
 #include <QSqlQuery>
 
 namespace marcora::reports {
@@ -23,6 +24,30 @@ QString CardSheet::templatePath(const QString& folder, bool completeCard)
 {
     return QDir(folder).filePath((completeCard ? QStringLiteral("R1000") : QStringLiteral("R1001")) +
                                  QStringLiteral(".rtm"));
+}
+
+bool CardSheet::readTemplate(const QString& path, QByteArray& json, bool& missing, QString& error)
+{
+    json.clear();
+    if (core::readUserFile(path, core::InputLimits::CardTemplate, json, error, &missing))
+        return true;
+    return missing;
+}
+
+QString CardSheet::missingTemplateText(const QString& path)
+{
+    return QStringLiteral("No se ha encontrado el archivo con el reporte:\r\n") + path +
+           QStringLiteral("\r\nEl reporte aparecerá vacío, será necesario editar un nuevo reporte.");
+}
+
+void CardSheet::recordExport(const QString& file, int cards)
+{
+    // The file is written; an entry that cannot be added is no reason to call it failed.
+    QString ignored;
+    storage::audit::recordAlone(
+        storage::audit::run(storage::audit::Action::Exportacion, QStringLiteral("Emplea"),
+                            {{QStringLiteral("Archivo"), file}, {QStringLiteral("Credenciales"), cards}}),
+        ignored);
 }
 
 QString CardSheet::title(bool completeCard)
@@ -65,9 +90,8 @@ bool CardSheet::load(const ReportSelection& sel, bool checkDigit, int version, Q
         r.insert(QStringLiteral("Numero Codigo de Barras"),
                  q.value(0).isNull() ? QStringLiteral("00")
                                      : core::BuildBarcodeNumber(v(0), checkDigit, version, st));
-        const QByteArray picture = q.value(16).toByteArray();
-        if (!picture.isEmpty())
-            row.photo = QImage::fromData(picture);
+        // Kept as stored and decoded only when drawn, at the size of its frame.
+        row.photoData = q.value(16).toByteArray();
         out.append(row);
     }
     return true;

@@ -1,18 +1,32 @@
 #include "cardtemplate.h"
 
+#include "core/userfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+
+#include <cmath>
 
 namespace marcora::reports {
 
 namespace {
 
 const char* const kTypes[] = {"text", "barcode", "photo", "image", "line", "frame"};
+
+// Far beyond any card a person designs; a file past them is damage or an attack on the memory.
+constexpr qsizetype kMaxItems = 2000;
+constexpr qsizetype kMaxImageText = 8 * 1024 * 1024; // base64 of one picture
+constexpr qsizetype kMaxText = 4096;
+constexpr double kMaxPage = 14400; // points: 200 inches, the largest page a PDF holds
+
+bool measure(double v)
+{
+    return std::isfinite(v) && v >= -kMaxPage && v <= kMaxPage;
+}
 
 QString alignName(int a)
 {
@@ -81,6 +95,24 @@ bool CardTemplate::fromJson(const QByteArray& json, CardTemplate& out, QString* 
         return false;
     }
     const QJsonObject t = doc.object();
+    const QJsonValue format = t.value(QStringLiteral("format"));
+    if (!format.isUndefined() && format.toString() != QLatin1String("marcora-card-template")) {
+        if (error)
+            *error = QStringLiteral("no es una plantilla");
+        return false;
+    }
+    const QJsonValue itemsValue = t.value(QStringLiteral("items"));
+    if (!itemsValue.isUndefined() && !itemsValue.isArray()) {
+        if (error)
+            *error = QStringLiteral("la lista de elementos no es válida");
+        return false;
+    }
+    const QJsonArray items = itemsValue.toArray();
+    if (items.size() > kMaxItems) {
+        if (error)
+            *error = QStringLiteral("tiene más de %1 elementos").arg(kMaxItems);
+        return false;
+    }
     CardTemplate c;
     const QJsonObject page = t.value(QStringLiteral("page")).toObject();
     c.pageSize = QSizeF(page.value(QStringLiteral("width")).toDouble(c.pageSize.width()),
@@ -95,13 +127,15 @@ bool CardTemplate::fromJson(const QByteArray& json, CardTemplate& out, QString* 
     c.gapX = card.value(QStringLiteral("gapX")).toDouble(c.gapX);
     c.gapY = card.value(QStringLiteral("gapY")).toDouble(c.gapY);
     c.frame = card.value(QStringLiteral("frame")).toBool(c.frame);
-    if (c.pageSize.width() <= 0 || c.pageSize.height() <= 0 || c.cardSize.width() <= 0 ||
-        c.cardSize.height() <= 0) {
+    if (!(c.pageSize.width() > 0) || !(c.pageSize.height() > 0) || !(c.cardSize.width() > 0) ||
+        !(c.cardSize.height() > 0) || !measure(c.pageSize.width()) || !measure(c.pageSize.height()) ||
+        !measure(c.cardSize.width()) || !measure(c.cardSize.height()) || !measure(c.marginX) ||
+        !measure(c.marginY) || !measure(c.gapX) || !measure(c.gapY)) {
         if (error)
             *error = QStringLiteral("medidas de página o de credencial no válidas");
         return false;
     }
-    for (const QJsonValue& v : t.value(QStringLiteral("items")).toArray()) {
+    for (const QJsonValue& v : items) {
         const QJsonObject o = v.toObject();
         CardElement e;
         const QString type = o.value(QStringLiteral("type")).toString(QStringLiteral("text"));
@@ -126,7 +160,16 @@ bool CardTemplate::fromJson(const QByteArray& json, CardTemplate& out, QString* 
         e.align = alignOf(o.value(QStringLiteral("align")).toString());
         e.shrink = o.value(QStringLiteral("fit")).toString() == QLatin1String("shrink");
         e.pen = qBound(0.1, o.value(QStringLiteral("pen")).toDouble(0.6), 20.0);
-        e.image = QByteArray::fromBase64(o.value(QStringLiteral("image")).toString().toLatin1());
+        const QString image = o.value(QStringLiteral("image")).toString();
+        if (!measure(e.rect.x()) || !measure(e.rect.y()) || !measure(e.rect.width()) ||
+            !measure(e.rect.height()) || e.field.size() > kMaxText || e.text.size() > kMaxText ||
+            e.prefix.size() > kMaxText || image.size() > kMaxImageText) {
+            if (error)
+                *error = QStringLiteral("el elemento %1 tiene medidas o textos fuera de límite")
+                             .arg(c.items.size() + 1);
+            return false;
+        }
+        e.image = QByteArray::fromBase64(image.toLatin1());
         c.items.append(e);
     }
     out = c;
@@ -189,14 +232,14 @@ QByteArray CardTemplate::toJson() const
 
 bool CardTemplate::load(const QString& path, CardTemplate& out, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString why;
+    if (!core::readUserFile(path, core::InputLimits::CardTemplate, bytes, why)) {
         if (error)
-            *error = QStringLiteral("No es posible leer el archivo ") + path + QStringLiteral(".");
+            *error = why;
         return false;
     }
-    QString why;
-    if (!fromJson(f.readAll(), out, &why)) {
+    if (!fromJson(bytes, out, &why)) {
         if (error)
             *error = QStringLiteral("El archivo ") + path + QStringLiteral(" no es una plantilla válida: ") +
                      why + QStringLiteral(".");
@@ -207,16 +250,12 @@ bool CardTemplate::load(const QString& path, CardTemplate& out, QString* error)
 
 bool CardTemplate::save(const QString& path, QString* error) const
 {
-    QSaveFile f(path);
+    core::OutputFile f(path);
     const QByteArray bytes = toJson();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    QString why;
+    if (!f.create(why) || f.write(bytes) != bytes.size() || !f.commit(why)) {
         if (error)
-            *error = QStringLiteral("No es posible escribir el archivo ") + path + QStringLiteral(": ") +
-                     (QFileInfo::exists(QFileInfo(path).absolutePath())
-                          ? QStringLiteral("no se tiene permiso de "
-                                           "escritura o no hay espacio")
-                          : QStringLiteral("la carpeta no existe")) +
-                     QStringLiteral(".");
+            *error = why.isEmpty() ? f.errorString() : why;
         return false;
     }
     return true;

@@ -1,41 +1,8 @@
 #include "exportfile.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include <cerrno>
-
 namespace marcora::reports {
 
 namespace {
-
-QString reason(int err)
-{
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("la carpeta no existe");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("no se tiene permiso de escritura");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("no queda espacio en el disco");
-    case EROFS:
-        return QStringLiteral("la unidad es de sólo lectura");
-    case EISDIR:
-        return QStringLiteral("es una carpeta");
-    case ENAMETOOLONG:
-        return QStringLiteral("el nombre es demasiado largo");
-    case EIO:
-        return QStringLiteral("error de lectura o escritura en el disco");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("hay demasiados archivos abiertos");
-    default:
-        return err ? QStringLiteral("error del sistema %1").arg(err) : QStringLiteral("error desconocido");
-    }
-}
 
 // Windows-1252 bytes 0x80 to 0x9F; 0 where the code page has no character.
 constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -50,30 +17,9 @@ ExportFile::~ExportFile()
     discard();
 }
 
-QString ExportFile::fileError(const QString& action, const QString& path, const QFileDevice& file,
-                              int savedErrno)
-{
-    int err = savedErrno;
-    if (!err && file.error() == QFileDevice::OpenError && !QFileInfo(path).absoluteDir().exists())
-        err = ENOENT;
-    if (!err && !QFileInfo(path).absoluteDir().exists())
-        err = ENOENT;
-    return QStringLiteral("No es posible ") + action + QStringLiteral(" el archivo ") + path +
-           QStringLiteral(": ") + reason(err) + QStringLiteral(".");
-}
-
 bool ExportFile::create(QString& error)
 {
-    errno = 0;
-    if (QFileInfo(m_path).isDir()) {
-        error = fileError(QStringLiteral("crear"), m_path, m_file, EISDIR);
-        return false;
-    }
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        error = fileError(QStringLiteral("crear"), m_path, m_file, errno);
-        return false;
-    }
-    return true;
+    return m_file.create(error);
 }
 
 QByteArray ExportFile::toWindows1252(const QString& text, int* replaced)
@@ -193,9 +139,8 @@ bool ExportFile::writeLine(const QString& line, QString& error)
     if (line.trimmed().isEmpty())
         return true;
     const QByteArray bytes = encode(line, m_encoding, &m_replaced);
-    errno = 0;
     if (m_file.write(bytes) != bytes.size()) {
-        error = fileError(QStringLiteral("escribir"), m_path, m_file, errno);
+        error = m_file.errorString();
         return false;
     }
     ++m_lines;
@@ -206,20 +151,12 @@ bool ExportFile::commit(QString& error)
 {
     if (!m_file.isOpen())
         return true;
-    errno = 0;
-    if (!m_file.commit()) {
-        error = fileError(QStringLiteral("escribir"), m_path, m_file, errno);
-        return false;
-    }
-    return true;
+    return m_file.commit(error);
 }
 
 void ExportFile::discard()
 {
-    if (!m_file.isOpen())
-        return;
-    m_file.cancelWriting();
-    m_file.commit(); // closes the cancelled file and removes the temporary copy
+    m_file.discard();
 }
 
 } // namespace marcora::reports

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSaveFile>
+#include "core/userfiles.h"
+
 #include <QString>
 
 namespace marcora::reports {
@@ -59,12 +60,9 @@ public:
     // A value with each of `chars` and every line break replaced by a blank, for layouts whose
     // readers know no quoting.
     static QString blanked(const QString& value, const QString& chars = QString());
-    // "No es posible <action> el archivo <path>: <reason>" for a failed file operation.
-    static QString fileError(const QString& action, const QString& path, const QFileDevice& file,
-                             int savedErrno);
 
 private:
-    QSaveFile m_file;
+    core::OutputFile m_file;
     QString m_path;
     ExportEncoding m_encoding;
     int m_lines = 0;

@@ -1,9 +1,14 @@
 #include "pagestore.h"
 
+#include "core/userfiles.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QTemporaryFile>
 #include <QtEndian>
+
+#include <unistd.h>
+#include <zlib.h>
 
 namespace marcora::reports {
 
@@ -14,6 +19,34 @@ constexpr quint32 kVersion = 2;
 constexpr int kRecordsPerChunk = 512;
 // A page or a block of rows is far below this; anything larger is damage.
 constexpr quint32 kMaxChunk = 64u * 1024u * 1024u;
+// What one chunk may inflate to, and the items one page may hold: a report page holds a few
+// hundred items and a block of rows a few megabytes; a file past them is damage or an attack on
+// the memory (a few kilobytes of zlib can claim gigabytes).
+constexpr quint32 kMaxInflated = 64u * 1024u * 1024u;
+constexpr qint32 kMaxItems = 200000;
+
+// qUncompress with a ceiling: the size the chunk announces must be within the limit, and the
+// data must inflate to exactly that size. An empty result for anything else.
+QByteArray inflated(const QByteArray& compressed)
+{
+    if (compressed.size() < 4)
+        return QByteArray();
+    const quint32 expected = qFromBigEndian<quint32>(compressed.constData());
+    if (expected == 0 || expected > kMaxInflated)
+        return QByteArray();
+    QByteArray out(qsizetype(expected), Qt::Uninitialized);
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return QByteArray();
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData() + 4));
+    zs.avail_in = uInt(compressed.size() - 4);
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(expected);
+    const int rc = inflate(&zs, Z_FINISH);
+    const bool whole = rc == Z_STREAM_END && zs.total_out == expected;
+    inflateEnd(&zs);
+    return whole ? out : QByteArray();
+}
 
 QString notAReport()
 {
@@ -23,6 +56,39 @@ QString notAReport()
 QString damaged()
 {
     return QStringLiteral("El archivo del reporte está dañado o incompleto.");
+}
+
+// One row of a block as written by `ds << QStringList`. Read by hand: the stream's own reader
+// reserves whatever count the data claims before reading a single value.
+bool readRow(QDataStream& ds, qsizetype rawSize, QStringList& row)
+{
+    quint32 n = 0;
+    ds >> n;
+    // Every value takes at least its 4-byte length.
+    if (ds.status() != QDataStream::Ok || qint64(n) * 4 > rawSize)
+        return false;
+    row.clear();
+    row.reserve(qsizetype(n));
+    for (quint32 i = 0; i < n; ++i) {
+        QString v;
+        ds >> v;
+        if (ds.status() != QDataStream::Ok)
+            return false;
+        row.append(v);
+    }
+    return true;
+}
+
+// A block of rows: its count must fit what the block holds.
+bool checkRows(const QByteArray& payload)
+{
+    if (payload.size() < 4)
+        return false;
+    const quint32 n = qFromBigEndian<quint32>(payload.constData());
+    if (n == 0)
+        return true;
+    const QByteArray raw = inflated(payload.mid(4));
+    return !raw.isEmpty() && qint64(n) * 4 <= raw.size();
 }
 
 } // namespace
@@ -63,14 +129,15 @@ QByteArray PageStore::encodePage(const ReportPage& page)
 
 bool PageStore::decodePage(const QByteArray& compressed, ReportPage& out)
 {
-    const QByteArray raw = qUncompress(compressed);
+    const QByteArray raw = inflated(compressed);
     if (raw.isEmpty())
         return false;
     QDataStream ds(raw);
     ds.setVersion(QDataStream::Qt_6_0);
     qint32 n = 0;
     ds >> n;
-    if (n < 0 || n > raw.size())
+    // Each item takes at least its kind and rectangle (33 bytes).
+    if (n < 0 || n > kMaxItems || qint64(n) * 33 > raw.size())
         return false;
     ReportPage page;
     page.items.reserve(n);
@@ -190,13 +257,14 @@ bool PageStore::forEachRecord(const std::function<bool(const QStringList&)>& row
         if (!readChunk(offset, payload) || payload.size() < 4)
             return false;
         const quint32 n = qFromBigEndian<quint32>(payload.constData());
-        const QByteArray raw = qUncompress(payload.mid(4));
+        const QByteArray raw = inflated(payload.mid(4));
+        if (raw.isEmpty() && n > 0)
+            return false;
         QDataStream ds(raw);
         ds.setVersion(QDataStream::Qt_6_0);
         for (quint32 i = 0; i < n; ++i) {
             QStringList r;
-            ds >> r;
-            if (ds.status() != QDataStream::Ok)
+            if (!readRow(ds, raw.size(), r))
                 return false;
             if (!row(r))
                 return true;
@@ -277,9 +345,15 @@ std::shared_ptr<PageStore> PageStore::open(const QString& fileName, ReportDocume
             *error = why;
         return nullptr;
     };
-    auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::ReadOnly))
-        return fail(file->errorString());
+    auto file = std::make_unique<QFile>();
+    QString why;
+    const int fd = core::openUserFile(fileName, why);
+    if (fd < 0)
+        return fail(why);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(QStringLiteral("No es posible leer el archivo ") + fileName + QStringLiteral("."));
+    }
     if (file->read(kMagic.size()) != kMagic)
         return fail(notAReport());
     QDataStream ds(file.get());
@@ -339,7 +413,7 @@ std::shared_ptr<PageStore> PageStore::open(const QString& fileName, ReportDocume
             if (progress && !progress(s->m_pages.size(), -1))
                 return fail(QStringLiteral("Cancelado."));
         } else if (head[0] == 'R') {
-            if (payload.size() < 4)
+            if (!checkRows(payload))
                 return fail(damaged());
             s->m_records.append(pos);
             s->m_recordCount += qFromBigEndian<quint32>(payload.constData());

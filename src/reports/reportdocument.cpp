@@ -2,11 +2,14 @@
 
 #include "pagestore.h"
 
+#include "core/userfiles.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+
+#include <unistd.h>
 
 namespace marcora::reports {
 
@@ -19,10 +22,10 @@ const char* const kFormat = "marcora-prepared-report";
 namespace {
 
 // The first prepared-report format: one JSON document.
-bool loadJson(QFile& f, ReportDocument& out, QString* error)
+bool loadJson(const QByteArray& bytes, ReportDocument& out, QString* error)
 {
     QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &pe);
     const QJsonObject root = doc.object();
     if (pe.error != QJsonParseError::NoError || root.value("format").toString() != QLatin1String(kFormat)) {
         if (error)
@@ -100,19 +103,22 @@ bool ReportDocument::forEachRecord(const std::function<bool(const QStringList&)>
 
 bool ReportDocument::save(const QString& fileName, QString* error, const Progress& progress) const
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
+    core::OutputFile f(fileName);
+    QString why;
+    if (!f.create(why)) {
         if (error)
-            *error = f.errorString();
+            *error = why;
         return false;
     }
-    if (!PageStore::write(*this, f, error, progress)) {
-        f.cancelWriting();
+    if (!PageStore::write(*this, f, &why, progress)) {
+        f.discard();
+        if (error)
+            *error = why;
         return false;
     }
-    if (!f.commit()) {
+    if (!f.commit(why)) {
         if (error)
-            *error = f.errorString();
+            *error = why;
         return false;
     }
     return true;
@@ -121,15 +127,28 @@ bool ReportDocument::save(const QString& fileName, QString* error, const Progres
 bool ReportDocument::load(const QString& fileName, ReportDocument& out, QString* error,
                           const Progress& progress)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QString why;
+    QFile f;
+    // A regular file only, opened without blocking: a FIFO or a device would hang the window.
+    const int fd = core::openUserFile(fileName, why);
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         if (error)
-            *error = f.errorString();
+            *error = why.isEmpty() ? QStringLiteral("No es posible leer el archivo ") + fileName : why;
         return false;
     }
     const QByteArray start = f.peek(16);
-    if (start.trimmed().startsWith('{'))
-        return loadJson(f, out, error);
+    if (start.trimmed().startsWith('{')) {
+        f.close();
+        QByteArray bytes;
+        if (!core::readUserFile(fileName, core::InputLimits::PreparedReportJson, bytes, why)) {
+            if (error)
+                *error = why;
+            return false;
+        }
+        return loadJson(bytes, out, error);
+    }
     f.close();
     ReportDocument d;
     d.store = PageStore::open(fileName, d, error, progress);

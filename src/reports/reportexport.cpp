@@ -1,16 +1,16 @@
 #include "reportexport.h"
 
+#include "core/userfiles.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
-#include <cstdio>
+#include <cerrno>
 
 namespace marcora::reports {
 
@@ -38,6 +38,26 @@ double serialDay(const QDate& d)
     return double(QDate(1899, 12, 30).daysTo(d));
 }
 
+// libxlsxwriter's own texts are English; the ones a user can meet are said in Spanish.
+QString xlsxError(const QString& fileName, lxw_error e, int err)
+{
+    switch (e) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        return core::fileErrorText(QStringLiteral("escribir"), fileName, err ? err : EIO);
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("No es posible escribir el libro ") + fileName +
+               QStringLiteral(": no hay memoria suficiente.");
+    default:
+        return QStringLiteral("No es posible escribir el libro ") + fileName +
+               QStringLiteral(" (error %1).").arg(int(e));
+    }
+}
+
 } // namespace
 
 QString ReportExport::text(const ReportDocument& doc)
@@ -60,10 +80,11 @@ QString ReportExport::text(const ReportDocument& doc)
 
 bool ReportExport::writeText(const ReportDocument& doc, const QString& fileName, QString* error)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
+    core::OutputFile f(fileName);
+    QString why;
+    if (!f.create(why)) {
         if (error)
-            *error = f.errorString();
+            *error = why;
         return false;
     }
     // Page by page, so that a long report is never held whole as text.
@@ -81,9 +102,9 @@ bool ReportExport::writeText(const ReportDocument& doc, const QString& fileName,
         if (f.write(text(one).toUtf8()) < 0)
             break;
     }
-    if (!f.commit()) {
+    if (!f.commit(why)) {
         if (error)
-            *error = f.errorString();
+            *error = why;
         return false;
     }
     return true;
@@ -93,10 +114,11 @@ bool ReportExport::writeCsv(const ReportDocument& doc, const QString& fileName, 
                             const ReportDocument::Progress& progress)
 {
     const QList<TableColumn> cols = doc.columns();
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
+    core::OutputFile f(fileName);
+    QString why;
+    if (!f.create(why)) {
         if (error)
-            *error = f.errorString();
+            *error = why;
         return false;
     }
     QStringList head;
@@ -106,31 +128,32 @@ bool ReportExport::writeCsv(const ReportDocument& doc, const QString& fileName, 
     const qint64 total = doc.recordCount();
     qint64 done = 0;
     bool stopped = false;
+    bool failed = false;
     const bool read = doc.forEachRecord([&](const QStringList& r) {
         QStringList fields;
         for (int i = 0; i < cols.size(); ++i)
             fields << csvField(r.value(i), cols[i].type);
         out += fields.join(QLatin1Char(',')).toUtf8() + "\r\n";
         if (out.size() > (1 << 20)) {
-            f.write(out);
+            failed = f.write(out) != out.size();
             out.clear();
         }
         ++done;
         if (progress && done % 1000 == 0 && !progress(done, total))
             stopped = true;
-        return !stopped;
+        return !stopped && !failed;
     });
     f.write(out);
     if (!read || stopped) {
-        f.cancelWriting();
+        f.discard();
         if (error)
             *error = stopped ? QStringLiteral("Cancelado.")
                              : QStringLiteral("No es posible leer los datos del reporte.");
         return false;
     }
-    if (!f.commit()) {
+    if (!f.commit(why)) {
         if (error)
-            *error = f.errorString();
+            *error = why;
         return false;
     }
     return true;
@@ -191,29 +214,22 @@ bool ReportExport::writeXlsx(const ReportDocument& doc, const QString& fileName,
 {
     const QList<TableColumn> cols = doc.columns();
     // The workbook is written beside the target and renamed over it at the end.
-    const QFileInfo target(fileName);
-    QString tmpName;
-    {
-        QTemporaryFile reserve(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() +
-                                                             QStringLiteral(".XXXXXX")));
-        if (!reserve.open()) {
-            if (error)
-                *error = reserve.errorString();
-            return false;
-        }
-        reserve.setAutoRemove(false);
-        tmpName = reserve.fileName();
+    core::OutputFile file(fileName);
+    QString why;
+    if (!file.create(why)) {
+        if (error)
+            *error = why;
+        return false;
     }
-    const QByteArray tmpPath = QFile::encodeName(tmpName);
+    const QByteArray tmpPath = QFile::encodeName(file.tempPath());
     QByteArray tmpDir = QFile::encodeName(QDir::tempPath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written
     options.tmpdir = tmpDir.data();
     lxw_workbook* wb = workbook_new_opt(tmpPath.constData(), &options);
     if (!wb) {
-        QFile::remove(tmpName);
         if (error)
-            *error = QStringLiteral("No es posible crear el libro ") + fileName;
+            *error = QStringLiteral("No es posible crear el libro ") + fileName + QStringLiteral(".");
         return false;
     }
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Reporte");
@@ -256,21 +272,21 @@ bool ReportExport::writeXlsx(const ReportDocument& doc, const QString& fileName,
             stopped = true;
         return !stopped;
     });
+    errno = 0;
     const lxw_error closed = workbook_close(wb);
+    const int closeErrno = errno;
     if (!read || stopped || failed || closed != LXW_NO_ERROR) {
-        QFile::remove(tmpName);
+        file.discard();
         if (error)
             *error = stopped  ? QStringLiteral("Cancelado.")
                      : failed ? QStringLiteral("El reporte tiene más renglones de los que caben en una hoja.")
                      : !read  ? QStringLiteral("No es posible leer los datos del reporte.")
-                              : QStringLiteral("No es posible escribir el libro ") + fileName +
-                                   QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(closed));
+                              : xlsxError(fileName, closed, closeErrno);
         return false;
     }
-    if (std::rename(tmpPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(tmpName);
+    if (!file.commit(why)) {
         if (error)
-            *error = QStringLiteral("No es posible sustituir el archivo ") + fileName;
+            *error = why;
         return false;
     }
     return true;

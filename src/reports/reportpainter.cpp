@@ -1,12 +1,13 @@
 #include "reportpainter.h"
 
+#include "core/userfiles.h"
+
 #include <QFile>
 #include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace marcora::reports {
 
@@ -99,10 +100,11 @@ bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName,
 {
     // Written beside the target and renamed over it at the end, so that a failure leaves the old
     // file as it was.
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly)) {
+    core::OutputFile out(fileName);
+    QString why;
+    if (!out.create(why)) {
         if (error)
-            *error = out.errorString();
+            *error = why;
         return false;
     }
     QPdfWriter writer(&out);
@@ -114,8 +116,9 @@ bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName,
                                      QMarginsF(0, 0, 0, 0)));
     QPainter p;
     if (!p.begin(&writer)) {
+        out.discard();
         if (error)
-            *error = QStringLiteral("No es posible escribir el archivo ") + fileName;
+            *error = core::fileErrorText(QStringLiteral("escribir"), fileName, out.writeErrno());
         return false;
     }
     const QRectF full(0, 0, writer.width(), writer.height());
@@ -128,15 +131,21 @@ bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName,
                          QSizeF(full.width(), full.width() * doc.pageSize.height() / doc.pageSize.width())));
         if (progress && !progress(i + 1, n)) {
             p.end();
-            out.cancelWriting();
+            out.discard();
             if (error)
                 *error = QStringLiteral("Cancelado.");
             return false;
         }
     }
-    if (!p.end() || !out.commit()) {
+    if (!p.end()) {
+        out.discard();
         if (error)
-            *error = out.errorString();
+            *error = core::fileErrorText(QStringLiteral("escribir"), fileName, out.writeErrno());
+        return false;
+    }
+    if (!out.commit(why)) {
+        if (error)
+            *error = why;
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "database.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace marcora::storage {
 
@@ -60,10 +61,47 @@ QString EngineError::describe(const QString& engineText)
     return describe(engineText, Database::alias());
 }
 
+namespace {
+
+// Messages of the engines and of Qt's drivers that have no kind of their own, said in Spanish;
+// the engine's words stay after them for whoever diagnoses the fault.
+QString otherText(const QString& engineText, const core::DatabaseAlias& alias)
+{
+    static const QRegularExpression notNull(
+        QStringLiteral("NOT NULL constraint failed: ([\\w.]+)|null value in column \"(\\w+)\""),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression unique(
+        QStringLiteral("UNIQUE constraint failed: ([\\w., ]+)|duplicate key value violates unique constraint "
+                       "\"(\\w+)\""),
+        QRegularExpression::CaseInsensitiveOption);
+    // Qt's drivers add their own English sentence after the engine's text.
+    static const QRegularExpression qtSuffix(
+        QStringLiteral("\\s*(Unable to fetch row|Unable to execute statement|Unable to execute multiple "
+                       "statements at a time|Unable to bind parameters|Unable to create query|Unable to "
+                       "prepare statement|Unable to begin transaction|Unable to commit transaction|Unable to "
+                       "rollback transaction)\\s*$"));
+    QString t = engineText.trimmed();
+    t.remove(qtSuffix);
+    const QString db = EngineError::databaseName(alias);
+    if (const auto m = notNull.match(t); m.hasMatch())
+        return QStringLiteral("La base de datos %1 rechazó un registro sin valor en %2.")
+            .arg(db, m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+    if (const auto m = unique.match(t); m.hasMatch())
+        return QStringLiteral("La base de datos %1 ya tiene un registro con la misma llave (%2).")
+            .arg(db, (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).trimmed());
+    if (t.contains(QLatin1String("Driver not loaded"), Qt::CaseInsensitive))
+        return QStringLiteral("No está disponible el controlador %1 de la base de datos %2. Revise que esté "
+                              "instalado el paquete libqt6sql6-%3.")
+            .arg(alias.driver, db, alias.isPostgres() ? QStringLiteral("psql") : QStringLiteral("sqlite"));
+    return t;
+}
+
+} // namespace
+
 QString EngineError::describe(const QString& engineText, const core::DatabaseAlias& alias)
 {
     const Kind kind = classify(engineText);
-    return kind == Kind::Other ? engineText : describe(kind, alias);
+    return kind == Kind::Other ? otherText(engineText, alias) : describe(kind, alias);
 }
 
 QString EngineError::describe(Kind kind, const core::DatabaseAlias& alias)

@@ -22,6 +22,7 @@ private slots:
     void layout();
     void templateRoundTrip();
     void drawing();
+    void storedPhotoDecodedAtDrawnSize();
     void defaults();
     void console();
 };
@@ -163,6 +164,41 @@ void TestCardSheet::drawing()
     const QImage empty = doc.renderPage(0, 2.0);
     for (int y = 0; y < 160; y += 10)
         QCOMPARE(empty.pixelColor(2 * 160, y), QColor(Qt::white));
+}
+
+// A stored photograph is decoded at the size its frame takes on the page, never whole: a small
+// file of a large picture costs the frame's pixels, and it is drawn like a decoded one.
+void TestCardSheet::storedPhotoDecodedAtDrawnSize()
+{
+    QImage big(4000, 2000, QImage::Format_RGB32);
+    big.fill(QColor(0, 200, 0));
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        big.save(&b, "PNG");
+    }
+    QCOMPARE(CardDocument::decodeImage(png, QSize(160, 160)).size(), QSize(160, 80));
+    QCOMPARE(CardDocument::decodeImage(png, QSize(8000, 8000)).size(), QSize(4000, 2000));
+    QVERIFY(CardDocument::decodeImage("no es una imagen", QSize(160, 160)).isNull());
+
+    CardTemplate t;
+    t.pageSize = t.cardSize = QSizeF(200, 100);
+    t.marginX = t.marginY = 0;
+    t.columns = t.rows = 1;
+    t.frame = false;
+    CardElement photo;
+    photo.type = CardElement::Type::Photo;
+    photo.rect = QRectF(120, 0, 80, 80);
+    t.items = {photo};
+    CardDocument doc;
+    doc.layout = t;
+    CardRow r = row(QStringLiteral("A"));
+    r.photoData = png;
+    doc.rows = {r};
+    const QImage page = doc.renderPage(0, 2.0);
+    QCOMPARE(page.pixelColor(2 * 160, 2 * 40), QColor(0, 200, 0));
+    QCOMPARE(page.pixelColor(2 * 160, 2 * 10), QColor(Qt::white));
 }
 
 // The two layouts of a new installation are written once and never over the user's own.

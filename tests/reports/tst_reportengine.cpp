@@ -1,10 +1,14 @@
 #include "reports/reportbuilder.h"
 #include "reports/reportpainter.h"
 
+#include <QDataStream>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <sys/stat.h>
 
 using namespace marcora::reports;
 
@@ -17,9 +21,27 @@ private slots:
     void preparedFileRoundTrip();
     void pdfPages();
     void pdfTextWithoutLigatures();
+    void hostilePreparedFiles_data();
+    void hostilePreparedFiles();
 };
 
 namespace {
+
+// A prepared-report file of one chunk, written by hand the way PageStore lays it out.
+QByteArray preparedFile(char type, const QByteArray& payload)
+{
+    QByteArray out("MARCORA-QRP\n");
+    {
+        QDataStream ds(&out, QIODevice::WriteOnly | QIODevice::Append);
+        ds.setVersion(QDataStream::Qt_6_0);
+        ds << quint32(2) << QStringLiteral("Hostil") << 612.0 << 792.0 << QString() << qint32(0);
+    }
+    char head[5];
+    head[0] = type;
+    qToBigEndian(quint32(payload.size()), head + 1);
+    out += QByteArray(head, 5) + payload + QByteArray("E\0\0\0\0", 5);
+    return out;
+}
 
 ReportDocument sample(int lines, bool landscape = false)
 {
@@ -208,6 +230,42 @@ void TestReportEngine::pdfTextWithoutLigatures()
     QVERIFY2(text.contains(QStringLiteral("3 Faltas Justificadas, oficina, diferencia, flujo")),
              qPrintable(text));
     QCOMPARE(int(text.count(QStringLiteral("Justificadas"))), 2);
+}
+
+// A prepared report from elsewhere is bounded: a page that inflates past what it announces or
+// past any real page, a block claiming more rows than it holds, and a FIFO are refused at once.
+void TestReportEngine::hostilePreparedFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("reason");
+    QByteArray bomb = qCompress(QByteArray(80 * 1024 * 1024, '\0'), 9);
+    QTest::newRow("page past the limit") << preparedFile('P', bomb) << "dañado";
+    qToBigEndian(quint32(1000), bomb.data()); // announces a small page, inflates to 80 MB
+    QTest::newRow("page larger than announced") << preparedFile('P', bomb) << "dañado";
+    QByteArray rows(4, '\0');
+    qToBigEndian(quint32(1000000000), rows.data());
+    rows += qCompress(QByteArray("\0\0\0\0", 4));
+    QTest::newRow("rows past their block") << preparedFile('R', rows) << "dañado";
+    QTest::newRow("fifo") << QByteArray() << "no es un archivo común";
+}
+
+void TestReportEngine::hostilePreparedFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostil.qrp"));
+    if (file.isEmpty()) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    ReportDocument d;
+    QString error;
+    QVERIFY(!ReportDocument::load(path, d, &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
 }
 
 QTEST_MAIN(TestReportEngine)

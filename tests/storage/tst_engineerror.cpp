@@ -49,6 +49,19 @@ private slots:
             << "El trabajo de otra estación sobre los mismos registros de la base de datos "
                "\"marcora\" del servidor db1:5433 impidió terminar la operación. Intente de "
                "nuevo.";
+        // What has no kind of its own still reaches the user in Spanish, without Qt's English tail.
+        QTest::newRow("sqlite not null")
+            << false << "NOT NULL constraint failed: Proceso.Message Unable to fetch row"
+            << "La base de datos " + file + " rechazó un registro sin valor en Proceso.Message.";
+        QTest::newRow("postgres not null")
+            << true
+            << "ERROR:  null value in column \"message\" of relation \"proceso\" violates not-null "
+               "constraint\n(23502) QPSQL: Unable to create query"
+            << "La base de datos \"marcora\" del servidor db1:5433 rechazó un registro sin valor en message.";
+        QTest::newRow("driver not loaded")
+            << false << "Driver not loaded Driver not loaded"
+            << "No está disponible el controlador QSQLITE de la base de datos " + file +
+                   ". Revise que esté instalado el paquete libqt6sql6-sqlite.";
         QTest::newRow("ours") << false << "No existe el archivo de la base de datos x"
                               << "No existe el archivo de la base de datos x";
     }

@@ -7,6 +7,7 @@
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
 #include "core/timehelpers.h"
+#include "core/userfiles.h"
 #include "storage/database.h"
 #include "storage/engineerror.h"
 #include "ui/widgets/keys.h"
@@ -26,7 +27,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -49,10 +49,14 @@ QString settingsFile()
 // what was there.
 bool saveFile(core::Prompter& prompter, const QString& path, const std::function<bool(QIODevice&)>& write)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && write(file) && file.commit())
+    core::OutputFile file(path);
+    QString error;
+    if (file.create(error) && write(file) && file.commit(error))
         return true;
-    prompter.error(QStringLiteral("Error: No se pudo guardar el archivo ") + path + QLatin1Char('.'));
+    prompter.error(QStringLiteral("Error: ") +
+                   (error.isEmpty()
+                        ? QStringLiteral("No se pudo guardar el archivo ") + path + QLatin1Char('.')
+                        : error));
     return false;
 }
 

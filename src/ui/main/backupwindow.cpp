@@ -1,6 +1,7 @@
 #include "backupwindow.h"
 
 #include "core/prompter.h"
+#include "storage/audit.h"
 #include "storage/backup.h"
 #include "ui/import/importjobrunner.h"
 
@@ -35,6 +36,14 @@ void BackupWindow::startRun()
                                                : storage::Backup::restore(path, true, job, error);
         switch (o) {
         case storage::Backup::Outcome::Completed:
+            if (mode == Mode::Backup) {
+                // A backup carries every table, password hashes included: who took one is recorded.
+                QString ignored;
+                storage::audit::recordAlone(storage::audit::run(storage::audit::Action::Exportacion,
+                                                                QString(),
+                                                                {{QStringLiteral("Respaldo"), path}}),
+                                            ignored);
+            }
             prompter.info(
                 mode == Mode::Backup
                     ? QStringLiteral("El respaldo ha concluído.\r\n\r\nArchivo: ") + path

@@ -25,12 +25,6 @@ namespace marcora::ui {
 
 namespace {
 
-QString missingTemplateText(const QString& path)
-{
-    return QStringLiteral("No se ha encontrado el archivo con el reporte:\r\n") + path +
-           QStringLiteral("\r\nEl reporte aparecerá vacío, será necesario editar un nuevo reporte.");
-}
-
 } // namespace
 
 CardViewer::CardViewer(const reports::CardDocument& doc, const QString& templatePath,
@@ -112,6 +106,7 @@ bool CardViewer::saveFile(const QString& pdf)
         m_prompter.error(QStringLiteral("Error: ") + error);
         return false;
     }
+    reports::CardSheet::recordExport(pdf, int(m_doc.rows.size()));
     return true;
 }
 
@@ -178,14 +173,17 @@ CardViewer* CardViewer::open(const core::SessionState& session, const reports::R
     }
     const QString path = reports::CardSheet::templatePath(session.settings.DBPath, completeCard);
     QByteArray json;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-        json = f.readAll();
-    } else {
-        closeWaitWindow();
-        prompter.warning(missingTemplateText(path));
-    }
+    bool missing = false;
     QString error;
+    if (!reports::CardSheet::readTemplate(path, json, missing, error)) {
+        // The window still opens, empty, so that the designer can write a good template.
+        closeWaitWindow();
+        prompter.warning(QStringLiteral("Error: ") + error);
+        error.clear();
+    } else if (missing) {
+        closeWaitWindow();
+        prompter.warning(reports::CardSheet::missingTemplateText(path));
+    }
     const reports::CardDocument doc =
         reports::CardSheet::build(json, rows, reports::CardSheet::title(completeCard), &error);
     if (!error.isEmpty()) {

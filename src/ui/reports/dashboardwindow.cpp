@@ -5,6 +5,7 @@
 #include "core/prompter.h"
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
+#include "core/userfiles.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QToolButton>
@@ -462,11 +462,13 @@ bool DashboardWindow::saveChart(Chart chart, const QString& fileName)
     if (!pdf && !QFileInfo(name).fileName().contains(QLatin1Char('.')))
         name += QStringLiteral(".png");
     // Written beside the target and renamed over it at the end: a failure leaves the old file.
-    QSaveFile out(name);
+    core::OutputFile out(name);
     QString error;
-    if (!out.open(QIODevice::WriteOnly)) {
-        error = out.errorString();
-    } else if (pdf) {
+    if (!out.create(error)) {
+        m_prompter.error(QStringLiteral("Error: ") + error);
+        return false;
+    }
+    if (pdf) {
         QPdfWriter writer(&out);
         writer.setCreator(QStringLiteral("Marcora"));
         writer.setTitle(view->chart()->title());
@@ -488,10 +490,10 @@ bool DashboardWindow::saveChart(Chart chart, const QString& fileName)
         if (!image.save(&out, "PNG"))
             error = QStringLiteral("No es posible escribir el archivo ") + name;
     }
-    if (error.isEmpty() && !out.commit())
-        error = out.errorString();
+    if (error.isEmpty())
+        out.commit(error);
     if (!error.isEmpty()) {
-        out.cancelWriting();
+        out.discard();
         m_prompter.error(QStringLiteral("Error: ") + error);
         return false;
     }
