@@ -112,12 +112,11 @@ bool OutputFile::create(QString& error)
     const QDir folder = info.absoluteDir();
     const mode_t mode = m_access == Access::Private ? 0600 : 0666; // less the umask
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name =
-            folder.filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
-                            QString::number(QRandomGenerator::system()->generate64(), 36) +
-                            QStringLiteral(".tmp"));
-        const int fd = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                              mode);
+        const QString name = folder.filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
+                                             QString::number(QRandomGenerator::system()->generate64(), 36) +
+                                             QStringLiteral(".tmp"));
+        const int fd =
+            ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
             m_fd = fd;
             m_temp = name;
@@ -258,9 +257,10 @@ int openUserFile(const QString& path, QString& error, bool* missing)
     };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = S_ISDIR(st.st_mode) ? QStringLiteral("No es posible leer ") + path + QStringLiteral(": es una carpeta.")
-                                    : QStringLiteral("No es posible leer ") + path +
-                                          QStringLiteral(": no es un archivo común.");
+        error =
+            S_ISDIR(st.st_mode)
+                ? QStringLiteral("No es posible leer ") + path + QStringLiteral(": es una carpeta.")
+                : QStringLiteral("No es posible leer ") + path + QStringLiteral(": no es un archivo común.");
         return -1;
     }
     // Reads of a regular file never block; the flag only mattered for the open.

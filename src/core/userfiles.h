@@ -79,7 +79,8 @@ struct InputLimits
 // opened without blocking: a name that leads to a FIFO or a device (/dev/zero) is refused instead
 // of hanging or filling the memory. False with a Spanish message naming the file; `missing` tells
 // a file that does not exist apart from one that cannot be read.
-bool readUserFile(const QString& path, qint64 limit, QByteArray& data, QString& error, bool* missing = nullptr);
+bool readUserFile(const QString& path, qint64 limit, QByteArray& data, QString& error,
+                  bool* missing = nullptr);
 // Opens a user-chosen regular file for reading without blocking; -1 with the message otherwise.
 // The descriptor belongs to the caller.
 int openUserFile(const QString& path, QString& error, bool* missing = nullptr);

@@ -31,6 +31,8 @@ bool CardSheet::readTemplate(const QString& path, QByteArray& json, bool& missin
     json.clear();
     if (core::readUserFile(path, core::InputLimits::CardTemplate, json, error, &missing))
         return true;
+    if (missing)
+        error.clear();
     return missing;
 }
 

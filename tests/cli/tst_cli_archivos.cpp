@@ -137,7 +137,8 @@ private slots:
         QFETCH(QStringList, args);
         const QString victim = m_dir.filePath("victima.txt");
         QVERIFY(write(victim, "privado"));
-        const QString target = m_dir.filePath(QString("salida-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QString target =
+            m_dir.filePath(QString("salida-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
         QFile::remove(target);
         QVERIFY(QFile::link(victim, target));
 
@@ -185,8 +186,8 @@ private slots:
         const QString victim = m_dir.filePath("victima.txt");
         QVERIFY(write(victim, "privado"));
         QVERIFY(QFile::link(victim, folder + "/demo1-MicropointS.txt"));
-        CliRun r = cli({"demo", "--empleados", "4", "--dias", "2", "--desde", "01/05/2024", "--carpeta", folder,
-                        "--reemplazar"});
+        CliRun r = cli({"demo", "--empleados", "4", "--dias", "2", "--desde", "01/05/2024", "--carpeta",
+                        folder, "--reemplazar"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(contents(victim), QByteArray("privado"));
         QVERIFY(!QFileInfo(folder + "/demo1-MicropointS.txt").isSymLink());
@@ -203,22 +204,33 @@ private slots:
     }
 
     // A template that cannot be used stops the cards: no PDF, exit 1, the reason naming the file.
-    // A FIFO or a device does not hang or fill the memory.
+    // A FIFO or a device does not hang or fill the memory. A missing one is only a warning: the
+    // cards come out empty until one is designed.
     void badCardTemplate_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not a template") << "text" << "no es una plantilla válida";
-        QTest::newRow("another json") << "json" << "no es una plantilla válida";
-        QTest::newRow("too many items") << "items" << "más de 2000 elementos";
-        QTest::newRow("fifo") << "fifo" << "no es un archivo común";
-        QTest::newRow("link to /dev/zero") << "zero" << "no es un archivo común";
-        QTest::newRow("too large") << "large" << "mide más de 16 MB";
+        QTest::addColumn<int>("code");
+        QTest::newRow("not a template") << "text"
+                                        << "no es una plantilla válida" << 1;
+        QTest::newRow("another json") << "json"
+                                      << "no es una plantilla válida" << 1;
+        QTest::newRow("too many items") << "items"
+                                        << "más de 2000 elementos" << 1;
+        QTest::newRow("fifo") << "fifo"
+                              << "no es un archivo común" << 1;
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "no es un archivo común" << 1;
+        QTest::newRow("too large") << "large"
+                                   << "mide más de 16 MB" << 1;
+        QTest::newRow("missing") << "missing"
+                                 << "No se ha encontrado el archivo con el reporte" << 0;
     }
     void badCardTemplate()
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
+        QFETCH(int, code);
         const QString tpl = dbFile("R1000.rtm");
         QFile::remove(tpl);
         if (kind == "text") {
@@ -234,15 +246,16 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(tpl).constData(), 0600), 0);
         } else if (kind == "zero") {
             QVERIFY(QFile::link("/dev/zero", tpl));
-        } else {
+        } else if (kind == "large") {
             QVERIFY(write(tpl, "{\"items\": []}" + QByteArray(17 * 1024 * 1024, ' ')));
         }
         const QString pdf = m_dir.filePath("tarjetas.pdf");
         const CliRun r = cli({"exportar-tarjetas", "--pdf", pdf}, 30000);
-        QCOMPARE(r.code, 1);
+        QCOMPARE(r.code, code);
         QVERIFY2(r.err.contains(tpl) && r.err.contains(reason), qPrintable(r.err));
-        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(QFile::exists(pdf), code == 0);
         QFile::remove(tpl);
+        QFile::remove(pdf);
     }
 
     // Backups and card sheets are recorded in the trail (a backup carries every table, password

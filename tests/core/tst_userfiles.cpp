@@ -125,8 +125,8 @@ private slots:
         ::setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, previous);
         QVERIFY(!committed);
-        QCOMPARE(error, "No es posible escribir el archivo " + target +
-                            ": el archivo excede el tamaño permitido.");
+        QCOMPARE(error,
+                 "No es posible escribir el archivo " + target + ": el archivo excede el tamaño permitido.");
         QCOMPARE(contents(target), QByteArray("anterior"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
