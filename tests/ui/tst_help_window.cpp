@@ -1,4 +1,6 @@
 #include "core/sessionstate.h"
+#include "import/clockrecognizer.h"
+#include "reports/reportcatalog.h"
 #include "support/guidriver.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
@@ -19,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -172,6 +175,33 @@ private slots:
         }
         for (const QString& page : ui::HelpTopics::pages())
             QVERIFY2(QFileInfo::exists(dir.filePath(page)), qPrintable(page));
+    }
+
+    // The pages a clerk prepares files and picks reports from follow the program: every report
+    // of the catalogue with its code, every clock the recognition knows.
+    void referencePagesFollowTheProgram()
+    {
+        const auto plain = [](const QString& file) {
+            QFile f(QDir(kHelpDir).filePath(file));
+            if (!f.open(QIODevice::ReadOnly))
+                return QString();
+            QTextDocument doc;
+            doc.setHtml(QString::fromUtf8(f.readAll()));
+            return doc.toPlainText().simplified();
+        };
+        const QString reports = plain("reportes.html");
+        for (const reports::CatalogEntry& e : reports::ReportCatalog::entries()) {
+            QVERIFY2(reports.contains(QString::number(e.code)), qPrintable(e.entry));
+            QVERIFY2(reports.contains(e.label), qPrintable(e.label));
+        }
+        const QString clocks = plain("formatos-de-reloj.html");
+        using import::ClockFormat;
+        for (ClockFormat f :
+             {ClockFormat::Station, ClockFormat::Dimep8226, ClockFormat::Dimep8226S, ClockFormat::Dimep8506,
+              ClockFormat::DimepXpIp, ClockFormat::Dimep8606, ClockFormat::Topdata}) {
+            const QString name = import::ClockRecognizer::clockName(f);
+            QVERIFY2(clocks.contains(name), qPrintable(name));
+        }
     }
 
     void aMissingPageSaysSo()
