@@ -156,9 +156,11 @@ protected:
     }
 
 private:
-    // Rows sorted and written together; enough for each card to get several rows per sweep
-    // while memory stays small and flat.
-    static constexpr size_t kBlock = 1 << 16;
+    // Rows sorted and written together (about 20 MB). Each block is one sweep through the key
+    // order of Event; with the page cache capped, a sweep of a large table reads pages back from
+    // the system's file cache, so fewer, longer sweeps keep a large file fast while the memory
+    // stays flat whatever its size.
+    static constexpr size_t kBlock = 1 << 19;
 
     void finalize()
     {

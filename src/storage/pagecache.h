@@ -23,7 +23,9 @@ public:
     // The cache size the run has, in bytes (0 when unchanged or not SQLite).
     qint64 bytes() const { return m_bytes; }
 
-    static constexpr qint64 kMaxBytes = 256LL * 1024 * 1024;
+    // Beyond this the process would grow with the data (a year of punches is gigabytes of
+    // table); pages evicted stay in the system's file cache, which is cheap to read back.
+    static constexpr qint64 kMaxBytes = 64LL * 1024 * 1024;
 
 private:
     QSqlDatabase m_db;

@@ -289,9 +289,9 @@ private slots:
         {
             storage::PageCacheScope small(db, 1024);
             QCOMPARE(small.bytes(), 0); // never smaller than what the connection has
-            storage::PageCacheScope big(db, 64LL << 20);
-            QCOMPARE(big.bytes(), 64LL << 20);
-            QCOMPARE(cacheSize(), -(64LL << 10));
+            storage::PageCacheScope big(db, 32LL << 20);
+            QCOMPARE(big.bytes(), 32LL << 20);
+            QCOMPARE(cacheSize(), -(32LL << 10));
             storage::PageCacheScope huge(db, 10LL << 30);
             QCOMPARE(huge.bytes(), storage::PageCacheScope::kMaxBytes);
         }
