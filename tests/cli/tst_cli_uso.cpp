@@ -3,6 +3,7 @@
 #include "reports/reportcatalog.h"
 #include "support/clirun.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -11,6 +12,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using marcora::test::CliRun;
 using marcora::test::runCli;
@@ -52,6 +57,57 @@ CliRun runIn(const QTemporaryDir& dir, const QStringList& args, const QProcessEn
 CliRun runIn(const QTemporaryDir& dir, const QStringList& args)
 {
     return runIn(dir, args, QProcessEnvironment::systemEnvironment());
+}
+
+// What the console wrote on a terminal (a pseudo-terminal), and how it ended.
+struct TerminalRun
+{
+    QByteArray screen;
+    int status = 0;
+};
+
+// Runs the console in `dir` on a pseudo-terminal with TERM=`term`. With `interrupt`, types
+// Ctrl+C as soon as a progress bar shows, as a user at the terminal would.
+TerminalRun runOnTerminal(const QTemporaryDir& dir, const QStringList& args, const char* term, bool interrupt)
+{
+    TerminalRun r;
+    QList<QByteArray> argv{marcora::test::cliPath().toLocal8Bit(), "--settings", "m.conf"};
+    for (const QString& a : args)
+        argv << a.toLocal8Bit();
+    const QByteArray folder = dir.path().toLocal8Bit();
+    int fd = -1;
+    const pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        std::vector<char*> raw;
+        for (QByteArray& a : argv)
+            raw.push_back(a.data());
+        raw.push_back(nullptr);
+        if (::chdir(folder.constData()) != 0)
+            ::_exit(127);
+        ::setenv("TERM", term, 1);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return r;
+    bool sent = false;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 60000) <= 0)
+            break;
+        char buf[4096];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        r.screen.append(buf, n);
+        if (interrupt && !sent && r.screen.contains("\x1b[K")) {
+            const char ctrlC = '\x03';
+            sent = ::write(fd, &ctrlC, 1) == 1;
+        }
+    }
+    ::waitpid(pid, &r.status, 0);
+    ::close(fd);
+    return r;
 }
 
 } // namespace
@@ -253,6 +309,27 @@ private slots:
         const qint64 span = QDate(1990, 1, 1).daysTo(QDate(2024, 12, 31)) + 1;
         QVERIFY(m.captured(1).toLongLong() >= (employees - 1) * span);
         QVERIFY(m.captured(1).toLongLong() <= employees * span);
+    }
+
+    // At a terminal the bar is drawn in place, unless TERM says the terminal cannot; Ctrl+C
+    // during a report ends the bar's line before the process goes, so the prompt starts clean.
+    void progressOnTheTerminal()
+    {
+        const QStringList analyse{"analizar", "--desde", "01/03/2024", "--hasta", "03/03/2024"};
+        TerminalRun t = runOnTerminal(m_demo, analyse, "xterm", false);
+        QVERIFY(WIFEXITED(t.status) && WEXITSTATUS(t.status) == 0);
+        QVERIFY2(t.screen.contains("] 100% "), t.screen.constData());
+        t = runOnTerminal(m_demo, analyse, "dumb", false);
+        QVERIFY(WIFEXITED(t.status) && WEXITSTATUS(t.status) == 0);
+        QVERIFY2(!t.screen.contains('\x1b') && !t.screen.contains("] 100% "), t.screen.constData());
+
+        t = runOnTerminal(
+            m_demo, {"reporte", "3000", "--desde", "01/03/2024", "--hasta", "03/03/2024", "--pdf", "c.pdf"},
+            "xterm", true);
+        QVERIFY2(WIFSIGNALED(t.status) && WTERMSIG(t.status) == SIGINT, t.screen.constData());
+        const QByteArray afterBar = t.screen.mid(t.screen.lastIndexOf("\x1b[K") + 3);
+        QVERIFY2(afterBar.endsWith('\n'), t.screen.right(80).constData());
+        QVERIFY(!QFile::exists(m_demo.filePath("c.pdf")));
     }
 
     // The desktop program refuses what it does not know instead of starting anyway.
