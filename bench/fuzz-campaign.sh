@@ -3,13 +3,14 @@
 # and AddressSanitizer + UndefinedBehaviorSanitizer into build-fuzz/, then runs each target for
 # SECONDS (default 600) over a working copy of the kept corpus. New interesting inputs stay in
 # build-fuzz/fuzz/<target>; crashes are written there as crash-* files.
-#   bench/fuzz-campaign.sh [SECONDS] [TARGET...]      targets: clock employeeline bitmap settings paradox
+#   bench/fuzz-campaign.sh [SECONDS] [TARGET...]
+#   targets: clock employeeline bitmap settings paradox cardtemplate backup
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH="${1:-600}"
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(clock employeeline bitmap settings paradox)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(clock employeeline bitmap settings paradox cardtemplate backup)
 command -v clang++ >/dev/null || { echo "Se requiere clang++ (paquetes clang y libclang-rt-14-dev)." >&2; exit 1; }
 FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

@@ -22,8 +22,11 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 using namespace marcora;
 using test::clickEnabled;
@@ -148,6 +151,14 @@ private slots:
         clickEnabled(&det, "btn_OpenPicture");
         QCOMPARE(p.entries.size(), 1);
         QCOMPARE(p.entries[0].kind, QString("error"));
+        // A FIFO where the picture should be is refused at once instead of freezing the window.
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("foto.bmp");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        det.pictureChooser = [fifo](const QString&) { return fifo; };
+        clickEnabled(&det, "btn_OpenPicture");
+        QCOMPARE(p.entries.size(), 2);
+        QCOMPARE(p.texts().last(), "Error: No es posible leer " + fifo + ": no es un archivo común.");
     }
 
     void listShowsFormatsAndDeletes()

@@ -1,8 +1,11 @@
 #include "employeedetailwindow.h"
 
 #include "core/sessionstate.h"
+#include "core/userfiles.h"
+#include "reports/carddocument.h"
 #include "ui/widgets/storedtext.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -219,10 +223,12 @@ void EmployeeDetailWindow::showPicture()
 {
     if (!m_pictureLabel)
         return;
-    QPixmap pix;
-    if (!m_picture.isEmpty() && pix.loadFromData(m_picture))
-        m_pictureLabel->setPixmap(
-            pix.scaled(m_pictureLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Decoded at the size it is shown: a small file can hold a picture of thousands of pixels a side.
+    const QImage img = m_picture.isEmpty()
+                           ? QImage()
+                           : reports::CardDocument::decodeImage(m_picture, m_pictureLabel->size());
+    if (!img.isNull())
+        m_pictureLabel->setPixmap(QPixmap::fromImage(img));
     else
         m_pictureLabel->clear();
 }
@@ -296,14 +302,15 @@ void EmployeeDetailWindow::openPicture()
                                                             QStringLiteral("Bitmaps (*.bmp)"));
     if (path.isEmpty())
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_prompter.error(QStringLiteral("Error: ") + f.errorString());
+    QByteArray data;
+    QString error;
+    if (!core::readUserFile(path, core::InputLimits::Picture, data, error)) {
+        m_prompter.error(QStringLiteral("Error: ") + error);
         return;
     }
-    const QByteArray data = f.readAll();
-    QPixmap probe;
-    if (!probe.loadFromData(data)) {
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    if (!QImageReader(&buffer).size().isValid()) {
         m_prompter.error(QStringLiteral("Error: El archivo ") + path +
                          QStringLiteral(" no contiene una imagen válida."));
         return;

@@ -5,7 +5,9 @@
 #include "core/prompter.h"
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
+#include "core/userfiles.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -16,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -551,11 +554,16 @@ void CardDesigner::chooseImage()
                                      QStringLiteral("Imágenes (*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (name.isEmpty())
         return;
-    QFile f(name);
     QByteArray bytes;
-    if (f.open(QIODevice::ReadOnly))
-        bytes = f.readAll();
-    if (QImage::fromData(bytes).isNull()) {
+    QString error;
+    // Kept inside the template: the file is read within the template's limit for a picture.
+    if (!core::readUserFile(name, core::InputLimits::Picture / 4, bytes, error)) {
+        m_prompter.warning(QStringLiteral("Error: ") + error);
+        return;
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (!QImageReader(&buffer).size().isValid()) {
         m_prompter.warning(QStringLiteral("Error: El archivo ") + name +
                            QStringLiteral(" no es una imagen."));
         return;
