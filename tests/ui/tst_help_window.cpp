@@ -11,6 +11,7 @@
 #include "ui/main/backupwindow.h"
 #include "ui/main/mainwindow.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -284,15 +285,21 @@ private slots:
             QVERIFY2(watcher.pages.size() > before, qPrintable(e.caption));
             main.closeAllForms();
         }
+        // The help menu's own windows too.
+        for (const char* action : {"itm_Acerca", "itm_Contenido"}) {
+            main.findChild<QAction*>(action)->trigger();
+            QApplication::processEvents();
+        }
         for (auto it = watcher.pages.cbegin(); it != watcher.pages.cend(); ++it) {
             QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
             QVERIFY2(QFileInfo::exists(QDir(kHelpDir).filePath(it.value())), qPrintable(it.value()));
         }
         const QStringList opened = watcher.pages.keys();
         // The windows the clerk works in most, among them the modal ones, were really reached.
-        for (const char* name : {"frm_Dep", "frm_Horario", "frm_Personal", "frm_Inhabil", "frm_Permiso",
-                                 "frm_Event", "frm_Import", "frm_Report", "frm_Tablero", "frm_Grupal",
-                                 "frm_Empresa", "frm_Users", "frm_Config", "frm_Respaldar", "frm_Bitacora"})
+        for (const char* name :
+             {"frm_Dep", "frm_Horario", "frm_Personal", "frm_Inhabil", "frm_Permiso", "frm_Event",
+              "frm_Import", "frm_Report", "frm_Tablero", "frm_Grupal", "frm_Empresa", "frm_Users",
+              "frm_Config", "frm_Respaldar", "frm_Bitacora", "frm_About", "frm_Help"})
             QVERIFY2(opened.contains(name), name);
         ui::BackupWindow::chooseFile = {};
     }

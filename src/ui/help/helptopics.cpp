@@ -38,6 +38,7 @@ protected:
 const QHash<QString, QString>& HelpTopics::pages()
 {
     static const QHash<QString, QString> map = {
+        {QStringLiteral("frm_FirstStart"), QStringLiteral("primer-inicio.html")},
         {QStringLiteral("frm_Main"), QStringLiteral("ventana-principal.html")},
         {QStringLiteral("frm_About"), QStringLiteral("ventana-principal.html")},
         {QStringLiteral("frm_Help"), QStringLiteral("como-usar-la-ayuda.html")},
