@@ -2,7 +2,11 @@
 #include "selectionargs.h"
 
 #include "catalogs/auditlog.h"
+#include "core/userfiles.h"
 #include "storage/dialect.h"
+
+#include <cerrno>
+#include <cstdio>
 
 using namespace marcora;
 using catalogs::AuditLog;
@@ -56,7 +60,14 @@ int run(cli::CliContext& ctx, const QStringList& args)
         for (const AuditLog::Row& r : rows)
             ctx.out << AuditLog::cells(r, ctx.session.settings).join(QLatin1Char('\t')) << '\n';
     }
+    // Sent to a file on a full disk, the listing must not end as if it were whole.
+    errno = 0;
     ctx.out.flush();
+    if (ctx.out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        ctx.err << "Error: No es posible escribir la bitácora en la salida: "
+                << core::fileErrorReason(errno ? errno : EIO) << '.' << Qt::endl;
+        return cli::ExitFailed;
+    }
     return cli::ExitOk;
 }
 

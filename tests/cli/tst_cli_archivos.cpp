@@ -290,6 +290,18 @@ private slots:
         r = cli(window + QStringList{"--tabla", "Users", "--csv"});
         QVERIFY2(r.out.contains(",'=1+2,"), qPrintable(r.out));
         QVERIFY(!r.out.contains(",=1+2,"));
+
+        // The listing sent to a full disk fails instead of ending as if it were whole.
+        QProcess p;
+        p.setWorkingDirectory(m_dir.path());
+        p.setStandardOutputFile("/dev/full");
+        p.start(marcora::test::cliPath(),
+                QStringList{"--settings", "m.conf"} + window + QStringList{"--csv"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(
+            QString::fromUtf8(p.readAllStandardError())
+                .contains("No es posible escribir la bitácora en la salida: no queda espacio en el disco."));
     }
 };
 
