@@ -118,6 +118,14 @@ bool OutputFile::create(QString& error)
         const int fd =
             ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
+            // A document that replaces a file of the user's keeps that file's mode (a payroll file
+            // made private stays private); a link is replaced, and its target's mode means nothing.
+            struct stat old
+            {
+            };
+            if (m_access == Access::Document && ::lstat(encoded(m_target).constData(), &old) == 0 &&
+                S_ISREG(old.st_mode))
+                ::fchmod(fd, old.st_mode & 0777);
             m_fd = fd;
             m_temp = name;
             m_buffer.clear();

@@ -23,8 +23,8 @@ QString fileErrorText(const QString& action, const QString& path, int err);
 class OutputFile : public QIODevice
 {
 public:
-    // Documents take the mode the umask gives any new file; private files (backups, which hold
-    // password hashes) are readable by their owner only.
+    // Documents take the mode the umask gives any new file, or the mode of the regular file they
+    // replace; private files (backups, which hold password hashes) are for their owner only.
     enum class Access { Document, Private };
 
     explicit OutputFile(const QString& target, Access access = Access::Document);

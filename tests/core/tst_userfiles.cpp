@@ -78,6 +78,22 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
     }
 
+    // A document that replaces a file keeps that file's mode: one the user made private stays so.
+    void keepsTheModeOfTheFileItReplaces()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("nomina.txt");
+        QVERIFY(write(target, "anterior"));
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
+        core::OutputFile out(target);
+        QString error;
+        QVERIFY(out.create(error));
+        out.write("nuevo");
+        QVERIFY2(out.commit(error), qPrintable(error));
+        QCOMPARE(contents(target), QByteArray("nuevo"));
+        QCOMPARE(int(modeOf(target)), 0600);
+    }
+
     // Dropped or failed, the older file stays as it was and no temporary file is left behind.
     void failureKeepsTheOlderFile()
     {
