@@ -8,8 +8,11 @@
 #include "storage/database.h"
 #include "storage/engineerror.h"
 
+#include "core/userfiles.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
 
 namespace marcora::import {
 
@@ -46,9 +49,20 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
     const QFileInfo info(m_path);
     m_counters.fileSize = info.exists() ? info.size() : -1;
 
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("No es posible abrir el archivo %1: %2").arg(m_path, file.errorString()));
+    // Opened without blocking, a regular file only: a FIFO or a device would never answer.
+    QFile file;
+    {
+        QString why;
+        bool missing = false;
+        const int fd = core::openUserFile(m_path, why, &missing);
+        if (fd < 0)
+            return fail(missing ? QStringLiteral("No es posible abrir el archivo %1: no existe.").arg(m_path)
+                                : why);
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return fail(QStringLiteral("No es posible abrir el archivo %1.").arg(m_path));
+        }
+    }
     LineReader reader(file, ClockRecognizer::MaxLineLength);
     const QString readError = QStringLiteral("No es posible leer el archivo %1: ").arg(m_path);
 

@@ -3,8 +3,11 @@
 #include "linereader.h"
 #include "stationcheck.h"
 
+#include "core/userfiles.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
 
 namespace marcora::import {
 
@@ -93,7 +96,16 @@ ClockRecognition ClockRecognizer::recognize(const QString& path, const core::Set
         r.message = QStringLiteral("Error: El archivo: ") + path + QStringLiteral(" no existe.");
         return r;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened without blocking, a regular file only: a FIFO or a device would never answer.
+    QString why;
+    const int fd = core::openUserFile(path, why);
+    if (fd < 0 && !QFileInfo(path).isFile() && !QFileInfo(path).isDir()) {
+        r.clockName = kUnknown;
+        return failed(r, why);
+    }
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         r.clockName = QStringLiteral("Desconocido. (El archivo está bloqueado por otro programa)");
         r.message = QStringLiteral("Error: El archivo: ") + path +
                     QStringLiteral(" está bloqueado por otro programa.\r\n\r\n(Si está siendo bloqueado por "

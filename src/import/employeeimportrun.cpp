@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace marcora::import {
 
@@ -77,10 +78,22 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
     const QFileInfo info(m_opt.sourcePath);
     m_counters.fileSize = info.exists() ? info.size() : -1;
 
-    QFile source(m_opt.sourcePath);
-    if (!source.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("No es posible abrir el archivo %1: %2")
-                        .arg(m_opt.sourcePath, source.errorString()));
+    // Opened without blocking, a regular file only: a FIFO or a device would never answer.
+    QFile source;
+    {
+        QString why;
+        bool missing = false;
+        const int fd = core::openUserFile(m_opt.sourcePath, why, &missing);
+        if (fd < 0)
+            return fail(
+                missing
+                    ? QStringLiteral("No es posible abrir el archivo %1: no existe.").arg(m_opt.sourcePath)
+                    : why);
+        if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return fail(QStringLiteral("No es posible abrir el archivo %1.").arg(m_opt.sourcePath));
+        }
+    }
     if (sameFile(m_opt.sourcePath, m_opt.reportPath))
         return fail(
             QStringLiteral("El archivo de origen de empleados y el de informe no pueden ser el mismo."));

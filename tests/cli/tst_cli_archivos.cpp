@@ -258,6 +258,27 @@ private slots:
         QFile::remove(pdf);
     }
 
+    // A source to import that is a FIFO or a device is refused at once instead of waiting forever.
+    void importSourcesMustBeRegularFiles_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("importar-reloj") << QStringList{"importar-reloj", "%1"};
+        QTest::newRow("importar-empleados")
+            << QStringList{"importar-empleados", "%1", "--informe", "informe.txt", "--horario", "Oficina"};
+    }
+    void importSourcesMustBeRegularFiles()
+    {
+        QFETCH(QStringList, args);
+        const QString fifo = m_dir.filePath("tuberia.txt");
+        QFile::remove(fifo);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const CliRun r = cli(withTarget(args, fifo), 30000);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(fifo + ": no es un archivo común."), qPrintable(r.err));
+        QVERIFY(!QFile::exists(m_dir.filePath("informe.txt")));
+        QFile::remove(fifo);
+    }
+
     // Backups and card sheets are recorded in the trail (a backup carries every table, password
     // hashes included); replacing the demo records each employee and the division it removes.
     // The trail's CSV keeps values from being taken as spreadsheet formulas.
