@@ -111,8 +111,10 @@ bool OutputFile::create(QString& error)
     }
     const QDir folder = info.absoluteDir();
     const mode_t mode = m_access == Access::Private ? 0600 : 0666; // less the umask
+    // The temporary name adds to the target's; a name near the system's limit gets a short one.
+    const QString stem = encoded(info.fileName()).size() > 200 ? QStringLiteral("marcora") : info.fileName();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = folder.filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
+        const QString name = folder.filePath(QLatin1Char('.') + stem + QLatin1Char('.') +
                                              QString::number(QRandomGenerator::system()->generate64(), 36) +
                                              QStringLiteral(".tmp"));
         const int fd =
@@ -135,7 +137,6 @@ bool OutputFile::create(QString& error)
         }
         if (errno == EEXIST)
             continue;
-        // A name too long for a temporary beside it is too long for the target as well.
         error = fileErrorText(QStringLiteral("crear"), m_target, errno);
         return false;
     }

@@ -110,6 +110,16 @@ private slots:
         QCOMPARE(contents(target), QByteArray("anterior"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
+        // A name as long as the system allows still gets its temporary file beside it.
+        const QString longName = dir.filePath(QString(250, QLatin1Char('n')));
+        {
+            core::OutputFile out(longName);
+            QString error;
+            QVERIFY2(out.create(error), qPrintable(error));
+            QVERIFY2(out.commit(error), qPrintable(error));
+        }
+        QVERIFY(QFile::exists(longName));
+
         // A folder that is not there: the message is Spanish and names the file.
         const QString missing = dir.filePath("no/existe.txt");
         core::OutputFile out(missing);
