@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -36,21 +39,19 @@ void collectError(pxdoc_t*, int, const char* msg, void* data)
         *text = QString::fromLocal8Bit(msg).trimmed();
 }
 
-bool holdsBytes(int type)
+// The picture formats photos come in: BMP, PNG, JPEG, GIF.
+bool isPicture(const QByteArray& b)
 {
-    switch (type) {
-    case pxfAlpha:
-    case pxfBCD:
-    case pxfMemoBLOb:
-    case pxfFmtMemoBLOb:
-    case pxfBLOb:
-    case pxfGraphic:
-    case pxfOLE:
-    case pxfBytes:
-        return true;
-    default:
-        return false;
-    }
+    return b.startsWith("BM") || b.startsWith("\x89PNG") || b.startsWith("\xFF\xD8") || b.startsWith("GIF8");
+}
+
+// A graphic field's value in the memo file may open with eight bytes of its own before the
+// picture; they are left out when a known picture format follows them.
+QByteArray pictureBytes(const QByteArray& data)
+{
+    if (!isPicture(data) && data.size() > 8 && isPicture(data.mid(8)))
+        return data.mid(8);
+    return data;
 }
 
 } // namespace
@@ -71,12 +72,6 @@ quint32 le32(const uchar* p)
     return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
 }
 
-bool isBlob(int type)
-{
-    return type == pxfMemoBLOb || type == pxfFmtMemoBLOb || type == pxfBLOb || type == pxfGraphic ||
-           type == pxfOLE;
-}
-
 } // namespace
 
 ParadoxTable::ParadoxTable() : m_h(new Handle) {}
@@ -92,62 +87,77 @@ ParadoxTable::~ParadoxTable()
     delete m_h;
 }
 
-bool ParadoxTable::open(const QString& path, const QString& memoPath, QString* error)
+bool ParadoxTable::open(const QString& path, const QString& memoPath, const QStringList& passwords,
+                        QString* error)
 {
     m_path = path;
-    // Protected tables are taken: the library decrypts them, and the caller checks the password.
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     storage::ParadoxHeader header;
     QString headerError;
-    if (!storage::ParadoxHeader::read(path, header, headerError, true)) {
-        if (error)
-            *error = headerError;
-        return false;
+    if (!storage::ParadoxHeader::read(path, header, headerError, true))
+        return fail(headerError);
+    // The library decrypts with the key in the header; a key that is not the one of a known
+    // password is damage, and decrypting with it gives garbage block chains it never leaves.
+    if (header.encryption != 0) {
+        bool known = false;
+        for (const QString& p : passwords)
+            known = known || passwordMatches(header.encryption, p);
+        if (!known)
+            return fail(QStringLiteral("La tabla %1 está protegida con una contraseña distinta de la de la "
+                                       "configuración (TablePassword); no se puede leer.")
+                            .arg(path));
     }
+    if (!header.checkBlocks(path, headerError))
+        return fail(headerError);
     static std::once_flag booted;
     std::call_once(booted, [] { PX_boot(); });
     // Opened here, read-only, so that nothing is ever written into the old installation's tables.
     m_h->fp = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!m_h->fp) {
-        if (error)
-            *error = QStringLiteral("%1: no es posible abrir el archivo").arg(path);
-        return false;
-    }
+    if (!m_h->fp)
+        return fail(QStringLiteral("%1: no es posible abrir el archivo").arg(path));
     m_h->doc = PX_new3(collectError, nullptr, nullptr, nullptr, &m_h->error);
-    if (!m_h->doc || PX_open_fp(m_h->doc, m_h->fp) < 0) {
-        if (error)
-            *error =
-                QStringLiteral("%1: no es posible leer la tabla%2")
-                    .arg(path, m_h->error.isEmpty() ? QString()
-                                                    : QStringLiteral(" (") + m_h->error + QLatin1Char(')'));
-        return false;
-    }
+    if (!m_h->doc || PX_open_fp(m_h->doc, m_h->fp) < 0)
+        return fail(QStringLiteral("%1: no es posible leer la tabla%2")
+                        .arg(path, m_h->error.isEmpty()
+                                       ? QString()
+                                       : QStringLiteral(" (") + m_h->error + QLatin1Char(')')));
     const int n = PX_get_num_fields(m_h->doc);
     for (int i = 0; i < n; ++i) {
         const pxfield_t* f = PX_get_field(m_h->doc, i);
-        if (!f || !f->px_fname) {
-            if (error)
-                *error = QStringLiteral("%1: el campo %2 no tiene nombre").arg(path).arg(i + 1);
-            return false;
+        if (!f || !f->px_fname)
+            return fail(QStringLiteral("%1: el campo %2 no tiene nombre").arg(path).arg(i + 1));
+        Field field{QString::fromLatin1(f->px_fname), int(quint8(f->px_ftype)), f->px_flen, f->px_fdc};
+        // The header keeps a BCD field's decimals where other fields keep their size.
+        if (field.type == Bcd && field.length != 17) {
+            field.decimals = field.length;
+            field.length = 17;
         }
-        m_fields.append({QString::fromLatin1(f->px_fname), int(quint8(f->px_ftype)), f->px_flen});
+        m_fields.append(field);
     }
     int offset = 0;
     for (const Field& f : m_fields) {
         m_offsets.append(offset);
         offset += f.length;
     }
-    if (offset != PX_get_recordsize(m_h->doc)) {
-        if (error)
-            *error = QStringLiteral("%1: los campos no suman el tamaño del registro").arg(path);
-        return false;
-    }
+    if (offset != PX_get_recordsize(m_h->doc))
+        return fail(QStringLiteral("%1: los campos no suman el tamaño del registro").arg(path));
     m_h->record.resize(offset);
-    if (!memoPath.isEmpty()) {
-        m_h->memo.setFileName(memoPath);
-        if (!m_h->memo.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = QStringLiteral("%1: no es posible abrir el archivo de memos").arg(memoPath);
-            return false;
+    if (hasMemoFields()) {
+        if (memoPath.isEmpty()) {
+            m_memoProblem = QStringLiteral("falta el archivo de memos de la tabla");
+        } else {
+            m_h->memo.setFileName(memoPath);
+            struct stat st
+            {
+            };
+            // A pipe or a device would block the read or never end.
+            if (::stat(QFile::encodeName(memoPath).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                !m_h->memo.open(QIODevice::ReadOnly))
+                m_memoProblem = QStringLiteral("no es posible abrir el archivo de memos %1").arg(memoPath);
         }
     }
     m_h->error.clear();
@@ -172,13 +182,14 @@ bool ParadoxTable::isEncrypted() const
     return m_h->doc && m_h->doc->px_head->px_encryption != 0;
 }
 
-bool ParadoxTable::passwordMatches(const QString& password) const
+bool ParadoxTable::passwordMatches(quint32 encryption, const QString& password)
 {
-    if (!isEncrypted())
+    if (encryption == 0)
         return true;
-    // The header's key is 32 bits; the library may hand it over sign-extended.
-    return quint32(px_passwd_checksum(password.toLatin1().constData())) ==
-           quint32(m_h->doc->px_head->px_encryption);
+    if (password.isEmpty())
+        return false;
+    // The key is 32 bits; the library may hand it over sign-extended.
+    return quint32(px_passwd_checksum(password.toLatin1().constData())) == encryption;
 }
 
 bool ParadoxTable::blobValue(const char* field, int length, QVariant& out, QString& problem)
@@ -200,13 +211,13 @@ bool ParadoxTable::blobValue(const char* field, int length, QVariant& out, QStri
         return true;
     }
     if (!m_h->memo.isOpen()) {
-        problem = QStringLiteral("el valor está en el archivo de memos, que falta");
+        problem = m_memoProblem.isEmpty() ? QStringLiteral("el valor está en el archivo de memos, que falta")
+                                          : m_memoProblem;
         return false;
     }
-    if (isEncrypted()) {
-        problem = QStringLiteral("no es posible leer los memos de una tabla protegida con contraseña");
-        return false;
-    }
+    // A protected table's memo file is read as it is stored (the library writes it in clear);
+    // an encrypted one fails the block checks below, or gives no recognisable picture, and the
+    // value is then lost and said so, never taken as garbage.
     const qint64 block = qint64(where & ~0xFFu);
     const int slot = int(where & 0xFF);
     QFile& f = m_h->memo;
@@ -242,8 +253,9 @@ bool ParadoxTable::read(int index, QVariantList& values, QStringList& fieldProbl
     values.clear();
     fieldProblems.clear();
     m_h->error.clear();
-    pxval_t** vals = PX_retrieve_record(m_h->doc, index);
-    if (!vals) {
+    // The record's bytes, decrypted; every value is taken from them, so that a blank field is
+    // seen as blank (the library hands some blank numbers back as their lowest value).
+    if (!PX_get_record(m_h->doc, index, m_h->record.data())) {
         if (error)
             *error = QStringLiteral("%1: no es posible leer el registro %2%3")
                          .arg(m_path)
@@ -252,83 +264,95 @@ bool ParadoxTable::read(int index, QVariantList& values, QStringList& fieldProbl
                                                    : QStringLiteral(" (") + m_h->error + QLatin1Char(')'));
         return false;
     }
+    pxdoc_t* doc = m_h->doc;
     const int n = int(m_fields.size());
     values.reserve(n);
-    bool raw = false;
-    for (const Field& f : m_fields)
-        raw = raw || isBlob(f.type);
-    bool failed = false;
-    if (raw && !PX_get_record(m_h->doc, index, m_h->record.data())) {
-        if (error)
-            *error = QStringLiteral("%1: no es posible leer el registro %2").arg(m_path).arg(index + 1);
-        failed = true; // what was retrieved is still freed below
-        raw = false;
-    }
+    fieldProblems.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const pxval_t* v = vals[i];
+        const Field& f = m_fields[i];
+        char* at = m_h->record.data() + m_offsets[i];
         QVariant out;
-        if (v && !v->isnull) {
-            switch (v->type) {
-            case pxfAlpha:
-            case pxfMemoBLOb:
-            case pxfFmtMemoBLOb:
-                out = QByteArray(v->value.str.val ? v->value.str.val : "");
+        QString problem;
+        const bool blank = std::all_of(at, at + f.length, [](char c) { return c == 0; });
+        if (!blank) {
+            switch (f.type) {
+            case Alpha:
+                out = QByteArray(at, int(qstrnlen(at, uint(f.length))));
                 break;
-            case pxfBLOb:
-            case pxfGraphic:
-            case pxfOLE:
-            case pxfBytes:
-                out = QByteArray(v->value.str.val, v->value.str.val ? v->value.str.len : 0);
+            case Memo:
+            case FmtMemo:
+            case Blob:
+            case Graphic:
+            case Ole:
+                blobValue(at, f.length, out, problem);
+                if (f.type == Graphic && out.isValid()) {
+                    out = pictureBytes(out.toByteArray());
+                    if (!isPicture(out.toByteArray())) {
+                        out = QVariant();
+                        problem = QStringLiteral("el archivo de memos no guarda una imagen reconocible");
+                    }
+                }
                 break;
-            case pxfBCD:
-                out = QString::fromLatin1(v->value.str.val).trimmed().toDouble();
+            case Bytes:
+                out = QByteArray(at, f.length);
                 break;
-            case pxfShort:
-            case pxfLong:
-            case pxfAutoInc:
-                out = qint64(v->value.lval);
+            case Short: {
+                short v = 0;
+                if (PX_get_data_short(doc, at, f.length, &v) > 0)
+                    out = qint64(v);
                 break;
-            case pxfLogical:
-                out = v->value.lval != 0;
+            }
+            case Long:
+            case AutoInc:
+            case Date:
+            case Time: {
+                long v = 0;
+                if (PX_get_data_long(doc, at, f.length, &v) > 0) {
+                    if (f.type == Date)
+                        out = fromDays(v);
+                    else
+                        out = qint64(v);
+                }
                 break;
-            case pxfNumber:
-            case pxfCurrency:
-                out = v->value.dval;
+            }
+            case Logical: {
+                char v = 0;
+                if (PX_get_data_byte(doc, at, f.length, &v) > 0)
+                    out = v != 0;
                 break;
-            case pxfDate:
-                out = fromDays(v->value.lval);
+            }
+            case Number:
+            case Currency:
+            case Timestamp: {
+                double v = 0;
+                if (PX_get_data_double(doc, at, f.length, &v) > 0) {
+                    if (f.type != Timestamp) {
+                        out = v;
+                    } else {
+                        const long days = long(std::floor(v / 86400000.0));
+                        const qint64 rest = qint64(std::llround(v - double(days) * 86400000.0));
+                        out =
+                            QDateTime(fromDays(days), QTime::fromMSecsSinceStartOfDay(int(rest % 86400000)));
+                    }
+                }
                 break;
-            case pxfTime:
-                out = qint64(v->value.lval);
-                break;
-            case pxfTimestamp: {
-                const double ms = v->value.dval;
-                const long days = long(std::floor(ms / 86400000.0));
-                const qint64 rest = qint64(std::llround(ms - double(days) * 86400000.0));
-                out = QDateTime(fromDays(days), QTime::fromMSecsSinceStartOfDay(int(rest % 86400000)));
+            }
+            case Bcd: {
+                char* text = nullptr;
+                if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(at), f.decimals, &text) > 0 && text)
+                    out = QString::fromLatin1(text).trimmed().toDouble();
+                if (text)
+                    doc->free(doc, text);
                 break;
             }
             default:
                 break;
             }
         }
-        QString problem;
-        if (raw && isBlob(m_fields[i].type)) {
-            out = QVariant();
-            blobValue(m_h->record.constData() + m_offsets[i], m_fields[i].length, out, problem);
-        }
         values.append(out);
         fieldProblems.append(problem);
     }
-    for (int i = 0; i < n; ++i) {
-        if (vals[i]) {
-            if (holdsBytes(vals[i]->type) && vals[i]->value.str.val)
-                m_h->doc->free(m_h->doc, vals[i]->value.str.val);
-            FREE_PXVAL(m_h->doc, vals[i]);
-        }
-    }
-    m_h->doc->free(m_h->doc, vals);
-    return !failed;
+    return true;
 }
 
 } // namespace marcora::import

@@ -6,11 +6,16 @@
 
 namespace marcora::import {
 
-// One Paradox table of an older installation, opened read-only. Its header is checked against the
-// file before the library reads anything. Values come out in the forms of their field types:
-// text and memo as raw bytes (QByteArray, the table's code page), dates as QDate, times as
-// milliseconds (qint64, with the field type telling them apart), timestamps as QDateTime,
-// numbers as qint64 or double, logicals as bool, pictures as bytes; a null field is a null QVariant.
+// One Paradox table, opened read-only. Its header, its chain of blocks and its password are
+// checked against the file before the library reads anything. Values come out in the forms of
+// their field types: text and memo as raw bytes (QByteArray, the table's code page), dates as
+// QDate, times as milliseconds (qint64, with the field type telling them apart), timestamps as
+// QDateTime, numbers as qint64 or double, logicals as bool, pictures as bytes. A blank field is a
+// null QVariant: the format leaves every byte of a blank field zero, whatever its type (a stored
+// number has its sign bit flipped, so a stored zero is never all-zero bytes).
+//
+// The library may still loop on damage no check foresees: read tables through ParadoxReader,
+// which runs this class in a child process under a time limit.
 class ParadoxTable
 {
 public:
@@ -19,6 +24,7 @@ public:
         QString name;
         int type = 0; // Paradox field type code
         int length = 0;
+        int decimals = 0; // digits after the point of a BCD field
     };
     // Paradox field type codes the conversions look at.
     enum Type {
@@ -47,14 +53,16 @@ public:
     ParadoxTable& operator=(const ParadoxTable&) = delete;
 
     // Opens `path`; `memoPath` (may be empty) is its ".mb" file of memos and pictures. The memo
-    // file is read here rather than by the library, whose reader of it overruns its own buffers.
-    bool open(const QString& path, const QString& memoPath, QString* error);
+    // file is read here rather than by the library, whose reader of it overruns its own buffers;
+    // without it (or when it cannot be opened) memo values are null with their problem told by
+    // read(). A table protected with a password opens only when it is one of `passwords`.
+    bool open(const QString& path, const QString& memoPath, const QStringList& passwords, QString* error);
     const QList<Field>& fields() const { return m_fields; }
     int recordCount() const;
     bool hasMemoFields() const;
     bool isEncrypted() const;
     // Whether `password` is the one the table was protected with.
-    bool passwordMatches(const QString& password) const;
+    static bool passwordMatches(quint32 encryption, const QString& password);
 
     // The values of record `index` (0-based), one per field. A memo or picture that cannot be
     // read leaves its value null and says why in `fieldProblems` (one entry per field, empty
@@ -67,7 +75,8 @@ private:
 
     Handle* m_h;
     QList<Field> m_fields;
-    QList<int> m_offsets; // of each field in the record
+    QString m_memoProblem; // why memo values cannot be read, when they cannot
+    QList<int> m_offsets;  // of each field in the record
     QString m_path;
 };
 

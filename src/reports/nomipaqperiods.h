@@ -16,7 +16,8 @@ namespace marcora::reports {
 //
 // The tables are another program's live files and may be damaged or half-written: each header is
 // checked against its file first, and the tables are read by a child process that a time limit
-// or the user's cancel can stop, so a bad table never hangs or takes down the program.
+// or the user's cancel can stop (import::ParadoxReader), so a bad table never hangs or takes down
+// the program. A blank field reads as no value.
 class NomipaqPeriods
 {
 public:
@@ -58,8 +59,6 @@ private:
     QList<Period> m_periods;
     QList<Type> m_types;
     bool m_stopped = false;
-
-    friend class NomipaqReader;
 };
 
 } // namespace marcora::reports

@@ -157,9 +157,15 @@ bool ParadoxHeader::parse(const QByteArray& b, qint64 fileSize, const QString& p
 
     int total = 0;
     for (int i = 0; i < numFields; ++i) {
-        const Field f{u8(b, fieldStart + 2 * i), u8(b, fieldStart + 2 * i + 1)};
+        Field f{u8(b, fieldStart + 2 * i), u8(b, fieldStart + 2 * i + 1)};
         if (!knownFieldType(f.type))
             return damaged(QStringLiteral("el campo %1 tiene un tipo %2 desconocido").arg(i + 1).arg(f.type));
+        // A BCD field's header byte is its count of decimals; it always takes 17 bytes.
+        if (f.type == 0x17) {
+            if (f.size > 32)
+                return damaged(QStringLiteral("el campo %1 tiene %2 decimales").arg(i + 1).arg(f.size));
+            f.size = 17;
+        }
         if (f.size < 1)
             return damaged(QStringLiteral("el campo %1 tiene tamaño 0").arg(i + 1));
         total += f.size;
@@ -175,6 +181,58 @@ bool ParadoxHeader::parse(const QByteArray& b, qint64 fileSize, const QString& p
                 QStringLiteral(" está protegida con contraseña y no se puede leer.");
         return false;
     }
+    return true;
+}
+
+bool ParadoxHeader::checkBlocks(const QString& path, QString& error) const
+{
+    if (encryption != 0 || numRecords == 0)
+        return true;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("No es posible leer la tabla ") + path + QStringLiteral(".");
+        return false;
+    }
+    // Only the six bytes that open each block are read.
+    QByteArray heads(qsizetype(fileBlocks) * 6, '\0');
+    for (int b = 0; b < fileBlocks; ++b) {
+        if (!f.seek(qint64(headerSize) + qint64(b) * blockSize) || f.read(heads.data() + b * 6, 6) != 6) {
+            error = QStringLiteral("No es posible leer la tabla ") + path + QStringLiteral(".");
+            return false;
+        }
+    }
+    return checkChain(heads, *this, path, error);
+}
+
+bool ParadoxHeader::checkChain(const QByteArray& heads, const ParadoxHeader& h, const QString& path,
+                               QString& error)
+{
+    auto damaged = [&](const QString& what) {
+        error = QStringLiteral("La tabla ") + path +
+                QStringLiteral(" está dañada o no es una tabla de Paradox: ") + what + QStringLiteral(".");
+        return false;
+    };
+    QList<bool> seen(h.fileBlocks + 1, false);
+    int block = h.firstBlock;
+    qint64 records = 0;
+    while (block != 0) {
+        if (block < 1 || block > h.fileBlocks || qsizetype(block) * 6 > heads.size())
+            return damaged(QStringLiteral("la cadena de bloques sale del archivo (bloque %1)").arg(block));
+        if (seen[block])
+            return damaged(QStringLiteral("la cadena de bloques vuelve al bloque %1").arg(block));
+        seen[block] = true;
+        const int at = (block - 1) * 6;
+        const int next = u16(heads, at);
+        const auto used = qint16(u16(heads, at + 4));
+        // The bytes a block uses beyond its first record: -recordSize for an empty block.
+        if (used < -h.recordSize || used > h.blockSize - 6 - h.recordSize)
+            return damaged(QStringLiteral("el bloque %1 dice usar %2 bytes").arg(block).arg(used));
+        records += used / h.recordSize + 1;
+        block = next;
+    }
+    if (records < h.numRecords)
+        return damaged(
+            QStringLiteral("la cadena de bloques tiene %1 de %2 registros").arg(records).arg(h.numRecords));
     return true;
 }
 

@@ -40,6 +40,15 @@ struct ParadoxHeader
     static bool parse(const QByteArray& bytes, qint64 fileSize, const QString& path, ParadoxHeader& out,
                       QString& error, bool allowEncrypted = false);
 
+    // Walks the chain of data blocks of an unprotected table from the first one: every block must
+    // lie inside the file, be visited once, and hold no more records than fit in it. A chain that
+    // loops or leaves the file sends a reader round forever. Protected tables keep their block
+    // headers encrypted; their chain is left to the reader's time limit.
+    bool checkBlocks(const QString& path, QString& error) const;
+    // The same over the six-byte heads of the blocks in file order (`heads`), for readers that have them.
+    static bool checkChain(const QByteArray& heads, const ParadoxHeader& h, const QString& path,
+                           QString& error);
+
     // The file `name` in `dir` compared without regard to case (tables copied from Windows keep
     // whatever case they had there); empty when there is none.
     static QString locate(const QDir& dir, const QString& name);

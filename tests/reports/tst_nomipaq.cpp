@@ -5,6 +5,7 @@
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "storage/paradoxheader.h"
+#include "support/paradoxwriter.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 
@@ -178,6 +179,7 @@ private slots:
     void headerFuzz();
     void upperCaseNames();
     void cancelWhileReading();
+    void cyclicBlockChain();
     void exportEndToEnd();
     void logNeverTheExport();
     void consoleExport();
@@ -392,6 +394,23 @@ void TestNomipaq::cancelWhileReading()
     job.requestCancel();
     QCOMPARE(exp.run(job), ExportOutcome::Completed);
     QCOMPARE(fileBytes(path), QByteArray("A12|Semanal|10|2024|INC|07/03/2024|1.00\r\n"));
+}
+
+// A company table whose first block names itself as the next one: refused by name at once
+// instead of reading for ever.
+void TestNomipaq::cyclicBlockChain()
+{
+    QTemporaryDir company;
+    QVERIFY(writeCompany(company.path()));
+    const QString path = QDir(company.path()).filePath(QStringLiteral("nom10002.db"));
+    QString error;
+    QVERIFY(test::ParadoxWriter::linkBlock(path, 1, 1, &error));
+    NomipaqPeriods periods;
+    QVERIFY(!periods.open(company.path(), error));
+    QVERIFY(!periods.stopped());
+    QVERIFY2(error.contains(path) &&
+                 error.contains(QStringLiteral("la cadena de bloques vuelve al bloque 1")),
+             qPrintable(error));
 }
 
 // Sick-leave export in the NomiPaq layout against the company folder: days with a period give

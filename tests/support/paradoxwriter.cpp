@@ -1,6 +1,7 @@
 #include "paradoxwriter.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
@@ -26,11 +27,17 @@ int sizeOf(const ParadoxWriter::Field& f)
         return f.length;
     case pxfMemoBLOb:
         return f.length > 0 ? f.length : 20;
+    case pxfGraphic:
+        return f.length > 0 ? f.length : 10;
+    case pxfBCD:
+        return 17;
     case pxfShort:
         return 2;
     case pxfLogical:
         return 1;
     case pxfNumber:
+    case pxfCurrency:
+    case pxfTimestamp:
         return 8;
     default:
         return 4;
@@ -73,8 +80,8 @@ bool ParadoxWriter::write(const QString& path, const QList<Field>& fields, const
         pf[i].px_fname = PX_strdup(doc, fields[i].name.toLatin1().constData());
         pf[i].px_ftype = char(fields[i].type);
         pf[i].px_flen = sizeOf(fields[i]);
-        pf[i].px_fdc = 0;
-        memo = memo || fields[i].type == pxfMemoBLOb;
+        pf[i].px_fdc = fields[i].type == pxfBCD ? 2 : 0;
+        memo = memo || fields[i].type == pxfMemoBLOb || fields[i].type == pxfGraphic;
     }
     if (PX_create_file(doc, pf, int(fields.size()), QFile::encodeName(path).constData(),
                        pxfFileTypNonIndexDB) < 0) {
@@ -113,6 +120,26 @@ bool ParadoxWriter::write(const QString& path, const QList<Field>& fields, const
                 PX_put_data_blob(doc, at, len, b.data(), int(b.size()));
                 break;
             }
+            case pxfGraphic: {
+                QByteArray b = v.toByteArray();
+                PX_put_data_blob(doc, at, len, b.data(), int(b.size()));
+                break;
+            }
+            case pxfTimestamp: {
+                const QDateTime t = v.toDateTime();
+                const double ms = double(t.date().toJulianDay() - kSdnOffset) * 86400000.0 +
+                                  double(t.time().msecsSinceStartOfDay());
+                PX_put_data_double(doc, at, 8, ms);
+                break;
+            }
+            case pxfCurrency:
+                PX_put_data_double(doc, at, 8, v.toDouble());
+                break;
+            case pxfBCD: {
+                QByteArray b = QByteArray::number(v.toDouble(), 'f', 2);
+                PX_put_data_bcd(doc, at, 2, b.data());
+                break;
+            }
             case pxfDate:
                 PX_put_data_long(doc, at, 4, int(v.toDate().toJulianDay() - kSdnOffset));
                 break;
@@ -144,6 +171,50 @@ bool ParadoxWriter::write(const QString& path, const QList<Field>& fields, const
     PX_close(doc);
     PX_delete(doc);
     return true;
+}
+
+} // namespace marcora::test
+
+namespace marcora::test {
+
+namespace {
+
+bool patch(const QString& path, qint64 at, const QByteArray& bytes, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(at) || f.write(bytes) != bytes.size()) {
+        if (error)
+            *error = QStringLiteral("no es posible modificar %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+QByteArray header(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(0x80) : QByteArray();
+}
+
+} // namespace
+
+bool ParadoxWriter::linkBlock(const QString& path, int block, int next, QString* error)
+{
+    const QByteArray h = header(path);
+    if (h.size() < 0x80)
+        return false;
+    const int headerSize = quint8(h[2]) | quint8(h[3]) << 8;
+    const int blockSize = quint8(h[5]) * 1024;
+    const char word[2] = {char(next & 0xFF), char((next >> 8) & 0xFF)};
+    return patch(path, qint64(headerSize) + qint64(block - 1) * blockSize, QByteArray(word, 2), error);
+}
+
+bool ParadoxWriter::setEncryptionWord(const QString& path, quint32 word, QString* error)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((word >> (8 * i)) & 0xFF);
+    return patch(path, 0x5C, b, error);
 }
 
 } // namespace marcora::test
