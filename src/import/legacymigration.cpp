@@ -1,14 +1,18 @@
 #include "legacymigration.h"
 
+#include "paradoxreader.h"
 #include "paradoxtable.h"
 
+#include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
-#include "storage/passwordhash.h"
+#include "storage/installationdata.h"
+#include "storage/paradoxheader.h"
 #include "storage/queries/migrationqueries.h"
 #include "storage/schema.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
@@ -16,26 +20,17 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <memory>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace marcora::import {
 
 namespace {
 
 using storage::Dialect;
-
-// Tables whose rows make an installation "hold data"; a replacing run empties them first.
-const QStringList& dataTables()
-{
-    static const QStringList t = {QStringLiteral("Empresa"), QStringLiteral("Dep"),
-                                  QStringLiteral("Emplea"),  QStringLiteral("Horario"),
-                                  QStringLiteral("Inhabil"), QStringLiteral("Permiso"),
-                                  QStringLiteral("Event"),   QStringLiteral("Proceso"),
-                                  QStringLiteral("Puntual"), QStringLiteral("Bitacora")};
-    return t;
-}
 
 // Accounts and function names the current installation already has take precedence: the person
 // running the migration is logged in with one of them.
@@ -323,21 +318,77 @@ bool convert(const QVariant& raw, const Target& t, QVariant& out, QString& reaso
     return true;
 }
 
+// A table of the folder: where it is, or why it cannot be read.
 struct Source
 {
     const storage::TableDef* def = nullptr;
     QString path;
     QString memoPath;
-    std::unique_ptr<ParadoxTable> table;
-    QList<Target> targets;
-    QString problem; // the table cannot be read
+    qint64 records = 0; // as the header says, for the progress bar
+    QString problem;    // the table cannot be read
 };
+
+// Why an entry of the folder that bears a table's name is no table file; empty when it is one.
+QString notAFile(const QString& path)
+{
+    struct stat st
+    {
+    };
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) != 0) {
+        if (errno == ELOOP)
+            return QStringLiteral("%1: el enlace da vueltas sobre sí mismo").arg(path);
+        struct stat link
+        {
+        };
+        if (::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+            return QStringLiteral("%1: el enlace no lleva a ningún archivo").arg(path);
+        return QStringLiteral("%1: no es posible leerlo (%2)")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("%1: es una carpeta, no una tabla").arg(path);
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("%1: no es un archivo común (una tubería o un dispositivo)").arg(path);
+    return QString();
+}
+
+// A 64-bit fingerprint of a row's key: a whole key per row of a million-row table would take
+// more memory than the rows. Two keys that share one are told apart by the database.
+quint64 keyHash(const QStringList& parts)
+{
+    const QByteArray h =
+        QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Md5).left(8);
+    quint64 out = 0;
+    std::memcpy(&out, h.constData(), sizeof out);
+    return out;
+}
+
+// A reference column of the employees and the table whose ID it names.
+struct Reference
+{
+    const char* column;
+    const char* table;
+    const char* what;
+};
+constexpr Reference kReferences[] = {{"Normal", "Horario", "horario"},
+                                     {"Extra", "Horario", "ventana de tiempo extra"},
+                                     {"DepID", "Dep", "departamento"}};
 
 } // namespace
 
 LegacyMigration::LegacyMigration(Options options, core::Prompter& prompter)
     : m_options(std::move(options)), m_prompter(prompter)
 {
+}
+
+QStringList LegacyMigration::expectedTables()
+{
+    QStringList out;
+    for (const storage::TableDef& def : storage::Schema::tables())
+        if (def.name != QLatin1String("Config")) // another engine's; see configurationNote()
+            out << def.name;
+    return out;
 }
 
 bool LegacyMigration::currentHoldsData(bool& holds, QString* error)
@@ -350,20 +401,12 @@ bool LegacyMigration::currentHoldsData(bool& holds, QString* error)
             *error = err;
         return false;
     }
-    for (const QString& t : dataTables()) {
-        // A work table filled and emptied by reports, and the audit trail that every login writes to.
-        if (t == QLatin1String("Puntual") || t == QLatin1String("Bitacora"))
-            continue;
-        bool has = false;
-        if (!storage::queries::tableHasRows(db, t, has, err)) {
-            if (error)
-                *error = err;
-            return false;
-        }
-        if (has) {
-            holds = true;
-            return true;
-        }
+    // Accounts and clock functions are merged, not replaced: they do not count.
+    QString table;
+    if (!storage::installationdata::holdsData(db, false, holds, table, err)) {
+        if (error)
+            *error = err;
+        return false;
     }
     return true;
 }
@@ -376,29 +419,52 @@ LegacyMigration::Result LegacyMigration::run(core::JobContext& job)
         result.error = error;
         return result;
     };
+    auto refuse = [&](Refusal r) {
+        ++result.refusalCount;
+        if (result.refusals.size() < kKeptRefusals)
+            result.refusals.append(std::move(r));
+    };
 
     const QDir dir(m_options.folder);
     if (m_options.folder.isEmpty() || !dir.exists())
         return failed(QStringLiteral("La carpeta %1 no existe.").arg(m_options.folder));
-    // Table files are found without regard to case: old installations were made on Windows.
+    // Table files are found without regard to case: old installations were made on Windows. Every
+    // entry counts, so that a table that is a folder, a pipe or a broken link is told, not missed.
     QHash<QString, QString> files;
-    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files))
-        files.insert(fi.fileName().toLower(), fi.absoluteFilePath());
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        files.insert(name.toLower(), dir.filePath(name));
 
     std::vector<Source> sources;
-    for (const storage::TableDef& def : storage::Schema::tables()) {
-        if (def.name == QLatin1String("Config"))
-            continue; // the old one belongs to another engine; see configurationNote()
-        const QString path = files.value(def.name.toLower() + QStringLiteral(".db"));
-        if (path.isEmpty())
-            continue;
+    bool anyTable = false;
+    for (const QString& name : expectedTables()) {
+        const storage::TableDef& def = storage::Schema::table(name);
+        TableResult tr;
+        tr.table = def.name;
         Source s;
         s.def = &def;
-        s.path = path;
-        s.memoPath = files.value(def.name.toLower() + QStringLiteral(".mb"));
+        s.path = files.value(def.name.toLower() + QStringLiteral(".db"));
+        tr.file = s.path;
+        if (s.path.isEmpty()) {
+            tr.absent = true;
+        } else {
+            anyTable = true;
+            s.memoPath = files.value(def.name.toLower() + QStringLiteral(".mb"));
+            s.problem = notAFile(s.path);
+            storage::ParadoxHeader header;
+            if (s.problem.isEmpty() && storage::ParadoxHeader::read(s.path, header, s.problem, true))
+                s.records = header.numRecords;
+            if (!s.memoPath.isEmpty() && !notAFile(s.memoPath).isEmpty())
+                s.memoPath.clear(); // its pictures and memos are lost, and said so
+            if (!s.problem.isEmpty()) {
+                tr.leftOut = true;
+                refuse({def.name, 0, QString(), QString(), s.problem});
+            }
+        }
+        result.tables.append(tr);
         sources.push_back(std::move(s));
     }
-    if (sources.empty())
+    if (!anyTable)
         return failed(QStringLiteral("La carpeta %1 no contiene tablas de una instalación anterior.")
                           .arg(QDir::toNativeSeparators(dir.absolutePath())));
 
@@ -411,64 +477,6 @@ LegacyMigration::Result LegacyMigration::run(core::JobContext& job)
         return result;
     }
 
-    // Open every table and match its columns before anything is written.
-    qint64 total = 0;
-    for (Source& s : sources) {
-        TableResult tr;
-        tr.table = s.def->name;
-        tr.file = s.path;
-        s.table = std::make_unique<ParadoxTable>();
-        QString why;
-        if (!s.table->open(s.path, QString(), &why)) {
-            s.problem = why;
-        } else if (!s.table->passwordMatches(m_options.tablePassword)) {
-            s.problem =
-                QStringLiteral("%1: la tabla está protegida con una contraseña distinta de la del valor "
-                               "TablePassword de la configuración")
-                    .arg(s.path);
-        } else if (s.table->hasMemoFields() && s.memoPath.isEmpty()) {
-            s.problem = QStringLiteral("%1: falta su archivo de memos (%2.mb)").arg(s.path, s.def->name);
-        } else if (s.table->hasMemoFields()) {
-            // Reopened with its memo file, now that the table's header has been found sound.
-            s.table = std::make_unique<ParadoxTable>();
-            if (!s.table->open(s.path, s.memoPath, &why))
-                s.problem = why;
-        }
-        if (s.problem.isEmpty()) {
-            QHash<QString, int> byName;
-            const auto& fields = s.table->fields();
-            for (int i = 0; i < fields.size(); ++i)
-                byName.insert(fields.at(i).name.toLower(), i);
-            QSet<QString> used;
-            for (const storage::ColumnDef& c : s.def->columns) {
-                Target t;
-                t.name = c.name;
-                t.kind = kindOf(s.def->name, c, t.width);
-                t.key = s.def->primaryKey.contains(c.name) || t.kind == Kind::AutoInc;
-                t.source = byName.value(c.name.toLower(), -1);
-                if (t.source >= 0) {
-                    t.sourceType = fields.at(t.source).type;
-                    used.insert(c.name.toLower());
-                } else if (t.key) {
-                    s.problem =
-                        QStringLiteral("%1: le falta la columna %2, parte de la clave").arg(s.path, c.name);
-                } else {
-                    tr.completed << c.name;
-                }
-                s.targets.append(t);
-            }
-            for (const auto& f : fields)
-                if (!used.contains(f.name.toLower()))
-                    tr.ignored << f.name;
-            total += s.table->recordCount();
-        }
-        if (!s.problem.isEmpty()) {
-            tr.leftOut = true;
-            result.refusals.append({s.def->name, 0, QString(), QString(), s.problem});
-        }
-        result.tables.append(tr);
-    }
-
     QSqlDatabase db = storage::Database::connection(&error);
     if (!db.isOpen())
         return failed(error);
@@ -476,126 +484,242 @@ LegacyMigration::Result LegacyMigration::run(core::JobContext& job)
     if (!tx.ok())
         return failed(tx.error());
     if (m_options.replace) {
-        for (const QString& t : dataTables())
+        // The audit trail stays: the old installation's entries are added to it below.
+        QStringList emptied = storage::installationdata::dataTables();
+        emptied << QStringLiteral("Puntual");
+        for (const QString& t : std::as_const(emptied))
             if (!storage::queries::emptyTable(db, t, error))
                 return failed(error);
     }
+    storage::installationdata::TrailMerge trail;
+    if (!trail.begin(db, error))
+        return failed(error);
 
-    // Rows are written only while nothing has been refused, or when refusals are to be skipped;
-    // otherwise reading goes on so that the report lists every problem at once.
-    auto writing = [&] { return m_options.skipErrors || result.refusals.isEmpty(); };
+    qint64 total = 0;
+    for (const Source& s : sources)
+        total += s.records;
     qint64 done = 0;
     const QString cancelQuestion =
         QStringLiteral("¿Desea cancelar la migración?\r\nNo se escribirá ningún dato en la base de datos.");
+    bool cancelled = false;
+    auto stop = [&] {
+        cancelled = cancelled || job.cancelConfirmed(cancelQuestion);
+        return cancelled;
+    };
+    auto cancelledResult = [&] {
+        tx.rollback();
+        for (TableResult& tr : result.tables)
+            tr.written = 0;
+        result.outcome = Outcome::Cancelled;
+        return result;
+    };
+    // Rows are written only while nothing has been refused, or when refusals are to be skipped;
+    // otherwise reading goes on so that the report lists every problem at once.
+    auto writing = [&] { return m_options.skipErrors || result.refusalCount == 0; };
+    // Numbers of the rows of a referenced table that were left out, for the references check.
+    QHash<QString, bool> leftRows;
+
     for (size_t si = 0; si < sources.size(); ++si) {
         Source& s = sources[si];
         TableResult& tr = result.tables[qsizetype(si)];
-        if (!s.problem.isEmpty())
+        if (tr.absent || !s.problem.isEmpty()) {
+            if (!s.problem.isEmpty())
+                leftRows.insert(s.def->name, true);
             continue;
+        }
         const QString table = s.def->name;
-        QStringList columns;
-        for (const Target& t : s.targets)
-            columns << t.name;
-
-        QSet<QString> keys;
-        QHash<QString, int> firstRow;
-        if (mergedTable(table)) {
-            QStringList current;
-            if (!storage::queries::columnValues(db, table, s.def->primaryKey.value(0), current, error))
-                return failed(error);
-            for (const QString& k : std::as_const(current))
-                keys.insert(QStringLiteral("cur\x1f") + k);
+        const bool isTrail = table == QLatin1String("Bitacora");
+        ParadoxReader reader;
+        job.progress(done, total, QStringLiteral("%1: abriendo la tabla").arg(table));
+        if (!reader.open(s.path, s.memoPath, {m_options.tablePassword}, error, stop, m_options.timeLimitMs)) {
+            if (reader.stopped())
+                return cancelledResult();
+            tr.leftOut = true;
+            leftRows.insert(table, true);
+            refuse({table, 0, QString(), QString(), error});
+            continue;
         }
 
-        // A table is read whole before its first row is written, so that a table that breaks
-        // halfway is left out entirely.
-        QList<QVariantList> rows;
-        const int count = s.table->recordCount();
-        rows.reserve(count);
-        QVariantList raw;
-        QStringList rawProblems;
-        QList<Refusal> tableRefusals;
-        QString readError;
-        for (int r = 0; r < count; ++r) {
-            if ((r & 511) == 0) {
-                job.progress(done, total, QStringLiteral("%1: %2 de %3").arg(table).arg(r).arg(count));
-                if (job.cancelConfirmed(cancelQuestion)) {
-                    tx.rollback();
-                    result.outcome = Outcome::Cancelled;
-                    return result;
-                }
-            }
-            ++done;
-            if (!s.table->read(r, raw, rawProblems, &readError))
-                break;
-            ++tr.read;
-            QVariantList row;
-            row.reserve(s.targets.size());
-            bool refused = false;
-            QStringList keyParts;
-            for (const Target& t : s.targets) {
-                const QVariant in = t.source >= 0 ? raw.at(t.source) : QVariant();
-                QVariant out;
-                QString reason = t.source >= 0 ? rawProblems.at(t.source) : QString();
-                if (!reason.isEmpty() || !convert(in, t, out, reason)) {
-                    tableRefusals.append({table, r + 1, t.name, shown(in, t.sourceType), reason});
-                    refused = true;
-                    break;
-                }
-                if (table == QLatin1String("Users") && t.name == QLatin1String("UName"))
-                    out = out.toString().toLower(); // names are kept in lower case
-                if (table == QLatin1String("Users") && t.name == QLatin1String("UPass") && !out.isNull() &&
-                    !storage::PasswordHash::isHash(out.toString())) {
-                    const QString hashed = storage::PasswordHash::hash(out.toString());
-                    if (hashed.isEmpty())
-                        return failed(
-                            QStringLiteral("No fue posible proteger las contraseñas de los usuarios."));
-                    out = hashed;
-                }
-                if (t.key)
-                    keyParts << out.toString();
-                row.append(out);
-            }
-            if (refused)
+        QList<Target> targets;
+        QHash<QString, int> byName;
+        const auto& fields = reader.fields();
+        for (int i = 0; i < fields.size(); ++i)
+            byName.insert(fields.at(i).name.toLower(), i);
+        QSet<QString> used;
+        QString keyProblem;
+        for (const storage::ColumnDef& c : s.def->columns) {
+            // The trail's entries are numbered anew after the entries already there.
+            if (isTrail && c.name == QLatin1String("ID")) {
+                used.insert(c.name.toLower());
                 continue;
-            if (!keyParts.isEmpty()) {
-                const QString key = keyParts.join(QChar(0x1f));
-                if (mergedTable(table) && keys.contains(QStringLiteral("cur\x1f") + key)) {
+            }
+            Target t;
+            t.name = c.name;
+            t.kind = kindOf(table, c, t.width);
+            t.key = s.def->primaryKey.contains(c.name) || t.kind == Kind::AutoInc;
+            t.source = byName.value(c.name.toLower(), -1);
+            if (t.source >= 0) {
+                t.sourceType = fields.at(t.source).type;
+                used.insert(c.name.toLower());
+            } else if (t.key) {
+                keyProblem =
+                    QStringLiteral("%1: le falta la columna %2, parte de la clave").arg(s.path, c.name);
+            } else {
+                tr.completed << c.name;
+            }
+            targets.append(t);
+        }
+        for (const auto& f : fields)
+            if (!used.contains(f.name.toLower()))
+                tr.ignored << f.name;
+        if (!keyProblem.isEmpty()) {
+            tr.leftOut = true;
+            leftRows.insert(table, true);
+            refuse({table, 0, QString(), QString(), keyProblem});
+            continue;
+        }
+        QStringList columns;
+        for (const Target& t : targets)
+            columns << t.name;
+
+        // Keys already seen, by fingerprint, with the row that had them first.
+        QHash<quint64, int> firstRow;
+        QSet<QString> current; // merged tables: the keys the current installation has
+        if (mergedTable(table)) {
+            QStringList values;
+            if (!storage::queries::columnValues(db, table, s.def->primaryKey.value(0), values, error))
+                return failed(error);
+            current = QSet<QString>(values.cbegin(), values.cend());
+        }
+        // A table that breaks halfway is left out whole: its rows go back to this point.
+        const QString mark = QStringLiteral("tabla");
+        if (!storage::queries::savepoint(db, mark, error))
+            return failed(error);
+        storage::queries::BatchInserter writer(db, table, columns);
+        qint64 lostShown = 0;
+        int r = 0;
+        QList<ParadoxReader::Record> batch;
+        for (;;) {
+            if (stop())
+                return cancelledResult();
+            if (!reader.next(batch, error)) {
+                if (reader.stopped())
+                    return cancelledResult();
+                tr.leftOut = true;
+                leftRows.insert(table, true);
+                refuse({table, 0, QString(), QString(), error});
+                break;
+            }
+            if (batch.isEmpty())
+                break;
+            for (const ParadoxReader::Record& rec : std::as_const(batch)) {
+                ++r;
+                ++done;
+                ++tr.read;
+                QVariantList row;
+                row.reserve(targets.size());
+                bool refused = false;
+                QStringList keyParts;
+                QVariantHash entry;
+                for (const Target& t : targets) {
+                    const QVariant in = t.source >= 0 ? rec.values.value(t.source) : QVariant();
+                    QVariant out;
+                    QString reason = t.source >= 0 ? rec.problems.value(t.source) : QString();
+                    if (!reason.isEmpty() && (t.kind == Kind::Picture || t.kind == Kind::Memo)) {
+                        // A lost picture or memo costs the value, not the employee.
+                        ++tr.lostValues;
+                        if (lostShown++ < 5)
+                            result.notes << QStringLiteral("%1, renglón %2, %3: %4 (queda vacío)")
+                                                .arg(table)
+                                                .arg(r)
+                                                .arg(t.name, reason);
+                    } else if (!reason.isEmpty() || !convert(in, t, out, reason)) {
+                        refuse({table, r, t.name, shown(in, t.sourceType), reason});
+                        refused = true;
+                        break;
+                    }
+                    if (table == QLatin1String("Users") && t.name == QLatin1String("UName"))
+                        out = out.toString().toLower(); // names are kept in lower case
+                    if (table == QLatin1String("Users") && t.name == QLatin1String("UPass") &&
+                        !out.isNull()) {
+                        out = storage::installationdata::storedPassword(out.toString());
+                        if (out.toString().isEmpty())
+                            return failed(
+                                QStringLiteral("No fue posible proteger las contraseñas de los usuarios."));
+                    }
+                    if (t.key)
+                        keyParts << out.toString();
+                    if (isTrail)
+                        entry.insert(t.name, out);
+                    row.append(out);
+                }
+                if (refused) {
+                    ++tr.refused;
+                    if (table == QLatin1String("Horario") || table == QLatin1String("Dep"))
+                        leftRows.insert(table, true);
+                    continue;
+                }
+                if (isTrail && !trail.isNew(entry)) {
                     ++tr.kept;
                     continue;
                 }
-                if (keys.contains(key)) {
-                    tableRefusals.append({table, r + 1, s.def->primaryKey.join(QStringLiteral(", ")),
-                                          keyParts.join(QStringLiteral(" ")),
-                                          QStringLiteral("clave repetida (la tiene también el renglón %1)")
-                                              .arg(firstRow.value(key))});
-                    continue;
+                if (!keyParts.isEmpty()) {
+                    if (mergedTable(table) && current.contains(keyParts.join(QChar(0x1f)))) {
+                        ++tr.kept;
+                        continue;
+                    }
+                    const quint64 h = keyHash(keyParts);
+                    const auto seen = firstRow.constFind(h);
+                    bool repeated = seen != firstRow.cend();
+                    if (repeated && writing()) {
+                        // The fingerprint was seen: the database tells whether the key was.
+                        if (!writer.flush(error))
+                            return failed(QStringLiteral("%1: %2").arg(table, error));
+                        if (!storage::queries::keyExists(db, table,
+                                                         s.def->primaryKey.isEmpty()
+                                                             ? QStringList{QStringLiteral("ID")}
+                                                             : s.def->primaryKey,
+                                                         row, columns, repeated, error))
+                            return failed(error);
+                    }
+                    if (repeated) {
+                        ++tr.refused;
+                        refuse(
+                            {table, r,
+                             s.def->primaryKey.isEmpty() ? QStringLiteral("ID")
+                                                         : s.def->primaryKey.join(QStringLiteral(", ")),
+                             keyParts.join(QStringLiteral(" ")),
+                             QStringLiteral("clave repetida (la tiene también el renglón %1)").arg(*seen)});
+                        if (table == QLatin1String("Horario") || table == QLatin1String("Dep"))
+                            leftRows.insert(table, true);
+                        continue;
+                    }
+                    firstRow.insert(h, r);
                 }
-                keys.insert(key);
-                firstRow.insert(key, r + 1);
+                if (!writing())
+                    continue;
+                if (!writer.add(row, error))
+                    return failed(QStringLiteral("%1: %2").arg(table, error));
+                ++tr.written;
             }
-            rows.append(row);
+            job.progress(done, total,
+                         QStringLiteral("%1: %2 de %3").arg(table).arg(r).arg(reader.recordCount()));
         }
-        if (!readError.isEmpty()) {
-            tr.leftOut = true;
-            result.refusals.append({table, 0, QString(), QString(), readError});
+        if (tr.leftOut) {
+            tr.written = 0;
+            if (!storage::queries::rollbackToSavepoint(db, mark, error) ||
+                !storage::queries::releaseSavepoint(db, mark, error))
+                return failed(error);
             continue;
         }
-        tr.refused = tableRefusals.size();
-        result.refusals += tableRefusals;
-        if (!writing())
-            continue;
-        job.progress(done, total, QStringLiteral("%1: escribiendo %2 renglones").arg(table).arg(rows.size()));
-        storage::queries::BatchInserter writer(db, table, columns);
-        for (const QVariantList& row : rows) {
-            if (!writer.add(row, error))
-                return failed(QStringLiteral("%1: %2").arg(table, error));
-        }
-        if (!writer.flush(error))
+        if (writing() && !writer.flush(error))
             return failed(QStringLiteral("%1: %2").arg(table, error));
-        tr.written = rows.size();
-        if (!storage::queries::followNumbering(db, table, error))
+        if (!storage::queries::releaseSavepoint(db, mark, error))
             return failed(error);
+        if (tr.lostValues > 5)
+            result.notes << QStringLiteral("%1: %2 valores más no se pudieron leer (quedan vacíos)")
+                                .arg(table)
+                                .arg(tr.lostValues - 5);
     }
     job.progress(total, total, QString());
 
@@ -606,6 +730,39 @@ LegacyMigration::Result LegacyMigration::run(core::JobContext& job)
         result.outcome = Outcome::Stopped;
         return result;
     }
+    // A table left out partly (rows refused) or whole would leave employees pointing at nothing.
+    if (m_options.skipErrors && !leftRows.isEmpty()) {
+        for (const Reference& ref : kReferences) {
+            const QString target = QString::fromLatin1(ref.table);
+            if (!leftRows.contains(target))
+                continue;
+            QStringList cards;
+            if (!storage::queries::clearDanglingReferences(
+                    db, QStringLiteral("Emplea"), QString::fromLatin1(ref.column), target, cards, error))
+                return failed(error);
+            if (!cards.isEmpty())
+                result.notes << QStringLiteral(
+                                    "Emplea: %1 empleados (tarjetas %2%3) tenían un %4 que se dejó fuera; "
+                                    "su columna %5 queda vacía")
+                                    .arg(cards.size())
+                                    .arg(cards.mid(0, 10).join(QStringLiteral(", ")),
+                                         cards.size() > 10 ? QStringLiteral(", …") : QString(),
+                                         QString::fromLatin1(ref.what), QString::fromLatin1(ref.column));
+        }
+    }
+    if (!storage::installationdata::followNumbering(db, error))
+        return failed(error);
+    // The run itself goes into the trail: who, from where, and what it wrote.
+    storage::audit::Fields details{{QStringLiteral("Origen"), QDir::toNativeSeparators(dir.absolutePath())},
+                                   {QStringLiteral("Reemplazo"), m_options.replace}};
+    for (const TableResult& tr : std::as_const(result.tables))
+        if (!tr.absent)
+            details.append({tr.table, tr.written});
+    if (!storage::audit::record(
+            db,
+            storage::audit::run(storage::audit::Action::Importacion, QStringLiteral("Migración"), details),
+            error))
+        return failed(error);
     if (!tx.commit(&error))
         return failed(error);
     result.outcome = Outcome::Completed;
@@ -626,7 +783,12 @@ QStringList LegacyMigration::report(const Result& result)
 {
     QStringList out;
     qint64 written = 0;
+    QStringList absent;
     for (const TableResult& t : result.tables) {
+        if (t.absent) {
+            absent << t.table;
+            continue;
+        }
         if (t.leftOut) {
             out << QStringLiteral("%1: no se leyó (%2 leídos, 0 escritos)").arg(t.table).arg(t.read);
             continue;
@@ -638,6 +800,8 @@ QStringList LegacyMigration::report(const Result& result)
                            .arg(t.refused);
         if (t.kept > 0)
             line += QStringLiteral(", %1 ya existían y se conservan los actuales").arg(t.kept);
+        if (t.lostValues > 0)
+            line += QStringLiteral(", %1 imágenes o memos ilegibles quedan vacíos").arg(t.lostValues);
         out << line;
         if (!t.completed.isEmpty())
             out << QStringLiteral("  columnas que la tabla anterior no tenía (quedan vacías): %1")
@@ -646,6 +810,14 @@ QStringList LegacyMigration::report(const Result& result)
             out << QStringLiteral("  columnas de la tabla anterior sin lugar en la actual: %1")
                        .arg(t.ignored.join(QStringLiteral(", ")));
         written += t.written;
+    }
+    if (!absent.isEmpty())
+        out << QStringLiteral("No están en la carpeta (quedan vacías): %1")
+                   .arg(absent.join(QStringLiteral(", ")));
+    if (!result.notes.isEmpty()) {
+        out << QStringLiteral("Avisos:");
+        for (const QString& n : result.notes)
+            out << QStringLiteral("  ") + n;
     }
     if (!result.refusals.isEmpty()) {
         out << (result.outcome == Outcome::Completed ? QStringLiteral("Se dejó fuera:")
@@ -659,6 +831,9 @@ QStringList LegacyMigration::report(const Result& result)
                            .arg(r.row)
                            .arg(r.column, r.value, r.reason);
         }
+        if (result.refusalCount > result.refusals.size())
+            out << QStringLiteral("  … y %1 problemas más.")
+                       .arg(result.refusalCount - result.refusals.size());
     }
     switch (result.outcome) {
     case Outcome::Completed:
@@ -668,7 +843,7 @@ QStringList LegacyMigration::report(const Result& result)
     case Outcome::Stopped:
         out << QStringLiteral("La migración se detuvo sin escribir nada: hay %1 problemas. Corríjalos en la "
                               "instalación anterior o migre dejando fuera lo rechazado.")
-                   .arg(result.refusals.size());
+                   .arg(result.refusalCount);
         break;
     case Outcome::HoldsData:
         out << QStringLiteral("La base de datos actual ya tiene datos; la migración los reemplazaría. No se "

@@ -10,9 +10,11 @@
 namespace marcora::import {
 
 // Brings the data of an older installation over: the Paradox tables of its database folder are
-// read, each column converted to the current table's form, and everything written into the
-// current database in one transaction. A row that cannot be converted stops the run before
-// anything is written, unless the run is told to leave such rows out.
+// read (each in a child process under a time limit), each column converted to the current
+// table's form, and everything written into the current database in one transaction, in batches
+// as it is read. A row that cannot be converted, or a table that cannot be read, stops the run
+// with nothing written, unless the run is told to leave such rows out. A blank old field is an
+// empty (NULL) value. A picture or memo that cannot be read costs that value, not the row.
 class LegacyMigration
 {
 public:
@@ -22,7 +24,10 @@ public:
         bool replace = false;    // an installation that already holds data is refused otherwise
         bool skipErrors = false; // write the rest and list what was left out
         QString tablePassword;   // of password-protected tables
+        int timeLimitMs = 60000; // a table read that gives nothing for this long is abandoned
     };
+    // At most this many refusals are kept for the report; the rest are counted.
+    static constexpr int kKeptRefusals = 1000;
     struct Refusal
     {
         QString table;
@@ -39,6 +44,8 @@ public:
         qint64 written = 0;
         qint64 refused = 0;
         qint64 kept = 0;       // rows of the current installation that took precedence (users, functions)
+        qint64 lostValues = 0; // pictures and memos that could not be read (the rows came over)
+        bool absent = false;   // the folder has no such table
         bool leftOut = false;  // the whole table could not be read
         QStringList completed; // current columns the old table lacked (left empty, as the upgrade does)
         QStringList ignored;   // old columns the current table has no place for
@@ -48,8 +55,10 @@ public:
     {
         Outcome outcome = Outcome::Failed;
         QList<TableResult> tables;
-        QList<Refusal> refusals;
-        QString error; // Failed: what went wrong
+        QList<Refusal> refusals; // the first kKeptRefusals
+        qint64 refusalCount = 0; // all of them
+        QStringList notes;       // values lost and references cleared, one line each
+        QString error;           // Failed: what went wrong
     };
 
     LegacyMigration(Options options, core::Prompter& prompter);
@@ -58,6 +67,8 @@ public:
 
     // Whether the current database already holds data a migration would replace.
     static bool currentHoldsData(bool& holds, QString* error);
+    // The tables a folder of an older installation is looked in for (every table but Config).
+    static QStringList expectedTables();
 
     // The closing report: one line per table, the rows left out and the note on the options.
     static QStringList report(const Result& result);

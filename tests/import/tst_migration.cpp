@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTime>
 
+#include <sys/stat.h>
+
 using namespace marcora;
 using import::LegacyMigration;
 using storage::Dialect;
@@ -57,7 +59,14 @@ int paradoxType(const storage::ColumnDef& c, int& length)
         length = 40;
         return 0x0C;
     }
-    return 0; // pictures are not written
+    return 0x10; // a picture: a graphic field
+}
+
+// A tiny PNG: what a photo field holds.
+QByteArray png()
+{
+    return QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                               "1f15c4890000000d49444154789c6360000002000154a24f5d0000000049454e44ae426082");
 }
 
 // The value row r of a column holds in the old table, in the writer's forms.
@@ -88,7 +97,7 @@ QVariant oldValue(const QString& table, const storage::ColumnDef& c, int r)
     if (t == QLatin1String("BLOB(240,1)"))
         return r == 0 ? QStringLiteral("Mensaje largo: ") + QString(300, QChar(u'á'))
                       : QStringLiteral("Corto %1").arg(r);
-    return QVariant();
+    return r == 1 ? QVariant() : QVariant(png() + QByteArray(r * 3000, char(r)));
 }
 
 struct TableShape
@@ -138,8 +147,8 @@ void writeTable(const QString& folder, const TableShape& shape, const QString& f
              qPrintable(error));
 }
 
-// Every table but Config, in the current shape; Emplea protected with the installation's password
-// and some names in other letter cases, as Windows left them.
+// Every table but Config, in the current shape; the permits protected with the installation's
+// password and some names in other letter cases, as Windows left them.
 void writeCurrentFolder(const QString& folder)
 {
     for (const storage::TableDef& t : storage::Schema::tables()) {
@@ -148,7 +157,7 @@ void writeCurrentFolder(const QString& folder)
         const QString file = t.name == QLatin1String("Event")     ? QStringLiteral("EVENT.DB")
                              : t.name == QLatin1String("Proceso") ? QStringLiteral("proceso.db")
                                                                   : QString();
-        writeTable(folder, {t.name}, file, t.name == QLatin1String("Emplea") ? kPassword : QString());
+        writeTable(folder, {t.name}, file, t.name == QLatin1String("Permiso") ? kPassword : QString());
         if (t.name == QLatin1String("Proceso"))
             QVERIFY(QFile::rename(QDir(folder).filePath("proceso.mb"), QDir(folder).filePath("PROCESO.MB")));
     }
@@ -198,6 +207,8 @@ void compareTable(const TableShape& shape)
                 QCOMPARE(got.toDouble(), want.toDouble());
             else if (c.type == QLatin1String("INTEGER") || c.type == QLatin1String("AUTOINC"))
                 QCOMPARE(got.toInt(), want.toInt());
+            else if (c.type.startsWith(QLatin1String("BLOB(0")))
+                QCOMPARE(got.toByteArray(), want.toByteArray());
             else
                 QCOMPARE(got.toString(), want.toString());
         }
@@ -267,10 +278,13 @@ private slots:
         QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed,
                  qPrintable(LegacyMigration::report(r).join('\n')));
         QVERIFY(r.refusals.isEmpty());
+        QVERIFY2(r.notes.isEmpty(), qPrintable(r.notes.join('\n')));
         for (const storage::TableDef& t : storage::Schema::tables()) {
             if (t.name == QLatin1String("Config"))
                 continue;
-            compareTable({t.name});
+            // The trail's entries are numbered after the ones already there; the run adds its own.
+            if (t.name != QLatin1String("Bitacora"))
+                compareTable({t.name});
             const auto* tr = tableResult(r, t.name);
             QVERIFY2(tr && tr->read == 3 && tr->written == 3 && tr->refused == 0, qPrintable(t.name));
         }
@@ -294,6 +308,184 @@ private slots:
         // Accounts already present stay as they are.
         QCOMPARE(tableResult(again, "Users")->kept, 3);
         QCOMPARE(rowCount("Users"), 3);
+        // The trail keeps what it had: the old entries once, and one entry per run.
+        QCOMPARE(tableResult(again, "Bitacora")->kept, 3);
+        QCOMPARE(rowCount("Bitacora"), 5);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM Bitacora WHERE TableName = 'Migración'") && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM Bitacora WHERE UName LIKE 'Niño UName%' OR UName LIKE 'Año%'") &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+    }
+
+    // The old program leaves fields blank all the time: each comes over as an empty value, the
+    // same from a protected folder, and the month analyses without a schedule complaint.
+    void blankFieldsComeOverEmpty_data()
+    {
+        QTest::addColumn<TempInstallation::Engine>("engine");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("sqlite") << TempInstallation::Engine::SQLite << QString();
+        QTest::newRow("sqlite, protected") << TempInstallation::Engine::SQLite << kPassword;
+        if (TempInstallation::postgresAvailable())
+            QTest::newRow("postgresql, protected") << TempInstallation::Engine::PostgreSQL << kPassword;
+    }
+    void blankFieldsComeOverEmpty()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        QFETCH(QString, password);
+        open(engine);
+        QTemporaryDir old;
+        // Every value of each row as the current shape has it, then the blanks.
+        auto write = [&](const QString& table, const QStringList& blank) {
+            QList<QVariantList> rows = rowsOf({table});
+            const QList<ParadoxWriter::Field> fields = fieldsOf({table});
+            for (QVariantList& row : rows)
+                for (int i = 0; i < fields.size(); ++i)
+                    if (blank.contains(fields[i].name))
+                        row[i] = QVariant();
+            QString error;
+            QVERIFY2(ParadoxWriter::write(old.filePath(table + ".db"), fields, rows, &error, password),
+                     qPrintable(error));
+        };
+        write("Horario",
+              {"SabE", "SabS", "SabMS", "SabME", "DomE", "DomS", "DomMS", "DomME", "HoTo", "SabW"});
+        write("Emplea", {"Extra", "Add01", "PrivEnt", "Picture"});
+        write("Event", {"EvFunction", "EvType"});
+        write("Permiso", {"PrTo"});
+        if (QTest::currentTestFailed())
+            return;
+        const LegacyMigration::Result r =
+            migrate(old.path(), false, false, password.isEmpty() ? kPassword : password);
+        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed,
+                 qPrintable(LegacyMigration::report(r).join('\n')));
+        QCOMPARE(rowCount("Horario"), 3);
+        QCOMPARE(rowCount("Event"), 3);
+        const QStringList nulls = {
+            "SELECT COUNT(*) FROM Horario WHERE SabE IS NULL AND DomME IS NULL AND HoTo IS "
+            "NULL AND SabW IS NULL AND LunE IS NOT NULL",
+            "SELECT COUNT(*) FROM Emplea WHERE Extra IS NULL AND Add01 IS NULL AND PrivEnt IS "
+            "NULL AND Picture IS NULL AND Normal IS NOT NULL",
+            "SELECT COUNT(*) FROM Event WHERE EvFunction IS NULL AND EvType IS NULL",
+            "SELECT COUNT(*) FROM Permiso WHERE PrTo IS NULL AND PrFrom IS NOT NULL"};
+        for (const QString& sql : nulls) {
+            QSqlQuery q(storage::Database::connection());
+            QVERIFY2(q.exec(sql) && q.next(), qPrintable(sql));
+            QVERIFY2(q.value(0).toInt() == 3, qPrintable(sql));
+        }
+    }
+
+    // A picture and its memo file: the photo comes over with the employee; without the memo
+    // file the employees still come over, and the summary counts and names what was lost.
+    void picturesComeOver()
+    {
+        open(TempInstallation::Engine::Default);
+        QTemporaryDir old;
+        writeTable(old.path(), {"Emplea"});
+        QVERIFY(migrate(old.path()).outcome == LegacyMigration::Outcome::Completed);
+        compareTable({"Emplea"});
+        QVERIFY(QFile::remove(old.filePath("Emplea.mb")));
+        const LegacyMigration::Result r = migrate(old.path(), true);
+        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed,
+                 qPrintable(LegacyMigration::report(r).join('\n')));
+        QCOMPARE(rowCount("Emplea"), 3);
+        QCOMPARE(tableResult(r, "Emplea")->lostValues, 2);
+        const QStringList report = LegacyMigration::report(r);
+        QVERIFY2(
+            report.contains("Emplea: 3 leídos, 3 escritos, 0 rechazados, 2 imágenes o memos ilegibles quedan "
+                            "vacíos"),
+            qPrintable(report.join('\n')));
+        QVERIFY2(report.contains(
+                     "  Emplea, renglón 1, Picture: falta el archivo de memos de la tabla (queda vacío)"),
+                 qPrintable(report.join('\n')));
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("SELECT COUNT(*) FROM Emplea WHERE Picture IS NULL") && q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+    }
+
+    // Left out with --omitir-errores, a schedule takes no employee's reference with it dangling:
+    // the reference is emptied and the summary names the employees.
+    void skippedRowsLeaveNoDanglingReference()
+    {
+        open(TempInstallation::Engine::Default);
+        QTemporaryDir old;
+        QString error;
+        QVERIFY2(ParadoxWriter::write(old.filePath("Horario.db"),
+                                      {{"ID", 0x16}, {"Emp", 0x04}, {"Name", 0x01, 30}, {"LunE", 0x01, 8}},
+                                      {{1, 1, "Normal", "08:00"}, {3, 1, "Roto", "25:99"}}, &error),
+                 qPrintable(error));
+        QVERIFY2(ParadoxWriter::write(old.filePath("Emplea.db"),
+                                      {{"ID", 0x01, 15}, {"Emp", 0x04}, {"Normal", 0x04}, {"Extra", 0x04}},
+                                      {{"1", 1, 1, 3}, {"2", 1, 3, 0}, {"3", 1, 1, QVariant()}}, &error),
+                 qPrintable(error));
+        const LegacyMigration::Result r = migrate(old.path(), false, true);
+        QCOMPARE(r.outcome, LegacyMigration::Outcome::Completed);
+        const QStringList report = LegacyMigration::report(r);
+        QVERIFY2(report.contains("  Horario, renglón 2, LunE = '25:99': no es una hora del día válida"),
+                 qPrintable(report.join('\n')));
+        QVERIFY2(
+            report.contains("  Emplea: 1 empleados (tarjetas 000000000000002) tenían un horario que se dejó "
+                            "fuera; su columna Normal queda vacía"),
+            qPrintable(report.join('\n')));
+        QVERIFY2(
+            report.contains("  Emplea: 1 empleados (tarjetas 000000000000001) tenían un ventana de tiempo "
+                            "extra que se dejó fuera; su columna Extra queda vacía"),
+            qPrintable(report.join('\n')));
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(
+            q.exec(
+                "SELECT COUNT(*) FROM Emplea e WHERE (e.Normal IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
+                "Horario h WHERE h.ID = e.Normal)) OR (e.Extra IS NOT NULL AND e.Extra <> 0 AND NOT EXISTS "
+                "(SELECT 1 FROM Horario h WHERE h.ID = e.Extra))") &&
+            q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(q.exec("SELECT Normal FROM Emplea ORDER BY ID") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1); // the sound reference stays
+    }
+
+    // A table of a million refusals keeps the first thousand for the report and counts the rest.
+    void refusalsAreBounded()
+    {
+        open(TempInstallation::Engine::Default);
+        QTemporaryDir old;
+        QList<QVariantList> rows;
+        for (int i = 0; i < 1300; ++i)
+            rows.append({QString::number(i + 1), QVariant(), QTime(8, 0)});
+        QString error;
+        QVERIFY2(ParadoxWriter::write(old.filePath("Event.db"),
+                                      {{"ID", 0x01, 15}, {"EvDate", 0x02}, {"EvTime", 0x14}}, rows, &error),
+                 qPrintable(error));
+        const LegacyMigration::Result r = migrate(old.path());
+        QCOMPARE(r.outcome, LegacyMigration::Outcome::Stopped);
+        QCOMPARE(r.refusals.size(), LegacyMigration::kKeptRefusals);
+        QCOMPARE(r.refusalCount, 1300);
+        const QStringList report = LegacyMigration::report(r);
+        QVERIFY(report.contains("  … y 300 problemas más."));
+        QVERIFY(report.last().contains("hay 1300 problemas"));
+    }
+
+    // A cancel confirmed while the tables are read leaves nothing written.
+    void cancelWhileReading()
+    {
+        open(TempInstallation::Engine::Default);
+        QTemporaryDir old;
+        writeTable(old.path(), {"Empresa"});
+        writeTable(old.path(), {"Event", -1, 2000});
+        test::ScriptedPrompter p;
+        LegacyMigration::Options o;
+        o.folder = old.path();
+        o.tablePassword = kPassword;
+        LegacyMigration m(o, p);
+        core::CallbackJobContext job;
+        int asked = 0;
+        job.onConfirmCancel = [&](const QString&) { return ++asked > 0; };
+        job.onProgress = [&](qint64 done, qint64, const QString&) {
+            if (done > 0)
+                job.requestCancel();
+        };
+        QCOMPARE(m.run(job).outcome, LegacyMigration::Outcome::Cancelled);
+        QVERIFY(asked > 0);
+        QCOMPARE(rowCount("Empresa"), 0);
+        QCOMPARE(rowCount("Event"), 0);
     }
 
     void oldShapesAreCompleted_data() { engines(); }
@@ -376,9 +568,19 @@ private slots:
         QTest::newRow("not a table") << "garbage"
                                      << "tipo de archivo 7 desconocido";
         QTest::newRow("other password") << "password"
-                                        << "contraseña distinta de la del valor TablePassword";
-        QTest::newRow("memo file missing") << "memo"
-                                           << "falta su archivo de memos (Proceso.mb)";
+                                        << "contraseña distinta de la de la configuración (TablePassword)";
+        QTest::newRow("damaged key word") << "word"
+                                          << "contraseña distinta de la de la configuración (TablePassword)";
+        QTest::newRow("looping block chain") << "loop"
+                                             << "la cadena de bloques vuelve al bloque 2";
+        QTest::newRow("pipe") << "fifo"
+                              << "no es un archivo común";
+        QTest::newRow("folder") << "folder"
+                                << "es una carpeta, no una tabla";
+        QTest::newRow("dangling link") << "dangling"
+                                       << "el enlace no lleva a ningún archivo";
+        QTest::newRow("looping link") << "looping"
+                                      << "el enlace da vueltas sobre sí mismo";
     }
     void unreadableTables()
     {
@@ -387,20 +589,39 @@ private slots:
         open(TempInstallation::Engine::Default);
         QTemporaryDir old;
         writeTable(old.path(), {"Emplea"});
-        const QString table =
-            damage == QLatin1String("memo") ? QStringLiteral("Proceso") : QStringLiteral("Event");
+        const QString table = QStringLiteral("Event");
         writeTable(old.path(), {table, -1, 200}, {},
-                   damage == QLatin1String("password") ? "OTRA" : QString());
-        QFile f(old.filePath(table + ".db"));
-        if (damage == QLatin1String("truncate")) {
+                   damage == QLatin1String("password") || damage == QLatin1String("word") ? "OTRA"
+                                                                                          : QString());
+        const QString path = old.filePath(table + ".db");
+        QFile f(path);
+        if (damage == QLatin1String("word")) {
+            QString error;
+            QVERIFY(ParadoxWriter::write(path, fieldsOf({table}), rowsOf({table}), &error, kPassword));
+            QVERIFY(ParadoxWriter::setEncryptionWord(path, 0x5C5D5E5F, &error));
+        } else if (damage == QLatin1String("loop")) {
+            QString error;
+            QVERIFY(ParadoxWriter::linkBlock(path, 3, 2, &error));
+        } else if (damage == QLatin1String("fifo")) {
+            QVERIFY(f.remove());
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (damage == QLatin1String("folder")) {
+            QVERIFY(f.remove());
+            QVERIFY(QDir(old.path()).mkdir(table + ".db"));
+        } else if (damage == QLatin1String("dangling")) {
+            QVERIFY(f.remove());
+            QVERIFY(QFile::link(old.filePath("nada.db"), path));
+        } else if (damage == QLatin1String("looping")) {
+            QVERIFY(f.remove());
+            QVERIFY(QFile::link(old.filePath("b.db"), path));
+            QVERIFY(QFile::link(path, old.filePath("b.db")));
+        } else if (damage == QLatin1String("truncate")) {
             QVERIFY(f.resize(f.size() - 2048));
         } else if (damage == QLatin1String("garbage")) {
             QVERIFY(f.open(QIODevice::ReadWrite));
             f.seek(4);
             f.write("\x07\x09", 2);
             f.close();
-        } else if (damage == QLatin1String("memo")) {
-            QVERIFY(QFile::remove(old.filePath("Proceso.mb")));
         }
 
         LegacyMigration::Result r = migrate(old.path());
@@ -409,6 +630,7 @@ private slots:
         QCOMPARE(r.refusals.first().table, table);
         QCOMPARE(r.refusals.first().row, 0);
         QVERIFY2(r.refusals.first().reason.contains(reason), qPrintable(r.refusals.first().reason));
+        QVERIFY2(r.refusals.first().reason.contains(path), qPrintable(r.refusals.first().reason));
         QCOMPARE(rowCount("Emplea"), 0);
 
         r = migrate(old.path(), false, true);

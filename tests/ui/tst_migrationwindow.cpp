@@ -109,6 +109,37 @@ private slots:
                              "instalación anterior?"});
         QCOMPARE(rowCount("Event"), 1);
     }
+
+    // A table whose chain of blocks loops ends the reading at once, and the window names it.
+    void damagedTableIsNamed()
+    {
+        TempInstallation inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(inst.loadSession());
+        core::session().CurrentUserLevel = 5;
+        QTemporaryDir old;
+        QList<QVariantList> rows;
+        for (int i = 0; i < 500; ++i)
+            rows.append({QString::number(i + 1), QDate(2024, 2, 27), QTime(8, 0)});
+        QString error;
+        const QString event = old.filePath("Event.db");
+        QVERIFY(ParadoxWriter::write(event, {{"ID", 0x01, 15}, {"EvDate", 0x02}, {"EvTime", 0x14}}, rows,
+                                     &error));
+        QVERIFY(ParadoxWriter::linkBlock(event, 2, 2, &error));
+        ScriptedPrompter p;
+        p.answers = {false};
+        ui::MainWindow w(p);
+        w.legacyFolderChooser = [&] { return old.path(); };
+        w.refreshAll();
+        p.clear();
+        w.findChild<QAction*>("itm_Migrar")->trigger();
+        QCOMPARE(p.entries.size(), 1);
+        QVERIFY2(p.entries[0].text.contains("Event, toda la tabla: La tabla " + event +
+                                            " está dañada o no es una tabla de Paradox: la cadena de bloques "
+                                            "vuelve al bloque 2."),
+                 qPrintable(p.entries[0].text));
+        QCOMPARE(rowCount("Event"), 0);
+    }
 };
 
 QTEST_MAIN(TestMigrationWindow)

@@ -4,6 +4,8 @@
 #include "storage/dialect.h"
 #include "storage/schema.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace marcora::storage::queries {
@@ -68,21 +70,98 @@ bool columnValues(QSqlDatabase& db, const QString& table, const QString& column,
     return true;
 }
 
-bool followNumbering(QSqlDatabase& db, const QString& table, QString& error)
+bool keyExists(QSqlDatabase& db, const QString& table, const QStringList& keyColumns, const QVariantList& row,
+               const QStringList& columns, bool& exists, QString& error)
 {
+    exists = false;
     const TableDef* def = tableOf(table, error);
     if (!def)
         return false;
-    const bool numbered = def->primaryKey.isEmpty() && !def->columns.isEmpty() &&
-                          def->columns.first().type == QLatin1String("AUTOINC");
-    if (!numbered || !Dialect::of(db).isPostgres())
-        return true;
+    const Dialect d = Dialect::of(db);
+    QStringList where;
+    QVariantList values;
+    for (const QString& k : keyColumns) {
+        const qsizetype at = columns.indexOf(k);
+        if (!hasColumn(*def, k) || at < 0) {
+            error = QStringLiteral("La tabla %1 no tiene la columna %2.").arg(table, k);
+            return false;
+        }
+        where << d.id(k) + QStringLiteral(" = ?");
+        values << row.value(at);
+    }
     QSqlQuery q(db);
-    return DbAccess::exec(q,
-                          QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
-                                         "COALESCE(MAX(ID), 0) + 1, false) FROM %2")
-                              .arg(table.toLower(), table),
-                          {}, error);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q,
+                        QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                            .arg(table, where.join(QStringLiteral(" AND "))),
+                        values, error))
+        return false;
+    exists = q.next();
+    return true;
+}
+
+bool clearDanglingReferences(QSqlDatabase& db, const QString& table, const QString& column,
+                             const QString& target, QStringList& keys, QString& error)
+{
+    keys.clear();
+    const TableDef* def = tableOf(table, error);
+    const TableDef* to = def ? tableOf(target, error) : nullptr;
+    if (!to)
+        return false;
+    if (!hasColumn(*def, column) || !hasColumn(*def, QStringLiteral("ID")) ||
+        !hasColumn(*to, QStringLiteral("ID"))) {
+        error = QStringLiteral("La tabla %1 no tiene la columna %2.").arg(table, column);
+        return false;
+    }
+    const Dialect d = Dialect::of(db);
+    const QString col = d.id(column);
+    const QString dangling =
+        QStringLiteral("%1.%2 IS NOT NULL AND %1.%2 <> 0 AND NOT EXISTS (SELECT 1 FROM %3 "
+                       "WHERE %3.ID = %1.%2)")
+            .arg(table, col, target);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!DbAccess::exec(q, QStringLiteral("SELECT ID FROM %1 WHERE %2 ORDER BY ID").arg(table, dangling), {},
+                        error))
+        return false;
+    while (q.next())
+        keys << q.value(0).toString().trimmed();
+    if (keys.isEmpty())
+        return true;
+    QSqlQuery u(db);
+    return DbAccess::exec(u, QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3").arg(table, col, dangling), {},
+                          error);
+}
+
+namespace {
+
+bool savepointStatement(QSqlDatabase& db, const QString& verb, const QString& name, QString& error)
+{
+    // Names are the program's own (letters only), never taken from outside.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_]+$"));
+    if (!plain.match(name).hasMatch()) {
+        error = QStringLiteral("Nombre de punto de regreso no válido: %1").arg(name);
+        return false;
+    }
+    QSqlQuery q(db);
+    return DbAccess::exec(q, verb + name, {}, error);
+}
+
+} // namespace
+
+bool savepoint(QSqlDatabase& db, const QString& name, QString& error)
+{
+    return savepointStatement(db, QStringLiteral("SAVEPOINT "), name, error);
+}
+
+bool rollbackToSavepoint(QSqlDatabase& db, const QString& name, QString& error)
+{
+    return savepointStatement(db, QStringLiteral("ROLLBACK TO SAVEPOINT "), name, error);
+}
+
+bool releaseSavepoint(QSqlDatabase& db, const QString& name, QString& error)
+{
+    return savepointStatement(db, QStringLiteral("RELEASE SAVEPOINT "), name, error);
 }
 
 BatchInserter::BatchInserter(const QSqlDatabase& db, const QString& table, const QStringList& columns)

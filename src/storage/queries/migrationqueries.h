@@ -16,9 +16,17 @@ bool emptyTable(QSqlDatabase& db, const QString& table, QString& error);
 // The values of one column of every row, as text.
 bool columnValues(QSqlDatabase& db, const QString& table, const QString& column, QStringList& out,
                   QString& error);
-// After rows were written with their engine-numbered ID given, the next number follows the
-// highest one (PostgreSQL's counters do not follow keys written explicitly; SQLite's do).
-bool followNumbering(QSqlDatabase& db, const QString& table, QString& error);
+// Whether a row with the key values of `row` (laid out as `columns`) is in the table.
+bool keyExists(QSqlDatabase& db, const QString& table, const QStringList& keyColumns, const QVariantList& row,
+               const QStringList& columns, bool& exists, QString& error);
+// Empties `column` of every row of `table` (keyed by ID) that names an ID `target` does not have;
+// `keys` are the IDs of the rows changed. Zero means "none" and is left alone.
+bool clearDanglingReferences(QSqlDatabase& db, const QString& table, const QString& column,
+                             const QString& target, QStringList& keys, QString& error);
+// A named point inside the open transaction to go back to (`release` forgets it).
+bool savepoint(QSqlDatabase& db, const QString& name, QString& error);
+bool rollbackToSavepoint(QSqlDatabase& db, const QString& name, QString& error);
+bool releaseSavepoint(QSqlDatabase& db, const QString& name, QString& error);
 
 // Inserts rows of one table: one prepared statement per row on SQLite, multi-row statements on
 // PostgreSQL, where each statement is a round trip.
