@@ -1,9 +1,10 @@
 #include "backup.h"
 
+#include "audit.h"
 #include "database.h"
 #include "dialect.h"
 #include "engineerror.h"
-#include "passwordhash.h"
+#include "installationdata.h"
 #include "schema.h"
 
 #include <QCoreApplication>
@@ -11,12 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -113,13 +117,118 @@ QVariant convert(const QVariant& v, const QString& type)
 
 using RowFix = std::function<void(const QList<ColumnDef>& columns, QVariantList& row)>;
 
+// The most a value of a column may take when read from a backup: a value beyond it is refused
+// before it is read whole (a hostile file can make one value gigabytes).
+qint64 sizeLimit(const ColumnDef& c)
+{
+    static const QRegularExpression charRe(QStringLiteral("^CHAR\\((\\d+)\\)$"));
+    if (const auto m = charRe.match(c.type); m.hasMatch())
+        return m.captured(1).toLongLong();
+    if (c.type.startsWith(QLatin1String("BLOB(240")))
+        return 1 << 20; // a memo: a megabyte of text
+    if (c.type.startsWith(QLatin1String("BLOB")))
+        return 16 << 20; // a picture
+    return 64;           // numbers, dates and times as text
+}
+
+bool isKey(const TableDef& def, const ColumnDef& c)
+{
+    return def.primaryKey.contains(c.name) || c.type == QLatin1String("AUTOINC");
+}
+
+// Whether a value read from a backup fits its column; the reason when it does not.
+bool fits(const TableDef& def, const ColumnDef& c, const QVariant& v, qint64 length, QString& reason)
+{
+    if (v.isNull()) {
+        if (length > sizeLimit(c)) {
+            reason = QStringLiteral("el valor mide %1 y la columna admite %2").arg(length).arg(sizeLimit(c));
+            return false;
+        }
+        if (isKey(def, c)) {
+            reason = QStringLiteral("la columna es parte de la clave y no puede quedar vacía");
+            return false;
+        }
+        return true;
+    }
+    const QString& t = c.type;
+    if (t.startsWith(QLatin1String("CHAR("))) {
+        if (v.typeId() == QMetaType::QByteArray) {
+            reason = QStringLiteral("no es un texto");
+            return false;
+        }
+        return true; // the width was checked with the length
+    }
+    if (t == QLatin1String("INTEGER") || t == QLatin1String("AUTOINC")) {
+        bool ok = false;
+        const qint64 n = v.typeId() == QMetaType::Double ? qint64(v.toDouble()) : v.toLongLong(&ok);
+        if (v.typeId() == QMetaType::Double)
+            ok = std::isfinite(v.toDouble()) && double(n) == v.toDouble();
+        if (!ok || n < INT32_MIN || n > INT32_MAX) {
+            reason = QStringLiteral("no es un número entero");
+            return false;
+        }
+        return true;
+    }
+    if (t == QLatin1String("FLOAT")) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d)) {
+            reason = QStringLiteral("no es un número");
+            return false;
+        }
+        return true;
+    }
+    if (t == QLatin1String("DATE")) {
+        if (!Dialect::toDate(v).isValid()) {
+            reason = QStringLiteral("no es una fecha válida");
+            return false;
+        }
+        return true;
+    }
+    if (t == QLatin1String("TIME")) {
+        const auto s = Dialect::toTime(v);
+        if (!s || *s < 0 || *s >= 86400) {
+            reason = QStringLiteral("no es una hora del día válida");
+            return false;
+        }
+        return true;
+    }
+    if (t == QLatin1String("BOOLEAN")) {
+        static const QStringList forms = {QStringLiteral("0"),    QStringLiteral("1"),
+                                          QStringLiteral("t"),    QStringLiteral("f"),
+                                          QStringLiteral("true"), QStringLiteral("false")};
+        if (!forms.contains(v.toString().trimmed().toLower())) {
+            reason = QStringLiteral("no es un valor lógico");
+            return false;
+        }
+        return true;
+    }
+    return true; // memos and pictures: their size was checked with the length
+}
+
 class TableCopy
 {
 public:
+    enum class Side { None, Source, Target };
+
     TableCopy(QSqlDatabase source, QSqlDatabase target, core::JobContext& job)
         : m_source(std::move(source)), m_target(std::move(target)), m_job(job)
     {
     }
+
+    // Reading a backup: every value is read with its column's size limit and must fit its
+    // column; the first that does not stops the copy, named by `file`, table, row and column.
+    // The trail's entries go through `trail` (those already held are left out, the rest are
+    // numbered anew).
+    void checkValues(const QString& file, installationdata::TrailMerge* trail)
+    {
+        m_checkedFile = file;
+        m_trail = trail;
+    }
+    // Which side failed last (the backup or the installation), for the message.
+    Side failedSide() const { return m_failed; }
+    // Rows written per table.
+    const QList<QPair<QString, qint64>>& copied() const { return m_copied; }
 
     // The rows to copy, for the progress bar.
     bool count(QString& error)
@@ -131,6 +240,7 @@ public:
             QSqlQuery q(m_source);
             if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(def.name)) || !q.next()) {
                 error = q.lastError().text();
+                m_failed = Side::Source;
                 return false;
             }
             m_total += q.value(0).toLongLong();
@@ -170,27 +280,44 @@ private:
         if (!present(m_source, def.name))
             return Backup::Outcome::Completed; // a table this backup predates stays empty
         const QStringList from = Schema::columnsOf(m_source, def.name, &error);
-        const QStringList to = Schema::columnsOf(m_target, def.name, &error);
-        if (from.isEmpty() || to.isEmpty())
+        if (from.isEmpty()) {
+            m_failed = Side::Source;
             return Backup::Outcome::Failed;
+        }
+        const QStringList to = Schema::columnsOf(m_target, def.name, &error);
+        if (to.isEmpty()) {
+            m_failed = Side::Target;
+            return Backup::Outcome::Failed;
+        }
+        const bool checking = !m_checkedFile.isEmpty();
+        const bool trail = m_trail && def.name == QLatin1String("Bitacora");
         QList<ColumnDef> columns;
         for (const ColumnDef& c : def.columns)
-            if (has(from, c.name) && has(to, c.name))
+            if (has(from, c.name) && has(to, c.name) && !(trail && c.name == QLatin1String("ID")))
                 columns << c;
         if (columns.isEmpty())
             return Backup::Outcome::Completed;
 
         const Dialect sd = Dialect::of(m_source), td = Dialect::of(m_target);
-        QStringList sourceNames, targetNames;
+        QStringList sourceNames, targetNames, lengths;
         for (const ColumnDef& c : columns) {
-            sourceNames << sd.id(c.name);
+            const QString id = sd.id(c.name);
+            // A value beyond its limit is not read: its length tells it.
+            sourceNames << (checking ? QStringLiteral("CASE WHEN length(%1) > %2 THEN NULL ELSE %1 END")
+                                           .arg(id)
+                                           .arg(sizeLimit(c))
+                                     : id);
+            lengths << QStringLiteral("length(%1)").arg(id);
             targetNames << td.id(c.name);
         }
+        if (checking)
+            sourceNames += lengths;
         QSqlQuery read(m_source);
         read.setForwardOnly(true);
         if (!read.exec(
                 QStringLiteral("SELECT %1 FROM %2").arg(sourceNames.join(QStringLiteral(", ")), def.name))) {
             error = read.lastError().text();
+            m_failed = Side::Source;
             return Backup::Outcome::Failed;
         }
         const int width = int(columns.size());
@@ -204,8 +331,10 @@ private:
         QSqlQuery full(m_target), tail(m_target);
         if (!full.prepare(statement(perStatement))) {
             error = full.lastError().text();
+            m_failed = Side::Target;
             return Backup::Outcome::Failed;
         }
+        qint64 written = 0;
 
         QVariantList pending;
         pending.reserve(perStatement * width);
@@ -217,6 +346,7 @@ private:
             if (rows != perStatement) {
                 if (!tail.prepare(statement(rows))) {
                     error = tail.lastError().text();
+                    m_failed = Side::Target;
                     return false;
                 }
                 q = &tail;
@@ -225,8 +355,10 @@ private:
                 q->bindValue(i, pending.at(i));
             if (!q->exec()) {
                 error = q->lastError().text();
+                m_failed = Side::Target;
                 return false;
             }
+            written += rows;
             m_done += rows;
             pending.clear();
             rows = 0;
@@ -235,10 +367,33 @@ private:
         };
 
         QVariantList row;
+        qint64 at = 0;
+        QVariantHash entry;
         while (read.next()) {
+            ++at;
             row.clear();
-            for (int i = 0; i < width; ++i)
-                row << (read.isNull(i) ? QVariant() : convert(read.value(i), columns.at(i).type));
+            for (int i = 0; i < width; ++i) {
+                const QVariant v = read.value(i);
+                QString reason;
+                if (checking && !fits(def, columns.at(i), v, read.value(width + i).toLongLong(), reason)) {
+                    error =
+                        QStringLiteral("El respaldo %1 no se puede restaurar: tabla %2, renglón %3, columna "
+                                       "%4: %5. No se cambió nada.")
+                            .arg(m_checkedFile, def.name)
+                            .arg(at)
+                            .arg(columns.at(i).name, reason);
+                    m_failed = Side::None;
+                    return Backup::Outcome::Failed;
+                }
+                row << (v.isNull() ? QVariant() : convert(v, columns.at(i).type));
+            }
+            if (trail) {
+                entry.clear();
+                for (int i = 0; i < width; ++i)
+                    entry.insert(columns.at(i).name, row.at(i));
+                if (!m_trail->isNew(entry))
+                    continue;
+            }
             if (fix)
                 fix(columns, row);
             pending += row;
@@ -251,9 +406,13 @@ private:
         }
         if (read.lastError().isValid()) {
             error = read.lastError().text();
+            m_failed = Side::Source;
             return Backup::Outcome::Failed;
         }
-        return flush() ? Backup::Outcome::Completed : Backup::Outcome::Failed;
+        if (!flush())
+            return Backup::Outcome::Failed;
+        m_copied.append({def.name, written});
+        return Backup::Outcome::Completed;
     }
 
     // False once the user has confirmed a cancel request.
@@ -264,11 +423,94 @@ private:
     core::JobContext& m_job;
     qint64 m_total = 0;
     qint64 m_done = 0;
+    QString m_checkedFile;
+    installationdata::TrailMerge* m_trail = nullptr;
+    Side m_failed = Side::None;
+    QList<QPair<QString, qint64>> m_copied;
 };
 
-// Rows of a data table: an installation holding any of them is not empty.
-const char* const kDataTables[] = {"Empresa", "Dep",   "Emplea",  "Horario", "Inhabil",
-                                   "Permiso", "Event", "Proceso", "Users"};
+// What a backup file is when it cannot be one; empty for a regular file.
+QString notABackupFile(const QString& file)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return QStringLiteral("No existe el archivo de respaldo %1.").arg(file);
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 es una carpeta; elija el archivo de respaldo que está en ella.").arg(file);
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral(
+                   "%1 no es un archivo común (es una tubería o un dispositivo); no es un respaldo.")
+            .arg(file);
+    return QString();
+}
+
+// An engine failure on the backup file (not on the installation's database), in Spanish.
+QString backupFileError(const QString& engineText, const QString& file, bool writing)
+{
+    switch (EngineError::classify(engineText)) {
+    case EngineError::Kind::Full:
+        return QStringLiteral(
+                   "El disco donde se escribe el respaldo %1 está lleno. Libere espacio o elija otra "
+                   "carpeta.")
+            .arg(file);
+    case EngineError::Kind::Corrupt:
+    case EngineError::Kind::NotADatabase:
+        return writing ? QStringLiteral("No es posible escribir el archivo de respaldo %1.").arg(file)
+                       : QStringLiteral("El archivo de respaldo %1 está dañado.").arg(file);
+    case EngineError::Kind::ReadOnly:
+        return QStringLiteral("No se tiene permiso de escribir el archivo de respaldo %1.").arg(file);
+    default:
+        return (writing ? QStringLiteral("No es posible escribir el archivo de respaldo %1: %2")
+                        : QStringLiteral("No es posible leer el archivo de respaldo %1: %2"))
+            .arg(file, engineText);
+    }
+}
+
+// The tables and columns a backup must hold: every table but the trail (older installations
+// had none), and every column but those an upgrade appends to a table of an older shape, which
+// may be missing from the end.
+bool checkShape(QSqlDatabase& src, const QString& file, QString& error)
+{
+    static const QStringList upgraded = {QStringLiteral("Emplea"), QStringLiteral("Horario"),
+                                         QStringLiteral("Proceso"), QStringLiteral("Event")};
+    const QStringList tables = src.tables();
+    for (const TableDef& def : Schema::tables()) {
+        if (!tables.contains(def.name, Qt::CaseInsensitive)) {
+            if (def.name == QLatin1String("Bitacora"))
+                continue;
+            error = QStringLiteral(
+                        "El respaldo %1 no se puede restaurar: le falta la tabla %2. No se cambió nada.")
+                        .arg(file, def.name);
+            return false;
+        }
+        QString ignored;
+        const QStringList present = Schema::columnsOf(src, def.name, &ignored);
+        QString missing;
+        for (const ColumnDef& c : def.columns) {
+            const bool here = present.contains(c.name, Qt::CaseInsensitive);
+            // A column after one that is missing may only be missing too (an older shape).
+            if (here && !missing.isEmpty()) {
+                error =
+                    QStringLiteral("El respaldo %1 no se puede restaurar: a la tabla %2 le falta la columna "
+                                   "%3. No se cambió nada.")
+                        .arg(file, def.name, missing);
+                return false;
+            }
+            if (!here && (!upgraded.contains(def.name) || isKey(def, c))) {
+                error =
+                    QStringLiteral("El respaldo %1 no se puede restaurar: a la tabla %2 le falta la columna "
+                                   "%3. No se cambió nada.")
+                        .arg(file, def.name, c.name);
+                return false;
+            }
+            if (!here && missing.isEmpty())
+                missing = c.name;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -314,14 +556,18 @@ Backup::Outcome Backup::write(const QString& file, core::JobContext& job, QStrin
     {
         FileConnection out(temp, false);
         QSqlDatabase dst = out.db();
+        auto targetFailed = [&] {
+            error = backupFileError(error, file, true);
+            return discard(Outcome::Failed);
+        };
         if (!dst.isOpen()) {
             error = dst.lastError().text();
-            return discard(Outcome::Failed);
+            return targetFailed();
         }
         // The file is private until renamed; nothing in it needs a journal before then.
         if (!run(dst, QStringLiteral("PRAGMA journal_mode=OFF"), error) ||
             !run(dst, QStringLiteral("PRAGMA synchronous=OFF"), error) || !Schema::create(dst, &error))
-            return discard(Outcome::Failed);
+            return targetFailed();
 
         // One snapshot of every table.
         const bool pg = alias.isPostgres();
@@ -336,58 +582,120 @@ Backup::Outcome Backup::write(const QString& file, core::JobContext& job, QStrin
         if (!dst.transaction()) {
             error = dst.lastError().text();
             run(source, QStringLiteral("ROLLBACK"), ignored);
-            return discard(Outcome::Failed);
+            return targetFailed();
         }
         TableCopy copy(source, dst, job);
         job.progress(0, 0, QStringLiteral("Preparando el respaldo..."));
         outcome =
             copy.count(error) ? copy.copyAll(QStringLiteral("Respaldando "), {}, error) : Outcome::Failed;
         run(source, QStringLiteral("ROLLBACK"), ignored);
+        bool onTarget = copy.failedSide() == TableCopy::Side::Target;
         if (outcome == Outcome::Completed && !dst.commit()) {
             error = dst.lastError().text();
             outcome = Outcome::Failed;
+            onTarget = true;
         }
         if (outcome != Outcome::Completed) {
             dst.rollback();
-            error = EngineError::describe(error, alias);
+            error = onTarget ? backupFileError(error, file, true) : EngineError::describe(error, alias);
             return discard(outcome);
         }
         if (!run(dst, QStringLiteral("PRAGMA journal_mode=DELETE"), error))
-            return discard(Outcome::Failed);
+            return targetFailed();
     }
     if (!syncPath(temp, O_RDONLY) ||
         ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0) {
-        error = QStringLiteral("No es posible escribir el archivo de respaldo %1: %2")
-                    .arg(file, QString::fromLocal8Bit(strerror(errno)));
+        error = errno == ENOSPC || errno == EDQUOT
+                    ? backupFileError(QStringLiteral("database or disk is full"), file, true)
+                    : QStringLiteral("No es posible escribir el archivo de respaldo %1: %2")
+                          .arg(file, QString::fromLocal8Bit(strerror(errno)));
         return discard(Outcome::Failed);
     }
     syncPath(target.absolutePath(), O_RDONLY | O_DIRECTORY);
     return Outcome::Completed;
 }
 
+namespace {
+
+// Opens a backup read-only and checks that it is one, of a shape this version can load.
+bool openBackup(FileConnection& in, const QString& file, QString& error)
+{
+    QSqlDatabase src = in.db();
+    QSqlQuery probe(src);
+    if (!src.isOpen() || !probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+        const QString text = src.isOpen() ? probe.lastError().text() : src.lastError().text();
+        error = EngineError::classify(text) == EngineError::Kind::Corrupt
+                    ? backupFileError(text, file, false)
+                    : QStringLiteral("El archivo %1 no es un respaldo de Marcora.").arg(file);
+        return false;
+    }
+    probe.finish();
+    if (!Schema::exists(src)) {
+        error = QStringLiteral("El archivo %1 no es un respaldo de Marcora.").arg(file);
+        return false;
+    }
+    return checkShape(src, file, error);
+}
+
+} // namespace
+
+bool Backup::inspect(const QString& file, Contents& contents, QString& error)
+{
+    contents = Contents();
+    error = notABackupFile(file);
+    if (!error.isEmpty())
+        return false;
+    const core::DatabaseAlias alias = Database::alias();
+    if (!alias.isPostgres() && sameFile(file, Database::sqliteFile(alias))) {
+        error = QStringLiteral("El archivo seleccionado es la propia base de datos, no un respaldo.");
+        return false;
+    }
+    FileConnection in(file, true);
+    if (!openBackup(in, file, error))
+        return false;
+    contents.written = QFileInfo(file).lastModified();
+    QSqlDatabase src = in.db();
+    const std::pair<const char*, qint64*> counts[] = {
+        {"Empresa", &contents.divisions}, {"Emplea", &contents.employees}, {"Event", &contents.punches}};
+    for (const auto& [table, out] : counts) {
+        QSqlQuery q(src);
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) || !q.next()) {
+            error = backupFileError(q.lastError().text(), file, false);
+            return false;
+        }
+        *out = q.value(0).toLongLong();
+    }
+    return true;
+}
+
+QString Backup::describe(const Contents& c)
+{
+    return QStringLiteral("Respaldo del %1: %2 divisiones, %3 empleados, %4 marcas.")
+        .arg(c.written.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+        .arg(c.divisions)
+        .arg(c.employees)
+        .arg(c.punches);
+}
+
 Backup::Outcome Backup::restore(const QString& file, bool replace, core::JobContext& job, QString& error)
 {
     const core::DatabaseAlias alias = Database::alias();
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = QStringLiteral("No existe el archivo de respaldo %1.").arg(file);
+    error = notABackupFile(file);
+    if (!error.isEmpty())
         return Outcome::Failed;
-    }
     if (!alias.isPostgres() && sameFile(file, Database::sqliteFile(alias))) {
         error = QStringLiteral("El archivo seleccionado es la propia base de datos, no un respaldo.");
         return Outcome::Failed;
     }
     FileConnection in(file, true);
+    if (!openBackup(in, file, error))
+        return Outcome::Failed;
     QSqlDatabase src = in.db();
-    QSqlQuery probe(src);
-    if (!src.isOpen() || !probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) ||
-        !Schema::exists(src)) {
-        error = QStringLiteral("El archivo %1 no es un respaldo de Marcora.").arg(file);
+    // One snapshot of the backup for the whole load, should anything write to it meanwhile.
+    if (!run(src, QStringLiteral("BEGIN"), error)) {
+        error = backupFileError(error, file, false);
         return Outcome::Failed;
     }
-    probe.finish();
 
     QSqlDatabase dst = Database::connection(&error);
     if (!dst.isOpen()) {
@@ -418,61 +726,70 @@ Backup::Outcome Backup::restore(const QString& file, bool replace, core::JobCont
     }
 
     if (!replace) {
-        for (const char* t : kDataTables) {
-            QSqlQuery q(dst);
-            if (!q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(QLatin1String(t)))) {
-                error = q.lastError().text();
-                return fail(Outcome::Failed);
-            }
-            if (q.next()) {
-                error = QStringLiteral(
-                            "La base de datos actual ya tiene datos (tabla %1). Para sustituirlos por los "
-                            "del respaldo use --reemplazar.")
-                            .arg(QLatin1String(t));
-                return fail(Outcome::Failed);
-            }
+        bool holds = false;
+        QString table;
+        if (!installationdata::holdsData(dst, true, holds, table, error))
+            return fail(Outcome::Failed);
+        if (holds) {
+            run(dst, QStringLiteral("ROLLBACK"), ignored);
+            error =
+                QStringLiteral("La base de datos actual ya tiene datos (tabla %1). Para sustituirlos por los "
+                               "del respaldo use --reemplazar.")
+                    .arg(table);
+            return Outcome::Failed;
         }
     }
-    // Options, clock functions and work rows of a new installation give way to the backup's.
+    // Options, clock functions and work rows of a new installation give way to the backup's; the
+    // audit trail stays, and the backup's own entries are added to it.
+    installationdata::TrailMerge trail;
+    if (!trail.begin(dst, error))
+        return fail(Outcome::Failed);
     for (const TableDef& def : Schema::tables())
-        if (!run(dst, QStringLiteral("DELETE FROM %1").arg(def.name), error))
+        if (def.name != QLatin1String("Bitacora") &&
+            !run(dst, QStringLiteral("DELETE FROM %1").arg(def.name), error))
             return fail(Outcome::Failed);
 
     TableCopy copy(src, dst, job);
+    copy.checkValues(file, &trail);
     job.progress(0, 0, QStringLiteral("Preparando la restauración..."));
+    auto copyFailed = [&](Outcome o) {
+        run(dst, QStringLiteral("ROLLBACK"), ignored);
+        if (copy.failedSide() == TableCopy::Side::Source)
+            error = backupFileError(error, file, false);
+        else if (copy.failedSide() == TableCopy::Side::Target)
+            error = EngineError::describe(error, alias);
+        return o;
+    };
     if (!copy.count(error))
-        return fail(Outcome::Failed);
+        return copyFailed(Outcome::Failed);
     // Old versions kept passwords in clear: they go in hashed, never as they were.
-    const RowFix hashPasswords = [](const QList<ColumnDef>& columns, QVariantList& row) {
+    bool hashFailed = false;
+    const RowFix hashPasswords = [&hashFailed](const QList<ColumnDef>& columns, QVariantList& row) {
         for (int i = 0; i < columns.size(); ++i)
-            if (columns.at(i).name == QLatin1String("UPass") && !row.at(i).isNull() &&
-                !PasswordHash::isHash(row.at(i).toString()))
-                row[i] = PasswordHash::hash(row.at(i).toString());
+            if (columns.at(i).name == QLatin1String("UPass") && !row.at(i).isNull()) {
+                row[i] = installationdata::storedPassword(row.at(i).toString());
+                hashFailed = hashFailed || row.at(i).toString().isEmpty();
+            }
     };
     const Outcome o = copy.copyAll(QStringLiteral("Restaurando "), hashPasswords, error);
     if (o != Outcome::Completed)
-        return fail(o);
+        return copyFailed(o);
+    if (hashFailed) {
+        run(dst, QStringLiteral("ROLLBACK"), ignored);
+        error = QStringLiteral("No fue posible proteger las contraseñas de los usuarios.");
+        return Outcome::Failed;
+    }
 
     // Keys handed out from now on continue after the restored ones.
-    if (d.isPostgres()) {
-        for (const TableDef& def : Schema::tables()) {
-            for (const ColumnDef& c : def.columns) {
-                if (c.type != QLatin1String("AUTOINC"))
-                    continue;
-                QSqlQuery q(dst);
-                q.prepare(QStringLiteral(
-                              "SELECT setval(pg_get_serial_sequence(?, ?), COALESCE((SELECT MAX(%1) FROM "
-                              "%2), 0) + 1, false)")
-                              .arg(d.id(c.name), def.name));
-                q.addBindValue(def.name.toLower());
-                q.addBindValue(c.name.toLower());
-                if (!q.exec()) {
-                    error = q.lastError().text();
-                    return fail(Outcome::Failed);
-                }
-            }
-        }
-    }
+    if (!installationdata::followNumbering(dst, error))
+        return fail(Outcome::Failed);
+    // The load itself goes into the trail: who, from which file, and what it brought.
+    audit::Fields details{{QStringLiteral("Archivo"), file}, {QStringLiteral("Reemplazo"), replace}};
+    for (const auto& [table, rows] : copy.copied())
+        details.append({table, rows});
+    if (!audit::record(dst, audit::run(audit::Action::Importacion, QStringLiteral("Respaldo"), details),
+                       error))
+        return fail(Outcome::Failed);
     job.progress(1, 1, QStringLiteral("Finalizando la restauración..."));
     if (!run(dst, QStringLiteral("COMMIT"), error))
         return fail(Outcome::Failed);

@@ -3,6 +3,7 @@
 #include "core/job.h"
 #include "core/settings.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace marcora::storage {
@@ -24,8 +25,25 @@ public:
 
     static Outcome write(const QString& file, core::JobContext& job, QString& error);
 
+    // What a backup holds, for the question asked before restoring it.
+    struct Contents
+    {
+        QDateTime written; // when the backup was written (the file's time)
+        qint64 divisions = 0;
+        qint64 employees = 0;
+        qint64 punches = 0;
+    };
+    // Checks that `file` is a backup of a shape this version loads (every table it must hold, with
+    // its columns) and counts what it holds; false with the reason, naming the file.
+    static bool inspect(const QString& file, Contents& contents, QString& error);
+    // "Respaldo del <date>: N divisiones, N empleados, N marcas."
+    static QString describe(const Contents& contents);
+
     // Refuses an installation that already holds data unless `replace`, which empties every
-    // table first (inside the same transaction).
+    // table but the audit trail first (inside the same transaction). Every value of the backup is
+    // read with its column's size limit and must fit its column; the first that does not stops
+    // the load, named by table, row and column, with nothing changed. The trail keeps its entries,
+    // gains the backup's that it lacks, and records the restore.
     static Outcome restore(const QString& file, bool replace, core::JobContext& job, QString& error);
 
     // Taken before purging or compacting: a backup in the "respaldos" folder of the database

@@ -8,12 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace marcora;
 using storage::Backup;
@@ -22,13 +24,16 @@ using test::TempInstallation;
 
 namespace {
 
-// Every table's rows in one engine-neutral text, sorted, for comparing installations.
+// Every table's rows in one engine-neutral text, sorted, for comparing installations. The trail
+// is left out: a restore keeps it and adds to it.
 QStringList dump()
 {
     QSqlDatabase db = storage::Database::connection();
     const Dialect d = Dialect::of(db);
     QStringList out;
     for (const storage::TableDef& t : storage::Schema::tables()) {
+        if (t.name == QLatin1String("Bitacora"))
+            continue;
         QStringList names;
         for (const auto& c : t.columns)
             names << d.id(c.name);
@@ -86,11 +91,34 @@ bool fill(TempInstallation& inst, QString& error)
     return true;
 }
 
-int rows(const QString& table)
+int rows(const QString& table, const QString& where = QString())
 {
     QSqlQuery q(storage::Database::connection());
-    q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table +
+           (where.isEmpty() ? QString() : " WHERE " + where));
     return q.next() ? q.value(0).toInt() : -1;
+}
+
+// Runs statements on a SQLite file of its own (a backup being tampered with).
+bool onFile(const QString& file, const QStringList& statements, QString& error)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tamper"));
+        db.setDatabaseName(file);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const QString& sql : statements) {
+            if (ok && !q.exec(sql)) {
+                error = sql + QStringLiteral(": ") + q.lastError().text();
+                ok = false;
+            }
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
+    return ok;
 }
 
 } // namespace
@@ -186,8 +214,8 @@ private slots:
         QCOMPARE(rows(QStringLiteral("Emplea")), 6);
     }
 
-    // A backup of an older shape: a results table without the later columns, passwords in
-    // clear. Missing columns load as empty, passwords go in hashed.
+    // A backup of an older shape: a results table without the later columns, no audit trail,
+    // passwords in clear. Missing columns load as empty, passwords go in hashed.
     void olderShapeIsUpgraded()
     {
         const QString file = m_dir.filePath(QStringLiteral("antiguo.sqlite"));
@@ -195,14 +223,18 @@ private slots:
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("antiguo"));
             db.setDatabaseName(file);
             QVERIFY(db.open());
+            QString error;
+            QVERIFY2(storage::Schema::create(db, &error), qPrintable(error));
             QSqlQuery q(db);
             for (const char* sql :
-                 {"CREATE TABLE Empresa (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, FullName TEXT)",
-                  "CREATE TABLE Users (UName TEXT PRIMARY KEY, UPass TEXT, FName TEXT, ULevel INTEGER)",
-                  "CREATE TABLE Proceso (ID TEXT, ProcDay TEXT, DayType INTEGER, Ent TEXT, Obsoleta TEXT)",
+                 {"DROP VIEW vw_emplea", "DROP TABLE Bitacora", "DROP TABLE Proceso",
+                  "CREATE TABLE Proceso (ID TEXT, ProcDay TEXT, DayType INTEGER, HorType INTEGER, DayName "
+                  "TEXT, "
+                  "CTotalEv INTEGER, TTotalEv INTEGER, EWorked INTEGER, Ent TEXT, Obsoleta TEXT)",
                   "INSERT INTO Empresa (ID, Name, FullName) VALUES (7, 'Centro', 'División Centro')",
                   "INSERT INTO Users VALUES ('jefe', 'clave1', 'El Jefe', 5)",
-                  "INSERT INTO Proceso VALUES ('000000000001001', '2020-01-02', 1, '08:00:00', 'x')"})
+                  "INSERT INTO Proceso (ID, ProcDay, DayType, Ent, Obsoleta) VALUES ('000000000001001', "
+                  "'2020-01-02', 1, '08:00:00', 'x')"})
                 QVERIFY2(q.exec(QString::fromLatin1(sql)), qPrintable(q.lastError().text()));
             db.close();
         }
@@ -224,6 +256,110 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 7);
     }
 
+    // A backup is loaded only when every table is there with its columns and every value fits
+    // its column; anything else is refused, naming table and row, with the installation as it
+    // was. Values are read with their column's size limit (no value is read whole first).
+    void hostileBackups_data()
+    {
+        QTest::addColumn<QStringList>("tamper");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no employees table")
+            << QStringList{"DROP VIEW vw_emplea", "DROP TABLE Emplea"} << "le falta la tabla Emplea.";
+        QTest::newRow("only a divisions table")
+            << QStringList{"<empty>", "CREATE TABLE Empresa(ID, Name)"} << "le falta la tabla Emplea.";
+        QTest::newRow("column missing")
+            << QStringList{"DROP TABLE Dep", "CREATE TABLE Dep (ID INTEGER, Emp INTEGER)"}
+            << "a la tabla Dep le falta la columna Name.";
+        QTest::newRow("huge generated value")
+            << QStringList{"DROP TABLE Empresa",
+                           "CREATE TABLE Empresa (ID INTEGER PRIMARY KEY, Name TEXT, FullName BLOB GENERATED "
+                           "ALWAYS "
+                           "AS (zeroblob(900000000)) VIRTUAL, \"Desc\" TEXT)",
+                           "INSERT INTO Empresa (ID, Name) VALUES (1, 'Norte')"}
+            << "tabla Empresa, renglón 1, columna FullName: el valor mide 900000000 y la columna admite 150.";
+        QTest::newRow("null key")
+            << QStringList{"DROP TABLE Empresa",
+                           "CREATE TABLE Empresa (ID INTEGER, Name TEXT, FullName TEXT, "
+                           "\"Desc\" TEXT)",
+                           "INSERT INTO Empresa VALUES (1, 'a', 'b', 'c')",
+                           "INSERT INTO Empresa VALUES (NULL, 'd', 'e', 'f')"}
+            << "tabla Empresa, renglón 2, columna ID: la columna es parte de la clave";
+        QTest::newRow("garbage date")
+            << QStringList{"INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name) VALUES "
+                           "('000000000001001', 1, '2024-03-01', 'basura', 'x')"}
+            << "columna PrTo: no es una fecha válida.";
+        QTest::newRow("ten megabyte name")
+            << QStringList{"UPDATE Empresa SET Name = hex(zeroblob(5000000))"}
+            << "tabla Empresa, renglón 1, columna Name: el valor mide 10000000 y la columna admite 30.";
+        QTest::newRow("text in a number")
+            << QStringList{"UPDATE Emplea SET Normal = 'x' WHERE ID = (SELECT MIN(ID) FROM Emplea)"}
+            << "columna Normal: no es un número entero.";
+    }
+    void hostileBackups()
+    {
+        QFETCH(QStringList, tamper);
+        QFETCH(QString, message);
+        const QString file = m_dir.filePath(QStringLiteral("hostil-%1.sqlite").arg(QTest::currentDataTag()));
+        QString error;
+        {
+            TempInstallation source(TempInstallation::Engine::SQLite);
+            QVERIFY(source.ok());
+            QVERIFY(fill(source, error));
+            core::NullJobContext job;
+            QCOMPARE(Backup::write(file, job, error), Backup::Outcome::Completed);
+        }
+        if (tamper.first() == QLatin1String("<empty>")) {
+            QVERIFY(QFile::remove(file));
+            tamper.removeFirst();
+        }
+        QVERIFY2(onFile(file, tamper, error), qPrintable(error));
+
+        TempInstallation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name) VALUES ('Propia')")));
+        QVERIFY(inst.exec(QStringLiteral("INSERT INTO Func (FnNum, FnDesc) VALUES (4, 'Comida')")));
+        const QStringList own = dump();
+        core::NullJobContext job;
+        QCOMPARE(Backup::restore(file, true, job, error), Backup::Outcome::Failed);
+        QVERIFY2(error.startsWith(QStringLiteral("El respaldo %1 no se puede restaurar: ").arg(file)),
+                 qPrintable(error));
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY(error.endsWith(QStringLiteral("No se cambió nada.")));
+        QCOMPARE(dump(), own);
+    }
+
+    // Replacing the data keeps the trail: the installation's own entries stay, the backup's are
+    // added once, and the restore itself is recorded.
+    void restoreKeepsTheTrail()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("bitacora.sqlite"));
+        QString error;
+        {
+            TempInstallation source(TempInstallation::Engine::SQLite);
+            QVERIFY(source.ok());
+            QVERIFY(fill(source, error));
+            QVERIFY(
+                source.exec(QStringLiteral("INSERT INTO Bitacora (Stamp, UName, Action, TableName) VALUES "
+                                           "('2024-01-01 08:00:00', 'ana', 'alta', 'Emplea')")));
+            core::NullJobContext job;
+            QCOMPARE(Backup::write(file, job, error), Backup::Outcome::Completed);
+        }
+        TempInstallation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(inst.exec(QStringLiteral("INSERT INTO Bitacora (Stamp, UName, Action, TableName) VALUES "
+                                         "('2025-05-05 09:00:00', 'admin', 'inicio de sesión', 'Users')")));
+        core::NullJobContext job;
+        for (int run = 1; run <= 2; ++run) {
+            QCOMPARE(Backup::restore(file, true, job, error), Backup::Outcome::Completed);
+            QCOMPARE(rows("Bitacora", "UName = 'admin'"), 1);
+            QCOMPARE(rows("Bitacora", "UName = 'ana'"), 1);
+            QCOMPARE(rows("Bitacora", "TableName = 'Respaldo'"), run);
+        }
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("SELECT ValAfter FROM Bitacora WHERE TableName = 'Respaldo'") && q.next());
+        QVERIFY2(q.value(0).toString().contains(file), qPrintable(q.value(0).toString()));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("content");
@@ -231,6 +367,8 @@ private slots:
         QTest::newRow("not a database")
             << QStringLiteral("texto") << QStringLiteral("no es un respaldo de Marcora.");
         QTest::newRow("missing") << QString() << QStringLiteral("No existe el archivo de respaldo");
+        QTest::newRow("a folder") << QStringLiteral("<folder>") << QStringLiteral("es una carpeta");
+        QTest::newRow("damaged backup") << QStringLiteral("<damaged>") << QStringLiteral("está dañado.");
         QTest::newRow("the database itself")
             << QStringLiteral("<db>")
             << QStringLiteral("El archivo seleccionado es la propia base de datos, no "
@@ -245,6 +383,24 @@ private slots:
         QString file = m_dir.filePath(QStringLiteral("rechazo-%1").arg(QTest::currentDataTag()));
         if (content == QLatin1String("<db>")) {
             file = storage::Database::sqliteFile(inst.alias());
+        } else if (content == QLatin1String("<folder>")) {
+            QVERIFY(QDir().mkpath(file));
+        } else if (content == QLatin1String("<damaged>")) {
+            // A sound backup whose table pages were overwritten.
+            {
+                TempInstallation source(TempInstallation::Engine::SQLite);
+                QVERIFY(source.ok());
+                QString error;
+                QVERIFY(fill(source, error));
+                core::NullJobContext job;
+                QCOMPARE(Backup::write(file, job, error), Backup::Outcome::Completed);
+            }
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            for (qint64 at = 4096; at < f.size(); at += 4096) {
+                f.seek(at);
+                f.write(QByteArray(512, '\xA5'));
+            }
         } else if (!content.isEmpty()) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -254,10 +410,39 @@ private slots:
         core::NullJobContext job;
         QCOMPARE(Backup::restore(file, true, job, error), Backup::Outcome::Failed);
         QVERIFY2(error.contains(message), qPrintable(error));
+        if (content != QLatin1String("<db>")) {
+            // The file at fault is named, never the installation's own.
+            QVERIFY2(error.contains(file), qPrintable(error));
+            QVERIFY2(!error.contains(storage::Database::sqliteFile(inst.alias())), qPrintable(error));
+        }
         if (content == QLatin1String("<db>")) {
             QCOMPARE(Backup::write(file, job, error), Backup::Outcome::Failed);
             QCOMPARE(error, QStringLiteral("El respaldo no puede escribirse sobre la propia base de datos."));
         }
+    }
+
+    // A destination without room names the destination, not the installation's disk, and
+    // leaves no partial file.
+    void fullDestinationIsNamed()
+    {
+        QTemporaryDir mount;
+        if (::geteuid() != 0 || QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=48k",
+                                                                            "tmpfs", mount.path()}) != 0)
+            QSKIP("a small file system cannot be mounted here");
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY(inst.ok());
+        QString error;
+        QVERIFY(fill(inst, error));
+        const QString file = QDir(mount.path()).filePath(QStringLiteral("copia.sqlite"));
+        core::NullJobContext job;
+        const Backup::Outcome o = Backup::write(file, job, error);
+        const QStringList left = QDir(mount.path()).entryList(QDir::Files | QDir::Hidden);
+        QProcess::execute(QStringLiteral("umount"), {mount.path()});
+        QCOMPARE(o, Backup::Outcome::Failed);
+        QVERIFY2(
+            error.contains(QStringLiteral("El disco donde se escribe el respaldo %1 está lleno").arg(file)),
+            qPrintable(error));
+        QVERIFY(left.isEmpty());
     }
 
     // Backups taken before purging or compacting: in "respaldos", the newest five kept.
