@@ -166,6 +166,7 @@ int main(int argc, char** argv)
         if (done >= total)
             upgradeBar.reset();
     };
+    main.setReopenSession([&] { return startup.ReopenSession(hooks); });
     if (!startup.StartApplication(session.settingsFile, hooks))
         return 0;
     return app.exec();

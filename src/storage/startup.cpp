@@ -128,6 +128,21 @@ bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, 
     }
 }
 
+bool Startup::ReopenSession(const Hooks& hooks)
+{
+    bool recognised = false;
+    if (!ConfigTable::ReadConfigOptions(m_session, m_prompter, &recognised)) {
+        m_prompter.error(QStringLiteral("Error: ") + configFailureText(recognised));
+        return false;
+    }
+    SelectCurrentDivision();
+    if (!LoginAtStart(hooks.loginWindow))
+        return false;
+    if (hooks.showMainWindow)
+        hooks.showMainWindow();
+    return true;
+}
+
 bool Startup::ClaimSessionNumber()
 {
     QString error;

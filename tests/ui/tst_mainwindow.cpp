@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -118,17 +120,23 @@ private slots:
         QCOMPARE(w.menuAction(116)->isVisible(), system);
     }
 
-    // "Respaldar..." writes the chosen file with progress in its own window; "Restaurar..." asks,
-    // loads it over the current data and ends the program, which must start again on them.
+    // "Respaldar..." writes the chosen file with progress in its own window. "Restaurar..." checks
+    // the file first (a file that is no backup gets no question), asks with what the backup holds,
+    // loads it over the current data and takes the session again on them.
     void backupAndRestoreFromTheSystemMenu()
     {
         QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
         core::session().CurrentDivisionId = 1;
         core::session().CurrentUserLevel = 5;
-        const QString file = m_inst->folder() + "/../copia.sqlite";
+        QString file = m_inst->folder() + "/../copia.sqlite";
         ui::BackupWindow::chooseFile = [&](QWidget*, ui::BackupWindow::Mode) { return file; };
         ScriptedPrompter p;
         ui::MainWindow w(p);
+        int reopened = 0;
+        w.setReopenSession([&] {
+            ++reopened;
+            return true;
+        });
         w.show();
         w.refreshAll();
         w.menuAction(112)->trigger();
@@ -136,21 +144,41 @@ private slots:
         QCOMPARE(p.texts(), QStringList{"El respaldo ha concluído.\r\n\r\nArchivo: " + file});
         QVERIFY(QFileInfo(file).size() > 0);
 
+        // A PDF renamed .sqlite: told at once, never asked about.
+        const QString good = file;
+        file = m_inst->folder() + "/../informe.sqlite";
+        {
+            QFile pdf(file);
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+            pdf.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n");
+        }
+        p.clear();
+        w.menuAction(114)->trigger();
+        QCOMPARE(p.entries.size(), 1);
+        QCOMPARE(p.entries[0].kind, QString("error"));
+        QVERIFY2(p.texts().first().contains("no es un respaldo de Marcora"), qPrintable(p.texts().first()));
+        file = good;
+
         QVERIFY(m_inst->exec("UPDATE Empresa SET Name = 'Cambiada'"));
         p.clear();
         p.answers = {false};
         w.menuAction(114)->trigger();
         QCOMPARE(p.entries.size(), 1);
         QCOMPARE(p.entries[0].kind, QString("question"));
+        QVERIFY2(p.texts().first().contains(
+                     QRegularExpression("Respaldo del \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d: 1 "
+                                        "divisiones, 0 empleados, 0 marcas\\.")),
+                 qPrintable(p.texts().first()));
         QVERIFY(w.isVisible());
 
         p.clear();
         p.answers = {true};
         w.menuAction(114)->trigger();
-        QTRY_VERIFY(!w.isVisible());
-        QCOMPARE(p.texts().last(),
-                 QString("La restauración ha concluído. Marcora se cerrará; ábralo de nuevo para "
-                         "trabajar con los datos restaurados."));
+        QTRY_COMPARE(reopened, 1);
+        QVERIFY(w.isVisible());
+        QCOMPARE(
+            p.texts().last(),
+            QString("La restauración ha concluído. La sesión se abrirá de nuevo con los datos restaurados."));
         QSqlQuery q(storage::Database::connection());
         QVERIFY(q.exec("SELECT Name FROM Empresa") && q.next());
         QCOMPARE(q.value(0).toString(), QString("Norte"));

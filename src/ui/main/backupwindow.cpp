@@ -47,8 +47,8 @@ void BackupWindow::startRun()
             prompter.info(
                 mode == Mode::Backup
                     ? QStringLiteral("El respaldo ha concluído.\r\n\r\nArchivo: ") + path
-                    : QStringLiteral("La restauración ha concluído. Marcora se cerrará; ábralo de nuevo "
-                                     "para trabajar con los datos restaurados."));
+                    : QStringLiteral("La restauración ha concluído. La sesión se abrirá de nuevo con los "
+                                     "datos restaurados."));
             break;
         case storage::Backup::Outcome::Cancelled:
             prompter.info(
@@ -99,10 +99,17 @@ bool BackupWindow::restore(core::Prompter& prompter, QWidget* parent)
     const QString path = choose(parent, Mode::Restore);
     if (path.isEmpty())
         return false;
+    // The file is checked before the question, which then says what it would bring.
+    storage::Backup::Contents contents;
+    QString error;
+    if (!storage::Backup::inspect(path, contents, error)) {
+        prompter.error(QStringLiteral("Error: ") + error);
+        return false;
+    }
     if (!prompter.askYesNo(
             QStringLiteral("La restauración sustituye todos los datos de esta base de datos por los "
-                           "del respaldo:\r\n%1\r\n\r\n¿Está usted seguro en restaurar el respaldo?")
-                .arg(path),
+                           "del respaldo:\r\n%1\r\n%2\r\n\r\n¿Está usted seguro en restaurar el respaldo?")
+                .arg(path, storage::Backup::describe(contents)),
             core::Prompter::Icon::Warning))
         return false;
     BackupWindow w(Mode::Restore, path, prompter, parent);

@@ -266,9 +266,9 @@ void MainWindow::buildEntries()
          QStringLiteral("itm_Restaurar"), QString(), [=] { return level() == 5; }, true,
          [](MainWindow& m) -> QWidget* {
              // Everything the session holds (division, user, lists) came from the data just
-             // replaced: the program ends and starts again on the restored data.
+             // replaced: the session starts again on the restored data.
              if (BackupWindow::restore(m.prompter(), &m))
-                 m.closeWithoutQuestion();
+                 m.reopenSession();
              return nullptr;
          }},
         {116, 3, QStringLiteral("Bitácora"), 12, QStringLiteral("Quién cambió qué y cuándo"),
@@ -678,6 +678,17 @@ void MainWindow::saveGeometrySetting()
     core::SettingsStore(S().settingsFile)
         .writeSetting(QStringLiteral("MainWindowGeometry"), QString::fromLatin1(saveGeometry().toBase64()),
                       nullptr);
+}
+
+void MainWindow::reopenSession()
+{
+    closeAllForms();
+    resetSharedDatasets();
+    if (!m_reopen || !m_reopen()) {
+        closeWithoutQuestion();
+        return;
+    }
+    refreshAll();
 }
 
 void MainWindow::closeWithoutQuestion()

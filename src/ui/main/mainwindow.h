@@ -51,8 +51,12 @@ public:
     void setOpener(int tag, Opener open);
 
     void refreshAll();
-    // Ends the program without the closing question (after a restore replaced the data).
+    // Ends the program without the closing question.
     void closeWithoutQuestion();
+    // After a restore replaced the data: every function window closes and `reopen` takes the
+    // session again (options, division, login); the program ends when it gives false or is unset.
+    void setReopenSession(std::function<bool()> reopen) { m_reopen = std::move(reopen); }
+    void reopenSession();
     void closeAllForms(const QString& exceptName = QString());
     void resetSharedDatasets();
     void setOutlookSpeed(int speed);
@@ -108,6 +112,7 @@ private:
     QList<QAction*> m_entryActions;
     QList<QPointer<QWidget>> m_windows;
     std::function<void()> m_shutdown;
+    std::function<bool()> m_reopen;
     bool m_noDivisionNoticeDone = false;
     bool m_closing = false;
     bool m_noQuestion = false;
