@@ -1,8 +1,8 @@
 #include "paradoxreader.h"
 
 #include <QDataStream>
-#include <QIODevice>
 #include <QElapsedTimer>
+#include <QIODevice>
 
 #include <cerrno>
 #include <csignal>
@@ -165,8 +165,9 @@ bool ParadoxReader::open(const QString& path, const QString& memoPath, const QSt
     if (!frame(tag, payload, error))
         return false;
     if (tag != kFields) {
-        error = QStringLiteral("La lectura de la tabla %1 terminó de forma anormal; la tabla puede estar dañada.")
-                    .arg(path);
+        error =
+            QStringLiteral("La lectura de la tabla %1 terminó de forma anormal; la tabla puede estar dañada.")
+                .arg(path);
         finish(true);
         return false;
     }
@@ -210,8 +211,9 @@ bool ParadoxReader::next(QList<Record>& out, QString& error)
     }
     if (tag != kRecords || ds.status() != QDataStream::Ok) {
         out.clear();
-        error = QStringLiteral("La lectura de la tabla %1 terminó de forma anormal; la tabla puede estar dañada.")
-                    .arg(m_path);
+        error =
+            QStringLiteral("La lectura de la tabla %1 terminó de forma anormal; la tabla puede estar dañada.")
+                .arg(m_path);
         finish(true);
         return false;
     }
@@ -223,8 +225,9 @@ bool ParadoxReader::frame(char& tag, QByteArray& payload, QString& error)
     QElapsedTimer clock;
     clock.start();
     auto abnormal = [&] {
-        error = QStringLiteral("La lectura de la tabla %1 terminó de forma anormal; la tabla puede estar dañada.")
-                    .arg(m_path);
+        error =
+            QStringLiteral("La lectura de la tabla %1 terminó de forma anormal; la tabla puede estar dañada.")
+                .arg(m_path);
         finish(true);
         return false;
     };
@@ -254,10 +257,11 @@ bool ParadoxReader::frame(char& tag, QByteArray& payload, QString& error)
             return false;
         }
         if (clock.elapsed() > m_limitMs) {
-            error = QStringLiteral("La lectura de la tabla %1 no terminó en %2 segundos; la tabla puede estar "
-                                   "dañada.")
-                        .arg(m_path)
-                        .arg(m_limitMs / 1000.0);
+            error =
+                QStringLiteral("La lectura de la tabla %1 no terminó en %2 segundos; la tabla puede estar "
+                               "dañada.")
+                    .arg(m_path)
+                    .arg(m_limitMs / 1000.0);
             finish(true);
             return false;
         }

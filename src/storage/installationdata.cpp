@@ -16,10 +16,10 @@ namespace {
 // The columns that tell one trail entry from another (the row number aside).
 const QStringList& trailIdentity()
 {
-    static const QStringList c = {QStringLiteral("Stamp"),  QStringLiteral("UName"),
+    static const QStringList c = {QStringLiteral("Stamp"),   QStringLiteral("UName"),
                                   QStringLiteral("SessNum"), QStringLiteral("Host"),
-                                  QStringLiteral("Action"), QStringLiteral("TableName"),
-                                  QStringLiteral("RecKey"), QStringLiteral("Card")};
+                                  QStringLiteral("Action"),  QStringLiteral("TableName"),
+                                  QStringLiteral("RecKey"),  QStringLiteral("Card")};
     return c;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <QSet>
 #include <QVariant>
 
 namespace marcora::storage::installationdata {

@@ -25,8 +25,8 @@ bool readAll(const QString& path, const QStringList& passwords, QList<ParadoxRea
 {
     out.clear();
     ParadoxReader reader;
-    if (!reader.open(path, QString(path).replace(QStringLiteral(".db"), QStringLiteral(".mb")), passwords, error,
-                     {}, limitMs))
+    if (!reader.open(path, QString(path).replace(QStringLiteral(".db"), QStringLiteral(".mb")), passwords,
+                     error, {}, limitMs))
         return false;
     QList<ParadoxReader::Record> batch;
     for (;;) {
@@ -79,9 +79,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("T.db"));
         QString error;
-        QVERIFY2(ParadoxWriter::write(path, {{"Name", 0x01, 10}, {"Value", type}},
-                                      {{QStringLiteral("blank"), QVariant()}, {QStringLiteral("set"), written}},
-                                      &error),
+        QVERIFY2(ParadoxWriter::write(
+                     path, {{"Name", 0x01, 10}, {"Value", type}},
+                     {{QStringLiteral("blank"), QVariant()}, {QStringLiteral("set"), written}}, &error),
                  qPrintable(error));
         QList<ParadoxReader::Record> rows;
         QVERIFY2(readAll(path, {}, rows, error), qPrintable(error));
@@ -101,9 +101,11 @@ private slots:
         const QList<QVariantList> rows = {{QStringLiteral("Año"), 5, QDate(2024, 1, 2)},
                                           {QStringLiteral("Niño"), QVariant(), QVariant()}};
         const QList<ParadoxWriter::Field> fields = {{"Name", 0x01, 20}, {"N", 0x04}, {"D", 0x02}};
-        QVERIFY2(ParadoxWriter::write(path, fields, rows, &error, QStringLiteral("CLAVE")), qPrintable(error));
+        QVERIFY2(ParadoxWriter::write(path, fields, rows, &error, QStringLiteral("CLAVE")),
+                 qPrintable(error));
         QList<ParadoxReader::Record> got;
-        QVERIFY2(readAll(path, {QStringLiteral("OTRA"), QStringLiteral("CLAVE")}, got, error), qPrintable(error));
+        QVERIFY2(readAll(path, {QStringLiteral("OTRA"), QStringLiteral("CLAVE")}, got, error),
+                 qPrintable(error));
         QCOMPARE(got.size(), 2);
         QCOMPARE(got[0].values[0].toByteArray(), ParadoxWriter::windows1252(QStringLiteral("Año")));
         QCOMPARE(got[0].values[1], QVariant(qint64(5)));
@@ -128,11 +130,12 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("Emplea.db"));
         QString error;
         const QByteArray big = png() + QByteArray(5000, 'x'); // beyond one shared block
-        QVERIFY2(ParadoxWriter::write(path, {{"ID", 0x01, 15}, {"Picture", 0x10}},
-                                      {{QStringLiteral("1"), png()}, {QStringLiteral("2"), big},
-                                       {QStringLiteral("3"), QVariant()}},
-                                      &error),
-                 qPrintable(error));
+        QVERIFY2(
+            ParadoxWriter::write(
+                path, {{"ID", 0x01, 15}, {"Picture", 0x10}},
+                {{QStringLiteral("1"), png()}, {QStringLiteral("2"), big}, {QStringLiteral("3"), QVariant()}},
+                &error),
+            qPrintable(error));
         QList<ParadoxReader::Record> rows;
         QVERIFY2(readAll(path, {}, rows, error), qPrintable(error));
         QCOMPARE(rows.size(), 3);
@@ -171,8 +174,9 @@ private slots:
         for (int i = 0; i < 1000; ++i)
             rows.append({QString::number(i), QDate(2024, 1, 1).addDays(i % 30), QTime(8, 0).addSecs(i)});
         QString error;
-        QVERIFY2(ParadoxWriter::write(path, {{"ID", 0x01, 15}, {"EvDate", 0x02}, {"EvTime", 0x14}}, rows, &error),
-                 qPrintable(error));
+        QVERIFY2(
+            ParadoxWriter::write(path, {{"ID", 0x01, 15}, {"EvDate", 0x02}, {"EvTime", 0x14}}, rows, &error),
+            qPrintable(error));
         QVERIFY(ParadoxWriter::linkBlock(path, block, next, &error));
         QElapsedTimer clock;
         clock.start();
@@ -190,15 +194,17 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Event.db"));
         QString error;
-        QVERIFY2(ParadoxWriter::write(path, {{"ID", 0x01, 15}}, {{QStringLiteral("1")}}, &error), qPrintable(error));
+        QVERIFY2(ParadoxWriter::write(path, {{"ID", 0x01, 15}}, {{QStringLiteral("1")}}, &error),
+                 qPrintable(error));
 
         ParadoxReader slow;
-        QVERIFY(!slow.open(path, {}, {}, error,
-                           [] {
-                               QThread::msleep(120);
-                               return false;
-                           },
-                           20));
+        QVERIFY(!slow.open(
+            path, {}, {}, error,
+            [] {
+                QThread::msleep(120);
+                return false;
+            },
+            20));
         QVERIFY(!slow.stopped());
         QVERIFY2(error.contains(path) && error.contains(QStringLiteral("no terminó en")), qPrintable(error));
 
