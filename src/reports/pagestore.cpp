@@ -79,21 +79,15 @@ bool readRow(QDataStream& ds, qsizetype rawSize, QStringList& row)
     return true;
 }
 
-// A block of rows: its count must fit what the block holds.
-bool checkRows(const QByteArray& payload)
-{
-    if (payload.size() < 4)
-        return false;
-    const quint32 n = qFromBigEndian<quint32>(payload.constData());
-    if (n == 0)
-        return true;
-    const QByteArray raw = inflated(payload.mid(4));
-    return !raw.isEmpty() && qint64(n) * 4 <= raw.size();
-}
-
 } // namespace
 
 PageStore::~PageStore() = default;
+
+QString PageStore::damagedPageText(int index)
+{
+    return QStringLiteral("La página %1 del reporte está dañada; el archivo del reporte no se puede usar.")
+        .arg(index + 1);
+}
 
 std::shared_ptr<PageStore> PageStore::create(QString* error)
 {
@@ -214,8 +208,11 @@ bool PageStore::readPage(int index, ReportPage& out) const
     }
     QByteArray payload;
     ReportPage page;
-    if (!readChunk(m_pages[index], payload) || !decodePage(payload, page))
+    if (!readChunk(m_pages[index], payload) || !decodePage(payload, page)) {
+        if (m_damagedPage < 0 || index < m_damagedPage)
+            m_damagedPage = index;
         return false;
+    }
     m_cache.insert(index, new ReportPage(page));
     out = std::move(page);
     return true;
@@ -306,6 +303,14 @@ bool PageStore::write(const ReportDocument& doc, QIODevice& out, QString* error,
     if (PageStore* s = doc.store.get()) {
         if (!s->flushRecords(error))
             return false;
+        // A report read from a file has its pages checked only as they are shown: every one is
+        // read before the copy, so that a damaged page is not passed on to the new file.
+        if (s->m_readOnly) {
+            ReportPage page;
+            for (int i = 0; i < s->pageCount(); ++i)
+                if (!s->readPage(i, page))
+                    return fail(damagedPageText(i));
+        }
         // The chunks are copied as they are, a block at a time.
         qint64 pos = s->m_dataStart;
         qint64 nextPage = 0;
@@ -386,42 +391,55 @@ std::shared_ptr<PageStore> PageStore::open(const QString& fileName, ReportDocume
     s->m_readOnly = true;
     const qint64 size = file->size();
     s->m_file = std::move(file);
-    // Every chunk is read once: a damaged or cut file is refused now, not halfway through a print.
+    // Only the chunks' heads are read here, so that the first page shows at once however long the
+    // report: a cut file, a broken chain of chunks or a size past the limits is refused now, and
+    // the first page is read whole. Every other page is checked when it is read, and whatever
+    // prints, exports or saves the report stops at a damaged page.
     qint64 pos = s->m_dataStart;
     bool ended = false;
-    QByteArray payload;
-    ReportPage page;
     while (pos + 5 <= size) {
-        char head[5];
-        if (!s->m_file->seek(pos) || s->m_file->read(head, 5) != 5)
+        // Type and length, then the start of the payload: a block's row count, and the size the
+        // compressed data announces.
+        char head[13];
+        const qint64 want = qMin<qint64>(13, size - pos);
+        if (!s->m_file->seek(pos) || s->m_file->read(head, want) != want)
             return fail(damaged());
         const quint32 len = qFromBigEndian<quint32>(head + 1);
         if (len > kMaxChunk || pos + 5 + qint64(len) > size)
             return fail(damaged());
+        const auto announced = [&](int at) {
+            return len >= quint32(at - 5 + 4) ? qFromBigEndian<quint32>(head + at) : 0u;
+        };
         if (head[0] == 'E') {
             ended = true;
             s->m_end = pos;
             break;
         }
-        payload = s->m_file->read(len);
-        if (payload.size() != qsizetype(len))
-            return fail(damaged());
         if (head[0] == 'P') {
-            if (!decodePage(payload, page))
+            const quint32 inflatedSize = announced(5);
+            if (inflatedSize == 0 || inflatedSize > kMaxInflated)
                 return fail(damaged());
             s->m_pages.append(pos);
-            if (progress && !progress(s->m_pages.size(), -1))
+            if (progress && s->m_pages.size() % 1024 == 0 && !progress(s->m_pages.size(), -1))
                 return fail(QStringLiteral("Cancelado."));
         } else if (head[0] == 'R') {
-            if (!checkRows(payload))
+            if (len < 4)
+                return fail(damaged());
+            // Every row takes at least 4 bytes of what the block inflates to.
+            const quint32 n = qFromBigEndian<quint32>(head + 5);
+            const quint32 inflatedSize = announced(9);
+            if (n > 0 && (inflatedSize == 0 || inflatedSize > kMaxInflated || qint64(n) * 4 > inflatedSize))
                 return fail(damaged());
             s->m_records.append(pos);
-            s->m_recordCount += qFromBigEndian<quint32>(payload.constData());
+            s->m_recordCount += n;
         } else {
             return fail(damaged());
         }
         pos += 5 + len;
     }
+    ReportPage first;
+    if (!s->m_pages.isEmpty() && !s->readPage(0, first))
+        return fail(damaged());
     if (!ended)
         return fail(damaged());
     s->m_complete = true;

@@ -27,7 +27,8 @@ public:
     // A new spool in the temporary folder; nothing, with the reason, when it cannot be made.
     static std::shared_ptr<PageStore> create(QString* error = nullptr);
     // A prepared-report file, read in place: the header goes to `doc` (title, size, notice) and
-    // every chunk is checked. Nothing, with the reason, for a file that is not one or is damaged.
+    // the chain of chunks is checked; each page's content is checked when it is read. Nothing,
+    // with the reason, for a file that is not one or whose chain is broken.
     static std::shared_ptr<PageStore> open(const QString& fileName, ReportDocument& doc, QString* error,
                                            const ReportDocument::Progress& progress);
     // Writes `doc` (its store, or its in-memory pages) as a prepared-report file into `out`.
@@ -40,6 +41,9 @@ public:
 
     bool appendPage(const ReportPage& page, QString* error = nullptr);
     bool readPage(int index, ReportPage& out) const;
+    // The first page found damaged when it was read, or -1; and the message that names it.
+    int damagedPage() const { return m_damagedPage; }
+    static QString damagedPageText(int index);
 
     void setColumns(const QList<TableColumn>& columns) { m_columns = columns; }
     const QList<TableColumn>& columns() const { return m_columns; }
@@ -67,6 +71,7 @@ private:
     QList<QStringList> m_pending;
     QList<TableColumn> m_columns;
     mutable QCache<int, ReportPage> m_cache{12};
+    mutable int m_damagedPage = -1;
 };
 
 } // namespace marcora::reports

@@ -79,11 +79,28 @@ bool ReportDocument::complete() const
 ReportPage ReportDocument::page(int index) const
 {
     ReportPage p;
-    if (store)
-        store->readPage(index, p);
-    else if (index >= 0 && index < pages.size())
-        p = pages[index];
+    readPage(index, p);
     return p;
+}
+
+bool ReportDocument::readPage(int index, ReportPage& out) const
+{
+    if (store)
+        return store->readPage(index, out);
+    if (index < 0 || index >= pages.size())
+        return false;
+    out = pages[index];
+    return true;
+}
+
+int ReportDocument::damagedPage() const
+{
+    return store ? store->damagedPage() : -1;
+}
+
+QString ReportDocument::damagedPageText() const
+{
+    return PageStore::damagedPageText(damagedPage());
 }
 
 QList<TableColumn> ReportDocument::columns() const

@@ -67,7 +67,12 @@ public:
     int pageCount() const;
     // Whether every page has been built.
     bool complete() const;
+    // An empty page when it cannot be read; damagedPage() then names the first such page.
     ReportPage page(int index) const;
+    bool readPage(int index, ReportPage& out) const;
+    int damagedPage() const;
+    // The message for damagedPage(), for whatever stops because of it.
+    QString damagedPageText() const;
 
     QList<TableColumn> columns() const;
     qint64 recordCount() const;

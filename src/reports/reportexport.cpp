@@ -99,6 +99,12 @@ bool ReportExport::writeText(const ReportDocument& doc, const QString& fileName,
                 it.kind = ReportItem::Kind::Text;
             }
         one.pages.append(page);
+        if (doc.damagedPage() >= 0) {
+            f.discard();
+            if (error)
+                *error = doc.damagedPageText();
+            return false;
+        }
         if (f.write(text(one).toUtf8()) < 0)
             break;
     }

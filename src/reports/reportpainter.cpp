@@ -1,5 +1,7 @@
 #include "reportpainter.h"
 
+#include "pagestore.h"
+
 #include "core/userfiles.h"
 
 #include <QFile>
@@ -32,7 +34,8 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
 {
     if (page < 0 || page >= doc.pageCount())
         return;
-    const ReportPage content = doc.page(page);
+    ReportPage content;
+    const bool readable = doc.readPage(page, content);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -79,6 +82,15 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
             break;
         }
         }
+    }
+    if (!readable) {
+        // Shown in the preview; printing and exporting stop at such a page instead.
+        QFont f(fontFamily(false));
+        f.setPixelSize(qRound(12 * kUnit));
+        painter.setFont(f);
+        painter.setPen(Qt::darkRed);
+        painter.drawText(QRectF(0, 0, doc.pageSize.width() * kUnit, doc.pageSize.height() * kUnit),
+                         Qt::AlignCenter | Qt::TextWordWrap, PageStore::damagedPageText(page));
     }
     painter.restore();
 }
@@ -129,6 +141,13 @@ bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName,
         paintPage(p, doc, i,
                   QRectF(full.topLeft(),
                          QSizeF(full.width(), full.width() * doc.pageSize.height() / doc.pageSize.width())));
+        if (doc.damagedPage() >= 0) {
+            p.end();
+            out.discard();
+            if (error)
+                *error = doc.damagedPageText();
+            return false;
+        }
         if (progress && !progress(i + 1, n)) {
             p.end();
             out.discard();
@@ -170,6 +189,12 @@ bool ReportPainter::print(const ReportDocument& doc, QPrinter& printer)
             printer.newPage();
         const qreal s = qMin(paper.width() / doc.pageSize.width(), paper.height() / doc.pageSize.height());
         paintPage(p, doc, i - 1, QRectF(0, 0, doc.pageSize.width() * s, doc.pageSize.height() * s));
+        // A damaged page stops the job rather than come out blank.
+        if (doc.damagedPage() >= 0) {
+            printer.abort();
+            p.end();
+            return false;
+        }
     }
     return p.end();
 }

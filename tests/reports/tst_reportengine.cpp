@@ -1,6 +1,8 @@
 #include "reports/reportbuilder.h"
+#include "reports/reportexport.h"
 #include "reports/reportpainter.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QProcess>
 #include <QStandardPaths>
@@ -23,6 +25,7 @@ private slots:
     void pdfTextWithoutLigatures();
     void hostilePreparedFiles_data();
     void hostilePreparedFiles();
+    void damagedLaterPage();
 };
 
 namespace {
@@ -266,6 +269,70 @@ void TestReportEngine::hostilePreparedFiles()
     QString error;
     QVERIFY(!ReportDocument::load(path, d, &error));
     QVERIFY2(error.contains(reason), qPrintable(error));
+}
+
+// A long prepared report opens without reading every page, so a damaged page further on is found
+// when it is read: the first page still shows, and a PDF, a text export or a copy of the file stops
+// there with a message naming the page, leaving no file behind.
+void TestReportEngine::damagedLaterPage()
+{
+    QTemporaryDir dir;
+    const ReportDocument d = sample(200);
+    QVERIFY(d.pageCount() >= 3);
+    const QString file = dir.filePath(QStringLiteral("largo.qrp"));
+    QString error;
+    QVERIFY2(d.save(file, &error), qPrintable(error));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    // Past the header, walk the chunks to the second page and spoil its compressed data.
+    qint64 pos = 0;
+    {
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::ReadOnly);
+        buf.seek(12);
+        QDataStream ds(&buf);
+        ds.setVersion(QDataStream::Qt_6_0);
+        quint32 version = 0;
+        QString title, notice;
+        double w = 0, h = 0;
+        qint32 ncols = 0;
+        ds >> version >> title >> w >> h >> notice >> ncols;
+        QCOMPARE(ncols, 0);
+        pos = buf.pos();
+    }
+    int pages = 0;
+    while (bytes.at(pos) != 'E') {
+        const quint32 len = qFromBigEndian<quint32>(bytes.constData() + pos + 1);
+        if (bytes.at(pos) == 'P' && ++pages == 2) {
+            for (int i = 0; i < 16; ++i)
+                bytes[pos + 5 + 12 + i] = char(0xA5);
+            break;
+        }
+        pos += 5 + len;
+    }
+    QCOMPARE(pages, 2);
+    QVERIFY(f.seek(0));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.close();
+
+    ReportDocument back;
+    QVERIFY2(ReportDocument::load(file, back, &error), qPrintable(error));
+    QCOMPARE(back.pageCount(), d.pageCount());
+    QCOMPARE(back.texts(0), d.texts(0));
+    QCOMPARE(back.damagedPage(), -1);
+    const QString pdf = dir.filePath(QStringLiteral("largo.pdf"));
+    QVERIFY(!ReportPainter::writePdf(back, pdf, &error));
+    QVERIFY2(error.contains(QStringLiteral("La página 2 del reporte está dañada")), qPrintable(error));
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(back.damagedPage(), 1);
+    const QString copy = dir.filePath(QStringLiteral("copia.qrp"));
+    QVERIFY(!back.save(copy, &error));
+    QVERIFY2(error.contains(QStringLiteral("La página 2")), qPrintable(error));
+    QVERIFY(!QFile::exists(copy));
+    const QString txt = dir.filePath(QStringLiteral("largo.txt"));
+    QVERIFY(!ReportExport::writeText(back, txt, &error));
+    QVERIFY(!QFile::exists(txt));
 }
 
 QTEST_MAIN(TestReportEngine)

@@ -201,7 +201,9 @@ void PreviewWindow::printReport()
         return;
     m_print->setEnabled(false);
     if (!reports::ReportPainter::print(m_doc, printer))
-        m_prompter.error(QStringLiteral("Error: No es posible imprimir el reporte."));
+        m_prompter.error(QStringLiteral("Error: ") +
+                         (m_doc.damagedPage() >= 0 ? m_doc.damagedPageText()
+                                                   : QStringLiteral("No es posible imprimir el reporte.")));
     close();
 }
 
