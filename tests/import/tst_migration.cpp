@@ -1,4 +1,6 @@
 // Migration of an older installation's Paradox folder, written here with pxlib itself.
+#include "analysis/analysisrun.h"
+#include "analysis/analysisselection.h"
 #include "import/legacymigration.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -372,6 +374,76 @@ private slots:
             QVERIFY2(q.exec(sql) && q.next(), qPrintable(sql));
             QVERIFY2(q.value(0).toInt() == 3, qPrintable(sql));
         }
+    }
+
+    // A month of an old folder as the old program leaves it (no Saturday or Sunday times, no
+    // overtime window, punches without a function), protected: the analysis of the migrated
+    // month finds no schedule problem and works out every weekday at nine hours.
+    void migratedMonthAnalysesCleanly()
+    {
+        open(TempInstallation::Engine::Default);
+        QTemporaryDir old;
+        QString error;
+        QList<ParadoxWriter::Field> hf = {{"ID", 0x16}, {"Emp", 0x04}, {"Name", 0x01, 30}, {"Type", 0x04}};
+        QVariantList schedule = {1, 1, "Normal", 1};
+        for (const char* d : {"Lun", "Mar", "Mie", "Jue", "Vie", "Sab", "Dom"}) {
+            const bool works = QByteArray(d) != "Sab" && QByteArray(d) != "Dom";
+            for (const char* c : {"E", "S", "MS", "ME"})
+                hf.append({QString::fromLatin1(d) + c, 0x14});
+            hf.append({QString::fromLatin1(d) + "W", 0x09});
+            schedule << (works ? QVariant(QTime(8, 0)) : QVariant())
+                     << (works ? QVariant(QTime(18, 0)) : QVariant())
+                     << (works ? QVariant(QTime(14, 0)) : QVariant())
+                     << (works ? QVariant(QTime(15, 0)) : QVariant())
+                     << (works ? QVariant(true) : QVariant());
+        }
+        QVERIFY2(ParadoxWriter::write(old.filePath("Horario.db"), hf, {schedule}, &error, kPassword),
+                 qPrintable(error));
+        QVERIFY(ParadoxWriter::write(old.filePath("Empresa.db"), {{"ID", 0x16}, {"Name", 0x01, 30}},
+                                     {{1, "Planta"}}, &error, kPassword));
+        QList<QVariantList> employees, punches;
+        for (int e = 0; e < 20; ++e)
+            employees.append({QString::number(100 + e), 1, "Nombre", 1, QVariant()});
+        QVERIFY(ParadoxWriter::write(
+            old.filePath("Emplea.db"),
+            {{"ID", 0x01, 15}, {"Emp", 0x04}, {"Name", 0x01, 30}, {"Normal", 0x04}, {"Extra", 0x04}},
+            employees, &error, kPassword));
+        for (QDate d(2024, 3, 1); d.month() == 3; d = d.addDays(1))
+            if (d.dayOfWeek() <= 5)
+                for (int e = 0; e < 20; ++e)
+                    for (const QTime& t : {QTime(8, 0), QTime(14, 0), QTime(15, 0), QTime(18, 0)})
+                        punches.append({QString::number(100 + e), d, t, 1, QVariant()});
+        QVERIFY(ParadoxWriter::write(
+            old.filePath("Event.db"),
+            {{"ID", 0x01, 15}, {"EvDate", 0x02}, {"EvTime", 0x14}, {"EvType", 0x04}, {"EvFunction", 0x04}},
+            punches, &error, kPassword));
+        const LegacyMigration::Result r = migrate(old.path());
+        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed,
+                 qPrintable(LegacyMigration::report(r).join('\n')));
+
+        test::ScriptedPrompter prompter;
+        analysis::AnalysisRun run(core::Settings(), prompter);
+        analysis::AnalysisSelection sel;
+        sel.division = 1;
+        sel.firstDate = QDate(2024, 3, 1);
+        sel.lastDate = QDate(2024, 3, 31);
+        QVERIFY(run.prepare(sel));
+        core::CallbackJobContext job;
+        QStringList lines;
+        job.onLog = [&](const QString& l) { lines << l; };
+        QCOMPARE(run.run(job), analysis::AnalysisRun::Outcome::Completed);
+        for (const QString& l : std::as_const(lines))
+            QVERIFY2(!l.contains("función") && !l.contains("ventana") &&
+                         !l.contains("horario", Qt::CaseInsensitive),
+                     qPrintable(l));
+        QSqlQuery q(storage::Database::connection());
+        // Nine hours a weekday: the meal punches count as such, not dropped as punches "with a function".
+        QVERIFY(q.prepare("SELECT COUNT(*) FROM Proceso WHERE Worked = ?"));
+        q.addBindValue(Dialect::time(9 * 3600));
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toInt(), 21 * 20);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM Proceso WHERE MsgStat <> 0") && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
     }
 
     // A picture and its memo file: the photo comes over with the employee; without the memo
