@@ -670,11 +670,13 @@ bool Backup::inspect(const QString& file, Contents& contents, QString& error)
 
 QString Backup::describe(const Contents& c)
 {
-    return QStringLiteral("Respaldo del %1: %2 divisiones, %3 empleados, %4 marcas.")
-        .arg(c.written.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
-        .arg(c.divisions)
-        .arg(c.employees)
-        .arg(c.punches);
+    auto count = [](qint64 n, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
+    };
+    return QStringLiteral("Respaldo del %1: %2, %3, %4.")
+        .arg(c.written.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+             count(c.divisions, "división", "divisiones"), count(c.employees, "empleado", "empleados"),
+             count(c.punches, "marca", "marcas"));
 }
 
 Backup::Outcome Backup::restore(const QString& file, bool replace, core::JobContext& job, QString& error)

@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(p.entries[0].kind, QString("question"));
         QVERIFY2(p.texts().first().contains(
                      QRegularExpression("Respaldo del \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d: 1 "
-                                        "divisiones, 0 empleados, 0 marcas\\.")),
+                                        "división, 0 empleados, 0 marcas\\.")),
                  qPrintable(p.texts().first()));
         QVERIFY(w.isVisible());
 
