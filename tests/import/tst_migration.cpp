@@ -741,6 +741,19 @@ private slots:
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(
             QString::fromUtf8(p.readAllStandardError()).contains("Para reemplazarlos, use --reemplazar."));
+
+        // A table whose chain of blocks loops is named on the console, and the run fails at once.
+        QString error;
+        const QString event = dir.filePath("anterior/Event.db");
+        QVERIFY(ParadoxWriter::linkBlock(event, 1, 1, &error));
+        p.start(QStringLiteral(MARCORA_BIN_DIR "/marcora-cli"),
+                {"--settings", "m.conf", "migrar", "anterior", "--reemplazar"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains("Event, toda la tabla: La tabla ") && err.contains("Event.db está dañada") &&
+                     err.contains("la cadena de bloques vuelve al bloque 1"),
+                 qPrintable(err));
     }
 };
 
