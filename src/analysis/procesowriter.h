@@ -2,47 +2,30 @@
 
 #include "dayrecord.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QString>
-#include <memory>
-#include <vector>
+#include "storage/bulk/procesowriter.h"
 
-struct sqlite3_stmt;
+#include <QSqlDatabase>
+#include <QString>
+#include <vector>
 
 namespace marcora::analysis {
 
-// Writes day records as Proceso rows: one prepared insert-or-overwrite on the key (ID, ProcDay),
-// a batch per transaction. A failed batch is rolled back whole, so the caller can offer to try
-// it again. On SQLite the rows go through the engine's own interface; on PostgreSQL a batch is
-// streamed by COPY, straight into Proceso when none of its days is stored yet, otherwise into a
-// temporary table from which only the changed and the new days are written.
+// Writes day records as Proceso rows through storage's bulk writer (one transaction per batch,
+// an insert-or-overwrite on the key (ID, ProcDay)); this side only says which value goes in
+// which column.
 class ProcesoWriter
 {
 public:
     explicit ProcesoWriter(QSqlDatabase db, bool allowNative = true);
-    ~ProcesoWriter();
-    ProcesoWriter(const ProcesoWriter&) = delete;
-    ProcesoWriter& operator=(const ProcesoWriter&) = delete;
 
     bool write(const std::vector<DayRecord>& batch, QString& error);
     // After the last batch, outside any transaction: tidies up what the run's rewrites left.
-    void finish();
+    void finish() { m_writer.finish(); }
     // Stored days the run rewrote because their values changed (PostgreSQL).
-    qint64 rewritten() const { return m_rewritten; }
-    static QString upsertSql();
+    qint64 rewritten() const { return m_writer.rewritten(); }
 
 private:
-    bool writeNative(const std::vector<DayRecord>& batch, QString& error);
-    bool writeQt(const std::vector<DayRecord>& batch, QString& error);
-    bool writeCopy(const std::vector<DayRecord>& batch, QString& error);
-
-    QSqlDatabase m_db;
-    bool m_native = false;
-    bool m_copy = false;
-    sqlite3_stmt* m_stmt = nullptr;
-    std::unique_ptr<QSqlQuery> m_query;
-    qint64 m_rewritten = 0;
+    storage::bulk::ProcesoWriter m_writer;
 };
 
 } // namespace marcora::analysis

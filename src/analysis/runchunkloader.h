@@ -3,12 +3,12 @@
 #include "analysisselection.h"
 #include "dayinputs.h"
 
+#include "storage/bulk/punchreader.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <span>
 #include <vector>
-
-struct sqlite3_stmt;
 
 namespace marcora::analysis {
 
@@ -37,13 +37,11 @@ struct EmployeeChunk
 };
 
 // Reads the selection a slice at a time so that a run's memory does not grow with the number of
-// employees. The punches are read through each engine's own interface (on PostgreSQL in binary
-// form).
+// employees. The punches are read by storage's bulk reader, through each engine's own interface.
 class RunChunkLoader
 {
 public:
     RunChunkLoader(const AnalysisSelection& selection, int chunkSize, bool allowNative = true);
-    ~RunChunkLoader();
     RunChunkLoader(const RunChunkLoader&) = delete;
     RunChunkLoader& operator=(const RunChunkLoader&) = delete;
 
@@ -57,14 +55,10 @@ private:
     bool loadEmployees(QSqlDatabase& db, const QString& after, EmployeeChunk& chunk, QString& error);
     bool loadPermits(QSqlDatabase& db, EmployeeChunk& chunk, QString& error);
     bool loadPunches(QSqlDatabase& db, EmployeeChunk& chunk, QString& error);
-    bool loadPunchesNative(QSqlDatabase& db, EmployeeChunk& chunk, QString& error);
-    bool loadPunchesPostgres(QSqlDatabase& db, EmployeeChunk& chunk, QString& error);
-    QString punchSql() const;
 
     AnalysisSelection m_sel;
     int m_chunkSize;
-    bool m_allowNative;
-    sqlite3_stmt* m_punchStmt = nullptr;
+    storage::bulk::PunchReader m_punches;
 };
 
 } // namespace marcora::analysis

@@ -598,9 +598,8 @@ bool DemoData::insertPunches(QSqlDatabase& db, QString& error, qint64* inserted)
     if (!writer.begin(error))
         return false;
     for (const DemoEmployee& e : m_employees) {
-        const QByteArray card = cardKey(e.card).toLatin1();
         for (const DemoPunch& p : punchesOf(e.index)) {
-            if (!writer.add(card, p.date, p.time, p.function, error))
+            if (!writer.add(e.card, p.date, p.time, p.function, error))
                 return false;
         }
     }

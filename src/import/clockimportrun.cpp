@@ -1,10 +1,10 @@
 #include "clockimportrun.h"
 
 #include "clocklineparser.h"
-#include "eventinserter.h"
 #include "linereader.h"
 
 #include "storage/audit.h"
+#include "storage/bulk/eventinserter.h"
 #include "storage/database.h"
 #include "storage/engineerror.h"
 
@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 namespace marcora::import {
+
+using storage::bulk::EventInserter;
 
 namespace {
 // How often the counters line is refreshed; the cancel request is looked at on every line.
@@ -118,7 +120,7 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
         ClockPunch punch;
         if (reader.overlong() || parser.parse(reader.line(), punch) != ClockLineParser::Result::Ok)
             ++badLines;
-        else if (!events->add(punch, error)) {
+        else if (!events->add({punch.card, punch.date, punch.time, punch.function}, error)) {
             abandon(error);
             return Outcome::Failed;
         }

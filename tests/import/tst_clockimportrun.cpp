@@ -1,9 +1,9 @@
 #include "import/clockfilewriter.h"
 #include "import/clockimportrun.h"
 #include "import/clockrecognizer.h"
-#include "import/eventinserter.h"
 #include "import/stationcheck.h"
 #include "import/stationfilewriter.h"
+#include "storage/bulk/eventinserter.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "support/scriptedprompter.h"
@@ -20,6 +20,7 @@
 
 using namespace marcora;
 using namespace marcora::import;
+using storage::bulk::EventInserter;
 using test::TempInstallation;
 
 namespace {

@@ -55,50 +55,27 @@ private slots:
         QSqlDatabase db = storage::Database::connection();
         QString error;
         const QString first = Dialect::cardKey(1001);
-        const QByteArray second = Dialect::cardKey(1002).toLatin1();
         QVERIFY2(storage::tables::insertEvent(db, {first, MON, 8 * 3600, 2, std::nullopt}, error),
                  qPrintable(error));
 
         {
             ArchivePunchWriter writer(db);
             QVERIFY2(writer.begin(error), qPrintable(error));
-            QVERIFY2(writer.add(second, MON, 7 * 3600, 0, error), qPrintable(error));
+            QVERIFY2(writer.add(1002, MON, 7 * 3600, 0, error), qPrintable(error));
             // Dropped with the writer, unfinished.
         }
         QCOMPARE(storedPunches(db), QStringList{"1001 2024-03-04 28800 2 -"});
 
         ArchivePunchWriter writer(db);
         QVERIFY2(writer.begin(error), qPrintable(error));
-        QVERIFY(writer.add(first.toLatin1(), MON, 8 * 3600, 0, error));
-        QVERIFY(writer.add(first.toLatin1(), MON, 17 * 3600 + 30 * 60, 3, error));
-        QVERIFY(writer.add(second, MON.addDays(1), 9 * 3600 + 15 * 60 + 7, 1, error));
+        QVERIFY(writer.add(1001, MON, 8 * 3600, 0, error));
+        QVERIFY(writer.add(1001, MON, 17 * 3600 + 30 * 60, 3, error));
+        QVERIFY(writer.add(1002, MON.addDays(1), 9 * 3600 + 15 * 60 + 7, 1, error));
         QVERIFY2(writer.finish(error), qPrintable(error));
         QCOMPARE(writer.count(), 3);
         QCOMPARE(storedPunches(db), (QStringList{"1001 2024-03-04 28800 2 -", "1001 2024-03-04 63000 1 3",
                                                  "1002 2024-03-05 33307 1 -"}));
         QVERIFY2(storage::tables::insertEvent(db, {first, MON, 9 * 3600, 2, 4}, error), qPrintable(error));
-    }
-
-    void oddCardsStayWhole_data() { TempInstallation::engineRows(); }
-    // A card is a value, never part of the statement or of the stream's layout.
-    void oddCardsStayWhole()
-    {
-        QFETCH(TempInstallation::Engine, engine);
-        TempInstallation inst(engine);
-        QVERIFY2(inst.ok(), qPrintable(inst.error()));
-        QSqlDatabase db = storage::Database::connection();
-        QString error;
-        const QByteArray odd("1\\t2\t3\n4'5");
-        ArchivePunchWriter writer(db);
-        QVERIFY2(writer.begin(error), qPrintable(error));
-        QVERIFY2(writer.add(odd, MON, 8 * 3600, 2, error), qPrintable(error));
-        QVERIFY2(writer.finish(error), qPrintable(error));
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT ID, EvFunction FROM Event")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString().toLatin1(), odd);
-        QCOMPARE(q.value(1).toInt(), 2);
-        QVERIFY(!q.next());
     }
 };
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace marcora::import {
+namespace marcora::storage::bulk {
 
 namespace tables = storage::tables;
 
@@ -45,7 +45,7 @@ struct KeyedRow
     char key[kKeyLen];
     int function; // < 0: stored as null
 
-    explicit KeyedRow(const ClockPunch& p)
+    explicit KeyedRow(const EventPunch& p)
     {
         putDigits(key, p.card, kCardLen);
         char* date = key + kCardLen;
@@ -98,7 +98,7 @@ public:
         return true;
     }
 
-    bool add(const ClockPunch& p, QString& error) override
+    bool add(const EventPunch& p, QString& error) override
     {
         m_rows.emplace_back(p);
         return m_rows.size() < kBlock || flush(error);
@@ -198,7 +198,7 @@ struct PunchKey
     qint32 seconds;
     qint32 function; // < 0: stored as null
 
-    explicit PunchKey(const ClockPunch& p)
+    explicit PunchKey(const EventPunch& p)
         : card(p.card), day(qint32(p.date.toJulianDay())), seconds(p.time % 86400),
           function(p.storesFunction() ? p.function : -1)
     {
@@ -253,7 +253,7 @@ public:
         return true;
     }
 
-    bool add(const ClockPunch& p, QString& error) override
+    bool add(const EventPunch& p, QString& error) override
     {
         m_rows.emplace_back(p);
         return qint64(m_rows.size()) < s_stepRows || flush(error);
@@ -385,4 +385,4 @@ std::unique_ptr<EventInserter> EventInserter::create(QSqlDatabase db, qint64 exp
     return std::make_unique<CopyInserter>(std::move(db), joined);
 }
 
-} // namespace marcora::import
+} // namespace marcora::storage::bulk

@@ -1,13 +1,24 @@
 #pragma once
 
-#include "clockpunch.h"
-
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
 #include <memory>
 
-namespace marcora::import {
+namespace marcora::storage::bulk {
+
+// One punch of origin 1 (read from a clock or a file). `card` is stored with 15 digits; `time` is
+// seconds since midnight; `function` is the code pressed at the clock, 0 or 1 storing none.
+struct EventPunch
+{
+    qint64 card = 0;
+    QDate date;
+    int time = 0;
+    int function = 0;
+
+    bool storesFunction() const { return function > 1; }
+};
 
 // Writes imported punches into Event inside one transaction that holds the table against other
 // writers, by the fastest path the engine has:
@@ -35,7 +46,7 @@ public:
 
     // Starts the transaction and locks the table. On failure nothing is left open.
     virtual bool begin(QString& error) = 0;
-    virtual bool add(const ClockPunch& punch, QString& error) = 0;
+    virtual bool add(const EventPunch& punch, QString& error) = 0;
     // Writes every row still waiting; the counters then cover every row added.
     virtual bool flush(QString& error) = 0;
     // Rows added but not yet written (neither accepted nor refused so far).
@@ -66,4 +77,4 @@ protected:
     qint64 m_duplicates = 0;
 };
 
-} // namespace marcora::import
+} // namespace marcora::storage::bulk

@@ -1,0 +1,418 @@
+#include "procesowriter.h"
+
+#include "storage/database.h"
+#include "storage/dialect.h"
+#include "storage/pgcopy.h"
+#include "storage/tables/proceso.h"
+
+#include <QSqlError>
+#include <cstdio>
+#include <sqlite3.h>
+
+using marcora::storage::Dialect;
+
+namespace marcora::storage::bulk {
+
+namespace {
+
+const int kColumnCount = int(storage::tables::procesoColumns().size());
+
+void twoDigits(int v, char* out)
+{
+    out[0] = char('0' + v / 10);
+    out[1] = char('0' + v % 10);
+}
+
+// A time of day as stored: "HH:MM:SS", the next day folded back onto the clock. Written by hand:
+// a run formats a dozen of these per row.
+int timeText(int seconds, char* buf)
+{
+    int s = seconds % 86400;
+    if (s < 0)
+        s += 86400;
+    twoDigits(s / 3600, buf);
+    buf[2] = ':';
+    twoDigits((s / 60) % 60, buf + 3);
+    buf[5] = ':';
+    twoDigits(s % 60, buf + 6);
+    buf[8] = 0;
+    return 8;
+}
+
+int dateText(const QDate& d, char* buf)
+{
+    const int y = d.year();
+    if (y < 1 || y > 9999)
+        return std::snprintf(buf, 12, "%04d-%02d-%02d", y, d.month(), d.day());
+    twoDigits(y / 100, buf);
+    twoDigits(y % 100, buf + 2);
+    buf[4] = '-';
+    twoDigits(d.month(), buf + 5);
+    buf[7] = '-';
+    twoDigits(d.day(), buf + 8);
+    buf[10] = 0;
+    return 10;
+}
+
+// Binds a day's values to the prepared upsert. Texts are bound without a copy: the short ones from
+// `buf`, the others from byte arrays that live as long as the sink.
+struct SqliteBinder final : ProcesoValues
+{
+    explicit SqliteBinder(sqlite3_stmt* statement) : st(statement) {}
+
+    sqlite3_stmt* st;
+    int i = 0;
+    int b = 0;
+    char buf[18][12];
+    QByteArray namePermBytes;
+    QByteArray messageBytes;
+
+    void text(const QByteArray& t)
+    {
+        sqlite3_bind_text(st, ++i, t.constData(), int(t.size()), SQLITE_STATIC);
+    }
+    void number(int v) override { sqlite3_bind_int(st, ++i, v); }
+    void flag(bool v) override { sqlite3_bind_int(st, ++i, v ? 1 : 0); }
+    void real(double v) override { sqlite3_bind_double(st, ++i, v); }
+    void shortText(const QString& t) override
+    {
+        char* out = buf[b++];
+        int n = 0;
+        for (; n < t.size() && n < 11; ++n)
+            out[n] = char(t.at(n).unicode());
+        sqlite3_bind_text(st, ++i, out, n, SQLITE_STATIC);
+    }
+    void time(std::optional<int> t) override
+    {
+        if (!t) {
+            sqlite3_bind_null(st, ++i);
+            return;
+        }
+        const int len = timeText(*t, buf[b]);
+        sqlite3_bind_text(st, ++i, buf[b++], len, SQLITE_STATIC);
+    }
+    // Most days carry the one default name: bound as a constant.
+    void permitName(const QString& t) override
+    {
+        static const QString noName = QStringLiteral("(Sin Nombre)");
+        if (t == noName) {
+            sqlite3_bind_text(st, ++i, "(Sin Nombre)", 12, SQLITE_STATIC);
+        } else {
+            namePermBytes = t.toUtf8();
+            text(namePermBytes);
+        }
+    }
+    void message(const QString& t) override
+    {
+        if (t.isEmpty()) {
+            sqlite3_bind_text(st, ++i, "", 0, SQLITE_STATIC);
+        } else {
+            messageBytes = t.toUtf8();
+            text(messageBytes);
+        }
+    }
+};
+
+// Writes a day's values into a binary COPY row. A null text is stored as null, as when the values
+// are bound one by one; a day without messages stores an empty text.
+struct CopyRowWriter final : ProcesoValues
+{
+    explicit CopyRowWriter(storage::PgCopy& copy) : pg(copy) {}
+
+    storage::PgCopy& pg;
+
+    void number(int v) override { pg.putInt32(v); }
+    void flag(bool v) override { pg.putBool(v); }
+    void real(double v) override { pg.putFloat8(v); }
+    void shortText(const QString& t) override
+    {
+        if (t.isNull())
+            pg.putNull();
+        else
+            pg.putText(t.toUtf8());
+    }
+    void permitName(const QString& t) override { shortText(t); }
+    void time(std::optional<int> t) override
+    {
+        if (t)
+            pg.putTime(*t);
+        else
+            pg.putNull();
+    }
+    void message(const QString& t) override
+    {
+        if (t.isEmpty())
+            pg.putBytes("", 0);
+        else
+            pg.putText(t.toUtf8());
+    }
+};
+
+// Binds a day's values to Qt's prepared upsert, one by one.
+struct QtBinder final : ProcesoValues
+{
+    explicit QtBinder(QSqlQuery& query) : q(query) {}
+
+    QSqlQuery& q;
+    int i = 0;
+
+    void bind(const QVariant& v) { q.bindValue(i++, v); }
+    void number(int v) override { bind(v); }
+    void flag(bool v) override { bind(v); }
+    void real(double v) override { bind(v); }
+    void shortText(const QString& t) override { bind(t); }
+    void permitName(const QString& t) override { bind(t); }
+    void time(std::optional<int> t) override { bind(Dialect::time(t)); }
+    void message(const QString& t) override
+    {
+        bind(t.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(t));
+    }
+};
+
+} // namespace
+
+ProcesoWriter::ProcesoWriter(QSqlDatabase db, bool allowNative) : m_db(std::move(db))
+{
+    m_native = allowNative && storage::Database::sqliteHandle(m_db) != nullptr;
+    m_copy = allowNative && storage::Database::postgresHandle(m_db) != nullptr;
+}
+
+ProcesoWriter::~ProcesoWriter()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+bool ProcesoWriter::write(const ProcesoBatch& batch, QString& error)
+{
+    if (batch.size() == 0)
+        return true;
+    if (m_native)
+        return writeNative(batch, error);
+    return m_copy ? writeCopy(batch, error) : writeQt(batch, error);
+}
+
+bool ProcesoWriter::writeNative(const ProcesoBatch& batch, QString& error)
+{
+    sqlite3* h = storage::Database::sqliteHandle(m_db);
+    if (!h) {
+        error = QStringLiteral("La conexión a la base de datos no está abierta.");
+        return false;
+    }
+    if (!m_stmt) {
+        const QByteArray sql = storage::tables::proceso::upsertSql().toUtf8();
+        if (sqlite3_prepare_v3(h, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt,
+                               nullptr) != SQLITE_OK) {
+            error = QString::fromUtf8(sqlite3_errmsg(h));
+            m_stmt = nullptr;
+            return false;
+        }
+    }
+    const auto fail = [&]() {
+        error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_reset(m_stmt);
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(h));
+        return false;
+    }
+    SqliteBinder bind(m_stmt);
+    // The same card repeats for every day of an employee: converted once and bound without a copy.
+    QString lastId;
+    QByteArray id;
+    for (qsizetype n = 0; n < batch.size(); ++n) {
+        bind.i = 0;
+        bind.b = 0;
+        const QString& card = batch.card(n);
+        if (card != lastId) {
+            lastId = card;
+            id = card.toUtf8();
+        }
+        bind.text(id);
+        const int dateLen = dateText(batch.day(n), bind.buf[bind.b]);
+        sqlite3_bind_text(m_stmt, ++bind.i, bind.buf[bind.b++], dateLen, SQLITE_STATIC);
+        batch.values(n, bind);
+        Q_ASSERT(bind.i == kColumnCount);
+        if (sqlite3_step(m_stmt) != SQLITE_DONE)
+            return fail();
+        sqlite3_reset(m_stmt);
+    }
+    if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail();
+    return true;
+}
+
+namespace {
+
+// One day as a binary COPY row, in procesoColumns() order.
+void putRow(storage::PgCopy& pg, const ProcesoBatch& batch, qsizetype n, const QByteArray& id)
+{
+    pg.row(qint16(kColumnCount));
+    if (batch.card(n).isNull())
+        pg.putNull();
+    else
+        pg.putText(id);
+    const QDate day = batch.day(n);
+    if (day.isValid())
+        pg.putDate(day);
+    else
+        pg.putNull();
+    CopyRowWriter w(pg);
+    batch.values(n, w);
+}
+
+// Sends the batch by binary COPY with `copy`.
+bool copyBatch(storage::PgCopy& pg, const QByteArray& copy, const ProcesoBatch& batch, QString& error)
+{
+    if (!pg.beginBinary(copy, error))
+        return false;
+    QString lastId;
+    QByteArray id;
+    for (qsizetype n = 0; n < batch.size(); ++n) {
+        // The same card repeats for every day of an employee: converted once.
+        const QString& card = batch.card(n);
+        if (card != lastId || id.isNull()) {
+            lastId = card;
+            id = card.toUtf8();
+        }
+        putRow(pg, batch, n, id);
+        if (!pg.sendIfFull(error))
+            return false;
+    }
+    return pg.end(error);
+}
+
+} // namespace
+
+bool ProcesoWriter::writeCopy(const ProcesoBatch& batch, QString& error)
+{
+    storage::PgCopy pg(m_db);
+    // The days of the batch as runs of consecutive days of one card: three arrays that line up.
+    QByteArray cards;
+    QByteArray froms;
+    QByteArray tos;
+    {
+        char buf[16];
+        const auto endRun = [&](const QDate& last) {
+            storage::PgCopy::appendElement(tos, QByteArray(buf, dateText(last, buf)));
+        };
+        qsizetype previous = -1;
+        for (qsizetype n = 0; n < batch.size(); ++n) {
+            const QDate day = batch.day(n);
+            if (previous >= 0 && batch.card(previous) == batch.card(n) &&
+                batch.day(previous).addDays(1) == day) {
+                previous = n;
+                continue;
+            }
+            if (previous >= 0)
+                endRun(batch.day(previous));
+            storage::PgCopy::appendElement(cards, batch.card(n).toUtf8());
+            storage::PgCopy::appendElement(froms, QByteArray(buf, dateText(day, buf)));
+            previous = n;
+        }
+        if (previous >= 0)
+            endRun(batch.day(previous));
+        storage::PgCopy::endArray(cards);
+        storage::PgCopy::endArray(froms);
+        storage::PgCopy::endArray(tos);
+    }
+    // A batch is one transaction. Its commit does not wait for the log to reach the disk: a crash
+    // can lose only whole batches of a run that then never reports itself complete, and the
+    // commit that marks the run complete waits for all of them.
+    const auto attempt = [&](bool staged) {
+        if (!m_db.transaction()) {
+            error = m_db.lastError().text();
+            return false;
+        }
+        bool ok = pg.exec("SET LOCAL synchronous_commit = off", error);
+        // Days never analysed before are copied straight in. Days already stored are compared
+        // from a staging table and only those whose values changed are rewritten: most of a
+        // re-analysis is identical to what is stored, and every rewritten row leaves a dead
+        // version behind until a vacuum.
+        qint64 stored = staged ? -1 : 0;
+        if (ok && !staged) {
+            ok = pg.query(storage::tables::proceso::kCountDays, {cards, froms, tos}, error) && pg.rows() == 1;
+            stored = ok ? pg.int64(0, 0) : 0;
+        }
+        qint64 updated = 0;
+        if (ok && stored == 0) {
+            ok = copyBatch(pg, storage::tables::proceso::copyIn(), batch, error);
+        } else if (ok) {
+            ok = pg.exec(QByteArray("SET LOCAL client_min_messages = warning; ") +
+                             storage::tables::proceso::kCreateStaging + "; " +
+                             storage::tables::proceso::kProbeByKey,
+                         error) &&
+                 copyBatch(pg, storage::tables::proceso::copyStaging(), batch, error) &&
+                 pg.exec(storage::tables::proceso::updateChangedFromStaging(), error, &updated);
+            // Every day of the batch already stored: nothing to add.
+            if (ok && stored != qint64(batch.size()))
+                ok = pg.exec(storage::tables::proceso::insertNewFromStaging(), error);
+        }
+        if (ok && m_db.commit()) {
+            m_rewritten += updated;
+            return true;
+        }
+        if (ok)
+            error = m_db.lastError().text();
+        pg.abandon();
+        m_db.rollback();
+        return false;
+    };
+    if (attempt(false))
+        return true;
+    // Another session added some of these days meanwhile: compared and merged from staging.
+    return pg.sqlState() == storage::PgCopy::kUniqueViolation && attempt(true);
+}
+
+void ProcesoWriter::finish()
+{
+    if (!m_copy || m_rewritten == 0)
+        return;
+    // The dead row versions of the days rewritten are reclaimed now rather than whenever
+    // autovacuum comes round, so repeated re-analyses neither bloat the table nor slow down.
+    // Skipped when a vacuum is already running; a failure here loses nothing.
+    storage::PgCopy pg(m_db);
+    QString ignored;
+    pg.exec(storage::tables::proceso::kVacuum, ignored);
+    m_rewritten = 0;
+}
+
+bool ProcesoWriter::writeQt(const ProcesoBatch& batch, QString& error)
+{
+    if (!m_query) {
+        m_query = std::make_unique<QSqlQuery>(m_db);
+        if (!m_query->prepare(storage::tables::proceso::upsertSql())) {
+            error = m_query->lastError().text();
+            m_query.reset();
+            return false;
+        }
+    }
+    if (!m_db.transaction()) {
+        error = m_db.lastError().text();
+        return false;
+    }
+    QSqlQuery& q = *m_query;
+    for (qsizetype n = 0; n < batch.size(); ++n) {
+        QtBinder bind(q);
+        bind.bind(batch.card(n));
+        bind.bind(Dialect::date(batch.day(n)));
+        batch.values(n, bind);
+        if (!q.exec()) {
+            error = q.lastError().text();
+            q.finish();
+            m_db.rollback();
+            return false;
+        }
+    }
+    q.finish();
+    if (!m_db.commit()) {
+        error = m_db.lastError().text();
+        m_db.rollback();
+        return false;
+    }
+    return true;
+}
+
+} // namespace marcora::storage::bulk
