@@ -7,8 +7,12 @@
 #include "storage/database.h"
 #include "storage/dbaccess.h"
 #include "storage/passwordhash.h"
+#include "storage/tables/bitacora.h"
 #include "storage/tables/users.h"
 #include "tableaccess.h"
+
+#include <QDateTime>
+#include <QThread>
 
 namespace marcora::catalogs {
 
@@ -190,40 +194,70 @@ bool Users::setPassword(const QString& name, const QString& password, QString& e
     return storage::audit::record(db, e, error) && tx.commit(&error);
 }
 
-Users::Login Users::checkLogin(const QString& name, const QString& password, core::SessionState& session)
+int Users::slowdownSeconds(int refused)
 {
-    const QString key = name.trimmed().toLower();
+    if (refused < 3)
+        return 0;
+    return refused >= 8 ? 30 : 1 << (refused - 3);
+}
+
+Users::Login Users::checkLogin(const QString& name, const QString& password, core::SessionState& session,
+                               const Pause& pause)
+{
+    // The trail keeps at most 60 characters of a name; the count reads the same form.
+    const QString key = name.trimmed().toLower().left(60);
+    const QString table = QStringLiteral("Users");
     QString error;
     QSqlDatabase db = Database::connection(&error);
     if (db.isOpen()) {
-        tables::UsersRow row;
-        bool found = false;
-        if (tables::findUser(db, key, row, found, error)) {
-            if (!found || !PasswordHash::verify(row.uPass, password)) {
-                // A refused attempt is kept under the name that was typed.
+        // Refusals of the last quarter of an hour since the name's last accepted login.
+        int refused = 0;
+        if (tables::countRecentEntries(db, table, key,
+                                       storage::audit::actionText(storage::audit::Action::AccesoDenegado),
+                                       storage::audit::actionText(storage::audit::Action::InicioSesion),
+                                       QDateTime::currentDateTime().addSecs(-15 * 60), refused, error)) {
+            const int wait = slowdownSeconds(refused);
+            if (wait > 0) {
+                if (pause)
+                    pause(wait);
+                else
+                    QThread::sleep(wait);
+            }
+            tables::UsersRow row;
+            bool found = false;
+            if (tables::findUser(db, key, row, found, error)) {
+                // An unknown name does the same work as a wrong password.
+                const bool accepted =
+                    found ? PasswordHash::verify(row.uPass, password) : PasswordHash::verifyDummy(password);
+                if (!accepted) {
+                    // A refused attempt is kept under the name that was typed.
+                    storage::audit::Fields details{{QStringLiteral("Intentos rechazados"), refused + 1}};
+                    if (wait > 0)
+                        details.append({QStringLiteral("Espera"), QStringLiteral("%1 s").arg(wait)});
+                    storage::audit::Entry e =
+                        storage::audit::run(storage::audit::Action::AccesoDenegado, table, details);
+                    e.key = key;
+                    e.user = key.isEmpty() ? QStringLiteral("(vacío)") : key;
+                    QString ignored;
+                    storage::audit::recordAlone(e, ignored);
+                    return Login::Refused;
+                }
+                session.CurrentUserName = row.uName;
+                session.CurrentUserFullName = row.fName;
+                session.CurrentUserLevel = row.uLevel;
+                // A password kept in clear by an older version is replaced by its hash on first use.
+                if (!PasswordHash::isHash(row.uPass)) {
+                    QString ignored;
+                    setPassword(session.CurrentUserName, password, ignored);
+                }
                 storage::audit::Entry e =
-                    storage::audit::run(storage::audit::Action::AccesoDenegado, QStringLiteral("Users"), {});
+                    storage::audit::run(storage::audit::Action::InicioSesion, table, {});
                 e.key = key;
-                e.user = key.isEmpty() ? QStringLiteral("(vacío)") : key.left(60);
+                e.user = session.CurrentUserName;
                 QString ignored;
                 storage::audit::recordAlone(e, ignored);
-                return Login::Refused;
+                return Login::Accepted;
             }
-            session.CurrentUserName = row.uName;
-            session.CurrentUserFullName = row.fName;
-            session.CurrentUserLevel = row.uLevel;
-            // A password kept in clear by an older version is replaced by its hash on first use.
-            if (!PasswordHash::isHash(row.uPass)) {
-                QString ignored;
-                setPassword(session.CurrentUserName, password, ignored);
-            }
-            storage::audit::Entry e =
-                storage::audit::run(storage::audit::Action::InicioSesion, QStringLiteral("Users"), {});
-            e.key = session.CurrentUserName;
-            e.user = session.CurrentUserName;
-            QString ignored;
-            storage::audit::recordAlone(e, ignored);
-            return Login::Accepted;
         }
     }
     m_prompter.warning(QStringLiteral("Error: ") + error);

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace marcora::catalogs {
 
@@ -54,9 +55,18 @@ public:
     // Replaces a user's password (administrator reset). False with `error` when there is no such user.
     bool setPassword(const QString& name, const QString& password, QString& error);
 
+    // How a login waits out the slowdown after refused attempts (seconds); the default sleeps.
+    using Pause = std::function<void(int seconds)>;
+    // The seconds a login for a name waits after `refused` refused attempts in a row: none for
+    // the first few, then doubling up to half a minute.
+    static int slowdownSeconds(int refused);
+
     // The login check of one attempt: the name trimmed and lower-cased, the password exactly.
     // On success the session takes the user. A database error shows "Error: " + message (warning).
-    Login checkLogin(const QString& name, const QString& password, core::SessionState& session);
+    // Unknown names cost the same as known ones; refused attempts are kept in the trail, and
+    // the attempts recently refused for the same name (on any station) slow the next one down.
+    Login checkLogin(const QString& name, const QString& password, core::SessionState& session,
+                     const Pause& pause = {});
 
 private:
     core::Prompter& m_prompter;

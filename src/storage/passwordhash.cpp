@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <atomic>
+
 namespace marcora::storage {
 
 namespace {
@@ -9,6 +11,22 @@ bool ready()
 {
     static const bool ok = sodium_init() >= 0;
     return ok;
+}
+
+std::atomic<qint64> g_verifications{0};
+
+// The hash of a random password nobody kept, made with the same limits as hash() uses.
+const char* const kDummyHash =
+    "$argon2id$v=19$m=65536,t=2,p=1$XZW7WdNhOane2VSw+tv4Ow$CAFhSQ2jUZiWqp8Ce7l27sL0eUfJDE4D19YBgV81kRk";
+
+bool verifyHash(const QByteArray& stored, const QString& typed)
+{
+    if (!ready())
+        return false;
+    ++g_verifications;
+    const QByteArray t = typed.toUtf8();
+    return crypto_pwhash_str_verify(stored.constData(), t.constData(),
+                                    static_cast<unsigned long long>(t.size())) == 0;
 }
 } // namespace
 
@@ -31,14 +49,22 @@ bool PasswordHash::isHash(const QString& stored)
 
 bool PasswordHash::verify(const QString& stored, const QString& typed)
 {
-    if (!isHash(stored))
+    if (!isHash(stored)) {
+        verifyDummy(typed);
         return !stored.isEmpty() && stored == typed;
-    if (!ready())
-        return false;
-    const QByteArray s = stored.toLatin1();
-    const QByteArray t = typed.toUtf8();
-    return crypto_pwhash_str_verify(s.constData(), t.constData(),
-                                    static_cast<unsigned long long>(t.size())) == 0;
+    }
+    return verifyHash(stored.toLatin1(), typed);
+}
+
+bool PasswordHash::verifyDummy(const QString& typed)
+{
+    verifyHash(QByteArray(kDummyHash), typed);
+    return false;
+}
+
+qint64 PasswordHash::verifications()
+{
+    return g_verifications.load();
 }
 
 } // namespace marcora::storage

@@ -25,6 +25,7 @@
 #include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
+#include "storage/passwordhash.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 
@@ -418,6 +419,47 @@ private slots:
     }
 
     // Only the fields that changed are kept, named as the table names them, as text.
+    // Guessing passwords: an unknown name does the same hash work as a known one; the attempts
+    // refused in a row for a name (on any station: they are counted from the trail) slow its
+    // next attempt down, and each refusal says so in the trail.
+    void refusedLoginsSlowDown_data() { engines(); }
+    void refusedLoginsSlowDown()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        open(engine);
+        using Login = catalogs::Users::Login;
+        ScriptedPrompter p;
+        core::SessionState other;
+        QList<int> waits;
+        const catalogs::Users::Pause pause = [&waits](int seconds) { waits << seconds; };
+        catalogs::Users users(p);
+        const qint64 before = storage::PasswordHash::verifications();
+        QCOMPARE(users.checkLogin("nadie", "x", other, pause), Login::Refused);
+        QCOMPARE(storage::PasswordHash::verifications() - before, 1);
+        QCOMPARE(users.checkLogin("ana", "x", other, pause), Login::Refused);
+        QCOMPARE(storage::PasswordHash::verifications() - before, 2);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(users.checkLogin("Ana", "mala", other, pause), Login::Refused);
+        QCOMPARE(waits, QList<int>({1, 2}));
+        // Each name counts its own refusals.
+        QCOMPARE(users.checkLogin("nadie", "x", other, pause), Login::Refused);
+        QCOMPARE(waits.size(), 2);
+        // The right password waits as well, and clears the count.
+        QCOMPARE(users.checkLogin("ana", "secreto1", other, pause), Login::Accepted);
+        QCOMPARE(waits, QList<int>({1, 2, 4}));
+        QCOMPARE(users.checkLogin("ana", "mala", other, pause), Login::Refused);
+        QCOMPARE(waits.size(), 3);
+
+        QStringList refusals;
+        for (const auto& r : entries())
+            if (r.action == "acceso denegado" && r.recKey == "ana")
+                refusals << r.valAfter;
+        QCOMPARE(refusals.size(), 6);
+        QCOMPARE(refusals[0], QString("Intentos rechazados: 1"));
+        QCOMPARE(refusals[4], QString("Intentos rechazados: 5\nEspera: 2 s"));
+        QCOMPARE(refusals[5], QString("Intentos rechazados: 1"));
+    }
+
     void changeKeepsOnlyChangedFields_data() { engines(); }
     void changeKeepsOnlyChangedFields()
     {

@@ -130,6 +130,21 @@ bool bitacoraNames(QSqlDatabase& db, QStringList& users, QStringList& tables, QS
     return true;
 }
 
+bool countRecentEntries(QSqlDatabase& db, const QString& table, const QString& key, const QString& action,
+                        const QString& resetAction, const QDateTime& since, int& count, QString& error)
+{
+    QSqlQuery q(db);
+    if (!DbAccess::exec(
+            q,
+            QStringLiteral("SELECT COUNT(*) FROM Bitacora WHERE TableName = ? AND RecKey = ? "
+                           "AND Action = ? AND Stamp >= ? AND ID > COALESCE((SELECT MAX(ID) "
+                           "FROM Bitacora WHERE TableName = ? AND RecKey = ? AND Action = ?), 0)"),
+            {table, key, action, bitacoraStamp(since), table, key, resetAction}, error))
+        return false;
+    count = q.next() ? q.value(0).toInt() : 0;
+    return true;
+}
+
 bool purgeBitacora(QSqlDatabase& db, const QDate& upTo, qint64& removed, QString& error)
 {
     QSqlQuery q(db);

@@ -53,6 +53,12 @@ bool listBitacora(QSqlDatabase& db, const BitacoraFilter& filter, QList<Bitacora
 // The user names and table names the trail holds, sorted (for filters).
 bool bitacoraNames(QSqlDatabase& db, QStringList& users, QStringList& tables, QString& error);
 
+// How many entries of `action` on `table` for the record `key` were stamped at or after `since`
+// and after the last entry of `resetAction` for the same record (refused logins since the last
+// accepted one).
+bool countRecentEntries(QSqlDatabase& db, const QString& table, const QString& key, const QString& action,
+                        const QString& resetAction, const QDateTime& since, int& count, QString& error);
+
 // Removes the entries dated up to `upTo` (inclusive); `removed` receives how many went.
 bool purgeBitacora(QSqlDatabase& db, const QDate& upTo, qint64& removed, QString& error);
 

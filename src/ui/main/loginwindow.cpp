@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace marcora::ui {
@@ -100,7 +102,15 @@ void LoginWindow::okClicked()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ++counter();
     catalogs::Users users(m_prompter);
-    const auto result = users.checkLogin(name, m_password->text(), m_session);
+    // After several refusals the check waits; the window keeps painting meanwhile, but takes
+    // no input.
+    const auto result = users.checkLogin(name, m_password->text(), m_session, [this](int seconds) {
+        setEnabled(false);
+        QEventLoop wait;
+        QTimer::singleShot(seconds * 1000, &wait, &QEventLoop::quit);
+        wait.exec();
+        setEnabled(true);
+    });
     QApplication::restoreOverrideCursor();
     if (result == catalogs::Users::Login::Accepted) {
         m_session.LoginAccepted = true;
