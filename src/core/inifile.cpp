@@ -7,6 +7,9 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace marcora::core {
 
 namespace {
@@ -71,10 +74,45 @@ void IniFile::remove(const QString& name)
     m_changed = true;
 }
 
+IniFile::Shape IniFile::shapeOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, st.st_gid, st.st_mode & 07777};
+}
+
+void IniFile::keepShape(const QString& path, const Shape& shape)
+{
+    if (!shape.known)
+        return;
+    const Shape now = shapeOf(path);
+    if (!now.known)
+        return;
+    const QByteArray p = QFile::encodeName(path);
+    // A failure leaves the file as the save made it; there is nothing better to do here.
+    if (now.gid != shape.gid && ::chown(p.constData(), uid_t(-1), shape.gid) != 0)
+        return;
+    if (now.mode != shape.mode)
+        ::chmod(p.constData(), shape.mode);
+}
+
 bool IniFile::sync()
 {
     if (!m_changed)
         return m_ini->status() == QSettings::NoError && !m_writeFailed;
+    // The file is written anew and replaces the old one: it would take the writer's own group
+    // and bits. In a group-shared installation every member must keep reading it.
+    const Shape shape = shapeOf(m_path);
+    const bool ok = write();
+    keepShape(m_path, shape);
+    return ok;
+}
+
+bool IniFile::write()
+{
     m_ini->sync();
     if (m_ini->status() != QSettings::NoError)
         return false;

@@ -45,7 +45,20 @@ public:
     // Creates an empty settings file (and its folder) with the given permission bits.
     static bool create(const QString& path, QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner);
 
+    // A file's group and permission bits, kept across a save that replaces the file.
+    struct Shape
+    {
+        bool known = false;
+        unsigned gid = 0;
+        unsigned mode = 0;
+    };
+    static Shape shapeOf(const QString& path);
+    // Gives `path` back the group and bits of `shape` (the writer must be in that group).
+    static void keepShape(const QString& path, const Shape& shape);
+
 private:
+    bool write();
+
     QString m_path;
     bool m_latin1 = false;
     bool m_changed = false;

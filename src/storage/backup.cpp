@@ -5,6 +5,7 @@
 #include "dialect.h"
 #include "engineerror.h"
 #include "installationdata.h"
+#include "installer.h"
 #include "schema.h"
 
 #include <QCoreApplication>
@@ -810,12 +811,18 @@ bool Backup::automatic(QString& path, QString& error, int keep)
         error = QStringLiteral("No es posible crear la carpeta de respaldos %1.").arg(folder);
         return false;
     }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Private, or in a group-shared installation shared like the data folder, so that the next
+    // member's maintenance can add its own backup and read the others'.
+    const Installer::Sharing sharing = Installer::sharingOf(Database::alias().path);
+    if (!Installer::applySharing(folder, true, sharing, &error))
+        return false;
     path = QDir(folder).filePath(
         QStringLiteral("respaldo-%1.sqlite")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
     core::NullJobContext job;
     if (write(path, job, error) != Outcome::Completed)
+        return false;
+    if (sharing.shared() && !Installer::applySharing(path, false, sharing, &error))
         return false;
     // Names sort by their date and time: the oldest go first.
     QStringList names =

@@ -98,7 +98,12 @@ bool Installer::parsePostgres(const QString& conn, core::DatabaseAlias& alias, Q
 bool Installer::applySharing(const QString& path, bool folder, Sharing sharing, QString* error)
 {
     const QByteArray p = QFile::encodeName(path);
-    if (sharing.shared() && ::chown(p.constData(), uid_t(-1), gid_t(sharing.gid)) != 0) {
+    struct stat st
+    {
+    };
+    const bool known = ::stat(p.constData(), &st) == 0;
+    if (sharing.shared() && !(known && st.st_gid == gid_t(sharing.gid)) &&
+        ::chown(p.constData(), uid_t(-1), gid_t(sharing.gid)) != 0) {
         if (error)
             *error = QStringLiteral(
                          "No es posible asignar el grupo a %1: %2 (el usuario debe pertenecer al grupo).")
@@ -106,13 +111,54 @@ bool Installer::applySharing(const QString& path, bool folder, Sharing sharing, 
         return false;
     }
     const mode_t mode = folder ? (sharing.shared() ? 02770 : 0700) : (sharing.shared() ? 0660 : 0600);
-    if (::chmod(p.constData(), mode) != 0) {
+    if (!(known && (st.st_mode & 07777) == mode) && ::chmod(p.constData(), mode) != 0) {
         if (error)
             *error = QStringLiteral("No es posible asignar los permisos de %1: %2")
                          .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     return true;
+}
+
+Installer::Sharing Installer::sharingOf(const QString& folder)
+{
+    struct stat st
+    {
+    };
+    Sharing sharing;
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        (st.st_mode & S_ISGID) && (st.st_mode & S_IWGRP))
+        sharing.gid = int(st.st_gid);
+    return sharing;
+}
+
+bool Installer::checkDataFolder(const QString& folder, Sharing sharing, QString* error)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (error)
+            *error = QStringLiteral("%1 no es una carpeta.").arg(folder);
+        return false;
+    }
+    const bool groupOk = sharing.shared() && st.st_gid == gid_t(sharing.gid);
+    QString problem;
+    if (st.st_mode & S_IWOTH)
+        problem = QStringLiteral("cualquier usuario del sistema puede escribir en ella");
+    else if ((st.st_mode & S_IWGRP) && !groupOk)
+        problem = QStringLiteral("los miembros de su grupo pueden escribir en ella");
+    else if (st.st_uid != ::geteuid() && !(groupOk && (st.st_mode & S_IWGRP)))
+        problem = QStringLiteral("pertenece a otro usuario");
+    if (problem.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("La carpeta de datos %1 no es segura: %2 (permisos %3). Use una carpeta "
+                                "propia a la que sólo usted tenga acceso de escritura (chmod go-w), o "
+                                "--grupo con el grupo que la comparte.")
+                     .arg(folder, problem)
+                     .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return false;
 }
 
 bool Installer::writeDefaultSettings(const QString& settingsPath, const core::DatabaseAlias& alias,
@@ -127,6 +173,7 @@ bool Installer::writeDefaultSettings(const QString& settingsPath, const core::Da
                 QStringLiteral("No es posible escribir el archivo de configuración %1").arg(settingsPath);
         return false;
     }
+    const core::IniFile::Shape shape = core::IniFile::shapeOf(settingsPath);
     QSettings s(settingsPath, QSettings::IniFormat);
     const QList<std::pair<const char*, QString>> defaults = {
         {"IDDigits", QStringLiteral("5")},
@@ -162,6 +209,7 @@ bool Installer::writeDefaultSettings(const QString& settingsPath, const core::Da
         s.setValue(QString::fromLatin1(k), v);
     writeAliasKeys(s, aliasGroup(alias.name), alias);
     s.sync();
+    core::IniFile::keepShape(settingsPath, shape);
     if (s.status() != QSettings::NoError) {
         if (error)
             *error =
@@ -223,6 +271,10 @@ bool Installer::createDatabase(const core::DatabaseAlias& alias, bool& created, 
         // Personal data and password hashes: the folder and its files are private to the user,
         // or to the group that shares the installation.
         const bool folderExisted = QFileInfo(alias.path).isDir();
+        // Another user able to write an existing folder could have replaced the database or
+        // planted a special file where a template goes: such a folder is refused, not tightened.
+        if (folderExisted && !checkDataFolder(alias.path, sharing, error))
+            return false;
         if (!QDir().mkpath(alias.path)) {
             if (error)
                 *error = QStringLiteral("No es posible crear el directorio %1").arg(alias.path);
@@ -290,8 +342,13 @@ bool Installer::install(const QString& settingsPath, const Options& options, Res
         sharing.gid = int(g->gr_gid);
     }
 
+    // Checked before anything is written, so that a refusal leaves no settings file behind.
+    if (!alias.isPostgres() && !QFileInfo::exists(settingsPath) && QFileInfo(alias.path).isDir() &&
+        !checkDataFolder(alias.path, sharing, error))
+        return false;
     if (QFileInfo::exists(settingsPath)) {
         // An existing installation keeps its settings; its alias tells where the database is.
+        const core::IniFile::Shape shape = core::IniFile::shapeOf(settingsPath);
         QSettings s(settingsPath, QSettings::IniFormat);
         const QString current =
             options.aliasName.isEmpty() ? s.value(QStringLiteral("DBAlias")).toString() : options.aliasName;
@@ -309,6 +366,8 @@ bool Installer::install(const QString& settingsPath, const Options& options, Res
             if (s.value(QStringLiteral("DBAlias")).toString().isEmpty())
                 s.setValue(QStringLiteral("DBAlias"), alias.name);
             result.lines << QStringLiteral("Alias agregado: %1").arg(alias.name);
+            s.sync();
+            core::IniFile::keepShape(settingsPath, shape);
         }
         result.lines << QStringLiteral("Archivo de configuración existente: %1").arg(settingsPath);
     } else {
@@ -316,6 +375,17 @@ bool Installer::install(const QString& settingsPath, const Options& options, Res
             return false;
         result.createdSettings = true;
         result.lines << QStringLiteral("Archivo de configuración creado: %1").arg(settingsPath);
+    }
+    if (options.requireUser) {
+        core::IniFile ini(settingsPath);
+        ini.set(QStringLiteral("ExigirUsuario"), QStringLiteral("1"));
+        if (ini.status() != QSettings::NoError || !ini.sync()) {
+            if (error)
+                *error =
+                    QStringLiteral("No es posible escribir el archivo de configuración %1").arg(settingsPath);
+            return false;
+        }
+        result.lines << QStringLiteral("La consola exige --usuario en cada orden.");
     }
     result.alias = alias;
 

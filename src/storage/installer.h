@@ -28,6 +28,9 @@ public:
         // (setgid, so every file made in it takes the group) and its files 0660. Empty: the
         // folder is private (0700) and the files 0600.
         QString group;
+        // Every console run must then name its user (--usuario). Also set on an existing
+        // installation; never cleared here.
+        bool requireUser = false;
     };
     using Sharing = InstallSharing;
     struct Result
@@ -50,8 +53,16 @@ public:
     static bool writeDefaultSettings(const QString& settingsPath, const core::DatabaseAlias& alias,
                                      QString* error, Sharing sharing = {});
     // Gives `path` the installation's bits and group (folders get 0700 or 2770). False with a
-    // message when the group cannot be given (the user is not one of its members).
+    // message when the group cannot be given (the user is not one of its members). What already
+    // has them is left alone, so another member of the group may run it too.
     static bool applySharing(const QString& path, bool folder, Sharing sharing, QString* error);
+    // The sharing an existing data folder shows: its group when it has the shared shape
+    // (setgid, group-writable), else private. Files and folders made in it later follow it.
+    static Sharing sharingOf(const QString& folder);
+    // An existing folder is taken as a data folder only when nobody but its owner can write it,
+    // or, for a shared installation, also the members of that group. False with a message
+    // naming the folder otherwise: files planted there could not be told from our own.
+    static bool checkDataFolder(const QString& folder, Sharing sharing, QString* error);
 };
 
 } // namespace marcora::storage

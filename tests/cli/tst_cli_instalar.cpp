@@ -119,6 +119,44 @@ private slots:
             1);
     }
 
+    // An existing folder that others can write is refused as the data folder: another user could
+    // have planted a database or a special file there, or do it later. Shared with the
+    // installation's own group (--grupo) it is the shape a shared installation has.
+    void unsafeDataFolderIsRefused_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("writable by all") << 0777 << false << false;
+        QTest::newRow("writable by all, --grupo") << 0777 << true << false;
+        QTest::newRow("writable by its group") << 0770 << false << false;
+        QTest::newRow("writable by the --grupo group") << 02770 << true << true;
+        QTest::newRow("private") << 0700 << false << true;
+        QTest::newRow("readable by all") << 0755 << false << true;
+    }
+    void unsafeDataFolderIsRefused()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, group);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        const QString db = dir.filePath("db");
+        QVERIFY(QDir().mkpath(db));
+        QCOMPARE(::chmod(QFile::encodeName(db).constData(), mode_t(mode)), 0);
+        QStringList args{"--settings", "m.conf", "instalar", "--carpeta", "db"};
+        if (group)
+            args << "--grupo" << QString::fromLocal8Bit(::getgrgid(::getegid())->gr_name);
+        const CliRun r = runCli(args, dir.path());
+        QCOMPARE(r.code, accepted ? 0 : 1);
+        QCOMPARE(QFile::exists(dir.filePath("db/marcora.sqlite")), accepted);
+        QCOMPARE(QFile::exists(dir.filePath("m.conf")), accepted);
+        if (!accepted) {
+            QVERIFY2(r.err.contains(QStringLiteral("La carpeta de datos %1 no es segura").arg(db)),
+                     qPrintable(r.err));
+            QCOMPARE(modeOf(db).first, mode);
+        }
+    }
+
     void usageAndFailureExitCodes()
     {
         QCOMPARE(runCli({}).code, 2);

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace marcora::core;
@@ -63,6 +64,7 @@ QString field(const Settings& s, const QString& name)
         {"ImportFuncPos", [&] { return QString::number(s.ImportFuncPos); }},
         {"ImportFuncLen", [&] { return QString::number(s.ImportFuncLen); }},
         {"ImportAutoType", [&] { return QString::number(s.ImportAutoType); }},
+        {"ExigirUsuario", [&] { return flag(s.ExigirUsuario); }},
         {"idNumberFormat", [&] { return s.idNumberFormat(); }},
         {"idnNumberFormat", [&] { return s.idnNumberFormat(); }},
         {"topdataClocks", [&] { return flag(s.topdataClocks()); }},
@@ -117,6 +119,7 @@ private slots:
     void locatePrecedence();
     void keyExists();
     void writeSetting();
+    void savedFileKeepsGroupAndBits();
     void malformedFileIsNeverOverwritten();
     void aliasRoundTrip();
     void latin1File();
@@ -140,7 +143,12 @@ void SettingsStoreTest::readingRules_data()
            "Logo=1;AnalisisMsg=0;AnalisisWrn=1;AnalisisErr=1;AnalisisDet=1;"
            "AnalisisContinue=1;Rounding=0;Proxim=60;Print12Hour=1;PrintDecimalHour=0;"
            "PrintDecimalHourPrecision=1;FitDecimalTimes=0;ImportAuto=1;ImportAutoType=0;"
-           "idNumberFormat=00000;idnNumberFormat=00000";
+           "idNumberFormat=00000;idnNumberFormat=00000;ExigirUsuario=0";
+    // Only an explicit 1 asks the console for its user; anything else keeps the old behaviour.
+    QTest::newRow("ExigirUsuario 1") << "ExigirUsuario=1"
+                                     << "ExigirUsuario=1";
+    QTest::newRow("ExigirUsuario text") << "ExigirUsuario=si"
+                                        << "ExigirUsuario=0";
     QTest::newRow("IDDigits 2") << "IDDigits=2"
                                 << "IDDigits=5";
     QTest::newRow("IDDigits 16") << "IDDigits=16"
@@ -444,6 +452,38 @@ void SettingsStoreTest::writeSetting()
     QCOMPARE(prompter.texts(),
              QStringList{"Error: No es posible escribir los datos de configuración en el archivo " +
                          store.filePath() + "."});
+}
+
+// In a group-shared installation the file is saved by whichever member changed a value; the
+// file that replaces it must keep the group and bits every member reads it through.
+void SettingsStoreTest::savedFileKeepsGroupAndBits()
+{
+    const QString path = makeFile({{"RegUser", "Ana"}});
+    const QByteArray p = QFile::encodeName(path);
+    // Another group than the writer's own: any as superuser, else a supplementary one.
+    gid_t other = ::getegid() + 4321;
+    if (::geteuid() != 0) {
+        gid_t groups[64];
+        const int n = ::getgroups(64, groups);
+        other = ::getegid();
+        for (int i = 0; i < n; ++i)
+            if (groups[i] != ::getegid())
+                other = groups[i];
+        if (other == ::getegid())
+            QSKIP("the user belongs to no second group");
+    }
+    QCOMPARE(::chown(p.constData(), uid_t(-1), other), 0);
+    QCOMPARE(::chmod(p.constData(), 0660), 0);
+
+    ScriptedPrompter prompter;
+    QVERIFY(SettingsStore(path).writeSetting("Empresa", "2", &prompter));
+    struct stat st
+    {
+    };
+    QCOMPARE(::stat(p.constData(), &st), 0);
+    QCOMPARE(st.st_gid, other);
+    QCOMPARE(QString::number(st.st_mode & 07777, 8), QStringLiteral("660"));
+    QCOMPARE(SettingsStore(path).value("Empresa"), QStringLiteral("2"));
 }
 
 void SettingsStoreTest::malformedFileIsNeverOverwritten()

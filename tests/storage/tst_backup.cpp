@@ -465,6 +465,35 @@ private slots:
         QCOMPARE(QDir(folder).filePath(kept.last()), path);
         QVERIFY(QFileInfo(path).size() > 0);
     }
+
+    // In a group-shared data folder the backups' folder and files are shared the same way, so
+    // that every member's maintenance can add its backup and read the others'; in a private
+    // folder they stay private.
+    void automaticFollowsTheDataFolder_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("private") << false;
+        QTest::newRow("group") << true;
+    }
+    void automaticFollowsTheDataFolder()
+    {
+        QFETCH(bool, shared);
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY(inst.ok());
+        const QByteArray data = QFile::encodeName(inst.alias().path);
+        QCOMPARE(::chmod(data.constData(), shared ? 02770 : 0700), 0);
+        const auto modeOf = [](const QString& path) {
+            struct stat st
+            {
+            };
+            ::stat(QFile::encodeName(path).constData(), &st);
+            return QString::number(st.st_mode & 07777, 8);
+        };
+        QString path, error;
+        QVERIFY2(Backup::automatic(path, error), qPrintable(error));
+        QCOMPARE(modeOf(path), shared ? QString("660") : QString("600"));
+        QCOMPARE(modeOf(Backup::automaticFolder(inst.alias())), shared ? QString("2770") : QString("700"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstBackup)
