@@ -2,6 +2,23 @@
 
 namespace marcora::catalogs {
 
+int RightsLevel::lowestLevel(Right right)
+{
+    switch (right) {
+    case Right::View:
+        return 1;
+    case Right::Import:
+        return 2;
+    case Right::ChangeCatalogs:
+        return 3;
+    case Right::ChangeEvents:
+        return 4;
+    case Right::Administer:
+        return 5;
+    }
+    return 5;
+}
+
 QString RightsLevel::listText(int level)
 {
     switch (normalized(level)) {

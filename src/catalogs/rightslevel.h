@@ -19,8 +19,25 @@ struct RightsLevel
     // Who may add, modify and delete in the catalogue lists (divisions, departments, schedules,
     // employees, non-working days, permits): level 3 and above. Clock events: level 4 and above.
     // Every way into an editor asks this, not only the buttons it shows.
-    static bool mayChangeCatalogs(int level) { return level > 2; }
-    static bool mayChangeEvents(int level) { return level >= 4; }
+    static bool mayChangeCatalogs(int level) { return allows(level, Right::ChangeCatalogs); }
+    static bool mayChangeEvents(int level) { return allows(level, Right::ChangeEvents); }
+
+    // What a window or a console command lets a user do, and the lowest level that may.
+    enum class Right {
+        View,           // look, print, report, export, analyse
+        Import,         // load clock files and employee files
+        ChangeCatalogs, // the catalogue lists, group changes
+        ChangeEvents,   // add, change and delete clock events
+        Administer      // divisions, users, options, backups, migration, the trail
+    };
+    static int lowestLevel(Right right);
+    // The one rule the windows and the console's commands ask. Viewing is open to every user
+    // let in; a stored level outside 1..5 (hand-made data) grants nothing more, and 0 is the
+    // session's level before anyone has logged in.
+    static bool allows(int level, Right right)
+    {
+        return right == Right::View || (level >= lowestLevel(right) && level <= 5);
+    }
 };
 
 } // namespace marcora::catalogs

@@ -111,8 +111,8 @@ const QList<Option>& globalOptions()
         {QStringLiteral("--division"), QStringLiteral("ID"),
          QStringLiteral("División con la que se trabaja; si se omite, la guardada en la configuración.")},
         {QStringLiteral("--usuario"), QStringLiteral("NOMBRE"),
-         QStringLiteral("Usuario bajo el que se registra la orden; la contraseña se lee de la entrada "
-                        "estándar.")},
+         QStringLiteral("Usuario bajo el que se registra la orden y cuyo nivel decide lo que puede hacer; "
+                        "la contraseña se lee de la entrada estándar.")},
         {QStringLiteral("--si"),
          {},
          QStringLiteral("Responde «Sí» a las preguntas; sin ella, la pregunta se imprime y la respuesta es "
@@ -202,38 +202,44 @@ QString commandHelp(const Command& cmd)
     return text;
 }
 
-bool CliContext::start()
+namespace {
+// The hook the start-up calls when the database has accounts: the console's login.
+std::function<bool(core::SessionState&)> loginHook(CliContext& ctx, bool& checked)
 {
-    storage::Startup startup(session, prompter);
-    storage::Startup::Hooks hooks;
-    // The command line is the administrator's tool on a machine with access to the database
-    // itself; it works with full rights and never shows the login window. Its actions are
-    // recorded under the system login name, or under the user named with --usuario once that
-    // user's password, read from standard input, is accepted.
-    bool checked = false;
-    hooks.loginWindow = [this, &checked](core::SessionState& s) {
+    return [&ctx, &checked](core::SessionState& s) {
         checked = true;
-        if (user.isEmpty()) {
+        if (ctx.user.isEmpty()) {
+            // An installation may ask every console run to name its user, as the windows do.
+            if (s.settings.ExigirUsuario) {
+                ctx.err << "Esta instalación exige --usuario NOMBRE en cada orden de la consola." << Qt::endl;
+                return false;
+            }
             s.CurrentUserName = storage::audit::systemLoginName();
             s.CurrentUserFullName = s.CurrentUserName;
             s.CurrentUserLevel = 5;
             return true;
         }
-        const QString password = readPassword(err);
-        if (catalogs::Users(prompter).checkLogin(user, password, s) != catalogs::Users::Login::Accepted) {
-            err << "Usuario o contraseña incorrectos." << Qt::endl;
+        const QString password = readPassword(ctx.err);
+        if (catalogs::Users(ctx.prompter).checkLogin(ctx.user, password, s) !=
+            catalogs::Users::Login::Accepted) {
+            ctx.err << "Usuario o contraseña incorrectos." << Qt::endl;
             return false;
         }
         return true;
     };
-    ProgressLine bar(err);
-    hooks.upgradeProgress = [&bar](qint64 done, qint64 total, const QString& text) {
-        bar.update(done, total, text);
-        if (done >= total)
-            bar.finish();
-    };
-    if (!startup.StartApplication(settingsPath, hooks, false))
+}
+} // namespace
+
+bool CliContext::login(storage::Startup& startup, catalogs::RightsLevel::Right right)
+{
+    bool checked = false;
+    if (!startup.LoginAtStart(loginHook(*this, checked)))
         return false;
+    return afterLogin(checked, right);
+}
+
+bool CliContext::afterLogin(bool checked, catalogs::RightsLevel::Right right)
+{
     // Without accounts in the database there is nobody to check the name against.
     if (!user.isEmpty() && !checked) {
         err << "No existe el usuario " << user << '.' << Qt::endl;
@@ -245,6 +251,37 @@ bool CliContext::start()
         storage::audit::recordAlone(e, ignored);
         return false;
     }
+    using catalogs::RightsLevel;
+    if (!RightsLevel::allows(session.CurrentUserLevel, right)) {
+        err << "El usuario " << session.CurrentUserName << " ("
+            << RightsLevel::listText(session.CurrentUserLevel)
+            << ") no tiene derechos para esta orden: se requiere el nivel "
+            << RightsLevel::listText(RightsLevel::lowestLevel(right)) << '.' << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+bool CliContext::start(catalogs::RightsLevel::Right right)
+{
+    storage::Startup startup(session, prompter);
+    storage::Startup::Hooks hooks;
+    // Without --usuario the console is the tool of whoever administers the machine and can reach
+    // the database itself: full rights, recorded under the system login name (unless the
+    // installation asks for --usuario). With --usuario the user's password is read from standard
+    // input and the user's level decides, as in the windows.
+    bool checked = false;
+    hooks.loginWindow = loginHook(*this, checked);
+    ProgressLine bar(err);
+    hooks.upgradeProgress = [&bar](qint64 done, qint64 total, const QString& text) {
+        bar.update(done, total, text);
+        if (done >= total)
+            bar.finish();
+    };
+    if (!startup.StartApplication(settingsPath, hooks, false))
+        return false;
+    if (!afterLogin(checked, right))
+        return false;
     if (division >= 0 && division != session.CurrentDivisionId) {
         session.CurrentDivisionId = 0;
         session.CurrentDivisionName = QStringLiteral("(Ninguna)");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/rightslevel.h"
 #include "core/job.h"
 #include "core/prompter.h"
 #include "core/sessionstate.h"
@@ -9,6 +10,10 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+
+namespace marcora::storage {
+class Startup;
+}
 
 namespace marcora::cli {
 
@@ -44,8 +49,14 @@ struct CliContext
     QString user;
 
     // Runs the start-up chain (settings, configuration, session number, connection, upgrade,
-    // division). Prints the messages; false means stop with exit code 1.
-    bool start();
+    // login, division) and checks that the user may do `right`, by the rule the windows follow.
+    // Prints the messages; false means stop with exit code 1.
+    bool start(catalogs::RightsLevel::Right right);
+    // The login step alone, for a command that runs its own part of the start-up: the user of
+    // --usuario, or the rule for a run without it. False (with its message) when refused.
+    bool login(storage::Startup& startup, catalogs::RightsLevel::Right right);
+    // After the login: a named user who is not there, or a level below `right`, stops the run.
+    bool afterLogin(bool checked, catalogs::RightsLevel::Right right);
     // Requires a selected division; prints a message otherwise.
     bool requireDivision();
     // Prints a usage message and gives the exit code of wrong arguments.

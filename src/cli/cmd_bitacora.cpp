@@ -42,14 +42,9 @@ int run(cli::CliContext& ctx, const QStringList& args)
             return ctx.usage(QStringLiteral("Número de tarjeta no válido: %1").arg(card));
     }
 
-    if (!ctx.start())
-        return cli::ExitFailed;
     // The trail is for the highest level, as in the window.
-    if (ctx.session.CurrentUserLevel < 5) {
-        ctx.err << "El usuario " << ctx.session.CurrentUserName << " no tiene acceso a la bitácora."
-                << Qt::endl;
+    if (!ctx.start(catalogs::RightsLevel::Right::Administer))
         return cli::ExitFailed;
-    }
     QList<AuditLog::Row> rows;
     if (!AuditLog(ctx.prompter).list(f, rows))
         return cli::ExitFailed;

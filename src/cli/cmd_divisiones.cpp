@@ -9,10 +9,11 @@ using namespace marcora;
 
 namespace {
 
-// Starts the session and reads every division; false (message shown) when either fails.
-bool startAndList(cli::CliContext& ctx, QList<catalogs::Division>& rows)
+// Starts the session (the user may do `right`) and reads every division; false (message shown) when either
+// fails.
+bool startAndList(cli::CliContext& ctx, QList<catalogs::Division>& rows, catalogs::RightsLevel::Right right)
 {
-    return ctx.start() && catalogs::Divisions(ctx.prompter).list(rows);
+    return ctx.start(right) && catalogs::Divisions(ctx.prompter).list(rows);
 }
 
 int run(cli::CliContext& ctx, const QStringList& args)
@@ -29,7 +30,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         if (!p.positional(rest, 0, 0, QStringLiteral("Argumentos de más."), ctx.err))
             return cli::ExitUsage;
         QList<catalogs::Division> rows;
-        if (!startAndList(ctx, rows))
+        if (!startAndList(ctx, rows, catalogs::RightsLevel::Right::View))
             return cli::ExitFailed;
         if (header)
             ctx.out << "id\tnombre\tnombre_completo\tdatos" << Qt::endl;
@@ -62,7 +63,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
                     << Qt::endl;
             return cli::ExitUsage;
         }
-        if (!ctx.start())
+        // Divisions are kept in the administrators' window.
+        if (!ctx.start(catalogs::RightsLevel::Right::Administer))
             return cli::ExitFailed;
         catalogs::Divisions divisions(ctx.prompter);
         bool refused = false;
@@ -82,7 +84,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         }
         const int id = rest.first().toInt();
         QList<catalogs::Division> rows;
-        if (!startAndList(ctx, rows))
+        if (!startAndList(ctx, rows, catalogs::RightsLevel::Right::Administer))
             return cli::ExitFailed;
         const auto it = std::find_if(rows.cbegin(), rows.cend(),
                                      [id](const catalogs::Division& d) { return d.ID == id; });

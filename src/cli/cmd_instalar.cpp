@@ -1,7 +1,11 @@
 #include "clicontext.h"
 
+#include "core/settingsstore.h"
 #include "reports/cardtemplate.h"
+#include "storage/database.h"
 #include "storage/installer.h"
+
+#include <QFileInfo>
 
 using namespace marcora;
 
@@ -17,6 +21,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.err << "Falta el valor de una opción." << Qt::endl;
         return cli::ExitUsage;
     }
+    o.requireUser = p.takeFlag(QStringLiteral("--exigir-usuario"));
     QStringList rest;
     QString error;
     if (!p.positional(rest, error) || !rest.isEmpty()) {
@@ -24,6 +29,14 @@ int run(cli::CliContext& ctx, const QStringList& args)
                                     : error)
                 << Qt::endl;
         return cli::ExitUsage;
+    }
+    // An installation that asks every console run for its user asks this one too: only an
+    // administrator changes it.
+    if (QFileInfo::exists(ctx.settingsPath) &&
+        core::SettingsStore(ctx.settingsPath).value(QStringLiteral("ExigirUsuario")) == QLatin1String("1")) {
+        if (!ctx.start(catalogs::RightsLevel::Right::Administer))
+            return cli::ExitFailed;
+        storage::Database::closeAll();
     }
     storage::Installer::Result r;
     if (!storage::Installer::install(ctx.settingsPath, o, r, &error)) {
@@ -46,8 +59,9 @@ int run(cli::CliContext& ctx, const QStringList& args)
 
 const cli::CommandRegistration reg({
     .name = QStringLiteral("instalar"),
-    .usage =
-        QStringLiteral("instalar [--carpeta DIR] [--alias NOMBRE] [--grupo NOMBRE] [--postgresql CONEXION]"),
+    .usage = QStringLiteral(
+        "instalar [--carpeta DIR] [--alias NOMBRE] [--grupo NOMBRE] [--postgresql CONEXION] "
+        "[--exigir-usuario]"),
     .run = run,
     .summary = QStringLiteral("Crea la configuración de la instalación y una base de datos nueva: SQLite en "
                               "una carpeta o una base de un servidor PostgreSQL."),
@@ -60,7 +74,12 @@ const cli::CommandRegistration reg({
           QStringLiteral("Grupo del sistema que comparte la carpeta.")},
          {QStringLiteral("--postgresql"), QStringLiteral("CONEXION"),
           QStringLiteral(
-              "Servidor PostgreSQL como \"host=… port=… dbname=… user=…\"; la contraseña nunca va aquí.")}},
+              "Servidor PostgreSQL como \"host=… port=… dbname=… user=…\"; la contraseña nunca va aquí.")},
+         {QStringLiteral("--exigir-usuario"),
+          {},
+          QStringLiteral(
+              "Toda orden de la consola de esta instalación deberá nombrar su usuario con --usuario "
+              "(una vez que haya usuarios).")}},
     .example = QStringLiteral("instalar --carpeta ~/asistencia"),
 });
 

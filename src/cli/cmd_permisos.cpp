@@ -59,7 +59,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         return cli::ExitUsage;
 
     if (sub == QLatin1String("listar")) {
-        if (!ctx.start() || !ctx.requireDivision())
+        if (!ctx.start(catalogs::RightsLevel::Right::View) || !ctx.requireDivision())
             return cli::ExitFailed;
         if (header)
             ctx.out << "tarjeta\ttipo\tdescripcion_tipo\tdesde\thasta\tnombre\tautoriza\treferencia"
@@ -111,7 +111,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         if (text->size() > Permits::kTextMax)
             return ctx.usage(QStringLiteral("El nombre, la autorización y la referencia admiten a lo más 30 "
                                             "caracteres."));
-    if (!ctx.start() || !ctx.requireDivision())
+    if (!ctx.start(catalogs::RightsLevel::Right::ChangeCatalogs) || !ctx.requireDivision())
         return cli::ExitFailed;
     if (!cardFits(ctx, o.card))
         return cli::ExitUsage;

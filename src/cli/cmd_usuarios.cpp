@@ -105,7 +105,7 @@ int agregar(cli::CliContext& ctx, QStringList args)
         ctx.err << "El nombre completo admite a lo más 60 caracteres." << Qt::endl;
         return cli::ExitUsage;
     }
-    if (!ctx.start())
+    if (!ctx.start(catalogs::RightsLevel::Right::Administer))
         return cli::ExitFailed;
     catalogs::Users users(ctx.prompter);
     bool any = false;
@@ -139,7 +139,7 @@ int contrasena(cli::CliContext& ctx, const QStringList& args)
     QString error;
     if (!p.positional(rest, 1, 1, QStringLiteral("Indique un nombre de acceso."), ctx.err))
         return cli::ExitUsage;
-    if (!ctx.start())
+    if (!ctx.start(catalogs::RightsLevel::Right::Administer))
         return cli::ExitFailed;
     const QString name = rest.first().trimmed().toLower();
     catalogs::Users users(ctx.prompter);
@@ -176,7 +176,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
             ctx.err << "Argumentos de más." << Qt::endl;
             return cli::ExitUsage;
         }
-        if (!ctx.start())
+        if (!ctx.start(catalogs::RightsLevel::Right::Administer))
             return cli::ExitFailed;
         return listar(ctx, header);
     }

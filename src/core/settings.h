@@ -42,6 +42,8 @@ struct Settings
     int ImportFuncPos = 0;
     int ImportFuncLen = 0;
     int ImportAutoType = 0; // 0 DIMEP, 1 Topdata
+    // Every console run must name its user (--usuario) once the database has accounts.
+    bool ExigirUsuario = false;
     // Password of the protected tables; never shown or logged.
     QString TablePassword = QStringLiteral("Q271BRTM608ZPVD");
 

@@ -270,6 +270,8 @@ bool SettingsStore::readSettings(Settings& s, DatabaseAlias& alias, Prompter& pr
         s.ImportAutoType = 0;
     }
 
+    s.ExigirUsuario = onOnlyWhenOne(v("ExigirUsuario"));
+
     const QString tablePassword = v("TablePassword");
     s.TablePassword = tablePassword.isEmpty() ? Settings().TablePassword : tablePassword;
     return true;

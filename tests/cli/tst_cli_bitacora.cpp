@@ -116,7 +116,10 @@ private slots:
         r = runCli(*m_inst, {"--usuario", "ana", "bitacora", "--desde", today(), "--hasta", today()},
                    "Nueva-3\n");
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains("El usuario ana no tiene acceso a la bitácora."), qPrintable(r.err));
+        QVERIFY2(r.err.contains(
+                     "El usuario ana (1: Lectura) no tiene derechos para esta orden: se requiere el nivel "
+                     "5: Administrador."),
+                 qPrintable(r.err));
     }
 
     void badArgumentsAreUsageErrors_data()

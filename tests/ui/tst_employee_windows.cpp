@@ -273,7 +273,15 @@ private slots:
         for (const char* b : {"btn_Add", "btn_Modify", "btn_Delete"})
             QVERIFY(!w.findChild<QPushButton*>(b)->isVisible());
         QVERIFY(w.findChild<QPushButton*>("btn_Import")->isVisible());
+        QVERIFY(w.findChild<QPushButton*>("btn_Import")->isEnabled());
         QCOMPARE(w.findChild<QPushButton*>("btn_Import")->text(), QString("&Importar..."));
+        // Reading only: the button is there, but loading a file is not.
+        core::session().CurrentUserLevel = 1;
+        ui::EmployeesWindow reader(p);
+        reader.show();
+        QVERIFY(reader.findChild<QPushButton*>("btn_Import")->isVisible());
+        QVERIFY(!reader.findChild<QPushButton*>("btn_Import")->isEnabled());
+        core::session().CurrentUserLevel = 5;
     }
 
     void eventBrowserAddsFiltersAndDeletes()

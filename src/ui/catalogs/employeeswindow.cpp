@@ -1,5 +1,6 @@
 #include "employeeswindow.h"
 
+#include "catalogs/rightslevel.h"
 #include "core/sessionstate.h"
 #include "ui/analysis/dayexplanationwindow.h"
 #include "ui/catalogs/employeedetailwindow.h"
@@ -35,6 +36,8 @@ EmployeesWindow::EmployeesWindow(core::Prompter& prompter, QWidget* parent)
     QBoxLayout* buttons = arrange(QStringLiteral(" Empleados"), body, Qt::Vertical);
     buttons->insertWidget(3, editingLine());
     insertButton(4, m_import);
+    // The button stays in sight for every level, but loading files is for the import level up.
+    m_import->setEnabled(mayImport());
     auto* explain = new QPushButton(QStringLiteral("E&xplicar día..."), this);
     explain->setObjectName(QStringLiteral("btn_Explain"));
     explain->setToolTip(QStringLiteral("Explica el análisis de un día del empleado seleccionado."));
@@ -142,8 +145,16 @@ void EmployeesWindow::deleteRow()
         reload();
 }
 
+bool EmployeesWindow::mayImport()
+{
+    return catalogs::RightsLevel::allows(core::session().CurrentUserLevel,
+                                         catalogs::RightsLevel::Right::Import);
+}
+
 void EmployeesWindow::importEmployees()
 {
+    if (!mayImport())
+        return;
     if (EmployeeImportWindow::importEmployees(core::session(), m_prompter, this))
         reload();
 }

@@ -27,6 +27,8 @@ private:
     void modifyRow() override;
     void deleteRow() override;
     void importEmployees();
+    // Employee files are loaded by the levels that may import.
+    static bool mayImport();
     catalogs::Employees service() const;
 
     QList<catalogs::Employee> m_rows;

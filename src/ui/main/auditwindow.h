@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/auditlog.h"
+#include "catalogs/rightslevel.h"
 #include "core/prompter.h"
 
 #include <QList>
@@ -26,7 +27,10 @@ public:
     ~AuditWindow() override;
 
     // Only the highest level may read the trail.
-    static bool allowed(int level) { return level == 5; }
+    static bool allowed(int level)
+    {
+        return catalogs::RightsLevel::allows(level, catalogs::RightsLevel::Right::Administer);
+    }
 
     // Reads the entries the filters choose; false after a database error (already shown).
     bool refresh();

@@ -155,6 +155,8 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildEntries()
 {
     auto level = [] { return S().CurrentUserLevel; };
+    using Right = catalogs::RightsLevel::Right;
+    auto may = [](Right r) { return catalogs::RightsLevel::allows(S().CurrentUserLevel, r); };
     auto inDivision = [] { return divisionSelected(); };
     m_entries = {
         {120, 0, QStringLiteral("Departamentos"), 13, QStringLiteral("Mantenimiento de Departamentos"),
@@ -183,7 +185,7 @@ void MainWindow::buildEntries()
          QStringLiteral("Importa archivo de reloj con eventos al sistema"),
          QStringLiteral("&Importar Archivo de Reloj..."), QStringLiteral("itm_Importar"),
          QStringLiteral("Lee desde la unidad de disco el archivo de reloj"),
-         [=] { return divisionSelected() && level() > 1; }, true,
+         [=] { return divisionSelected() && may(Right::Import); }, true,
          [](MainWindow& m) -> QWidget* {
              ImportWindow w(S(), m.prompter(), &m);
              w.exec();
@@ -220,7 +222,7 @@ void MainWindow::buildEntries()
          }},
         {80, 2, QStringLiteral("Movimientos en Grupo"), 10, QStringLiteral("Cambios en grupo para empleados"),
          QStringLiteral("Cambios en &Grupo..."), QStringLiteral("itm_Grupo"), QString(),
-         [=] { return divisionSelected() && level() > 2; }, true,
+         [=] { return divisionSelected() && may(Right::ChangeCatalogs); }, true,
          [](MainWindow& m) -> QWidget* {
              GroupChangeWizard w(m.prompter(), &m);
              w.exec();
@@ -228,7 +230,7 @@ void MainWindow::buildEntries()
          }},
         {90, 3, QStringLiteral("Divisiones"), 2, QStringLiteral("Mantenimiento de divisiones"),
          QStringLiteral("Divisio&nes..."), QStringLiteral("itm_Divisiones"), QString(),
-         [=] { return level() == 5; }, true,
+         [=] { return may(Right::Administer); }, true,
          [](MainWindow& m) -> QWidget* {
              auto* w = new DivisionsWindow(m.prompter(), &m);
              connect(w, &DivisionsWindow::divisionsChanged, &m, &MainWindow::refreshAll);
@@ -238,7 +240,7 @@ void MainWindow::buildEntries()
          }},
         {100, 3, QStringLiteral("Usuarios"), 11, QStringLiteral("Mantenimiento de los accesos al sistema"),
          QStringLiteral("&Usuarios..."), QStringLiteral("itm_Usuarios"), QString(),
-         [=] { return level() == 5; }, true,
+         [=] { return may(Right::Administer); }, true,
          [](MainWindow& m) -> QWidget* {
              auto* w = new UsersWindow(m.prompter(), &m);
              connect(w, &UsersWindow::usersChanged, &m, [&m] { m.fitUserPanel(); });
@@ -248,7 +250,7 @@ void MainWindow::buildEntries()
          }},
         {110, 3, QStringLiteral("Opciones de Sistema"), 12, QStringLiteral("Configuración del sistema"),
          QStringLiteral("&Opciones y Utilerías..."), QStringLiteral("itm_Opciones"), QString(),
-         [=] { return level() == 5; }, true,
+         [=] { return may(Right::Administer); }, true,
          [](MainWindow& m) -> QWidget* {
              ConfigWindow w(m.prompter(), &m);
              w.exec();
@@ -256,14 +258,14 @@ void MainWindow::buildEntries()
          }},
         {112, 3, QStringLiteral("Respaldar"), 12,
          QStringLiteral("Respaldo de toda la base de datos en un archivo"), QStringLiteral("Respald&ar..."),
-         QStringLiteral("itm_Respaldar"), QString(), [=] { return level() == 5; }, true,
+         QStringLiteral("itm_Respaldar"), QString(), [=] { return may(Right::Administer); }, true,
          [](MainWindow& m) -> QWidget* {
              BackupWindow::backup(m.prompter(), &m);
              return nullptr;
          }},
         {114, 3, QStringLiteral("Restaurar"), 12,
          QStringLiteral("Restauración de un respaldo de la base de datos"), QStringLiteral("R&estaurar..."),
-         QStringLiteral("itm_Restaurar"), QString(), [=] { return level() == 5; }, true,
+         QStringLiteral("itm_Restaurar"), QString(), [=] { return may(Right::Administer); }, true,
          [](MainWindow& m) -> QWidget* {
              // Everything the session holds (division, user, lists) came from the data just
              // replaced: the session starts again on the restored data.
@@ -500,13 +502,14 @@ void MainWindow::refreshAll()
         m_bar->addItem(folder, e.caption, Icons::bar(e.icon, high), e.description, e.tag, bool(e.open));
         m_entryActions[i]->setVisible(true);
     }
-    m_actMigrate->setVisible(S().CurrentUserLevel == 5);
+    m_actMigrate->setVisible(
+        catalogs::RightsLevel::allows(S().CurrentUserLevel, catalogs::RightsLevel::Right::Administer));
     QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::migrateLegacy()
 {
-    if (S().CurrentUserLevel != 5)
+    if (!catalogs::RightsLevel::allows(S().CurrentUserLevel, catalogs::RightsLevel::Right::Administer))
         return;
     closeAllForms();
     resetSharedDatasets();
