@@ -5,7 +5,11 @@
 // the process that built and wrote them and of the one that loaded the file back. Each step runs
 // in a process of its own so that one's memory does not hide another's.
 //
+// Each PDF is also written by a bare writer: QPdfWriter drawing the same strings and lines at
+// fixed points, with the same fonts and no layout; the table gives the ratio of the two.
+//
 //   QT_QPA_PLATFORM=offscreen bench_reports [EMPLOYEES...]
+//   bench_reports --pdf|--pdf-desnudo FILE.qrp OUT.pdf   (one PDF from a prepared report)
 
 #include "analysis/analysisrun.h"
 #include "core/sessionstate.h"
@@ -18,6 +22,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -145,6 +153,82 @@ int load(const QString& file)
     return 0;
 }
 
+// The yardstick for writePdf: the same page set-up, fonts, strings and lines, each string drawn at
+// its rectangle's top-left corner with no alignment, wrapping or eliding.
+bool writeBarePdf(const reports::ReportDocument& doc, const QString& fileName)
+{
+    QPdfWriter writer(fileName);
+    writer.setCreator(QStringLiteral("Marcora"));
+    writer.setTitle(doc.title);
+    writer.setResolution(720);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter),
+                                     doc.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0)));
+    QPainter p;
+    if (!p.begin(&writer))
+        return false;
+    QPen pen(Qt::black);
+    pen.setWidthF(6);
+    p.setPen(pen);
+    QHash<int, QFont> fonts;
+    int current = -1;
+    reports::ReportPage page;
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        if (!doc.readPage(i, page))
+            return false;
+        for (const reports::ReportItem& it : page.items) {
+            if (it.kind == reports::ReportItem::Kind::Line) {
+                p.drawLine(QLineF(it.rect.topLeft() * 10, it.rect.bottomRight() * 10));
+                continue;
+            }
+            if (it.kind == reports::ReportItem::Kind::Frame) {
+                p.drawRect(QRectF(it.rect.topLeft() * 10, it.rect.size() * 10));
+                continue;
+            }
+            const int px = qMax(1, qRound(it.size * 10));
+            const int key = px * 4 + (it.bold ? 1 : 0) + (it.mono ? 2 : 0);
+            if (key != current) {
+                QFont& f = fonts[key];
+                if (f.pixelSize() != px) {
+                    f = QFont(reports::ReportPainter::fontFamily(it.mono));
+                    f.setPixelSize(px);
+                    f.setBold(it.bold);
+                    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
+                    f.setHintingPreference(QFont::PreferNoHinting);
+                }
+                p.setFont(f);
+                current = key;
+            }
+            p.drawText(QPointF(it.rect.left() * 10, it.rect.top() * 10 + px),
+                       it.kind == reports::ReportItem::Kind::PageNumber ? doc.pageNumberText(it, i)
+                                                                        : it.text);
+        }
+    }
+    return p.end();
+}
+
+// Child: one PDF from a prepared report, by the report painter or by the bare writer.
+int pdfOnly(bool bare, const QString& file, const QString& out)
+{
+    reports::ReportDocument doc;
+    QString error;
+    if (!reports::ReportDocument::load(file, doc, &error)) {
+        std::fprintf(stderr, "load: %s\n", qPrintable(error));
+        return 1;
+    }
+    QElapsedTimer t;
+    t.start();
+    const bool ok = bare ? writeBarePdf(doc, out) : reports::ReportPainter::writePdf(doc, out, &error);
+    if (!ok) {
+        std::fprintf(stderr, "pdf: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%d %.2f\n", doc.pageCount(), t.nsecsElapsed() / 1e9);
+    return 0;
+}
+
 QString runChild(const QStringList& args)
 {
     QProcess p;
@@ -168,6 +252,8 @@ int main(int argc, char** argv)
         return build(args.value(1), args.value(2).toInt(), args.value(3).toInt(), args.value(4));
     if (args.value(0) == QLatin1String("--leer"))
         return load(args.value(1));
+    if (args.value(0) == QLatin1String("--pdf") || args.value(0) == QLatin1String("--pdf-desnudo"))
+        return pdfOnly(args.value(0) == QLatin1String("--pdf-desnudo"), args.value(1), args.value(2));
 
     QList<int> sizes;
     for (const QString& a : args)
@@ -176,8 +262,8 @@ int main(int argc, char** argv)
         sizes = {1000, 10000};
     std::printf(
         "| empleados × días | reporte | páginas | 1ª página | documento | PDF | .qrp guardar | .qrp leer "
-        "| memoria (generar+PDF+guardar) | memoria (leer) | PDF | .qrp |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        "| memoria (generar+PDF+guardar) | memoria (leer) | PDF | .qrp | PDF desnudo | PDF / desnudo |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (int n : sizes) {
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("datos"));
@@ -195,14 +281,18 @@ int main(int argc, char** argv)
                                       .split(QLatin1Char(' '));
             const QStringList l =
                 runChild({QStringLiteral("--leer"), out + QStringLiteral(".qrp")}).split(QLatin1Char(' '));
-            if (b.size() < 7 || l.size() < 4)
+            const QStringList bare = runChild({QStringLiteral("--pdf-desnudo"), out + QStringLiteral(".qrp"),
+                                               out + QStringLiteral("-desnudo.pdf")})
+                                         .split(QLatin1Char(' '));
+            if (b.size() < 7 || l.size() < 4 || bare.size() < 2)
                 return 1;
             std::printf("| %d × %d | %d | %s | %s s | %s s | %s s | %s s | %s s | %s MB | %s MB | %.1f MB | "
-                        "%.1f MB |\n",
+                        "%.1f MB | %s s | %.2f |\n",
                         n, kDays, code, qPrintable(b[0]), qPrintable(b[1]), qPrintable(b[2]),
                         qPrintable(b[3]), qPrintable(b[4]), qPrintable(l[1]), qPrintable(b[6]),
                         qPrintable(l[2]), QFileInfo(out + QStringLiteral(".pdf")).size() / 1048576.0,
-                        QFileInfo(out + QStringLiteral(".qrp")).size() / 1048576.0);
+                        QFileInfo(out + QStringLiteral(".qrp")).size() / 1048576.0, qPrintable(bare[1]),
+                        b[3].toDouble() / qMax(0.01, bare[1].toDouble()));
             std::fflush(stdout);
         }
     }

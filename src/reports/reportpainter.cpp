@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QThreadPool>
+
+#include <future>
 
 namespace marcora::reports {
 
@@ -30,12 +33,15 @@ QString ReportPainter::fontFamily(bool mono)
     return mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans");
 }
 
-void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int page, const QRectF& target)
+namespace {
+
+// Fonts keyed by size in tenths of a point, bold and fixed pitch. Kept for a whole PDF so that
+// each is set up and resolved once rather than once a page.
+using FontCache = QHash<int, QFont>;
+
+void paintContent(QPainter& painter, const ReportDocument& doc, int page, const ReportPage& content,
+                  bool readable, const QRectF& target, FontCache& fonts)
 {
-    if (page < 0 || page >= doc.pageCount())
-        return;
-    ReportPage content;
-    const bool readable = doc.readPage(page, content);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -47,7 +53,6 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
     pen.setWidthF(0.6 * kUnit);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    QHash<int, QFont> fonts;
     int currentFont = -1;
     for (const ReportItem& it : content.items) {
         switch (it.kind) {
@@ -59,13 +64,12 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
             break;
         case ReportItem::Kind::Text:
         case ReportItem::Kind::PageNumber: {
-            // A page uses a handful of fonts; each is set up once.
             const int px = qMax(1, qRound(it.size * kUnit));
             const int key = px * 4 + (it.bold ? 1 : 0) + (it.mono ? 2 : 0);
             if (key != currentFont) {
                 QFont& f = fonts[key];
                 if (f.pixelSize() != px) {
-                    f = QFont(fontFamily(it.mono));
+                    f = QFont(ReportPainter::fontFamily(it.mono));
                     f.setPixelSize(px);
                     f.setBold(it.bold);
                     // No shaping: ligatures would turn "fi" into one glyph that PDF readers cannot search.
@@ -85,7 +89,7 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
     }
     if (!readable) {
         // Shown in the preview; printing and exporting stop at such a page instead.
-        QFont f(fontFamily(false));
+        QFont f(ReportPainter::fontFamily(false));
         f.setPixelSize(qRound(12 * kUnit));
         painter.setFont(f);
         painter.setPen(Qt::darkRed);
@@ -93,6 +97,18 @@ void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int 
                          Qt::AlignCenter | Qt::TextWordWrap, PageStore::damagedPageText(page));
     }
     painter.restore();
+}
+
+} // namespace
+
+void ReportPainter::paintPage(QPainter& painter, const ReportDocument& doc, int page, const QRectF& target)
+{
+    if (page < 0 || page >= doc.pageCount())
+        return;
+    ReportPage content;
+    const bool readable = doc.readPage(page, content);
+    FontCache fonts;
+    paintContent(painter, doc, page, content, readable, target, fonts);
 }
 
 QImage ReportPainter::renderPage(const ReportDocument& doc, int page, int zoom)
@@ -134,20 +150,48 @@ bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName,
         return false;
     }
     const QRectF full(0, 0, writer.width(), writer.height());
+    const QRectF target(full.topLeft(),
+                        QSizeF(full.width(), full.width() * doc.pageSize.height() / doc.pageSize.width()));
     const int n = doc.pageCount();
+    FontCache fonts;
+    // The next page is read and unpacked on another thread while this one is drawn; the store is
+    // read by that thread alone.
+    struct Read
+    {
+        ReportPage content;
+        bool readable = false;
+    };
+    const auto readAt = [&doc](int i) {
+        auto task = std::make_shared<std::packaged_task<Read()>>([&doc, i] {
+            Read r;
+            r.readable = doc.readPage(i, r.content);
+            return r;
+        });
+        std::future<Read> f = task->get_future();
+        QThreadPool::globalInstance()->start([task] { (*task)(); });
+        return f;
+    };
+    std::future<Read> next;
+    if (n > 0)
+        next = readAt(0);
     for (int i = 0; i < n; ++i) {
-        if (i > 0)
-            writer.newPage();
-        paintPage(p, doc, i,
-                  QRectF(full.topLeft(),
-                         QSizeF(full.width(), full.width() * doc.pageSize.height() / doc.pageSize.width())));
-        if (doc.damagedPage() >= 0) {
+        const Read current = next.get();
+        // A damaged page stops the file before anything of it is drawn.
+        if (!current.readable || doc.damagedPage() >= 0) {
             p.end();
             out.discard();
             if (error)
                 *error = doc.damagedPageText();
             return false;
         }
+        if (i + 1 < n)
+            next = readAt(i + 1);
+        if (i > 0)
+            writer.newPage();
+        paintContent(p, doc, i, current.content, true, target, fonts);
+        // The progress callback may repaint a preview of this document, which reads the store.
+        if (next.valid())
+            next.wait();
         if (progress && !progress(i + 1, n)) {
             p.end();
             out.discard();

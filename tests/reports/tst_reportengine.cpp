@@ -26,6 +26,7 @@ private slots:
     void hostilePreparedFiles_data();
     void hostilePreparedFiles();
     void damagedLaterPage();
+    void pdfPageOrderAndCancel();
 };
 
 namespace {
@@ -233,6 +234,46 @@ void TestReportEngine::pdfTextWithoutLigatures()
     QVERIFY2(text.contains(QStringLiteral("3 Faltas Justificadas, oficina, diferencia, flujo")),
              qPrintable(text));
     QCOMPARE(int(text.count(QStringLiteral("Justificadas"))), 2);
+}
+
+// Pages are read ahead while the previous one is drawn: every page lands in its place, a progress
+// callback that reads the document meanwhile (the preview repainting) sees the right texts, and a
+// cancelled file leaves nothing behind.
+void TestReportEngine::pdfPageOrderAndCancel()
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir dir;
+    const ReportDocument d = sample(400);
+    QVERIFY(d.pageCount() >= 7);
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    QString error;
+    QStringList seen;
+    QVERIFY2(ReportPainter::writePdf(d, pdf, &error,
+                                     [&](qint64 done, qint64) {
+                                         seen << d.texts(int(done - 1)).join(QLatin1Char('|'));
+                                         return true;
+                                     }),
+             qPrintable(error));
+    QCOMPARE(seen.size(), d.pageCount());
+    QProcess p;
+    p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    QVERIFY(pages.size() >= d.pageCount());
+    for (int i = 0; i < d.pageCount(); ++i) {
+        QCOMPARE(seen[i], d.texts(i).join(QLatin1Char('|')));
+        for (const QString& t : d.texts(i))
+            QVERIFY2(pages[i].contains(t), qPrintable(QStringLiteral("%1 / %2").arg(i).arg(t)));
+    }
+
+    const QString stopped = dir.filePath(QStringLiteral("parado.pdf"));
+    QVERIFY(!ReportPainter::writePdf(d, stopped, &error, [](qint64 done, qint64) { return done < 3; }));
+    QCOMPARE(error, QStringLiteral("Cancelado."));
+    QVERIFY(!QFile::exists(stopped));
+    QCOMPARE(d.damagedPage(), -1);
+    QVERIFY(d.texts(d.pageCount() - 1).join(QString()).contains(QStringLiteral("Línea 400")));
 }
 
 // A prepared report from elsewhere is bounded: a page that inflates past what it announces or
