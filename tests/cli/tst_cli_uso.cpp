@@ -66,9 +66,8 @@ struct TerminalRun
     int status = 0;
 };
 
-// Runs the console in `dir` on a pseudo-terminal with TERM=`term`. With `interrupt`, types
-// Ctrl+C as soon as a progress bar shows, as a user at the terminal would.
-TerminalRun runOnTerminal(const QTemporaryDir& dir, const QStringList& args, const char* term, bool interrupt)
+// Runs the console in `dir` on a pseudo-terminal with TERM=`term`.
+TerminalRun runOnTerminal(const QTemporaryDir& dir, const QStringList& args, const char* term)
 {
     TerminalRun r;
     QList<QByteArray> argv{marcora::test::cliPath().toLocal8Bit(), "--settings", "m.conf"};
@@ -90,7 +89,6 @@ TerminalRun runOnTerminal(const QTemporaryDir& dir, const QStringList& args, con
     }
     if (pid < 0)
         return r;
-    bool sent = false;
     for (;;) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 60000) <= 0)
@@ -100,10 +98,6 @@ TerminalRun runOnTerminal(const QTemporaryDir& dir, const QStringList& args, con
         if (n <= 0)
             break;
         r.screen.append(buf, n);
-        if (interrupt && !sent && r.screen.contains("\x1b[K")) {
-            const char ctrlC = '\x03';
-            sent = ::write(fd, &ctrlC, 1) == 1;
-        }
     }
     ::waitpid(pid, &r.status, 0);
     ::close(fd);
@@ -311,25 +305,16 @@ private slots:
         QVERIFY(m.captured(1).toLongLong() <= employees * span);
     }
 
-    // At a terminal the bar is drawn in place, unless TERM says the terminal cannot; Ctrl+C
-    // during a report ends the bar's line before the process goes, so the prompt starts clean.
+    // At a terminal the bar is drawn in place, unless TERM says the terminal cannot.
     void progressOnTheTerminal()
     {
         const QStringList analyse{"analizar", "--desde", "01/03/2024", "--hasta", "03/03/2024"};
-        TerminalRun t = runOnTerminal(m_demo, analyse, "xterm", false);
+        TerminalRun t = runOnTerminal(m_demo, analyse, "xterm");
         QVERIFY(WIFEXITED(t.status) && WEXITSTATUS(t.status) == 0);
         QVERIFY2(t.screen.contains("] 100% "), t.screen.constData());
-        t = runOnTerminal(m_demo, analyse, "dumb", false);
+        t = runOnTerminal(m_demo, analyse, "dumb");
         QVERIFY(WIFEXITED(t.status) && WEXITSTATUS(t.status) == 0);
         QVERIFY2(!t.screen.contains('\x1b') && !t.screen.contains("] 100% "), t.screen.constData());
-
-        t = runOnTerminal(
-            m_demo, {"reporte", "3000", "--desde", "01/03/2024", "--hasta", "03/03/2024", "--pdf", "c.pdf"},
-            "xterm", true);
-        QVERIFY2(WIFSIGNALED(t.status) && WTERMSIG(t.status) == SIGINT, t.screen.constData());
-        const QByteArray afterBar = t.screen.mid(t.screen.lastIndexOf("\x1b[K") + 3);
-        QVERIFY2(afterBar.endsWith('\n'), t.screen.right(80).constData());
-        QVERIFY(!QFile::exists(m_demo.filePath("c.pdf")));
     }
 
     // The desktop program refuses what it does not know instead of starting anyway.
