@@ -17,6 +17,6 @@ function(marcora_add_test name)
                                              MARCORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;TZ=UTC;QT_LOGGING_RULES=qt.qpa.*=false"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;TZ=UTC;QT_LOGGING_RULES=qt.qpa.*=false;MARCORA_STATE=${CMAKE_BINARY_DIR}/tests/state/${name}.ini"
     TIMEOUT 600 LABELS "${T_LABELS}")
 endfunction()

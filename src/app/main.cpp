@@ -2,6 +2,7 @@
 // start-up chain has finished.
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
+#include "core/userstate.h"
 #include "core/version.h"
 #include "storage/startup.h"
 #include "ui/main/loginwindow.h"
@@ -9,6 +10,7 @@
 #include "ui/main/mainwindow.h"
 #include "ui/widgets/guiprompter.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/windowstate.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -127,6 +129,9 @@ int main(int argc, char** argv)
 
     core::SessionState& session = core::session();
     session.settingsFile = core::SettingsStore::locate(settingsArg);
+    // Window sizes are the user's own, not the installation's.
+    core::UserState::adoptInstallationValues(session.settingsFile);
+    ui::WindowState::install();
     ui::GuiPrompter prompter;
     storage::Startup startup(session, prompter);
 

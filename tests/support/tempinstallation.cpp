@@ -2,6 +2,7 @@
 
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
+#include "core/userstate.h"
 #include "storage/configtable.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
@@ -70,6 +71,8 @@ TempInstallation::TempInstallation(Engine engine) : m_dir(std::make_unique<QTemp
         m_alias.name = QStringLiteral("Prueba");
     }
     m_alias.path = m_dir->filePath(QStringLiteral("datos"));
+    // What windows remember stays inside the installation too, never in the tester's home.
+    core::UserState::setFilePath(m_dir->filePath(QStringLiteral("estado/estado.ini")));
     if (!storage::Installer::writeDefaultSettings(settingsPath(), m_alias, &m_error))
         return;
     setSetting(QStringLiteral("Logo"), QStringLiteral("0"));

@@ -67,6 +67,7 @@ class TestCardDesigner : public QObject
 private slots:
     void designAndPrint();
     void undoRefuseAndRights();
+    void millimetresAndNewElementsApart();
 };
 
 // The whole path of a new installation without templates: the viewer opens with empty cards, the
@@ -220,6 +221,37 @@ void TestCardDesigner::undoRefuseAndRights()
     core::session().CurrentUserLevel = 5;
     ui::CardViewer admin(doc, path, p);
     QVERIFY(admin.findChild<QToolButton*>(QStringLiteral("btn_Edit"))->isEnabled());
+}
+
+// Places and sizes are typed in millimetres (the template keeps points); a new element never lands
+// exactly on one already there.
+void TestCardDesigner::millimetresAndNewElementsApart()
+{
+    QTemporaryDir folder;
+    test::ScriptedPrompter p;
+    ui::CardDesigner designer(folder.filePath(QStringLiteral("R1000.rtm")),
+                              reports::CardTemplate::defaultCard(), {}, {QStringLiteral("Nombre Completo")},
+                              p);
+    const qreal mm = 72.0 / 25.4;
+    auto* width = designer.findChild<QDoubleSpinBox*>(QStringLiteral("spn_CardW"));
+    auto* height = designer.findChild<QDoubleSpinBox*>(QStringLiteral("spn_CardH"));
+    QCOMPARE(width->suffix(), QStringLiteral(" mm"));
+    QVERIFY(qAbs(width->value() - designer.cardLayout().cardSize.width() / mm) < 0.06);
+    height->setValue(60);
+    QVERIFY(qAbs(designer.cardLayout().cardSize.height() - 60 * mm) < 0.01);
+
+    const int before = int(designer.cardLayout().items.size());
+    for (int i = 0; i < 3; ++i)
+        designer.findChild<QToolButton*>(QStringLiteral("btn_AddText"))->click();
+    const auto& items = designer.cardLayout().items;
+    QCOMPARE(int(items.size()), before + 3);
+    for (int b = before; b < items.size(); ++b)
+        for (int a = 0; a < b; ++a)
+            QVERIFY2(items[a].rect.topLeft() != items[b].rect.topLeft(),
+                     qPrintable(QStringLiteral("%1 %2").arg(a).arg(b)));
+    // The selected element's place reads in millimetres too.
+    auto* x = designer.findChild<QDoubleSpinBox*>(QStringLiteral("spn_X"));
+    QVERIFY(qAbs(x->value() - items.last().rect.x() / mm) < 0.06);
 }
 
 QTEST_MAIN(TestCardDesigner)

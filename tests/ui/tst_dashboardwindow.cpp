@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(absences->rowCount(), 2);
         QCOMPARE(absences->item(0, 1)->text(), QStringLiteral("Ana Ruiz"));
         QCOMPARE(absences->item(0, 3)->text(), QStringLiteral("2"));
-        QCOMPARE(absences->item(0, 4)->text(), QStringLiteral("06/03/2024"));
+        QCOMPARE(absences->item(0, 4)->text(), QStringLiteral("6/mar/2024"));
         auto* late = w.findChild<QTableWidget*>("grd_Retardos");
         QCOMPARE(late->rowCount(), 1);
         QCOMPARE(late->item(0, 3)->text(), QStringLiteral("0:25"));

@@ -1,11 +1,13 @@
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
+#include "core/userstate.h"
 #include "storage/database.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 #include "ui/main/backupwindow.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/optionbar.h"
+#include "ui/widgets/windowstate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +57,7 @@ private slots:
         m_inst = std::make_unique<TempInstallation>(TempInstallation::Engine::SQLite);
         QVERIFY2(m_inst->ok(), qPrintable(m_inst->error()));
         QVERIFY(m_inst->loadSession());
+        ui::WindowState::install();
     }
     void cleanup() { m_inst.reset(); }
 
@@ -118,6 +121,27 @@ private slots:
         QCOMPARE(w.menuAction(112)->isVisible(), system);
         QCOMPARE(w.menuAction(114)->isVisible(), system);
         QCOMPARE(w.menuAction(116)->isVisible(), system);
+    }
+
+    // Every item of the system folder has a picture of its own, so the eye finds it without the caption.
+    void systemItemsHaveDistinctIcons()
+    {
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
+        core::session().CurrentDivisionId = 1;
+        core::session().CurrentUserLevel = 5;
+        ScriptedPrompter p;
+        ui::MainWindow w(p);
+        w.refreshAll();
+        const int folder = w.optionBar()->folderIndex("Sistema");
+        QVERIFY(folder >= 0);
+        QListWidget* list = w.optionBar()->folderList(folder);
+        QCOMPARE(list->count(), 6);
+        QList<QImage> seen;
+        for (int i = 0; i < list->count(); ++i) {
+            const QImage picture = list->item(i)->icon().pixmap(32).toImage();
+            QVERIFY2(!seen.contains(picture), qPrintable(list->item(i)->text()));
+            seen << picture;
+        }
     }
 
     // "Respaldar..." writes the chosen file with progress in its own window. "Restaurar..." checks
@@ -311,8 +335,10 @@ private slots:
             QCOMPARE(shutdowns, 1);
         }
         QCOMPARE(p.texts().count("¿Está usted seguro de terminar el programa?"), 2);
-        // Size and position are kept for the next run.
-        QVERIFY(!core::SettingsStore(m_inst->settingsPath()).value("MainWindowGeometry").isEmpty());
+        // Size and position are kept for the next run, in the user's own state: the installation's
+        // file is shared by every user of the machine.
+        QVERIFY(!core::UserState::value("ventanas/frm_Main/geometria").toByteArray().isEmpty());
+        QVERIFY(core::SettingsStore(m_inst->settingsPath()).value("MainWindowGeometry").isEmpty());
     }
 
     void menusCarryEveryEntryWithItsAccelerator()

@@ -5,12 +5,12 @@
 #include "core/cardnumbers.h"
 #include "core/prompter.h"
 #include "core/sessionstate.h"
-#include "core/settingsstore.h"
 #include "core/timehelpers.h"
 #include "core/userfiles.h"
 #include "storage/database.h"
 #include "storage/engineerror.h"
 #include "ui/widgets/keys.h"
+#include "ui/widgets/filechooser.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QCloseEvent>
@@ -37,13 +37,6 @@
 namespace marcora::ui {
 
 namespace {
-
-const QString kGeometry = QStringLiteral("ExplicacionGeometry");
-
-QString settingsFile()
-{
-    return core::session().settingsFile;
-}
 
 // `path` is replaced only once `write` has written all of it; any failure is shown and keeps
 // what was there.
@@ -141,13 +134,6 @@ DayExplanationWindow::DayExplanationWindow(core::Prompter& prompter, const QStri
     layout->addLayout(buttons);
 
     resize(980, 720);
-    const QString file = settingsFile();
-    if (!file.isEmpty() && QFileInfo::exists(file)) {
-        const QByteArray geometry =
-            QByteArray::fromBase64(core::SettingsStore(file).value(kGeometry).toLatin1());
-        if (!geometry.isEmpty())
-            restoreGeometry(geometry);
-    }
     reload();
 }
 
@@ -160,15 +146,6 @@ DayExplanationWindow* DayExplanationWindow::open(core::Prompter& prompter, const
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     return w;
-}
-
-void DayExplanationWindow::closeEvent(QCloseEvent* event)
-{
-    const QString file = settingsFile();
-    if (!file.isEmpty() && QFileInfo::exists(file))
-        core::SettingsStore(file).writeSetting(kGeometry, QString::fromLatin1(saveGeometry().toBase64()),
-                                               nullptr);
-    QWidget::closeEvent(event);
 }
 
 void DayExplanationWindow::setDate(const QDate& date)
@@ -206,10 +183,9 @@ void DayExplanationWindow::reload()
 
 QString DayExplanationWindow::suggestedName(const QString& extension) const
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return folder + QStringLiteral("/explicacion-%1-%2.%3")
-                        .arg(QString::number(m_card.toLongLong()),
-                             m_date->date().toString(QStringLiteral("yyyyMMdd")), extension);
+    return QStringLiteral("explicacion-%1-%2.%3")
+        .arg(QString::number(m_card.toLongLong()), m_date->date().toString(QStringLiteral("yyyyMMdd")),
+             extension);
 }
 
 bool DayExplanationWindow::savePng(const QString& path)
@@ -290,9 +266,14 @@ void DayExplanationWindow::printClicked()
 QString DayExplanationWindow::askSavePath(const QString& title, const QString& filter,
                                           const QString& extension)
 {
+    const QString kind = QStringLiteral("reportes");
     const QString suggested = suggestedName(extension);
-    return saveFileDialog ? saveFileDialog(title, filter, suggested)
-                          : QFileDialog::getSaveFileName(this, title, suggested, filter);
+    if (!saveFileDialog)
+        return FileChooser::saveFile(this, title, kind, suggested, {filter});
+    const QString chosen = FileChooser::withExtension(
+        saveFileDialog(title, filter, QDir(FileChooser::lastFolder(kind)).filePath(suggested)), filter);
+    FileChooser::remember(kind, chosen);
+    return chosen;
 }
 
 void DayExplanationWindow::pngClicked()

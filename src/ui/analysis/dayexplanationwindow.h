@@ -46,9 +46,6 @@ public:
     std::function<QString(const QString& title, const QString& filter, const QString& suggested)>
         saveFileDialog;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void reload();
     void printClicked();

@@ -3,6 +3,7 @@
 #include "core/sessionstate.h"
 #include "core/userfiles.h"
 #include "reports/carddocument.h"
+#include "ui/widgets/filechooser.h"
 #include "ui/widgets/storedtext.h"
 
 #include <QBuffer>
@@ -295,13 +296,13 @@ bool EmployeeDetailWindow::save()
 
 void EmployeeDetailWindow::openPicture()
 {
-    const QString start = QDir::homePath();
-    const QString path = pictureChooser
-                             ? pictureChooser(start)
-                             : QFileDialog::getOpenFileName(this, QStringLiteral("Abrir Fotografía"), start,
-                                                            QStringLiteral("Bitmaps (*.bmp)"));
+    const QString kind = QStringLiteral("fotos");
+    const QString path = pictureChooser ? pictureChooser(FileChooser::lastFolder(kind))
+                                        : FileChooser::openFile(this, QStringLiteral("Abrir Fotografía"),
+                                                                kind, {QStringLiteral("Bitmaps (*.bmp)")});
     if (path.isEmpty())
         return;
+    FileChooser::remember(kind, path);
     QByteArray data;
     QString error;
     if (!core::readUserFile(path, core::InputLimits::Picture, data, error)) {

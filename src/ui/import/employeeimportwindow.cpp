@@ -5,6 +5,7 @@
 #include "core/prompter.h"
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
+#include "ui/widgets/filechooser.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -179,24 +180,28 @@ void EmployeeImportWindow::setReportFile(const QString& path)
 
 void EmployeeImportWindow::sourceClicked()
 {
-    const QString start = m_source.isEmpty() ? QDir::homePath() : QFileInfo(m_source).absolutePath();
-    const QString chosen = openChooser
-                               ? openChooser(start)
-                               : QFileDialog::getOpenFileName(
-                                     this, QStringLiteral("Abrir archivo de empleados"), start,
-                                     QStringLiteral("Archivo de texto (*.txt);;Todos los archivos (*)"));
+    const QString kind = QStringLiteral("empleados");
+    if (!m_source.isEmpty())
+        FileChooser::remember(kind, m_source);
+    const QString chosen =
+        openChooser ? openChooser(FileChooser::lastFolder(kind))
+                    : FileChooser::openFile(this, QStringLiteral("Abrir archivo de empleados"), kind,
+                                            {QStringLiteral("Archivo de texto (*.txt)"),
+                                             QStringLiteral("Todos los archivos (*)")});
     if (!chosen.isEmpty())
         setSourceFile(chosen);
 }
 
 void EmployeeImportWindow::reportClicked()
 {
-    const QString start = m_report.isEmpty() ? QDir::homePath() : m_report;
-    const QString chosen = saveChooser
-                               ? saveChooser(start)
-                               : QFileDialog::getSaveFileName(
-                                     this, QStringLiteral("Guardar archivo de informe"), start,
-                                     QStringLiteral("Archivos de texto (*.txt);;Todos los archivos (*)"));
+    const QString kind = QStringLiteral("informes-empleados");
+    const QString start = m_report.isEmpty() ? FileChooser::lastFolder(kind) : m_report;
+    const QString chosen =
+        saveChooser
+            ? saveChooser(start)
+            : FileChooser::saveFile(
+                  this, QStringLiteral("Guardar archivo de informe"), kind, m_report,
+                  {QStringLiteral("Informes (*.log *.txt)"), QStringLiteral("Todos los archivos (*)")});
     if (!chosen.isEmpty())
         setReportFile(chosen);
 }

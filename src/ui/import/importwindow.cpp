@@ -5,6 +5,7 @@
 #include "core/prompter.h"
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
+#include "ui/widgets/filechooser.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -138,7 +139,8 @@ void ImportWindow::chooseFile(const QString& path)
 void ImportWindow::browseClicked()
 {
     checkFile(false);
-    const QString start = m_file.isEmpty() ? QDir::homePath() : QFileInfo(m_file).absolutePath();
+    const QString start = m_file.isEmpty() ? FileChooser::lastFolder(QStringLiteral("relojes"))
+                                           : QFileInfo(m_file).absolutePath();
     QString chosen;
     if (fileChooser) {
         chosen = fileChooser(start);
@@ -152,8 +154,10 @@ void ImportWindow::browseClicked()
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().first();
     }
-    if (!chosen.isEmpty())
+    if (!chosen.isEmpty()) {
         m_file = chosen;
+        FileChooser::remember(QStringLiteral("relojes"), chosen);
+    }
     checkFile(true);
     focusNextStep();
 }

@@ -1,7 +1,6 @@
 #include "auditwindow.h"
 
 #include "core/sessionstate.h"
-#include "core/settingsstore.h"
 #include "storage/dialect.h"
 #include "ui/widgets/titlelabel.h"
 
@@ -24,7 +23,6 @@
 namespace marcora::ui {
 
 namespace {
-const QString kGeometry = QStringLiteral("AuditWindowGeometry");
 const QString kAllUsers = QStringLiteral("(Todos)");
 const QString kAllTables = QStringLiteral("(Todas)");
 constexpr int kShownColumns = 8; // the before/after texts are shown below, not in the list
@@ -136,23 +134,13 @@ AuditWindow::AuditWindow(core::Prompter& prompter, QWidget* parent) : QWidget(pa
     layout->addWidget(split, 1);
     layout->addLayout(bottom);
 
-    const QByteArray geometry =
-        QByteArray::fromBase64(core::SettingsStore(core::session().settingsFile).value(kGeometry).toLatin1());
-    if (geometry.isEmpty() || !restoreGeometry(geometry))
-        resize(900, 600);
+    resize(900, 600);
 
     loadNames();
     refresh();
 }
 
 AuditWindow::~AuditWindow() = default;
-
-void AuditWindow::closeEvent(QCloseEvent* e)
-{
-    core::SettingsStore(core::session().settingsFile)
-        .writeSetting(kGeometry, QString::fromLatin1(saveGeometry().toBase64()), nullptr);
-    e->accept();
-}
 
 void AuditWindow::loadNames()
 {

@@ -36,9 +36,6 @@ public:
     bool refresh();
     int rowCount() const;
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void showSelected();
     void loadNames();

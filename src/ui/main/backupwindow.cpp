@@ -4,6 +4,7 @@
 #include "storage/audit.h"
 #include "storage/backup.h"
 #include "ui/import/importjobrunner.h"
+#include "ui/widgets/filechooser.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -73,16 +74,17 @@ static QString choose(QWidget* parent, BackupWindow::Mode mode)
 {
     if (BackupWindow::chooseFile)
         return BackupWindow::chooseFile(parent, mode);
-    const QString filter = QStringLiteral("Respaldos de Marcora (*.sqlite);;Todos los archivos (*)");
+    const QStringList filters{QStringLiteral("Respaldos de Marcora (*.sqlite)"),
+                              QStringLiteral("Todos los archivos (*)")};
+    const QString kind = QStringLiteral("respaldos");
     if (mode == BackupWindow::Mode::Backup) {
-        const QString suggested = QDir::home().filePath(
+        const QString suggested =
             QStringLiteral("marcora-%1.sqlite")
-                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Respaldar la base de datos"), suggested,
-                                            filter);
+                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")));
+        return FileChooser::saveFile(parent, QStringLiteral("Respaldar la base de datos"), kind, suggested,
+                                     filters);
     }
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Restaurar un respaldo"), QDir::homePath(),
-                                        filter);
+    return FileChooser::openFile(parent, QStringLiteral("Restaurar un respaldo"), kind, filters);
 }
 
 void BackupWindow::backup(core::Prompter& prompter, QWidget* parent)

@@ -135,13 +135,9 @@ MainWindow::MainWindow(core::Prompter& prompter, QWidget* parent) : QMainWindow(
     if (!S().settingsFile.isEmpty() && QFileInfo::exists(S().settingsFile)) {
         barShown = store.value(QStringLiteral("OutlookShow")) != QLatin1String("0");
         statusShown = store.value(QStringLiteral("StatusShow")) != QLatin1String("0");
-        const QByteArray geometry =
-            QByteArray::fromBase64(store.value(QStringLiteral("MainWindowGeometry")).toLatin1());
-        if (geometry.isEmpty() || !restoreGeometry(geometry))
-            resize(1000, 680);
-    } else {
-        resize(1000, 680);
     }
+    // The size a first start opens at; later ones take the user's own (WindowState).
+    resize(1000, 680);
     m_bar->setVisible(barShown);
     m_actBar->setChecked(barShown);
     statusBar()->setVisible(statusShown);
@@ -256,14 +252,14 @@ void MainWindow::buildEntries()
              w.exec();
              return nullptr;
          }},
-        {112, 3, QStringLiteral("Respaldar"), 12,
+        {112, 3, QStringLiteral("Respaldar"), 14,
          QStringLiteral("Respaldo de toda la base de datos en un archivo"), QStringLiteral("Respald&ar..."),
          QStringLiteral("itm_Respaldar"), QString(), [=] { return may(Right::Administer); }, true,
          [](MainWindow& m) -> QWidget* {
              BackupWindow::backup(m.prompter(), &m);
              return nullptr;
          }},
-        {114, 3, QStringLiteral("Restaurar"), 12,
+        {114, 3, QStringLiteral("Restaurar"), 15,
          QStringLiteral("Restauración de un respaldo de la base de datos"), QStringLiteral("R&estaurar..."),
          QStringLiteral("itm_Restaurar"), QString(), [=] { return may(Right::Administer); }, true,
          [](MainWindow& m) -> QWidget* {
@@ -273,7 +269,7 @@ void MainWindow::buildEntries()
                  m.reopenSession();
              return nullptr;
          }},
-        {116, 3, QStringLiteral("Bitácora"), 12, QStringLiteral("Quién cambió qué y cuándo"),
+        {116, 3, QStringLiteral("Bitácora"), 16, QStringLiteral("Quién cambió qué y cuándo"),
          QStringLiteral("Bitá&cora..."), QStringLiteral("itm_Bitacora"), QString(),
          [=] { return AuditWindow::allowed(level()); }, false,
          [](MainWindow& m) -> QWidget* {
@@ -676,13 +672,6 @@ void MainWindow::openAbout()
     about.exec();
 }
 
-void MainWindow::saveGeometrySetting()
-{
-    core::SettingsStore(S().settingsFile)
-        .writeSetting(QStringLiteral("MainWindowGeometry"), QString::fromLatin1(saveGeometry().toBase64()),
-                      nullptr);
-}
-
 void MainWindow::reopenSession()
 {
     closeAllForms();
@@ -715,7 +704,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     S().StartingUp = false;
     closeAllForms();
     resetSharedDatasets();
-    saveGeometrySetting();
     // The wizard survives hidden while the program runs; at the end it goes too.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->objectName() == QLatin1String("frm_Report"))

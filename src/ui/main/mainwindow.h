@@ -93,7 +93,6 @@ private:
     void openHelp(const QString& what);
     void openAddress(const QString& key);
     void openAbout();
-    void saveGeometrySetting();
     QWidget* openWindow(const Entry& e);
 
     core::Prompter& m_prompter;

@@ -4,8 +4,8 @@
 
 #include "core/prompter.h"
 #include "core/sessionstate.h"
-#include "core/settingsstore.h"
 #include "core/userfiles.h"
+#include "ui/widgets/filechooser.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
@@ -72,16 +73,53 @@ struct PageSize
 };
 const PageSize kPages[] = {{"Carta", 612, 792}, {"A4", 595.28, 841.89}, {"Oficio", 612, 1008}};
 
-QDoubleSpinBox* points(QWidget* parent, const char* name, qreal min, qreal max)
+// The template keeps points; cards are measured with a ruler, so places and sizes are shown and
+// typed in millimetres. Font sizes and line widths stay in points, as printers name them.
+constexpr qreal kPointsPerMm = 72.0 / 25.4;
+
+qreal toMm(qreal points)
+{
+    return points / kPointsPerMm;
+}
+
+qreal toPoints(qreal mm)
+{
+    return mm * kPointsPerMm;
+}
+
+QDoubleSpinBox* spin(QWidget* parent, const char* name, qreal min, qreal max, const QString& unit, qreal step)
 {
     auto* s = new QDoubleSpinBox(parent);
     s->setObjectName(QLatin1String(name));
     s->setRange(min, max);
     s->setDecimals(1);
-    s->setSingleStep(1);
-    s->setSuffix(QStringLiteral(" pt"));
+    s->setSingleStep(step);
+    s->setSuffix(unit);
     s->setKeyboardTracking(false);
     return s;
+}
+
+// Limits in millimetres.
+QDoubleSpinBox* millimetres(QWidget* parent, const char* name, qreal min, qreal max)
+{
+    return spin(parent, name, min, max, QStringLiteral(" mm"), 0.5);
+}
+
+// Where a new element does not cover one already there: moved down and right in small steps while
+// its corner is on another's.
+QRectF freePlace(QRectF rect, const QList<CardElement>& items)
+{
+    const qreal step = toPoints(3);
+    for (int tries = 0; tries < 40; ++tries) {
+        bool taken = false;
+        for (const CardElement& e : items)
+            if (qAbs(e.rect.left() - rect.left()) < step / 2 && qAbs(e.rect.top() - rect.top()) < step / 2)
+                taken = true;
+        if (!taken)
+            break;
+        rect.translate(step, step);
+    }
+    return rect;
 }
 
 QToolButton* tool(QWidget* parent, const char* name, const QString& text, const QString& tip)
@@ -139,8 +177,10 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     bar->addWidget(del);
     bar->addWidget(undo);
     bar->addWidget(redo);
-    bar->addSpacing(10);
-    bar->addWidget(new QLabel(QStringLiteral("Alinear:"), this));
+    // Alignment and zoom on a second row, so the designer fits a small screen.
+    auto* bar2 = new QHBoxLayout;
+    bar2->setSpacing(2);
+    bar2->addWidget(new QLabel(QStringLiteral("Alinear:"), this));
     const struct
     {
         const char* name;
@@ -155,18 +195,19 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
         auto* b =
             tool(this, aligns[i].name, QString::fromUtf8(aligns[i].text), QString::fromUtf8(aligns[i].tip));
         connect(b, &QToolButton::clicked, this, [this, i] { alignSelected(i); });
-        bar->addWidget(b);
+        bar2->addWidget(b);
     }
     bar->addStretch(1);
-    bar->addWidget(new QLabel(QStringLiteral("&Zoom"), this));
+    bar2->addStretch(1);
+    bar2->addWidget(new QLabel(QStringLiteral("&Zoom"), this));
     m_zoomBox = new QSpinBox(this);
     m_zoomBox->setObjectName(QStringLiteral("spn_Zoom"));
     m_zoomBox->setRange(50, 400);
     m_zoomBox->setSingleStep(25);
     m_zoomBox->setSuffix(QStringLiteral(" %"));
     m_zoomBox->setValue(200);
-    static_cast<QLabel*>(bar->itemAt(bar->count() - 1)->widget())->setBuddy(m_zoomBox);
-    bar->addWidget(m_zoomBox);
+    static_cast<QLabel*>(bar2->itemAt(bar2->count() - 1)->widget())->setBuddy(m_zoomBox);
+    bar2->addWidget(m_zoomBox);
 
     // The card.
     m_canvas = new CardCanvas;
@@ -208,12 +249,11 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     cmb_Fit->setObjectName(QStringLiteral("cmb_Fit"));
     cmb_Fit->addItem(QStringLiteral("Recortar al marco"));
     cmb_Fit->addItem(QStringLiteral("Reducir hasta que quepa"));
-    m_xBox = points(m_elementGroup, "spn_X", -1000, 2000);
-    m_yBox = points(m_elementGroup, "spn_Y", -1000, 2000);
-    m_wBox = points(m_elementGroup, "spn_W", -1000, 2000);
-    m_hBox = points(m_elementGroup, "spn_H", -1000, 2000);
-    m_penBox = points(m_elementGroup, "spn_Pen", 0.1, 20);
-    m_penBox->setSingleStep(0.1);
+    m_xBox = millimetres(m_elementGroup, "spn_X", -350, 700);
+    m_yBox = millimetres(m_elementGroup, "spn_Y", -350, 700);
+    m_wBox = millimetres(m_elementGroup, "spn_W", -350, 700);
+    m_hBox = millimetres(m_elementGroup, "spn_H", -350, 700);
+    m_penBox = spin(m_elementGroup, "spn_Pen", 0.1, 20, QStringLiteral(" pt"), 0.1);
     m_imageButton = new QPushButton(QStringLiteral("&Cargar imagen..."), m_elementGroup);
     m_imageButton->setObjectName(QStringLiteral("btn_Image"));
     ef->addRow(QStringLiteral("&Campo:"), cmb_Field);
@@ -234,18 +274,18 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     auto* grpCard = new QGroupBox(QStringLiteral(" Credencial y hoja "), this);
     grpCard->setObjectName(QStringLiteral("grp_Card"));
     auto* cf = new QFormLayout(grpCard);
-    m_cardWBox = points(grpCard, "spn_CardW", 20, 1000);
-    m_cardHBox = points(grpCard, "spn_CardH", 20, 1000);
+    m_cardWBox = millimetres(grpCard, "spn_CardW", 7, 350);
+    m_cardHBox = millimetres(grpCard, "spn_CardH", 7, 350);
     m_columnsBox = new QSpinBox(grpCard);
     m_columnsBox->setObjectName(QStringLiteral("spn_Columns"));
     m_columnsBox->setRange(1, 50);
     m_rowsBox = new QSpinBox(grpCard);
     m_rowsBox->setObjectName(QStringLiteral("spn_Rows"));
     m_rowsBox->setRange(1, 100);
-    m_gapXBox = points(grpCard, "spn_GapX", 0, 500);
-    m_gapYBox = points(grpCard, "spn_GapY", 0, 500);
-    m_marginXBox = points(grpCard, "spn_MarginX", 0, 500);
-    m_marginYBox = points(grpCard, "spn_MarginY", 0, 500);
+    m_gapXBox = millimetres(grpCard, "spn_GapX", 0, 175);
+    m_gapYBox = millimetres(grpCard, "spn_GapY", 0, 175);
+    m_marginXBox = millimetres(grpCard, "spn_MarginX", 0, 175);
+    m_marginYBox = millimetres(grpCard, "spn_MarginY", 0, 175);
     cmb_Page = new QComboBox(grpCard);
     cmb_Page->setObjectName(QStringLiteral("cmb_Page"));
     for (const PageSize& p : kPages)
@@ -285,9 +325,17 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     side->addWidget(grpCard);
     side->addWidget(grpPreview);
     side->addStretch(1);
-    auto* sideWidget = new QWidget(this);
+    auto* sideWidget = new QWidget;
     sideWidget->setLayout(side);
-    sideWidget->setMinimumWidth(280);
+    // The panels are taller than a small screen: they scroll, the buttons below stay in sight.
+    auto* sideScroll = new QScrollArea(this);
+    sideScroll->setObjectName(QStringLiteral("pnl_Properties"));
+    sideScroll->setWidget(sideWidget);
+    sideScroll->setWidgetResizable(true);
+    sideScroll->setFrameShape(QFrame::NoFrame);
+    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideScroll->setMinimumWidth(sideWidget->sizeHint().width() +
+                                sideScroll->verticalScrollBar()->sizeHint().width());
 
     auto* buttons = new QHBoxLayout;
     auto* saveButton = new QPushButton(QStringLiteral("&Guardar"), this);
@@ -296,15 +344,19 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     close->setObjectName(QStringLiteral("btn_Close"));
     auto* pathLabel = new QLabel(templatePath, this);
     pathLabel->setObjectName(QStringLiteral("lbl_Path"));
+    pathLabel->setToolTip(templatePath);
+    // A deep folder must not widen the window past the screen.
+    pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     buttons->addWidget(pathLabel, 1);
     buttons->addWidget(saveButton);
     buttons->addWidget(close);
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(scroll, 1);
-    middle->addWidget(sideWidget);
+    middle->addWidget(sideScroll);
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(bar);
+    lay->addLayout(bar2);
     lay->addLayout(middle, 1);
     lay->addLayout(buttons);
 
@@ -363,16 +415,16 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
         editSelected([i](CardElement& e) { e.shrink = i == 1; }, QStringLiteral("Nombres largos"));
     });
     connect(m_xBox, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        editSelected([v](CardElement& e) { e.rect.moveLeft(v); }, QStringLiteral("X"));
+        editSelected([v](CardElement& e) { e.rect.moveLeft(toPoints(v)); }, QStringLiteral("X"));
     });
     connect(m_yBox, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        editSelected([v](CardElement& e) { e.rect.moveTop(v); }, QStringLiteral("Y"));
+        editSelected([v](CardElement& e) { e.rect.moveTop(toPoints(v)); }, QStringLiteral("Y"));
     });
     connect(m_wBox, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        editSelected([v](CardElement& e) { e.rect.setWidth(v); }, QStringLiteral("Ancho"));
+        editSelected([v](CardElement& e) { e.rect.setWidth(toPoints(v)); }, QStringLiteral("Ancho"));
     });
     connect(m_hBox, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        editSelected([v](CardElement& e) { e.rect.setHeight(v); }, QStringLiteral("Alto"));
+        editSelected([v](CardElement& e) { e.rect.setHeight(toPoints(v)); }, QStringLiteral("Alto"));
     });
     connect(m_penBox, &QDoubleSpinBox::valueChanged, this,
             [this](double v) { editSelected([v](CardElement& e) { e.pen = v; }, QStringLiteral("Grosor")); });
@@ -388,21 +440,21 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
             recordEdit(before, QStringLiteral("Credencial"));
     };
     connect(m_cardWBox, &QDoubleSpinBox::valueChanged, this,
-            [card](double v) { card([v](CardTemplate& t) { t.cardSize.setWidth(v); }); });
+            [card](double v) { card([v](CardTemplate& t) { t.cardSize.setWidth(toPoints(v)); }); });
     connect(m_cardHBox, &QDoubleSpinBox::valueChanged, this,
-            [card](double v) { card([v](CardTemplate& t) { t.cardSize.setHeight(v); }); });
+            [card](double v) { card([v](CardTemplate& t) { t.cardSize.setHeight(toPoints(v)); }); });
     connect(m_columnsBox, &QSpinBox::valueChanged, this,
             [card](int v) { card([v](CardTemplate& t) { t.columns = v; }); });
     connect(m_rowsBox, &QSpinBox::valueChanged, this,
             [card](int v) { card([v](CardTemplate& t) { t.rows = v; }); });
     connect(m_gapXBox, &QDoubleSpinBox::valueChanged, this,
-            [card](double v) { card([v](CardTemplate& t) { t.gapX = v; }); });
+            [card](double v) { card([v](CardTemplate& t) { t.gapX = toPoints(v); }); });
     connect(m_gapYBox, &QDoubleSpinBox::valueChanged, this,
-            [card](double v) { card([v](CardTemplate& t) { t.gapY = v; }); });
+            [card](double v) { card([v](CardTemplate& t) { t.gapY = toPoints(v); }); });
     connect(m_marginXBox, &QDoubleSpinBox::valueChanged, this,
-            [card](double v) { card([v](CardTemplate& t) { t.marginX = v; }); });
+            [card](double v) { card([v](CardTemplate& t) { t.marginX = toPoints(v); }); });
     connect(m_marginYBox, &QDoubleSpinBox::valueChanged, this,
-            [card](double v) { card([v](CardTemplate& t) { t.marginY = v; }); });
+            [card](double v) { card([v](CardTemplate& t) { t.marginY = toPoints(v); }); });
     connect(m_frameCheck, &QCheckBox::toggled, this,
             [card](bool v) { card([v](CardTemplate& t) { t.frame = v; }); });
     connect(cmb_Page, &QComboBox::activated, this, [card](int i) {
@@ -412,24 +464,7 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
 
     updatePreview();
     refreshPanel();
-    // The size and place the designer was last left at.
-    const QString settings = core::session().settingsFile;
-    const QByteArray geometry =
-        settings.isEmpty() || !QFileInfo::exists(settings)
-            ? QByteArray()
-            : QByteArray::fromBase64(
-                  core::SettingsStore(settings).value(QStringLiteral("CardDesignerGeometry")).toLatin1());
-    if (geometry.isEmpty() || !restoreGeometry(geometry))
-        resize(1100, 680);
-}
-
-void CardDesigner::done(int result)
-{
-    const QString settings = core::session().settingsFile;
-    if (!settings.isEmpty() && QFileInfo::exists(settings))
-        core::SettingsStore(settings).writeSetting(QStringLiteral("CardDesignerGeometry"),
-                                                   QString::fromLatin1(saveGeometry().toBase64()), nullptr);
-    QDialog::done(result);
+    resize(1100, 680);
 }
 
 bool CardDesigner::isModified() const
@@ -496,6 +531,7 @@ void CardDesigner::addElement(CardElement::Type type)
         e.rect = QRectF(4, 4, card.width() - 8, card.height() - 8);
         break;
     }
+    e.rect = freePlace(e.rect, m_layout.items);
     m_layout.items.append(e);
     m_canvas->setSelection({int(m_layout.items.size()) - 1});
     recordEdit(before, QStringLiteral("Agregar"));
@@ -549,9 +585,8 @@ void CardDesigner::chooseImage()
     const QList<int> sel = m_canvas->selection();
     if (sel.size() != 1 || m_layout.items[sel.first()].type != CardElement::Type::Image)
         return;
-    const QString name =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Marcora"), QString(),
-                                     QStringLiteral("Imágenes (*.png *.jpg *.jpeg *.bmp *.gif)"));
+    const QString name = FileChooser::openFile(this, QStringLiteral("Marcora"), QStringLiteral("imagenes"),
+                                               {QStringLiteral("Imágenes (*.png *.jpg *.jpeg *.bmp *.gif)")});
     if (name.isEmpty())
         return;
     QByteArray bytes;
@@ -601,22 +636,22 @@ void CardDesigner::refreshPanel()
     m_boldCheck->setChecked(e.bold);
     cmb_Align->setCurrentIndex(qMax(0, cmb_Align->findData(e.align)));
     cmb_Fit->setCurrentIndex(e.shrink ? 1 : 0);
-    m_xBox->setValue(e.rect.x());
-    m_yBox->setValue(e.rect.y());
-    m_wBox->setValue(e.rect.width());
-    m_hBox->setValue(e.rect.height());
+    m_xBox->setValue(toMm(e.rect.x()));
+    m_yBox->setValue(toMm(e.rect.y()));
+    m_wBox->setValue(toMm(e.rect.width()));
+    m_hBox->setValue(toMm(e.rect.height()));
     m_penBox->setEnabled(e.type == CardElement::Type::Line || e.type == CardElement::Type::Frame);
     m_penBox->setValue(e.pen);
     m_imageButton->setEnabled(sel.size() == 1 && e.type == CardElement::Type::Image);
 
-    m_cardWBox->setValue(m_layout.cardSize.width());
-    m_cardHBox->setValue(m_layout.cardSize.height());
+    m_cardWBox->setValue(toMm(m_layout.cardSize.width()));
+    m_cardHBox->setValue(toMm(m_layout.cardSize.height()));
     m_columnsBox->setValue(m_layout.columns);
     m_rowsBox->setValue(m_layout.rows);
-    m_gapXBox->setValue(m_layout.gapX);
-    m_gapYBox->setValue(m_layout.gapY);
-    m_marginXBox->setValue(m_layout.marginX);
-    m_marginYBox->setValue(m_layout.marginY);
+    m_gapXBox->setValue(toMm(m_layout.gapX));
+    m_gapYBox->setValue(toMm(m_layout.gapY));
+    m_marginXBox->setValue(toMm(m_layout.marginX));
+    m_marginYBox->setValue(toMm(m_layout.marginY));
     m_frameCheck->setChecked(m_layout.frame);
     int page = 3;
     for (int i = 0; i < 3; ++i)

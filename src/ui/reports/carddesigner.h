@@ -52,7 +52,6 @@ public:
 protected:
     // Closing (the close box, Escape, "&Cerrar") offers to save a changed template.
     void reject() override;
-    void done(int result) override;
 
 private:
     friend class LayoutCommand;

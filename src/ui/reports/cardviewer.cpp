@@ -7,6 +7,7 @@
 #include "reports/cardsheet.h"
 #include "ui/main/waitwindow.h"
 #include "ui/widgets/keys.h"
+#include "ui/widgets/filechooser.h"
 #include "ui/widgets/pageview.h"
 
 #include <QApplication>
@@ -112,11 +113,11 @@ bool CardViewer::saveFile(const QString& pdf)
 
 void CardViewer::saveCards()
 {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Marcora"), QDir::homePath(),
-                                                      QStringLiteral("Documento PDF (*.pdf)"));
+    const QString name =
+        FileChooser::saveFile(this, QStringLiteral("Marcora"), QStringLiteral("credenciales"), QString(),
+                              {QStringLiteral("Documento PDF (*.pdf)")});
     if (!name.isEmpty())
-        saveFile(name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? name
-                                                                           : name + QStringLiteral(".pdf"));
+        saveFile(name);
 }
 
 void CardViewer::printCards()

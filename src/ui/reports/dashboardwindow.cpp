@@ -4,8 +4,9 @@
 #include "core/cardnumbers.h"
 #include "core/prompter.h"
 #include "core/sessionstate.h"
-#include "core/settingsstore.h"
 #include "core/userfiles.h"
+#include "core/timehelpers.h"
+#include "ui/widgets/filechooser.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QToolButton>
@@ -41,7 +43,6 @@ namespace marcora::ui {
 namespace {
 
 constexpr int kMaxDays = 366;
-const char* const kGeometryKey = "DashboardGeometry";
 
 QBarSet* barSet(const QString& label, const QColor& colour)
 {
@@ -66,6 +67,10 @@ void install(QChartView* view, const QString& title, QAbstractBarSeries* series,
     auto* x = new QBarCategoryAxis;
     x->append(categories);
     x->setTitleText(categoryTitle);
+    // A month of days leaves each label less room than "01" needs: standing upright they are
+    // read whole instead of cut to "0…".
+    if (categories.size() > 12)
+        x->setLabelsAngle(-90);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
@@ -172,7 +177,10 @@ DashboardWindow::DashboardWindow(core::Prompter& prompter, QWidget* parent)
         return box;
     };
 
-    auto* grid = new QGridLayout;
+    // Charts and lists scroll together when the screen is shorter than they want.
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(chartBox(QStringLiteral("Asistencia por día"), Chart::Attendance, m_attendance), 0, 0, 1,
                     2);
     grid->addWidget(chartBox(QStringLiteral("Retardos y salidas anticipadas por departamento"),
@@ -189,16 +197,14 @@ DashboardWindow::DashboardWindow(core::Prompter& prompter, QWidget* parent)
     layout->addWidget(new TitleLabel(QStringLiteral(" Tablero de Asistencia"), this));
     layout->addLayout(filters);
     layout->addWidget(m_notice);
-    layout->addLayout(grid, 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("pnl_Graficas"));
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(scroll, 1);
 
-    const QString settings = core::session().settingsFile;
-    const QByteArray geometry =
-        settings.isEmpty() || !QFileInfo::exists(settings)
-            ? QByteArray()
-            : QByteArray::fromBase64(
-                  core::SettingsStore(settings).value(QLatin1String(kGeometryKey)).toLatin1());
-    if (geometry.isEmpty() || !restoreGeometry(geometry))
-        resize(1180, 860);
+    resize(1180, 720);
 
     fillDepartments();
     const auto [from, to] = reports::AttendanceDashboard(m_prompter)
@@ -222,7 +228,7 @@ QWidget* DashboardWindow::chartBox(const QString& title, Chart chart, QChartView
     view = new QChartView(box);
     view->setObjectName(QLatin1String(kViewNames[i]));
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(220);
+    view->setMinimumHeight(200);
     auto* save = new QToolButton(box);
     save->setObjectName(QLatin1String(kSaveNames[i]));
     save->setText(QString::fromUtf8(kSaveTexts[i]));
@@ -252,6 +258,8 @@ QTableWidget* DashboardWindow::rankGrid(const char* name, const QString& valueHe
     g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
     g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     g->setToolTip(QStringLiteral("Doble clic: explicación del último día del empleado."));
+    g->setMinimumHeight(g->verticalHeader()->defaultSectionSize() * 5 +
+                        g->horizontalHeader()->sizeHint().height() + 4);
     // Activation is the double click, and Enter on the selected row.
     connect(g, &QTableWidget::cellActivated, this, [this, g](int row) { rankDoubleClicked(g, row); });
     return g;
@@ -406,7 +414,7 @@ void DashboardWindow::fillRank(QTableWidget* grid, const QList<reports::Employee
         card->setData(Qt::UserRole, r.card);
         auto* value = new QTableWidgetItem(minutes ? hoursAndMinutes(r.value) : QString::number(r.value));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* last = new QTableWidgetItem(r.lastDay.toString(QStringLiteral("dd/MM/yyyy")));
+        auto* last = new QTableWidgetItem(core::FormatShortDate(r.lastDay));
         last->setData(Qt::UserRole, r.lastDay);
         grid->setItem(row, 0, card);
         grid->setItem(row, 1, new QTableWidgetItem(r.fullName));
@@ -444,14 +452,10 @@ QChartView* DashboardWindow::viewOf(Chart chart) const
 void DashboardWindow::saveClicked(Chart chart)
 {
     const QStringList filters{QStringLiteral("Imagen PNG (*.png)"), QStringLiteral("Documento PDF (*.pdf)")};
-    QString selected = filters.first();
-    QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Marcora"), QDir::homePath(),
-                                                filters.join(QStringLiteral(";;")), &selected);
-    if (name.isEmpty())
-        return;
-    if (selected == filters.last() && !QFileInfo(name).fileName().contains(QLatin1Char('.')))
-        name += QStringLiteral(".pdf");
-    saveChart(chart, name);
+    const QString name = FileChooser::saveFile(this, QStringLiteral("Marcora"), QStringLiteral("graficas"),
+                                               QString(), filters);
+    if (!name.isEmpty())
+        saveChart(chart, name);
 }
 
 bool DashboardWindow::saveChart(Chart chart, const QString& fileName)
@@ -498,15 +502,6 @@ bool DashboardWindow::saveChart(Chart chart, const QString& fileName)
         return false;
     }
     return true;
-}
-
-void DashboardWindow::closeEvent(QCloseEvent* e)
-{
-    const QString settings = core::session().settingsFile;
-    if (!settings.isEmpty() && QFileInfo::exists(settings))
-        core::SettingsStore(settings).writeSetting(QLatin1String(kGeometryKey),
-                                                   QString::fromLatin1(saveGeometry().toBase64()), nullptr);
-    QWidget::closeEvent(e);
 }
 
 } // namespace marcora::ui

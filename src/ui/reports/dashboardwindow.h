@@ -40,9 +40,6 @@ public:
 signals:
     void dayExplanationRequested(const QString& card, const QDate& date, const QString& name);
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     QWidget* chartBox(const QString& title, Chart chart, QChartView*& view, QWidget* extra = nullptr);
     QTableWidget* rankGrid(const char* name, const QString& valueHeader);

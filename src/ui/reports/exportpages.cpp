@@ -10,6 +10,7 @@
 #include "reports/employeeexport.h"
 #include "reports/payrollexport.h"
 #include "ui/main/waitwindow.h"
+#include "ui/widgets/filechooser.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -329,11 +330,12 @@ void ExportPages::setEmployeeFile(const QString& path)
 void ExportPages::chooseFile(bool payroll)
 {
     const QString current = payroll ? m_payrollFile : m_employeeFile;
-    const QString start = current.isEmpty() ? QDir::homePath() : QFileInfo(current).absolutePath();
-    const QString chosen =
-        QFileDialog::getSaveFileName(m_owner, QStringLiteral("Marcora"), start,
-                                     QStringLiteral("Archivos de texto (*.txt);;Todos los archivos (*)"),
-                                     nullptr, QFileDialog::DontConfirmOverwrite);
+    // "Archivos de texto" names the file ".txt" when the name has no such ending; "Todos los
+    // archivos" keeps the name as typed.
+    const QString chosen = FileChooser::saveFile(
+        m_owner, QStringLiteral("Marcora"), QStringLiteral("exportaciones"), current,
+        {QStringLiteral("Archivos de texto (*.txt)"), QStringLiteral("Todos los archivos (*)")}, nullptr,
+        QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return;
     const core::SettingsStore store(S().settingsFile);

@@ -1,10 +1,13 @@
 #include "previewwindow.h"
 
+#include "core/job.h"
+
 #include "core/prompter.h"
 #include "reports/reportexport.h"
 #include "reports/reportpainter.h"
 #include "ui/main/waitwindow.h"
 #include "ui/widgets/keys.h"
+#include "ui/widgets/filechooser.h"
 #include "ui/widgets/pageview.h"
 
 #include <QApplication>
@@ -212,6 +215,7 @@ bool PreviewWindow::saveFile(const QString& fileName, int filter)
     QString name = fileName;
     QString error;
     bool ok = false;
+    bool stopped = false;
     // Long reports show their progress and can be stopped.
     std::unique_ptr<QProgressDialog> dlg;
     const reports::ReportDocument::Progress progress = [&](qint64 done, qint64 total) {
@@ -224,14 +228,17 @@ bool PreviewWindow::saveFile(const QString& fileName, int filter)
         }
         if (dlg) {
             dlg->setValue(total > 0 ? int(done * 1000 / total) : 0);
-            if (dlg->wasCanceled())
+            if (dlg->wasCanceled()) {
+                stopped = true;
                 return false;
+            }
         }
         return true;
     };
-    static const char* const kExtensions[] = {".qrp", ".pdf", ".txt", ".csv", ".xlsx"};
-    if (filter >= 0 && filter <= 4 && !QFileInfo(name).fileName().contains(QLatin1Char('.')))
-        name += QLatin1String(kExtensions[filter]);
+    // "informe.v2" saved as PDF is "informe.v2.pdf": the type chosen names the file's ending.
+    static const char* const kExtensions[] = {"(*.qrp)", "(*.pdf)", "(*.txt)", "(*.csv)", "(*.xlsx)"};
+    if (filter >= 0 && filter <= 4)
+        name = FileChooser::withExtension(name, QLatin1String(kExtensions[filter]));
     if (filter == 0) {
         ok = m_doc.save(name, &error, progress);
     } else if (filter == 1) {
@@ -243,7 +250,10 @@ bool PreviewWindow::saveFile(const QString& fileName, int filter)
     } else {
         ok = reports::ReportExport::writeXlsx(m_doc, name, &error, progress);
     }
-    if (!ok)
+    // A stopped save leaves no file behind: a note, not an error.
+    if (!ok && stopped)
+        m_prompter.info(core::cancelledNote());
+    else if (!ok)
         m_prompter.error(QStringLiteral("Error: ") + error);
     return ok;
 }
@@ -284,18 +294,17 @@ void PreviewWindow::chooseSaveFile()
     if (!m_doc.columns().isEmpty())
         filters << QStringLiteral("Valores separados por comas (*.csv)")
                 << QStringLiteral("Libro de Excel (*.xlsx)");
-    QString selected = filters.first();
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Marcora"), QDir::homePath(),
-                                                      filters.join(QStringLiteral(";;")), &selected);
-    if (name.isEmpty())
-        return;
-    saveFile(name, int(filters.indexOf(selected)) < 0 ? 0 : int(filters.indexOf(selected)));
+    int filter = 0;
+    const QString name = FileChooser::saveFile(this, QStringLiteral("Marcora"), QStringLiteral("reportes"),
+                                               QString(), filters, &filter);
+    if (!name.isEmpty())
+        saveFile(name, filter);
 }
 
 void PreviewWindow::chooseLoadFile()
 {
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Marcora"), QDir::homePath(),
-                                                      QStringLiteral("Archivos de Reporte (*.qrp)"));
+    const QString name = FileChooser::openFile(this, QStringLiteral("Marcora"), QStringLiteral("reportes"),
+                                               {QStringLiteral("Archivos de Reporte (*.qrp)")});
     if (!name.isEmpty())
         loadFile(name);
 }

@@ -16,13 +16,15 @@ struct Glyph
 };
 
 // 0 division, 1 current division, 2 divisions, 3 schedules, 4 non-working days, 5 employees,
-// 6 permits, 7 import, 8 events, 9 reports, 10 group changes, 11 users, 12 options, 13 departments.
+// 6 permits, 7 import, 8 events, 9 reports, 10 group changes, 11 users, 12 options, 13 departments,
+// 14 backup, 15 restore, 16 audit trail.
 const Glyph kGlyphs[] = {
     {"D", 0xff7f8c8d, 0xff808080}, {"D", 0xff2e86de, 0xff0000ff},  {"Dv", 0xff16a085, 0xff008080},
     {"H", 0xffe67e22, 0xff808000}, {"31", 0xffc0392b, 0xffff0000}, {"E", 0xff27ae60, 0xff008000},
     {"P", 0xff8e44ad, 0xff800080}, {"↓", 0xff2980b9, 0xff000080},  {"R", 0xff34495e, 0xff000000},
     {"▤", 0xffd35400, 0xff800000}, {"G", 0xff1abc9c, 0xff00ffff},  {"U", 0xff9b59b6, 0xffff00ff},
-    {"⚙", 0xff607d8b, 0xff808080}, {"Dp", 0xff3d9970, 0xff008000},
+    {"⚙", 0xff607d8b, 0xff808080}, {"Dp", 0xff3d9970, 0xff008000}, {"⇧", 0xff2471a3, 0xff0000ff},
+    {"↺", 0xffca6f1e, 0xff808000}, {"✎", 0xff6e2c00, 0xff800000},
 };
 
 QPixmap paint(int size, const QString& text, QColor color, bool gradient)
