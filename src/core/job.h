@@ -40,6 +40,12 @@ private:
     std::atomic<bool> m_cancel{false};
 };
 
+// The one note shown when the user stopped a run that keeps nothing of what it did.
+inline QString cancelledNote()
+{
+    return QStringLiteral("Cancelado: no se guardó nada.");
+}
+
 // A context that ignores progress and never cancels (tests, nested runs).
 class NullJobContext : public JobContext
 {

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,9 +46,10 @@ QString EmployeeImportRun::summary() const
     return QStringLiteral(
                "El proceso de importación ha concluído.\r\n\r\nde %1 registros, %2 han sido importados del "
                "archivo: %3")
-        .arg(m_counters.processed)
-        .arg(m_counters.accepted)
-        .arg(m_opt.sourcePath);
+               .arg(m_counters.processed)
+               .arg(m_counters.accepted)
+               .arg(m_opt.sourcePath) +
+           (m_counters.rejected > 0 ? QStringLiteral("\r\n") + m_counters.refusalsLine() : QString());
 }
 
 QString EmployeeImportRun::checkChoices(const QString& sourcePath, const QString& reportPath,
@@ -158,6 +160,8 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
     };
     job.progress(0, m_counters.fileSize, m_counters.countersLine());
 
+    // Cards met in this file, to tell a line repeated in it from an employee stored before.
+    QSet<QString> seen;
     for (;;) {
         if (job.cancelConfirmed(cancelQuestion())) {
             abandon(QString());
@@ -177,6 +181,8 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
         }
 
         bool accepted = false;
+        if (!reason.isEmpty())
+            ++(reader.overlong() ? m_counters.unreadable : m_counters.invalid);
         if (reason.isEmpty()) {
             bool exists = false;
             int division = 0;
@@ -221,7 +227,9 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
             } else {
                 reason = QStringLiteral("El empleado con número de tarjeta %1 ya existe en la base de datos.")
                              .arg(rec.card);
+                ++(seen.contains(rec.card) ? m_counters.repeatedInFile : m_counters.alreadyStored);
             }
+            seen.insert(rec.card);
         }
         if (!accepted && !writeReport(line, reason)) {
             abandon(report.errorString());

@@ -146,11 +146,15 @@ private slots:
         QCOMPARE(c.accepted, 3);
         QCOMPARE(c.rejected, 10);
         QCOMPARE(c.percent(), 100);
-        QCOMPARE(prompter.texts(),
-                 QStringList{QStringLiteral(
-                                 "El proceso de importación ha concluído.\r\n\r\nde 13 registros, 3 han sido "
-                                 "importados del archivo: ") +
-                             path});
+        // The quoted summary, then why the other ten were refused.
+        QCOMPARE(
+            prompter.texts(),
+            QStringList{
+                QStringLiteral("El proceso de importación ha concluído.\r\n\r\nde 13 registros, 3 han sido "
+                               "importados del archivo: ") +
+                path +
+                QStringLiteral("\r\nRechazados: 7 ilegibles, 2 con tarjeta no válida, 1 repetido en "
+                               "el archivo.")});
         const QList<EventRow> rows = events();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0].id, QStringLiteral("000000000000042"));
@@ -168,11 +172,16 @@ private slots:
         QCOMPARE(import(path, prompter, job, &c), ClockImportRun::Outcome::Completed);
         QCOMPARE(c.accepted, 0);
         QCOMPARE(c.rejected, 13);
-        QCOMPARE(prompter.texts(),
-                 QStringList{QStringLiteral(
-                                 "El proceso de importación ha concluído.\r\n\r\nde 13 registros, 0 han sido "
-                                 "importados del archivo: ") +
-                             path});
+        QCOMPARE(c.alreadyStored, 3);
+        QCOMPARE(c.repeatedInFile, 1);
+        QCOMPARE(
+            prompter.texts(),
+            QStringList{
+                QStringLiteral("El proceso de importación ha concluído.\r\n\r\nde 13 registros, 0 han sido "
+                               "importados del archivo: ") +
+                path +
+                QStringLiteral("\r\nRechazados: 7 ilegibles, 2 con tarjeta no válida, 1 repetido en "
+                               "el archivo, 3 ya existían.")});
         QCOMPARE(eventCount(), 3);
     }
 

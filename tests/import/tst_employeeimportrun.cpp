@@ -150,11 +150,14 @@ private slots:
         QCOMPARE(run.counters().accepted, 3);
         QCOMPARE(run.counters().rejected, 16);
         QCOMPARE(pictures, QStringList{QStringLiteral("FOTO.BMP")});
-        QCOMPARE(prompter.texts(),
-                 QStringList{QStringLiteral(
-                                 "El proceso de importación ha concluído.\r\n\r\nde 19 registros, 3 han sido "
-                                 "importados del archivo: ") +
-                             source});
+        QCOMPARE(
+            prompter.texts(),
+            QStringList{
+                QStringLiteral("El proceso de importación ha concluído.\r\n\r\nde 19 registros, 3 han sido "
+                               "importados del archivo: ") +
+                source +
+                QStringLiteral("\r\nRechazados: 1 ilegible, 14 con datos no válidos, 1 repetido en el "
+                               "archivo.")});
 
         const QString folder = m_dir.path() + QLatin1Char('/');
         const QStringList reasons{

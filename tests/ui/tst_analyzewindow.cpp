@@ -124,14 +124,47 @@ private slots:
         prompter.answers = {true};
         AnalyzeWindow w(settings, f.selection(), prompter);
         QVERIFY(w.prepare());
-        // Cancelled before the worker reaches its first day: the question, then the window closes.
+        // Out of reach while the run writes to it, yet its text keeps the colour it has when enabled.
+        auto* log = child<QPlainTextEdit>(w, "txt_Log");
+        QVERIFY(!log->isEnabled());
+        QCOMPARE(log->palette().color(QPalette::Disabled, QPalette::Text),
+                 log->palette().color(QPalette::Active, QPalette::Text));
+        QCOMPARE(log->palette().color(QPalette::Disabled, QPalette::Base),
+                 log->palette().color(QPalette::Active, QPalette::Base));
+        // Cancelled before the worker reaches its first day: the question, then the window closes
+        // with a note that nothing was kept.
         w.show();
         QTest::mouseClick(child<QPushButton>(w, "btn_Cancel"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.isDone(), 20000);
         QVERIFY(!w.completed());
         QCOMPARE(w.outcome(), int(AnalysisRun::Outcome::Cancelled));
-        QCOMPARE(prompter.texts(), QStringList{AnalysisRun::cancelQuestion()});
+        QCOMPARE(prompter.texts(), (QStringList{AnalysisRun::cancelQuestion(),
+                                                QStringLiteral("Cancelado: no se guardó nada.")}));
         QVERIFY(!w.isVisible());
+    }
+
+    void cancelNoteSaysWhatWasKept_data()
+    {
+        QTest::addColumn<qint64>("written");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("nada") << qint64(0) << "Cancelado: no se guardó nada.";
+        QTest::newRow("un día") << qint64(1)
+                                << "Cancelado: se guardó el día ya analizado (empleado 3 de 10); los demás "
+                                   "quedaron como estaban.";
+        QTest::newRow("varios días")
+            << qint64(62)
+            << "Cancelado: se guardaron los 62 días ya analizados (empleado 3 de 10); los "
+               "demás quedaron como estaban.";
+    }
+    void cancelNoteSaysWhatWasKept()
+    {
+        QFETCH(qint64, written);
+        QFETCH(QString, note);
+        AnalysisRun::Counters c;
+        c.employeesStarted = 3;
+        c.employeeCount = 10;
+        c.rowsWritten = written;
+        QCOMPARE(AnalyzeWindow::cancelNote(c), note);
     }
 
     void emptySelectionIsNotShown()

@@ -157,7 +157,7 @@ private slots:
                  QStringList{QStringLiteral(
                                  "El proceso de importación ha concluído.\r\n\r\nde 3 registros, 2 han sido "
                                  "importados del archivo: ") +
-                             source});
+                             source + QStringLiteral("\r\nRechazados: 1 con datos no válidos.")});
         QFile log(report);
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(log.readAll(), QByteArray("Linea 2:0\t1\tx\nEl número de tarjeta debe ser numérico.\n"));

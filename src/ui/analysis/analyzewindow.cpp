@@ -1,5 +1,7 @@
 #include "analyzewindow.h"
 
+#include "core/job.h"
+
 #include "core/prompter.h"
 #include "core/settings.h"
 #include "storage/database.h"
@@ -149,6 +151,12 @@ AnalyzeWindow::AnalyzeWindow(const core::Settings& settings, const analysis::Ana
     m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Read-only and out of reach while the run writes to it, but never greyed: the clerk reads
+    // the messages as they come.
+    QPalette legible = m_log->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::WindowText})
+        legible.setColor(QPalette::Disabled, role, legible.color(QPalette::Active, role));
+    m_log->setPalette(legible);
     QFont mono = m_log->font();
     mono.setFamily(QStringLiteral("DejaVu Sans Mono"));
     mono.setStyleHint(QFont::Monospace);
@@ -368,7 +376,29 @@ void AnalyzeWindow::cancelAll()
     m_job->requestCancel();
     tmr_Animation->stop();
     m_completed = false;
+    if (m_outcome == int(analysis::AnalysisRun::Outcome::Cancelled)) {
+        hide();
+        m_prompter.info(cancelNote(m_run->counters()));
+    }
     QDialog::reject();
+}
+
+QString AnalyzeWindow::cancelNote(const analysis::AnalysisRun::Counters& c)
+{
+    // Days are written in batches as they are analysed: what was written stays.
+    if (c.rowsWritten == 0)
+        return core::cancelledNote();
+    if (c.rowsWritten == 1)
+        return QStringLiteral(
+                   "Cancelado: se guardó el día ya analizado (empleado %1 de %2); los demás quedaron "
+                   "como estaban.")
+            .arg(c.employeesStarted)
+            .arg(c.employeeCount);
+    return QStringLiteral("Cancelado: se guardaron los %1 días ya analizados (empleado %2 de %3); los demás "
+                          "quedaron como estaban.")
+        .arg(c.rowsWritten)
+        .arg(c.employeesStarted)
+        .arg(c.employeeCount);
 }
 
 void AnalyzeWindow::continueClicked()

@@ -39,6 +39,9 @@ public:
     int outcome() const { return m_outcome; } // AnalysisRun::Outcome, -1 before the end
     analysis::AnalysisRun& analysisRun() { return *m_run; }
 
+    // The note a stopped run ends with: nothing kept, or the days already written.
+    static QString cancelNote(const analysis::AnalysisRun::Counters& counters);
+
     // Lines kept in the log before it gives up showing more.
     static constexpr int kMaxLogLines = 200000;
 

@@ -47,4 +47,9 @@ bool EmployeeImportProcessWindow::succeeded(int result) const
     return result == int(import::EmployeeImportRun::Outcome::Completed);
 }
 
+bool EmployeeImportProcessWindow::cancelled(int result) const
+{
+    return result == int(import::EmployeeImportRun::Outcome::Cancelled);
+}
+
 } // namespace marcora::ui

@@ -22,6 +22,7 @@ public:
 protected:
     void startRun() override;
     bool succeeded(int result) const override;
+    bool cancelled(int result) const override;
 
 private:
     import::EmployeeImportOptions m_options;

@@ -36,4 +36,9 @@ bool ImportProcessWindow::succeeded(int result) const
     return result == int(import::ClockImportRun::Outcome::Completed);
 }
 
+bool ImportProcessWindow::cancelled(int result) const
+{
+    return result == int(import::ClockImportRun::Outcome::Cancelled);
+}
+
 } // namespace marcora::ui

@@ -23,6 +23,7 @@ public:
 protected:
     void startRun() override;
     bool succeeded(int result) const override;
+    bool cancelled(int result) const override;
 
 private:
     QString m_path;

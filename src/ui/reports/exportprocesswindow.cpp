@@ -1,5 +1,6 @@
 #include "exportprocesswindow.h"
 
+#include "reports/exportfile.h"
 #include "ui/import/importjobrunner.h"
 
 #include <cmath>
@@ -23,6 +24,11 @@ void ExportProcessWindow::startRun()
 bool ExportProcessWindow::succeeded(int result) const
 {
     return result == 0;
+}
+
+bool ExportProcessWindow::cancelled(int result) const
+{
+    return result == int(reports::ExportOutcome::Cancelled);
 }
 
 int ExportProcessWindow::percent(qint64 done, qint64 total) const

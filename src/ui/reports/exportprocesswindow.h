@@ -27,6 +27,7 @@ public:
 protected:
     void startRun() override;
     bool succeeded(int result) const override;
+    bool cancelled(int result) const override;
     int percent(qint64 done, qint64 total) const override;
 
 private:

@@ -1,5 +1,7 @@
 #include "processwindow.h"
 
+#include "core/job.h"
+#include "core/prompter.h"
 #include "import/importcounters.h"
 #include "ui/import/importjobrunner.h"
 
@@ -16,7 +18,7 @@ namespace marcora::ui {
 
 ProcessWindow::ProcessWindow(const QString& objectName, const QString& path, const QString& countersName,
                              const QString& countersText, core::Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_runner(new ImportJobRunner(prompter, this))
+    : QDialog(parent), m_prompter(prompter), m_runner(new ImportJobRunner(prompter, this))
 {
     setObjectName(objectName);
     setWindowTitle(QStringLiteral("Marcora"));
@@ -61,6 +63,10 @@ ProcessWindow::ProcessWindow(const QString& objectName, const QString& path, con
         tmr_Animation->stop();
         m_outcome = result;
         m_finished = true;
+        if (cancelled(result)) {
+            hide();
+            m_prompter.info(core::cancelledNote());
+        }
         done(succeeded(result) ? Accepted : Rejected);
     });
 }

@@ -46,6 +46,14 @@ protected:
     virtual void startRun() = 0;
     // Whether the run's result closes the window as accepted.
     virtual bool succeeded(int result) const = 0;
+    // Whether the result means the user stopped a run that keeps nothing: the window then ends
+    // with the calm note core::cancelledNote(). Runs that say what they kept themselves (backup,
+    // restore, migration) leave it false.
+    virtual bool cancelled(int result) const
+    {
+        (void)result;
+        return false;
+    }
     // The progress bar's value for `done` of `total`.
     virtual int percent(qint64 done, qint64 total) const;
 
@@ -53,6 +61,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 
+    core::Prompter& m_prompter;
     ImportJobRunner* m_runner;
     QLabel* m_pathLabel;
     QLabel* m_countersLabel;
