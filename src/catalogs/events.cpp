@@ -22,8 +22,6 @@ namespace {
 
 const char* const kMonths[12] = {"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
                                  "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
-const char* const kShortMonths[12] = {"ene", "feb", "mar", "abr", "may", "jun",
-                                      "jul", "ago", "sep", "oct", "nov", "dic"};
 const char* const kWeekdays[7] = {"lunes", "martes", "miércoles", "jueves", "viernes", "sábado", "domingo"};
 
 QString twoDigits(int code)
@@ -107,10 +105,7 @@ QString ClockEvents::monthName(int month)
 
 QString ClockEvents::dateText(const QDate& d)
 {
-    if (!d.isValid())
-        return {};
-    return QString::number(d.day()) + QLatin1Char('/') + QString::fromUtf8(kShortMonths[d.month() - 1]) +
-           QLatin1Char('/') + QString::number(d.year());
+    return core::FormatShortDate(d);
 }
 
 QString ClockEvents::weekdayName(const QDate& d)
@@ -120,12 +115,7 @@ QString ClockEvents::weekdayName(const QDate& d)
 
 QString ClockEvents::timeText(int seconds)
 {
-    const int t = ((seconds % 86400) + 86400) % 86400;
-    const int h = t / 3600;
-    const int m = (t / 60) % 60;
-    const int h12 = h % 12 == 0 ? 12 : h % 12;
-    return QString::number(h12) + QLatin1Char(':') + twoDigits(m) +
-           (h < 12 ? QStringLiteral(" am") : QStringLiteral(" pm"));
+    return core::FormatClockTime(seconds);
 }
 
 QString ClockEvents::longDateText(const QDate& d)

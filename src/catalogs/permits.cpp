@@ -1,5 +1,7 @@
 #include "permits.h"
 
+#include "core/timehelpers.h"
+
 #include "core/cardnumbers.h"
 #include "storage/audit.h"
 #include "storage/database.h"
@@ -42,8 +44,6 @@ const char* const kHints[] = {
     "Permiso sin descuento de horas que marcará un día no laborado como laborado."};
 const char* const kMonths[] = {"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
                                "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
-const char* const kShortMonths[] = {"ene", "feb", "mar", "abr", "may", "jun",
-                                    "jul", "ago", "sep", "oct", "nov", "dic"};
 const char* const kWeekdays[] = {"lunes", "martes", "miércoles", "jueves", "viernes", "sábado", "domingo"};
 
 QString privileges(const storage::tables::EmpleaRow& e)
@@ -112,12 +112,7 @@ QString Permits::padCard(const QString& typed)
 
 QString Permits::shortDate(const QDate& d)
 {
-    if (!d.isValid())
-        return {};
-    return QStringLiteral("%1/%2/%3")
-        .arg(d.day())
-        .arg(QString::fromLatin1(kShortMonths[d.month() - 1]))
-        .arg(d.year());
+    return core::FormatShortDate(d);
 }
 
 QString Permits::dayDate(const QDate& d)

@@ -70,8 +70,8 @@ ExtendedScheduleForm ExtendedScheduleForm::fromRecord(const ScheduleRecord& rec)
         d = Day{};
         d.status = status;
         d.statusRed = red;
-        d.rangeBegin = r.RB ? schedule::format12(*r.RB) : QString();
-        d.rangeEnd = r.RE ? schedule::format12(*r.RE) : QString();
+        d.rangeBegin = r.RB ? schedule::clockText(*r.RB) : QString();
+        d.rangeEnd = r.RE ? schedule::clockText(*r.RE) : QString();
         d.rangeNext = r.RN.value_or(false);
         if (!schedule::readDay(r, d))
             continue;
@@ -79,11 +79,11 @@ ExtendedScheduleForm ExtendedScheduleForm::fromRecord(const ScheduleRecord& rec)
         if (f.meal) {
             d.mealHor = r.MealHor.value_or(false);
             if (r.MS)
-                d.mealOut = d.mealHor ? schedule::format24(*r.MS) : schedule::format12(*r.MS);
+                d.mealOut = d.mealHor ? schedule::format24(*r.MS) : schedule::clockText(*r.MS);
             if (!d.mealHor) {
                 d.mealOutNext = d.exitNext && r.NMS.value_or(false);
                 if (r.ME)
-                    d.mealIn = schedule::format12(*r.ME);
+                    d.mealIn = schedule::clockText(*r.ME);
                 d.mealInNext = d.exitNext && r.NME.value_or(false);
             }
         }

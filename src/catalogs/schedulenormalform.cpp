@@ -25,9 +25,9 @@ NormalScheduleForm NormalScheduleForm::fromRecord(const ScheduleRecord& rec)
         d = Day{};
         if (schedule::readDay(r, d) && f.meal) {
             if (r.MS)
-                d.mealOut = schedule::format12(*r.MS);
+                d.mealOut = schedule::clockText(*r.MS);
             if (r.ME)
-                d.mealIn = schedule::format12(*r.ME);
+                d.mealIn = schedule::clockText(*r.ME);
         }
     }
     return f;

@@ -1,5 +1,7 @@
 #include "schedulerecord.h"
 
+#include "core/timehelpers.h"
+
 namespace marcora::catalogs {
 
 storage::tables::HorarioRow ScheduleRecord::toRow() const
@@ -98,15 +100,9 @@ bool isBlank(const QString& text)
     return t.isEmpty() || t == QLatin1String(":");
 }
 
-QString format12(int seconds)
+QString clockText(int seconds)
 {
-    int s = ((seconds % 86400) + 86400) % 86400;
-    const int h = s / 3600;
-    const int m = (s / 60) % 60;
-    int h12 = h % 12;
-    if (h12 == 0)
-        h12 = 12;
-    return QString::asprintf("%02d:%02d %s", h12, m, h < 12 ? "am" : "pm");
+    return core::FormatClockTime(seconds);
 }
 
 QString format24(int seconds)

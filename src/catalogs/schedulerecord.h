@@ -77,8 +77,9 @@ QString dayName(int index);
 
 // A box is blank when nothing but the separator is left after trimming.
 bool isBlank(const QString& text);
-// "hh:mm am" / "hh:mm pm" and "hh:mm" (24-hour) texts of a time of day.
-QString format12(int seconds);
+// A time of day as the editors show it (core::FormatClockTime: "hh:mm am" or "hh:mm" as
+// Print12Hour says), and the 24-hour "hh:mm" the boxes of hours and meal lengths take.
+QString clockText(int seconds);
 QString format24(int seconds);
 
 } // namespace schedule

@@ -145,9 +145,9 @@ bool readDay(const ScheduleDayRecord& r, WeekDayForm& d)
         return false;
     }
     if (r.E)
-        d.entry = format12(*r.E);
+        d.entry = clockText(*r.E);
     if (r.S)
-        d.exit = format12(*r.S);
+        d.exit = clockText(*r.S);
     return true;
 }
 

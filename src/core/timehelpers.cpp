@@ -65,6 +65,32 @@ QString format12(int t)
 
 } // namespace
 
+QString FormatClockTime(int t, const Settings& settings)
+{
+    if (!settings.Print12Hour)
+        return format24(t);
+    const int h = hourOf(t);
+    return twoDigits(h % 12 == 0 ? 12 : h % 12) + QLatin1Char(':') + twoDigits(minuteOf(t)) +
+           (h < 12 ? QLatin1String(" am") : QLatin1String(" pm"));
+}
+
+QString FormatClockTime(int t)
+{
+    return FormatClockTime(t, session().settings);
+}
+
+QString FormatShortDate(const QDate& date)
+{
+    static const char* const kShortMonths[12] = {"ene", "feb", "mar", "abr", "may", "jun",
+                                                 "jul", "ago", "sep", "oct", "nov", "dic"};
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.day())
+        .arg(QLatin1String(kShortMonths[date.month() - 1]))
+        .arg(date.year());
+}
+
 double DecimalHours(int t, const Settings& settings)
 {
     return hourOf(t) + hundredthsOf(t, settings) / 100.0;

@@ -2,6 +2,7 @@
 
 #include "settings.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -30,6 +31,15 @@ QString FormatTimeValue(std::optional<int> value, bool allow12, bool allow24, do
                         bool allowDecimal, const Settings& settings);
 QString FormatTimeValue(std::optional<int> value, bool allow12, bool allow24, double fitAdjustment,
                         bool allowDecimal);
+
+// A time of day as the windows show it (grids, editors, questions): "hh:mm am" / "hh:mm pm" when
+// Print12Hour is on, "hh:mm" on the 24-hour clock when it is off. Printed reports keep
+// FormatTimeValue's own "Am/Pm" form.
+QString FormatClockTime(int t, const Settings& settings);
+QString FormatClockTime(int t);
+
+// A date as the windows' lists show it: "d/mmm/yyyy" with the Spanish month ("4/jul/2024").
+QString FormatShortDate(const QDate& date);
 
 // A total that may exceed 24 hours kept as whole hours plus a time for the minutes:
 // "37:05", or DecimalHours(t) + wholeHours as "00.00" when `allowDecimal` and PrintDecimalHour.

@@ -62,9 +62,9 @@ private slots:
     void displayTexts()
     {
         QCOMPARE(ClockEvents::timeText(0), QString("12:00 am"));
-        QCOMPARE(ClockEvents::timeText(7 * 3600 + 58 * 60), QString("7:58 am"));
+        QCOMPARE(ClockEvents::timeText(7 * 3600 + 58 * 60), QString("07:58 am"));
         QCOMPARE(ClockEvents::timeText(12 * 3600), QString("12:00 pm"));
-        QCOMPARE(ClockEvents::timeText(13 * 3600 + 5 * 60), QString("1:05 pm"));
+        QCOMPARE(ClockEvents::timeText(13 * 3600 + 5 * 60), QString("01:05 pm"));
         QCOMPARE(ClockEvents::dateText(QDate(2024, 3, 4)), QString("4/mar/2024"));
         QCOMPARE(ClockEvents::weekdayName(QDate(2024, 3, 6)), QString("miércoles"));
         const QMap<int, QString> names{{5, QStringLiteral("Comida")}};
@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(
             p.texts(),
             QStringList{"Está usted seguro en eliminar el evento del empleado Laura del lunes 4 de marzo "
-                        "de 2024 de las 7:58 am?"});
+                        "de 2024 de las 07:58 am?"});
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE EvTime = '17:03:00'"), 1);
     }

@@ -43,6 +43,8 @@ private slots:
     void formatTimeValue();
     void formatHoursMinutes_data();
     void formatHoursMinutes();
+    void windowTimesAndDates_data();
+    void windowTimesAndDates();
     void sessionSettingsAreTheDefault();
     void minutesToHHMM_data();
     void minutesToHHMM();
@@ -171,6 +173,32 @@ void TimeHelpersTest::formatTimeValue()
     QCOMPARE(FormatTimeValue(optionalFrom(value), allow12, allow24, fit, allowDecimal,
                              printing(print12, printDecimal, precision, fitDecimal)),
              expected);
+}
+
+// What every window shows: the clock as Print12Hour says, and one short date form.
+void TimeHelpersTest::windowTimesAndDates_data()
+{
+    QTest::addColumn<int>("time");
+    QTest::addColumn<bool>("print12");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("mañana, 12 horas") << hm(7, 58) << true << "07:58 am";
+    QTest::newRow("tarde, 12 horas") << hm(17, 5) << true << "05:05 pm";
+    QTest::newRow("mediodía") << hm(12, 0) << true << "12:00 pm";
+    QTest::newRow("medianoche") << hm(0, 15) << true << "12:15 am";
+    QTest::newRow("día siguiente") << 86400 + hm(1, 30) << true << "01:30 am";
+    QTest::newRow("tarde, 24 horas") << hm(17, 5, 40) << false << "17:05";
+    QTest::newRow("mañana, 24 horas") << hm(7, 58) << false << "07:58";
+}
+
+void TimeHelpersTest::windowTimesAndDates()
+{
+    QFETCH(int, time);
+    QFETCH(bool, print12);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatClockTime(time, printing(print12, false, 1, false)), expected);
+    QCOMPARE(FormatShortDate(QDate(2024, 7, 4)), QStringLiteral("4/jul/2024"));
+    QCOMPARE(FormatShortDate(QDate(2024, 12, 31)), QStringLiteral("31/dic/2024"));
+    QCOMPARE(FormatShortDate(QDate()), QString());
 }
 
 void TimeHelpersTest::formatHoursMinutes_data()

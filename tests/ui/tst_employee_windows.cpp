@@ -303,9 +303,9 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>("lbl_Employees")->text(), QString("Todos los empleados:"));
         QCOMPARE(events->rowCount(), 2);
         QCOMPARE(rowTexts(events, 0),
-                 QStringList({"5/mar/2024", "martes", "1:00 pm", "45 (Desconocida)", "Archivo"}));
+                 QStringList({"5/mar/2024", "martes", "01:00 pm", "45 (Desconocida)", "Archivo"}));
         QCOMPARE(rowTexts(events, 1),
-                 QStringList({"4/mar/2024", "lunes", "7:58 am", "02 Comida", "Archivo"}));
+                 QStringList({"4/mar/2024", "lunes", "07:58 am", "02 Comida", "Archivo"}));
 
         // Card filter on 43 alone: Luis, no events.
         w.cardFilterDialog = [](catalogs::CardFilter& f) {
@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(
             p.texts(),
             QStringList{"Está usted seguro en eliminar el evento del empleado Laura del lunes 4 de marzo "
-                        "de 2024 de las 7:58 am?"});
+                        "de 2024 de las 07:58 am?"});
         QCOMPARE(events->rowCount(), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 1);
 
@@ -421,7 +421,7 @@ private slots:
             1);
         catalogs::ClockEvent ev{k42, QDate(2024, 3, 4), 8 * 3600 + 5 * 60, 2, 77};
         ui::EventAddWindow mod(p, &ev, QString());
-        QCOMPARE(mod.findChild<QLineEdit*>("txt_Time")->text(), QString("08:05am"));
+        QCOMPARE(mod.findChild<QLineEdit*>("txt_Time")->text(), QString("08:05 am"));
         QCOMPARE(mod.findChild<QComboBox*>("cbo_Function")->currentText(), QString("77 (Desconocida)"));
         QVERIFY(!mod.findChild<QPushButton*>("btn_OkNew")->isEnabled());
         QVERIFY(mod.findChild<QLineEdit*>("txt_Card")->isReadOnly());

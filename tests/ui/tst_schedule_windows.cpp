@@ -198,6 +198,9 @@ private slots:
             type(&e, "txt_" + d + "MS", "2:00 pm");
             type(&e, "txt_" + d + "ME", "3:00 pm");
         }
+        // A letter that cannot be part of a time never reaches the box.
+        type(&e, "txt_MieMS", "2:0o0 pqm");
+        QCOMPARE(e.findChild<QLineEdit*>("txt_MieMS")->text(), QString("2:00 pm"));
         type(&e, "txt_MieME", "6:00 pm");
         p.clear();
         click(&e, "btn_Ok");

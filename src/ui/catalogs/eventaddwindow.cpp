@@ -3,6 +3,7 @@
 #include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "ui/widgets/storedtext.h"
+#include "ui/widgets/timefield.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -25,7 +26,7 @@ EventAddWindow::EventAddWindow(core::Prompter& prompter, const catalogs::ClockEv
     m_date->setObjectName(QStringLiteral("dte_Date"));
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_date->setCalendarPopup(true);
-    m_time = new QLineEdit(this);
+    m_time = new TimeField(this);
     m_time->setObjectName(QStringLiteral("txt_Time"));
     m_time->setToolTip(QStringLiteral("Hora del evento en formato de 12 (hh:mm am/pm) o 24 horas (hh:mm)"));
     m_function = new QComboBox(this);
@@ -63,12 +64,7 @@ EventAddWindow::EventAddWindow(core::Prompter& prompter, const catalogs::ClockEv
         setStoredText(m_card, core::FormatCardNumber(existing->ID, core::session().settings));
         m_card->setReadOnly(true);
         m_date->setDate(existing->EvDate);
-        const int t = existing->EvTime;
-        const int h = t / 3600 % 24;
-        m_time->setText(QStringLiteral("%1:%2%3")
-                            .arg(h % 12 == 0 ? 12 : h % 12, 2, 10, QLatin1Char('0'))
-                            .arg((t / 60) % 60, 2, 10, QLatin1Char('0'))
-                            .arg(h < 12 ? QStringLiteral("am") : QStringLiteral("pm")));
+        m_time->setTime(existing->EvTime);
         const int code = existing->EvFunction.value_or(0);
         if (code != 0) {
             const QString head = QStringLiteral("%1").arg(code, 2, 10, QLatin1Char('0'));

@@ -2,6 +2,7 @@
 
 #include "catalogs/events.h"
 #include "ui/widgets/detaildialog.h"
+#include "ui/widgets/timefield.h"
 
 #include <QMap>
 
@@ -33,7 +34,7 @@ private:
     QMap<int, QString> m_functions;
     QLineEdit* m_card;
     QDateEdit* m_date;
-    QLineEdit* m_time;
+    TimeField* m_time;
     QComboBox* m_function;
 };
 

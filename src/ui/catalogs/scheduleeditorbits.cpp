@@ -1,4 +1,5 @@
 #include "scheduleeditorbits.h"
+#include "ui/widgets/timefield.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -53,7 +54,7 @@ QString timeHint(bool meal)
 
 QLineEdit* timeEdit(QWidget* parent, const QString& name, const QString& hint)
 {
-    auto* e = new QLineEdit(parent);
+    auto* e = new TimeField(parent);
     e->setObjectName(name);
     e->setToolTip(hint);
     e->setMaxLength(8);
@@ -63,6 +64,8 @@ QLineEdit* timeEdit(QWidget* parent, const QString& name, const QString& hint)
 
 void setHoursFormat(QLineEdit* edit, bool hours)
 {
+    if (auto* field = qobject_cast<TimeField*>(edit))
+        field->setClock(hours ? TimeField::Clock::Hours : TimeField::Clock::Both);
     if (hours) {
         if (edit->text().size() > 5)
             edit->setText(edit->text().left(5));

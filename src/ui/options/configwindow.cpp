@@ -4,6 +4,7 @@
 #include "nomipaqfolderdialog.h"
 #include "storage/configtable.h"
 #include "ui/widgets/storedtext.h"
+#include "ui/widgets/timefield.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QApplication>
@@ -227,8 +228,7 @@ QWidget* ConfigWindow::pageCalculation()
                           QStringLiteral("10 minutos"), QStringLiteral("15 minutos"),
                           QStringLiteral("20 minutos"), QStringLiteral("30 minutos"),
                           QStringLiteral("Horas completas")});
-    m_proxim = named(new QLineEdit(group), "txt_Proxim");
-    m_proxim->setInputMask(QStringLiteral("99:99;_"));
+    m_proxim = named(new TimeField(group, TimeField::Clock::Hours), "txt_Proxim");
     m_proxim->setMaximumWidth(70);
     m_detail = named(new QCheckBox(QStringLiteral("&Mostrar detalle del análisis de datos para:"), group),
                      "chk_Detail");

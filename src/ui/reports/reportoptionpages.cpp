@@ -2,6 +2,7 @@
 
 #include "core/prompter.h"
 #include "core/timehelpers.h"
+#include "ui/widgets/timefield.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -121,13 +122,13 @@ PunctualityPage::PunctualityPage(core::Prompter& prompter, QWidget* parent)
             r.time = new QComboBox(this);
             r.time->setObjectName(QStringLiteral("cbo_Punt") + n + QStringLiteral("T"));
             r.time->addItems(counts);
-            r.tFrom = new QLineEdit(QStringLiteral("00:00"), this);
+            r.tFrom = new TimeField(this, TimeField::Clock::Hours);
             r.tFrom->setObjectName(QStringLiteral("txt_Punt") + n + QStringLiteral("TFrom"));
-            r.tTo = new QLineEdit(QStringLiteral("00:00"), this);
+            r.tTo = new TimeField(this, TimeField::Clock::Hours);
             r.tTo->setObjectName(QStringLiteral("txt_Punt") + n + QStringLiteral("TTo"));
             for (QLineEdit* e : {r.tFrom, r.tTo}) {
-                e->setInputMask(QStringLiteral("99:99"));
-                e->setMaximumWidth(50);
+                e->setText(QStringLiteral("00:00"));
+                e->setMaximumWidth(60);
             }
             grid->addWidget(new QLabel(QStringLiteral("Tiempo:"), this), y + 1, 0, Qt::AlignRight);
             grid->addWidget(r.time, y + 1, 1);
