@@ -22,8 +22,10 @@ const struct
     const char* oldKey;
     const char* window;
 } kOldGeometry[] = {
-    {"MainWindowGeometry", "frm_Main"},       {"AuditWindowGeometry", "frm_Bitacora"},
-    {"CardDesignerGeometry", "frm_ReportDesigner"}, {"DashboardGeometry", "frm_Tablero"},
+    {"MainWindowGeometry", "frm_Main"},
+    {"AuditWindowGeometry", "frm_Bitacora"},
+    {"CardDesignerGeometry", "frm_ReportDesigner"},
+    {"DashboardGeometry", "frm_Tablero"},
     {"ExplicacionGeometry", "frm_Explain"},
 };
 

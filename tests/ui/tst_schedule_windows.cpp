@@ -210,10 +210,11 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), e.findChild<QLineEdit*>("txt_MieE"));
         type(&e, "txt_MieME", "3:00 pm");
 
-        // A day by hours: exit and meal boxes are disabled and the entry takes five characters.
+        // A day by hours: exit and meal boxes are disabled and the entry takes five characters, on
+        // the 24-hour clock (the "am" goes).
         box(&e, "chk_JueHor")->setChecked(true);
         QVERIFY(!e.findChild<QLineEdit*>("txt_JueS")->isEnabled());
-        QCOMPARE(e.findChild<QLineEdit*>("txt_JueE")->text(), QString("8:00 "));
+        QCOMPARE(e.findChild<QLineEdit*>("txt_JueE")->text(), QString("8:00"));
         type(&e, "txt_JueE", "07:30");
 
         // Meal option 3 switches "first and last event" back to option 1.

@@ -17,15 +17,24 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("complete");
-        QTest::newRow("12 horas") << false << "08:30 pm" << "08:30 pm" << true;
-        QTest::newRow("mayúsculas") << false << "8:05AM" << "8:05AM" << true;
-        QTest::newRow("24 horas") << false << "17:45" << "17:45" << true;
-        QTest::newRow("letras en medio") << false << "0x8:3o0" << "08:30" << true;
-        QTest::newRow("sólo letras") << false << "ocho" << "" << false;
-        QTest::newRow("a medias") << false << "8:" << "8:" << false;
-        QTest::newRow("marca sin hora") << false << "ampm" << "" << false;
-        QTest::newRow("horas sin marca") << true << "07:30 am" << "07:30 " << true;
-        QTest::newRow("horas con letras") << true << "h1:2m0" << "1:20" << true;
+        QTest::newRow("12 horas") << false << "08:30 pm"
+                                  << "08:30 pm" << true;
+        QTest::newRow("mayúsculas") << false << "8:05AM"
+                                    << "8:05AM" << true;
+        QTest::newRow("24 horas") << false << "17:45"
+                                  << "17:45" << true;
+        QTest::newRow("letras en medio") << false << "0x8:3o0"
+                                         << "08:30" << true;
+        QTest::newRow("sólo letras") << false << "ocho"
+                                     << "" << false;
+        QTest::newRow("a medias") << false << "8:"
+                                  << "8:" << false;
+        QTest::newRow("marca sin hora") << false << "ampm"
+                                        << "" << false;
+        QTest::newRow("horas sin marca") << true << "07:30 am"
+                                         << "07:30 " << true;
+        QTest::newRow("horas con letras") << true << "h1:2m0"
+                                          << "1:20" << true;
     }
     void refusesWhatIsNotATime()
     {

@@ -88,8 +88,9 @@ private slots:
         QCOMPARE(again->findChild<QSplitter*>()->sizes(), sizes);
 
         QVERIFY(QFileInfo(core::UserState::filePath()).absolutePath().startsWith(QDir::tempPath()));
-        QVERIFY(!QFile(m_inst->settingsPath()).open(QIODevice::ReadOnly) ||
-                !QSettings(m_inst->settingsPath(), QSettings::IniFormat).allKeys().join(' ').contains("frm_"));
+        QVERIFY(
+            !QFile(m_inst->settingsPath()).open(QIODevice::ReadOnly) ||
+            !QSettings(m_inst->settingsPath(), QSettings::IniFormat).allKeys().join(' ').contains("frm_"));
         // A window of another name starts from its own defaults.
         std::unique_ptr<QWidget> other(functionWindow(nullptr, QStringLiteral("frm_Otra")));
         other->show();
@@ -107,7 +108,8 @@ private slots:
         QVERIFY(core::SettingsStore(m_inst->settingsPath()).value("DashboardGeometry").isEmpty());
         QCOMPARE(core::SettingsStore(m_inst->settingsPath()).value("OutlookShow"), QString("0"));
         QWidget restored;
-        QVERIFY(restored.restoreGeometry(core::UserState::value("ventanas/frm_Tablero/geometria").toByteArray()));
+        QVERIFY(
+            restored.restoreGeometry(core::UserState::value("ventanas/frm_Tablero/geometria").toByteArray()));
         QCOMPARE(restored.size(), QSize(640, 480));
         // A second start finds nothing left to move and keeps what the user has since.
         QCOMPARE(core::UserState::adoptInstallationValues(m_inst->settingsPath()), 0);
@@ -170,12 +172,24 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("sin extensión") << "faltas-noi" << "Archivos de texto (*.txt)" << "faltas-noi.txt";
-        QTest::newRow("con otro punto") << "informe.v2" << "Documento PDF (*.pdf)" << "informe.v2.pdf";
-        QTest::newRow("ya la tiene") << "informe.PDF" << "Documento PDF (*.pdf)" << "informe.PDF";
-        QTest::newRow("de otro tipo") << "informe.csv" << "Documento PDF (*.pdf)" << "informe.csv.pdf";
-        QTest::newRow("una de varias") << "libro.xls" << "Libro (*.xlsx *.xls)" << "libro.xls";
-        QTest::newRow("todos los archivos") << "faltas" << "Todos los archivos (*)" << "faltas";
+        QTest::newRow("sin extensión") << "faltas-noi"
+                                       << "Archivos de texto (*.txt)"
+                                       << "faltas-noi.txt";
+        QTest::newRow("con otro punto") << "informe.v2"
+                                        << "Documento PDF (*.pdf)"
+                                        << "informe.v2.pdf";
+        QTest::newRow("ya la tiene") << "informe.PDF"
+                                     << "Documento PDF (*.pdf)"
+                                     << "informe.PDF";
+        QTest::newRow("de otro tipo") << "informe.csv"
+                                      << "Documento PDF (*.pdf)"
+                                      << "informe.csv.pdf";
+        QTest::newRow("una de varias") << "libro.xls"
+                                       << "Libro (*.xlsx *.xls)"
+                                       << "libro.xls";
+        QTest::newRow("todos los archivos") << "faltas"
+                                            << "Todos los archivos (*)"
+                                            << "faltas";
     }
     void extensionOfTheChosenType()
     {

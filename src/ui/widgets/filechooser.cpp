@@ -66,7 +66,8 @@ QString FileChooser::withExtension(const QString& name, const QString& filter)
     return name + QLatin1Char('.') + extensions.first();
 }
 
-QString FileChooser::openFile(QWidget* parent, const QString& title, const QString& kind, const QStringList& filters)
+QString FileChooser::openFile(QWidget* parent, const QString& title, const QString& kind,
+                              const QStringList& filters)
 {
     Request r{Mode::Open, title, kind, lastFolder(kind), filters, 0};
     const QString chosen =
@@ -76,11 +77,13 @@ QString FileChooser::openFile(QWidget* parent, const QString& title, const QStri
     return chosen;
 }
 
-QString FileChooser::saveFile(QWidget* parent, const QString& title, const QString& kind, const QString& suggested,
-                              const QStringList& filters, int* filter, QFileDialog::Options options)
+QString FileChooser::saveFile(QWidget* parent, const QString& title, const QString& kind,
+                              const QString& suggested, const QStringList& filters, int* filter,
+                              QFileDialog::Options options)
 {
-    Request r{Mode::Save, title, kind, startPath(kind, suggested), filters,
-              filter && *filter >= 0 && *filter < filters.size() ? *filter : 0};
+    Request r{Mode::Save, title,
+              kind,       startPath(kind, suggested),
+              filters,    filter && *filter >= 0 && *filter < filters.size() ? *filter : 0};
     QString chosen;
     if (dialog) {
         chosen = dialog(r);

@@ -33,11 +33,12 @@ public:
     static void remember(const QString& kind, const QString& file);
 
     // A file to read; empty when cancelled.
-    static QString openFile(QWidget* parent, const QString& title, const QString& kind, const QStringList& filters);
+    static QString openFile(QWidget* parent, const QString& title, const QString& kind,
+                            const QStringList& filters);
     // A file to write, `suggested` a name or a full path; `filter` in: the type offered first,
     // out: the type chosen. Empty when cancelled.
-    static QString saveFile(QWidget* parent, const QString& title, const QString& kind, const QString& suggested,
-                            const QStringList& filters, int* filter = nullptr,
+    static QString saveFile(QWidget* parent, const QString& title, const QString& kind,
+                            const QString& suggested, const QStringList& filters, int* filter = nullptr,
                             QFileDialog::Options options = QFileDialog::Options());
 
     // `name` with the first extension of `filter` added when the name does not already end in

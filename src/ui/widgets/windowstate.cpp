@@ -98,8 +98,10 @@ void WindowState::fitToScreen(QWidget* window)
     if (size != window->size())
         window->resize(size);
     QPoint pos = window->pos();
-    pos.setX(qBound(free.left(), pos.x(), qMax(free.left(), free.right() + 1 - size.width() - extra.width())));
-    pos.setY(qBound(free.top(), pos.y(), qMax(free.top(), free.bottom() + 1 - size.height() - extra.height())));
+    pos.setX(
+        qBound(free.left(), pos.x(), qMax(free.left(), free.right() + 1 - size.width() - extra.width())));
+    pos.setY(
+        qBound(free.top(), pos.y(), qMax(free.top(), free.bottom() + 1 - size.height() - extra.height())));
     if (pos != window->pos())
         window->move(pos);
 }
@@ -107,7 +109,8 @@ void WindowState::fitToScreen(QWidget* window)
 void WindowState::restore(QWidget* window)
 {
     window->setProperty(kRestored, true);
-    const QByteArray geometry = core::UserState::value(key(window, QStringLiteral("geometria"))).toByteArray();
+    const QByteArray geometry =
+        core::UserState::value(key(window, QStringLiteral("geometria"))).toByteArray();
     if (geometry.isEmpty() || !window->restoreGeometry(geometry)) {
         const QRect desk = deskArea(window);
         if (desk.isValid()) {
