@@ -9,8 +9,8 @@
 #include "core/userfiles.h"
 #include "storage/database.h"
 #include "storage/engineerror.h"
-#include "ui/widgets/keys.h"
 #include "ui/widgets/filechooser.h"
+#include "ui/widgets/keys.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QCloseEvent>

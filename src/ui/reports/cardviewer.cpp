@@ -6,8 +6,8 @@
 #include "core/sessionstate.h"
 #include "reports/cardsheet.h"
 #include "ui/main/waitwindow.h"
-#include "ui/widgets/keys.h"
 #include "ui/widgets/filechooser.h"
+#include "ui/widgets/keys.h"
 #include "ui/widgets/pageview.h"
 
 #include <QApplication>

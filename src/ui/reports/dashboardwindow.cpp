@@ -4,8 +4,8 @@
 #include "core/cardnumbers.h"
 #include "core/prompter.h"
 #include "core/sessionstate.h"
-#include "core/userfiles.h"
 #include "core/timehelpers.h"
+#include "core/userfiles.h"
 #include "ui/widgets/filechooser.h"
 #include "ui/widgets/titlelabel.h"
 
@@ -67,10 +67,13 @@ void install(QChartView* view, const QString& title, QAbstractBarSeries* series,
     auto* x = new QBarCategoryAxis;
     x->append(categories);
     x->setTitleText(categoryTitle);
-    // A month of days leaves each label less room than "01" needs: standing upright they are
-    // read whole instead of cut to "0…".
-    if (categories.size() > 12)
-        x->setLabelsAngle(-90);
+    // A month of days leaves each label little room: a smaller type keeps "01" whole instead of
+    // cut to "0…" (standing them upright only trades the width for the axis's height).
+    if (categories.size() > 12) {
+        QFont small = x->labelsFont();
+        small.setPointSizeF(small.pointSizeF() * 0.75);
+        x->setLabelsFont(small);
+    }
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
@@ -228,7 +231,7 @@ QWidget* DashboardWindow::chartBox(const QString& title, Chart chart, QChartView
     view = new QChartView(box);
     view->setObjectName(QLatin1String(kViewNames[i]));
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(200);
+    view->setMinimumHeight(250);
     auto* save = new QToolButton(box);
     save->setObjectName(QLatin1String(kSaveNames[i]));
     save->setText(QString::fromUtf8(kSaveTexts[i]));

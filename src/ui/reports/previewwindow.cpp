@@ -6,8 +6,8 @@
 #include "reports/reportexport.h"
 #include "reports/reportpainter.h"
 #include "ui/main/waitwindow.h"
-#include "ui/widgets/keys.h"
 #include "ui/widgets/filechooser.h"
+#include "ui/widgets/keys.h"
 #include "ui/widgets/pageview.h"
 
 #include <QApplication>
