@@ -87,6 +87,46 @@ bool purgeTrail(QSqlDatabase& db, const QDate& upTo, QString& error)
 }
 } // namespace
 
+QString Maintenance::purgePreview(int kinds, const QDate& upTo)
+{
+    struct Kind
+    {
+        PurgeKind kind;
+        bool (*count)(QSqlDatabase&, const QDate&, qint64&, QString&);
+        const char* one;
+        const char* many;
+    };
+    static const Kind all[] = {
+        {PurgeKind::Events, storage::queries::countClockEvents, "evento de reloj", "eventos de reloj"},
+        {PurgeKind::Overtime, storage::queries::countOvertimeWindows, "horario de tiempo extra",
+         "horarios de tiempo extra"},
+        {PurgeKind::Permits, storage::queries::countPermits, "permiso", "permisos"},
+    };
+    QString error;
+    QSqlDatabase db = Database::connection(&error);
+    bool ok = db.isOpen();
+    QStringList parts;
+    qint64 total = 0;
+    for (const Kind& k : all) {
+        if (!ok || !(kinds & int(k.kind)))
+            continue;
+        qint64 rows = 0;
+        ok = k.count(db, upTo, rows, error);
+        total += rows;
+        parts << QStringLiteral("%1 %2").arg(rows).arg(QString::fromUtf8(rows == 1 ? k.one : k.many));
+    }
+    if (!ok) {
+        m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
+        return QString();
+    }
+    if (parts.isEmpty())
+        return QString();
+    return QStringLiteral("Se eliminarán los datos hasta el %1 inclusive: %2 (%3 %4).")
+        .arg(upTo.toString(QStringLiteral("dd/MM/yyyy")), parts.join(QStringLiteral(", ")))
+        .arg(total)
+        .arg(total == 1 ? QStringLiteral("registro") : QStringLiteral("registros"));
+}
+
 bool Maintenance::purge(int kinds, const QDate& upTo, const Progress& progress)
 {
     struct Kind

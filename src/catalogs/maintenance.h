@@ -35,6 +35,11 @@ public:
     // itself in the audit trail. Refuses an empty choice.
     bool purge(int kinds, const QDate& upTo, const Progress& progress);
 
+    // What a purge of `kinds` up to `upTo` would delete, counted before the question so the user
+    // sees it while deciding: "Se eliminarán … 120 eventos de reloj, 3 permisos (123 registros)."
+    // Empty, with the error shown, when the counting fails; empty without a word for no kind.
+    QString purgePreview(int kinds, const QDate& upTo);
+
 private:
     // An automatic backup into the "respaldos" folder (the newest five are kept); false, with
     // the reason shown, when it cannot be made.

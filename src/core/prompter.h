@@ -21,6 +21,18 @@ public:
     virtual bool askYesNo(const QString& text, Icon icon = Icon::Question) = 0;
     // Retry/Cancel after a failure; true means retry.
     virtual bool askRetry(const QString& text, Icon icon = Icon::Error) = 0;
+    // Yes/No before something that cannot be undone: "No" is the default button, so a stray
+    // Enter destroys nothing. Prompters without buttons answer as askYesNo.
+    virtual bool askYesNoDefaultNo(const QString& text, Icon icon = Icon::Question)
+    {
+        return askYesNo(text, icon);
+    }
+    // Yes/No/Cancel, as before closing an editor with changes: Answer::Yes, No or Cancel.
+    // Prompters that cannot offer Cancel answer Yes or No.
+    virtual Answer askYesNoCancel(const QString& text, Icon icon = Icon::Question)
+    {
+        return askYesNo(text, icon) ? Answer::Yes : Answer::No;
+    }
 
     static QString title() { return QStringLiteral("Marcora"); }
 };

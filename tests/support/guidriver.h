@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -13,7 +14,8 @@
 namespace marcora::test {
 
 // Runs `steps` on the modal dialog opened by the click that follows; a dialog still open after
-// them is rejected, so a failed step never leaves the test waiting.
+// them is closed, so a failed step never leaves the test waiting (an editor with changes that
+// would ask before closing is closed without asking).
 inline void onModal(std::function<void(QDialog*)> steps)
 {
     QTimer::singleShot(0, [steps] {
@@ -21,7 +23,7 @@ inline void onModal(std::function<void(QDialog*)> steps)
         QVERIFY(d);
         steps(d);
         if (d->isVisible())
-            d->reject();
+            d->done(QDialog::Rejected);
     });
 }
 
@@ -40,6 +42,13 @@ inline void clickEnabled(QWidget* w, const QString& name)
     QVERIFY2(b, qPrintable(name));
     QVERIFY2(b->isEnabled(), qPrintable(name));
     QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The line an editor shows after "Aceptar y Nuevo" stored a row (empty when there is none).
+inline QString savedNotice(QWidget* w)
+{
+    auto* l = w->findChild<QLabel*>(QStringLiteral("lbl_Notice"));
+    return l ? l->text() : QString();
 }
 
 } // namespace marcora::test

@@ -221,6 +221,20 @@ void TestCardDesigner::undoRefuseAndRights()
     core::session().CurrentUserLevel = 5;
     ui::CardViewer admin(doc, path, p);
     QVERIFY(admin.findChild<QToolButton*>(QStringLiteral("btn_Edit"))->isEnabled());
+
+    // Closing with a change asks; "Cancelar" goes back to the designer with the change in place,
+    // "No" closes without saving.
+    designer.show();
+    designer.findChild<QToolButton*>(QStringLiteral("btn_AddLine"))->click();
+    p.clear();
+    p.choices = {core::Prompter::Answer::Cancel, core::Prompter::Answer::No};
+    QTest::keyClick(&designer, Qt::Key_Escape);
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("La plantilla ha cambiado. ¿Desea guardar los cambios?")});
+    QVERIFY(designer.isVisible());
+    QVERIFY(designer.isModified());
+    QTest::keyClick(&designer, Qt::Key_Escape);
+    QVERIFY(!designer.isVisible());
+    QVERIFY(designer.isModified()); // not saved
 }
 
 // Places and sizes are typed in millimetres (the template keeps points); a new element never lands

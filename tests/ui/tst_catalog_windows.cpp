@@ -1,6 +1,7 @@
 #include "core/sessionstate.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
+#include "support/guidriver.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 #include "ui/catalogs/departmentswindow.h"
@@ -10,6 +11,7 @@
 #include "ui/catalogs/holidayswindow.h"
 #include "ui/catalogs/permitswindow.h"
 #include "ui/catalogs/schedulewindow.h"
+#include "ui/widgets/guiprompter.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -23,6 +25,7 @@
 #include <QTest>
 
 using namespace marcora;
+using test::savedNotice;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
@@ -274,8 +277,9 @@ private slots:
             QTest::mouseClick(d.findChild<QPushButton*>("btn_OkNew"), Qt::LeftButton);
             QCOMPARE(d.findChild<QLineEdit*>("txt_Name")->text(), QString());
             QVERIFY(d.isVisible());
-            QCOMPARE(p.texts(), QStringList({"Error: Ya existe una departamento con el nombre suministrado.",
-                                             "Los datos han sido guardados."}));
+            QCOMPARE(p.texts(),
+                     QStringList({"Error: Ya existe una departamento con el nombre suministrado."}));
+            QCOMPARE(savedNotice(&d), QString("Los datos han sido guardados."));
         }
         QCOMPARE(count("SELECT COUNT(*) FROM Dep WHERE Emp = 1"), 2);
         w.reload();
@@ -291,6 +295,128 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea"), 2);
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE DepID IS NULL"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea WHERE DepID = 2"), 1); // the other division's
+    }
+
+    // "Aceptar y Nuevo" says the row was saved without taking the keyboard: what the clerk types at
+    // once goes into the next department, not into a message box.
+    void typingAfterAcceptAndNewGoesToTheNextRow_data() { sqliteOnly(); }
+    void typingAfterAcceptAndNewGoesToTheNextRow()
+    {
+        open();
+        core::session().CurrentDivisionId = 1;
+        ui::GuiPrompter p;
+        ui::DepartmentDetailWindow d(p, catalogs::Department{});
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        auto* name = d.findChild<QLineEdit*>("txt_Name");
+        name->setFocus();
+        QTest::keyClicks(name, "Calidad");
+        // Typed before anything can be looked at: the keys go wherever the focus is.
+        QTimer::singleShot(0, &d, [] { QTest::keyClicks(QApplication::focusWidget(), "Almacenes"); });
+        // A box left open would wait for ever: it is closed after a while, failing the test.
+        QTimer::singleShot(2000, &d, [] {
+            if (QWidget* m = QApplication::activeModalWidget())
+                m->close();
+        });
+        QTest::keyClick(&d, Qt::Key_N, Qt::AltModifier);
+        QTRY_COMPARE(name->text(), QString("Almacenes"));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(savedNotice(&d), QString("Los datos han sido guardados."));
+        QCOMPARE(QApplication::focusWidget(), name);
+        QTest::keyClick(&d, Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(name->text(), QString());
+        QCOMPARE(count("SELECT COUNT(*) FROM Dep WHERE Emp = 1 AND Name = 'Calidad'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Dep WHERE Emp = 1 AND Name = 'Almacenes'"), 1);
+    }
+
+    // The search field over each list of employees finds them by card, payroll number, name,
+    // surname or department, without minding case or accents; the chosen employee's events or
+    // permits follow the first one found, and with none found nothing can be modified.
+    void listFilterFindsEmployeesByAnyKey_data()
+    {
+        QTest::addColumn<WindowFactory>("make");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("detail");
+        auto make = [](auto tag) {
+            using W = typename decltype(tag)::type;
+            return WindowFactory([](core::Prompter& p) -> QWidget* { return new W(p); });
+        };
+        QTest::newRow("empleados") << make(std::type_identity<ui::EmployeesWindow>()) << "grd_Personal"
+                                   << "";
+        QTest::newRow("eventos") << make(std::type_identity<ui::EventsWindow>()) << "grd_Employees"
+                                 << "grd_Events";
+        QTest::newRow("permisos") << make(std::type_identity<ui::PermitsWindow>()) << "grd_Emplea"
+                                  << "grd_Permiso";
+    }
+    void listFilterFindsEmployeesByAnyKey()
+    {
+        QFETCH(WindowFactory, make);
+        QFETCH(QString, grid);
+        QFETCH(QString, detail);
+        m_inst = std::make_unique<TempInstallation>(TempInstallation::Engine::SQLite);
+        QVERIFY2(m_inst->ok(), qPrintable(m_inst->error()));
+        QVERIFY(m_inst->loadSession());
+        core::session().CurrentUserLevel = 5;
+        core::session().CurrentDivisionId = 1;
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
+        QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)"));
+        QVERIFY(m_inst->exec("INSERT INTO Dep (Emp, Name) VALUES (1, 'Ventas')"));
+        QVERIFY(m_inst->exec("INSERT INTO Dep (Emp, Name) VALUES (1, 'Almacén')"));
+        const char* employees[][6] = {{"000000000000042", "7", "Ana", "López", "Ruiz", "1"},
+                                      {"000000000000043", "15", "Bruno", "Díaz", "Mora", "2"},
+                                      {"000000000000100", "8", "Carla", "Pérez", "Soto", "1"}};
+        for (const auto& e : employees)
+            QVERIFY(m_inst->exec(
+                "INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, DepID, Normal) VALUES (?, 1, "
+                "?, ?, ?, ?, ?, 1)",
+                {QString::fromUtf8(e[0]), QString::fromUtf8(e[1]), QString::fromUtf8(e[2]),
+                 QString::fromUtf8(e[3]), QString::fromUtf8(e[4]), QString::fromUtf8(e[5]).toInt()}));
+        // Bruno alone has an event and a permit.
+        QVERIFY(
+            m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000043', ?, ?, 1)",
+                         {storage::Dialect::date(QDate(2025, 3, 10)), storage::Dialect::time(8 * 3600)}));
+        QVERIFY(m_inst->exec(
+            "INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES ('000000000000043', 7, ?, ?)",
+            {storage::Dialect::date(QDate(2025, 3, 10)), storage::Dialect::date(QDate(2025, 3, 12))}));
+        ScriptedPrompter p;
+        std::unique_ptr<QWidget> w(make(p));
+        w->show();
+        auto* g = w->findChild<QTableWidget*>(grid);
+        auto* filter = w->findChild<QLineEdit*>("txt_Filter");
+        QVERIFY(g && filter);
+        auto* details = detail.isEmpty() ? nullptr : w->findChild<QTableWidget*>(detail);
+        auto* modify = w->findChild<QPushButton*>("btn_Modify");
+        const struct
+        {
+            const char* typed;
+            QStringList shown;
+        } cases[] = {
+            {"", {"Ana", "Bruno", "Carla"}}, {"42", {"Ana"}},          {"LOPEZ", {"Ana"}},
+            {"ventas", {"Ana", "Carla"}},    {"almacen", {"Bruno"}},   {"15", {"Bruno"}},
+            {"ana ruiz", {"Ana"}},           {"mora diaz", {"Bruno"}}, {"nadie", {}},
+        };
+        for (const auto& c : cases) {
+            filter->clear();
+            QTest::keyClicks(filter, QString::fromUtf8(c.typed));
+            QStringList shown;
+            for (int r = 0; r < g->rowCount(); ++r)
+                if (!g->isRowHidden(r))
+                    shown << g->item(r, 3)->text();
+            QCOMPARE(shown, c.shown);
+            if (c.shown.isEmpty()) {
+                QCOMPARE(g->currentRow(), -1);
+                QVERIFY(!modify->isEnabled());
+                if (details)
+                    QCOMPARE(details->rowCount(), 0);
+                continue;
+            }
+            QVERIFY(g->currentRow() >= 0);
+            QVERIFY(!g->isRowHidden(g->currentRow()));
+            const bool bruno = g->item(g->currentRow(), 3)->text() == QLatin1String("Bruno");
+            if (details)
+                QCOMPARE(details->rowCount(), bruno ? 1 : 0);
+        }
     }
 
     void cancelledReloadKeepsTheGrid_data() { sqliteOnly(); }

@@ -3,9 +3,11 @@
 #include "core/settingsstore.h"
 #include "storage/configtable.h"
 #include "storage/database.h"
+#include "support/guidriver.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 #include "ui/options/configwindow.h"
+#include "ui/widgets/guiprompter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -306,6 +309,48 @@ private slots:
         QTest::mouseClick(child<QPushButton>(w, "btn_Ok"), Qt::LeftButton);
         QCOMPARE(count("SELECT COUNT(*) FROM Func"), 1);
         QCOMPARE(count("SELECT FnNum FROM Func"), 7);
+    }
+
+    // Before the question the status line says what would go, counted; "No" is the default button,
+    // so Enter on the question deletes nothing.
+    void purgeShowsWhatGoesAndEnterKeepsIt()
+    {
+        for (const char* d : {"2024-03-09", "2024-03-10", "2024-03-11"})
+            QVERIFY(
+                m_inst->exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES ('000000000000001', ?, "
+                             "'08:00:00', 1)",
+                             {QString::fromLatin1(d)}));
+        for (const char* to : {"2024-03-10", "2024-03-20"})
+            QVERIFY(m_inst->exec("INSERT INTO Permiso (ID, Type, PrFrom, PrTo) VALUES ('000000000000001', 3, "
+                                 "'2024-03-01', ?)",
+                                 {QString::fromLatin1(to)}));
+        ui::GuiPrompter p;
+        ui::ConfigWindow w(p);
+        w.show();
+        child<QCheckBox>(w, "chk_PurgeEvents")->setChecked(true);
+        child<QCheckBox>(w, "chk_PurgePermits")->setChecked(true);
+        w.findChild<QDateEdit*>("txt_PurgeDate")->setDate(QDate(2024, 3, 10));
+        auto* status = child<QLabel>(w, "lbl_PurgeStatus");
+        QString whileAsking;
+        bool asked = false;
+        test::onModal([&](QDialog* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            QVERIFY(box);
+            asked = true;
+            QCOMPARE(box->text(),
+                     QString("¿Desea eliminar permanentemente información de la base de datos?"));
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+            whileAsking = status->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::mouseClick(child<QPushButton>(w, "btn_Purge"), Qt::LeftButton);
+        QVERIFY(asked);
+        QCOMPARE(whileAsking,
+                 QString("Se eliminarán los datos hasta el 10/03/2024 inclusive: 2 eventos de reloj, "
+                         "1 permiso (3 registros)."));
+        QCOMPARE(count("SELECT COUNT(*) FROM Event"), 3);
+        QCOMPARE(count("SELECT COUNT(*) FROM Permiso"), 2);
+        QVERIFY(child<QCheckBox>(w, "chk_PurgeEvents")->isChecked());
     }
 
     void purgeKeepsTheFollowingDay()

@@ -29,7 +29,9 @@
 #include <sys/stat.h>
 
 using namespace marcora;
+Q_DECLARE_METATYPE(marcora::core::Prompter::Answer)
 using test::clickEnabled;
+using test::savedNotice;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
@@ -109,7 +111,8 @@ private slots:
         det.findChild<QComboBox*>("cbo_Dep")->setCurrentIndex(1);
         p.clear();
         clickEnabled(&det, "btn_OkNew");
-        QCOMPARE(p.texts(), QStringList{"Los datos han sido guardados en la base de datos."});
+        QCOMPARE(p.texts(), QStringList{});
+        QCOMPARE(savedNotice(&det), QString("Los datos han sido guardados en la base de datos."));
         QVERIFY(det.savedAny());
         QCOMPARE(det.findChild<QLineEdit*>("txt_Card")->text(), QString());
         QCOMPARE(det.findChild<QComboBox*>("cbo_Normal")->currentIndex(), 0);
@@ -128,6 +131,44 @@ private slots:
                  QStringList{"Error: Ya existe un empleado con el número de tarjeta seleccionado."});
         QVERIFY(det.isVisible());
         QCOMPARE(det.focusWidget(), det.findChild<QLineEdit*>("txt_Card"));
+    }
+
+    // Escape on an editor with typed work asks before anything is lost: "Cancelar" stays with the
+    // work, "No" closes without saving, "Sí" saves and closes. Untouched, it closes without a word.
+    void escapeAsksBeforeDroppingTypedWork_data()
+    {
+        QTest::addColumn<core::Prompter::Answer>("answer");
+        QTest::addColumn<bool>("stillOpen");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("cancelar") << core::Prompter::Answer::Cancel << true << 0;
+        QTest::newRow("no") << core::Prompter::Answer::No << false << 0;
+        QTest::newRow("si") << core::Prompter::Answer::Yes << false << 1;
+    }
+    void escapeAsksBeforeDroppingTypedWork()
+    {
+        QFETCH(core::Prompter::Answer, answer);
+        ScriptedPrompter p;
+        {
+            ui::EmployeeDetailWindow untouched(p, nullptr, {{1, "Ventas"}}, {{1, "Diurno"}}, {{2, "Extra"}});
+            untouched.show();
+            QTest::keyClick(&untouched, Qt::Key_Escape);
+            QVERIFY(!untouched.isVisible());
+            QVERIFY(p.entries.isEmpty());
+        }
+        ui::EmployeeDetailWindow det(p, nullptr, {{1, "Ventas"}}, {{1, "Diurno"}}, {{2, "Extra"}});
+        det.show();
+        type(det, "txt_Card", "42");
+        type(det, "txt_Payroll", "7");
+        type(det, "txt_Name", "Ana");
+        det.findChild<QComboBox*>("cbo_Normal")->setCurrentIndex(1);
+        det.findChild<QComboBox*>("cbo_Dep")->setCurrentIndex(1);
+        p.choices = {answer};
+        QTest::keyClick(&det, Qt::Key_Escape);
+        QCOMPARE(p.texts(), QStringList{"¿Desea guardar los cambios?"});
+        QTEST(det.isVisible(), "stillOpen");
+        QTEST(count("SELECT COUNT(*) FROM Emplea WHERE ID = '000000000000042'"), "stored");
+        if (det.isVisible())
+            QCOMPARE(det.findChild<QLineEdit*>("txt_Name")->text(), QString("Ana"));
     }
 
     void additionalFieldsAndPictureTabs()
@@ -230,7 +271,8 @@ private slots:
         p.clear();
         type(add, "txt_Time", "08:30");
         clickEnabled(&add, "btn_OkNew");
-        QCOMPARE(p.texts(), QStringList{"El evento ha sido almacenado."});
+        QCOMPARE(p.texts(), QStringList{});
+        QCOMPARE(savedNotice(&add), QString("El evento ha sido almacenado."));
         p.clear();
         type(add, "txt_Time", "8:30 am");
         clickEnabled(&add, "btn_OkNew");
@@ -412,7 +454,8 @@ private slots:
             type(add, "txt_Time", "8:05 am");
             fn->setCurrentIndex(2);
             clickEnabled(&add, "btn_OkNew");
-            QCOMPARE(p.texts(), QStringList{"El evento ha sido almacenado."});
+            QCOMPARE(p.texts(), QStringList{});
+            QCOMPARE(savedNotice(&add), QString("El evento ha sido almacenado."));
             QCOMPARE(add.findChild<QLineEdit*>("txt_Time")->text(), QString());
             QCOMPARE(fn->currentIndex(), 2);
         }

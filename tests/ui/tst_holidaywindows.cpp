@@ -21,6 +21,7 @@
 using namespace marcora;
 using test::click;
 using test::onModal;
+using test::savedNotice;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
@@ -85,6 +86,7 @@ private slots:
             click(d, "btn_OkNew");
             // Cleared for the next day.
             QVERIFY(d->isVisible());
+            QCOMPARE(savedNotice(d), QString("Los datos han sido guardados en la base de datos."));
             QCOMPARE(name->text(), QString());
             QCOMPARE(date->date(), QDate::currentDate());
             QVERIFY(!obliga->isChecked());
@@ -98,7 +100,6 @@ private slots:
         click(&w, "btn_Add");
         QCOMPARE(p.texts(),
                  QStringList({"Error: Suministre un nombre corto para el día festivo.",
-                              "Los datos han sido guardados en la base de datos.",
                               "Error: Ya existe un día inhábil dado de alta con la fecha seleccionada"}));
         // Cancelled after a save: the list still shows the new day, in month order.
         QCOMPARE(grid->rowCount(), 2);

@@ -124,6 +124,8 @@ private slots:
             d->findChild<QLineEdit*>("txt_Autoriza")->setText("Jefe");
             click(d, "btn_OkNew");
             QVERIFY(d->isVisible());
+            QCOMPARE(d->findChild<QLabel*>("lbl_Notice")->text(),
+                     QString("Los datos han sido guardados en la base de datos."));
             QCOMPARE(card->text(), QString());
             QCOMPARE(d->findChild<QLineEdit*>("txt_Name")->text(), QString());
             QCOMPARE(d->focusWidget(), card);
@@ -139,7 +141,6 @@ private slots:
         QCOMPARE(
             p.texts(),
             QStringList({"Error: La fecha de finalización del período es superior a la fecha de inicio.",
-                         "Los datos han sido guardados en la base de datos.",
                          "Error: No existe en la base de datos ninguna tarjeta con el número suministrado"}));
         QCOMPARE(permits->rowCount(), 1);
         QCOMPARE(permits->item(0, 1)->text(), QString("Semana santa"));

@@ -9,15 +9,20 @@
 #include "support/tempinstallation.h"
 #include "ui/reports/previewwindow.h"
 #include "ui/reports/reportwizard.h"
+#include "ui/widgets/datefield.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -32,13 +37,46 @@ class TestReportWizard : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
     void catalogue();
     void storedChoices();
     void recommendation_data();
     void recommendation();
     void wizardToPreview();
     void previewWhileBuilding();
+    void periods_data();
+    void periods();
+    void datesPageShowsWhatRuns();
 };
+
+namespace {
+// The user's own state, kept apart from the real one by the test mode of QStandardPaths.
+void forgetUserState()
+{
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Marcora"), QStringLiteral("estado"))
+        .clear();
+}
+
+// Types a date into a date field the way a user does: the field's whole text, then Tab.
+void typeDate(QDateEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+} // namespace
+
+void TestReportWizard::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestReportWizard::init()
+{
+    forgetUserState();
+}
 
 void TestReportWizard::catalogue()
 {
@@ -225,8 +263,8 @@ void TestReportWizard::wizardToPreview()
     w->findChild<QLineEdit*>(QStringLiteral("txt_To"))->setText(QStringLiteral("15"));
     next->click();
     QCOMPARE(w->currentPage(), QStringLiteral("03"));
-    w->findChild<QCalendarWidget*>(QStringLiteral("cal_From"))->setSelectedDate(QDate(2024, 3, 1));
-    w->findChild<QCalendarWidget*>(QStringLiteral("cal_To"))->setSelectedDate(QDate(2024, 3, 31));
+    w->findChild<QDateEdit*>(QStringLiteral("cal_From"))->setDate(QDate(2024, 3, 1));
+    w->findChild<QDateEdit*>(QStringLiteral("cal_To"))->setDate(QDate(2024, 3, 31));
     next->click();
     QCOMPARE(w->currentPage(), QStringLiteral("06"));
     QVERIFY(w->findChild<QLabel*>(QStringLiteral("lbl_Recommend"))
@@ -345,6 +383,109 @@ void TestReportWizard::previewWhileBuilding()
     QVERIFY(shown->findChild<QSpinBox*>(QStringLiteral("spn_Page"))->isEnabled());
     shown->close();
     QVERIFY(p.entries.isEmpty());
+}
+
+void TestReportWizard::periods_data()
+{
+    using P = ui::PeriodButtons::Period;
+    QTest::addColumn<P>("period");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("previous month, leap February")
+        << P::PreviousMonth << QDate(2024, 3, 15) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+    QTest::newRow("previous month across the year")
+        << P::PreviousMonth << QDate(2024, 1, 10) << QDate(2023, 12, 1) << QDate(2023, 12, 31);
+    QTest::newRow("first fortnight ended")
+        << P::PreviousFortnight << QDate(2024, 3, 16) << QDate(2024, 3, 1) << QDate(2024, 3, 15);
+    QTest::newRow("on the 15th, the month before's second half")
+        << P::PreviousFortnight << QDate(2024, 3, 15) << QDate(2024, 2, 16) << QDate(2024, 2, 29);
+    QTest::newRow("second fortnight across the year")
+        << P::PreviousFortnight << QDate(2024, 1, 5) << QDate(2023, 12, 16) << QDate(2023, 12, 31);
+    QTest::newRow("previous week from a Wednesday")
+        << P::PreviousWeek << QDate(2024, 3, 13) << QDate(2024, 3, 4) << QDate(2024, 3, 10);
+    QTest::newRow("previous week from a Monday")
+        << P::PreviousWeek << QDate(2024, 3, 11) << QDate(2024, 3, 4) << QDate(2024, 3, 10);
+    QTest::newRow("previous week from a Sunday")
+        << P::PreviousWeek << QDate(2024, 3, 17) << QDate(2024, 3, 4) << QDate(2024, 3, 10);
+    QTest::newRow("this month up to today")
+        << P::ThisMonth << QDate(2024, 3, 20) << QDate(2024, 3, 1) << QDate(2024, 3, 20);
+}
+
+void TestReportWizard::periods()
+{
+    QFETCH(ui::PeriodButtons::Period, period);
+    QFETCH(QDate, today);
+    const auto [from, to] = ui::PeriodButtons::range(period, today);
+    QTEST(from, "from");
+    QTEST(to, "to");
+}
+
+// The dates page shows the dates a run uses as text that can be typed; a calendar moved to another
+// month without a click changes nothing; the quick periods fill both fields; the last page says
+// the period; a new wizard starts with the period this user last asked for.
+void TestReportWizard::datesPageShowsWhatRuns()
+{
+    TempInstallation inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.loadSession());
+    QVERIFY(
+        inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')")));
+    core::session().CurrentDivisionId = 1;
+    test::ScriptedPrompter p;
+    QWidget main;
+    auto* w = new ui::ReportWizard(p, &main);
+    w->show();
+    auto* next = w->findChild<QPushButton*>(QStringLiteral("btn_Next"));
+    w->findChild<QListWidget*>(QStringLiteral("lst_Report"))->setCurrentRow(3);
+    next->click();
+    next->click();
+    QCOMPARE(w->currentPage(), QStringLiteral("03"));
+    auto* from = w->findChild<QDateEdit*>(QStringLiteral("cal_From"));
+    auto* to = w->findChild<QDateEdit*>(QStringLiteral("cal_To"));
+    QVERIFY(from && to);
+
+    typeDate(from, QStringLiteral("01/06/2024"));
+    typeDate(to, QStringLiteral("01/07/2024"));
+    QCOMPARE(from->date(), QDate(2024, 6, 1));
+    QCOMPARE(to->text(), QStringLiteral("01/07/2024"));
+    // Browsing the pop-up to August without clicking a day leaves the date as it is shown.
+    to->calendarWidget()->setCurrentPage(2024, 8);
+    QCOMPARE(to->date(), QDate(2024, 7, 1));
+    QCOMPARE(to->text(), QStringLiteral("01/07/2024"));
+
+    const QDate today = QDate::currentDate();
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btn_PreviousMonth")), Qt::LeftButton);
+    QCOMPARE(from->date(), QDate(today.year(), today.month(), 1).addMonths(-1));
+    QCOMPARE(to->date(), QDate(today.year(), today.month(), 1).addDays(-1));
+
+    typeDate(from, QStringLiteral("01/08/2024"));
+    typeDate(to, QStringLiteral("31/08/2024"));
+    next->click();
+    QCOMPARE(w->currentPage(), QStringLiteral("06"));
+    w->findChild<QRadioButton*>(QStringLiteral("opt_No"))->setEnabled(true);
+    w->findChild<QRadioButton*>(QStringLiteral("opt_No"))->setChecked(true);
+    next->click();
+    QCOMPARE(w->currentPage(), QStringLiteral("99"));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lbl_Period"))->text(),
+             QStringLiteral("Del 01/08/2024 al 31/08/2024 (31 días)"));
+    next->click();
+    QCOMPARE(w->selection().firstDate, QDate(2024, 8, 1));
+    QCOMPARE(w->selection().lastDate, QDate(2024, 8, 31));
+
+    // The division's stored analysis range is older: this user's last period wins.
+    ConfigTable::ConfigWrite(QStringLiteral("Rep1DateFrom"), QStringLiteral("01/01/2023"), p);
+    ConfigTable::ConfigWrite(QStringLiteral("Rep1DateTo"), QStringLiteral("31/01/2023"), p);
+    ui::ReportWizard again(p, &main);
+    QCOMPARE(again.findChild<QDateEdit*>(QStringLiteral("cal_From"))->date(), QDate(2024, 8, 1));
+    QCOMPARE(again.findChild<QDateEdit*>(QStringLiteral("cal_To"))->date(), QDate(2024, 8, 31));
+    // Without it, the division's range.
+    forgetUserState();
+    again.initialize();
+    QCOMPARE(again.findChild<QDateEdit*>(QStringLiteral("cal_From"))->date(), QDate(2023, 1, 1));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &main && top->isVisible())
+            top->close();
 }
 
 QTEST_MAIN(TestReportWizard)

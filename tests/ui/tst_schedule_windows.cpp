@@ -320,6 +320,34 @@ private slots:
         QVERIFY(value(row.arg("LunMS")).isNull());
     }
 
+    // Escape on a filled schedule editor asks first; an opened schedule left as it was closes at once.
+    void escapeAsksBeforeDroppingASchedule_data() { sqliteOnly(); }
+    void escapeAsksBeforeDroppingASchedule()
+    {
+        open();
+        ScriptedPrompter p;
+        ui::ScheduleNormalEditor e(p, 0);
+        e.show();
+        type(&e, "txt_Name", "Oficina");
+        type(&e, "txt_LunE", "8:00 am");
+        p.choices = {core::Prompter::Answer::Cancel, core::Prompter::Answer::No};
+        QTest::keyClick(&e, Qt::Key_Escape);
+        QCOMPARE(p.texts(), QStringList{"¿Desea guardar los cambios?"});
+        QVERIFY(e.isVisible());
+        QCOMPARE(e.findChild<QLineEdit*>("txt_LunE")->text(), QString("8:00 am"));
+        QTest::keyClick(&e, Qt::Key_Escape);
+        QVERIFY(!e.isVisible());
+        QCOMPARE(value("SELECT COUNT(*) FROM Horario").toInt(), 0);
+
+        QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)"));
+        p.clear();
+        ui::ScheduleNormalEditor m(p, value("SELECT ID FROM Horario").toInt());
+        m.show();
+        QTest::keyClick(&m, Qt::Key_Escape);
+        QVERIFY(!m.isVisible());
+        QVERIFY(p.entries.isEmpty());
+    }
+
     void overtimeEditorRefusesUsedName_data() { engines(); }
     void overtimeEditorRefusesUsedName()
     {

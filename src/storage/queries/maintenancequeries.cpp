@@ -26,6 +26,15 @@ bool run(QSqlDatabase& db, const QString& sql, const QVariantList& values, QStri
     return DbAccess::exec(q, sql, values, error);
 }
 
+bool count(QSqlDatabase& db, const QString& sql, const QDate& upTo, qint64& rows, QString& error)
+{
+    QSqlQuery q(db);
+    if (!DbAccess::exec(q, sql, {Dialect::date(upTo)}, error))
+        return false;
+    rows = q.next() ? q.value(0).toLongLong() : 0;
+    return true;
+}
+
 } // namespace
 
 bool takeTableExclusive(QSqlDatabase& db, const QString& table, QString& error)
@@ -110,6 +119,21 @@ bool purgeOvertimeWindows(QSqlDatabase& db, const QDate& upTo, QString& error)
 bool purgePermits(QSqlDatabase& db, const QDate& upTo, QString& error)
 {
     return run(db, QStringLiteral("DELETE FROM Permiso WHERE PrTo <= ?"), {Dialect::date(upTo)}, error);
+}
+
+bool countClockEvents(QSqlDatabase& db, const QDate& upTo, qint64& rows, QString& error)
+{
+    return count(db, QStringLiteral("SELECT COUNT(*) FROM Event WHERE EvDate <= ?"), upTo, rows, error);
+}
+
+bool countOvertimeWindows(QSqlDatabase& db, const QDate& upTo, qint64& rows, QString& error)
+{
+    return count(db, QStringLiteral("SELECT COUNT(*) FROM Horario WHERE HoTo <= ?"), upTo, rows, error);
+}
+
+bool countPermits(QSqlDatabase& db, const QDate& upTo, qint64& rows, QString& error)
+{
+    return count(db, QStringLiteral("SELECT COUNT(*) FROM Permiso WHERE PrTo <= ?"), upTo, rows, error);
 }
 
 } // namespace marcora::storage::queries

@@ -20,5 +20,9 @@ bool compactDatabase(QSqlDatabase& db, QString& error);
 bool purgeClockEvents(QSqlDatabase& db, const QDate& upTo, QString& error);
 bool purgeOvertimeWindows(QSqlDatabase& db, const QDate& upTo, QString& error);
 bool purgePermits(QSqlDatabase& db, const QDate& upTo, QString& error);
+// How many rows each purge would delete, counted with the same condition.
+bool countClockEvents(QSqlDatabase& db, const QDate& upTo, qint64& rows, QString& error);
+bool countOvertimeWindows(QSqlDatabase& db, const QDate& upTo, qint64& rows, QString& error);
+bool countPermits(QSqlDatabase& db, const QDate& upTo, qint64& rows, QString& error);
 
 } // namespace marcora::storage::queries

@@ -6,6 +6,7 @@
 #include "ui/catalogs/employeedetailwindow.h"
 #include "ui/import/employeeimportwindow.h"
 #include "ui/main/waitwindow.h"
+#include "ui/widgets/listfilter.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -32,7 +33,9 @@ EmployeesWindow::EmployeesWindow(core::Prompter& prompter, QWidget* parent)
     connect(m_import, &QPushButton::clicked, this, &EmployeesWindow::importEmployees);
 
     auto* body = new QVBoxLayout;
+    body->addLayout(employeeFilterRow(m_filter, m_grid, {0, 1, 2, 3, 4, 5}));
     body->addWidget(m_grid);
+    connect(m_filter, &ListFilter::filtered, this, [this](int shown) { setRowActionsEnabled(shown > 0); });
     QBoxLayout* buttons = arrange(QStringLiteral(" Empleados"), body, Qt::Vertical);
     buttons->insertWidget(3, editingLine());
     insertButton(4, m_import);
@@ -68,6 +71,7 @@ void EmployeesWindow::setUpGrid(QTableWidget* grid)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
+    compactRows(grid);
 }
 
 void EmployeesWindow::fillGrid(QTableWidget* grid, const catalogs::Employees& svc,
@@ -105,6 +109,7 @@ void EmployeesWindow::reload(const QString& selectKey)
     fillGrid(m_grid, svc, m_rows);
     selectAfterReload(m_grid,
                       rowToSelect(m_rows, [&](const catalogs::Employee& e) { return e.ID == selectKey; }));
+    m_filter->apply();
 }
 
 void EmployeesWindow::addRow()

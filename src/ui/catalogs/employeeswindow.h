@@ -8,6 +8,8 @@ class QTableWidget;
 
 namespace marcora::ui {
 
+class ListFilter;
+
 // frm_Personal: the employees of the current division, their editor and the employee import.
 class EmployeesWindow : public CatalogListWindow
 {
@@ -36,6 +38,7 @@ private:
     QList<catalogs::NamedId> m_schedules;
     QList<catalogs::NamedId> m_overtime;
     QTableWidget* m_grid;
+    ListFilter* m_filter;
     QPushButton* m_import;
 };
 

@@ -5,6 +5,7 @@
 #include "ui/catalogs/employeeswindow.h"
 #include "ui/catalogs/eventaddwindow.h"
 #include "ui/catalogs/eventfilterwindow.h"
+#include "ui/widgets/listfilter.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -84,6 +85,7 @@ EventsWindow::EventsWindow(core::Prompter& prompter, QWidget* parent)
     lh->addWidget(m_employeesLabel, 1);
     lh->addWidget(m_cardFilterButton);
     ll->addLayout(lh);
+    ll->addLayout(employeeFilterRow(m_filter, m_employeeGrid, {0, 1, 2, 3, 4, 5}));
     ll->addWidget(m_employeeGrid);
     auto* right = new QWidget(this);
     auto* rl = new QVBoxLayout(right);
@@ -145,6 +147,7 @@ void EventsWindow::reloadEmployees()
     EmployeesWindow::fillGrid(m_employeeGrid, svc, m_employees);
     if (!m_employees.isEmpty())
         m_employeeGrid->setCurrentCell(0, 0);
+    m_filter->apply();
     reloadEvents();
 }
 

@@ -12,6 +12,8 @@ class QToolButton;
 
 namespace marcora::ui {
 
+class ListFilter;
+
 // frm_Event: the employees of the division and the clock events of the selected one, with the
 // card and date filters, manual events and deleting events.
 class EventsWindow : public CatalogListWindow
@@ -47,6 +49,7 @@ private:
     QLabel* m_employeesLabel;
     QLabel* m_eventsLabel;
     QTableWidget* m_employeeGrid;
+    ListFilter* m_filter;
     QTableWidget* m_eventGrid;
     QToolButton* m_cardFilterButton;
     QToolButton* m_dateFilterButton;

@@ -4,6 +4,7 @@
 #include "core/sessionstate.h"
 #include "permitdetailwindow.h"
 #include "permitfilterwindow.h"
+#include "ui/widgets/listfilter.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -94,6 +95,7 @@ PermitsWindow::PermitsWindow(core::Prompter& prompter, QWidget* parent)
     // Levels 1 and 2 only read the lists.
     auto* body = new QVBoxLayout;
     body->addLayout(labelRow(m_employeesLabel, m_filterCard));
+    body->addLayout(employeeFilterRow(m_filter, m_employeeGrid, {0, 1, 2, 3, 4, 5}));
     body->addWidget(m_employeeGrid, 1);
     body->addLayout(labelRow(m_permitsLabel, m_filterDate));
     body->addWidget(m_permitGrid, 1);
@@ -123,6 +125,7 @@ void PermitsWindow::reloadEmployees()
     m_employeeGrid->setCurrentCell(
         rowToSelect(m_employees, [&](const catalogs::PermitEmployee& e) { return e.ID == keep; }), 0);
     m_employeeGrid->resizeColumnsToContents();
+    m_filter->apply();
     reloadPermits();
 }
 

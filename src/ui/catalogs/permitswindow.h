@@ -11,6 +11,8 @@ class QToolButton;
 
 namespace marcora::ui {
 
+class ListFilter;
+
 // frm_Permiso: the employees of the current division and the permits of the one selected.
 class PermitsWindow : public CatalogListWindow
 {
@@ -38,6 +40,7 @@ private:
     QLabel* m_employeesLabel;
     QLabel* m_permitsLabel;
     QTableWidget* m_employeeGrid;
+    ListFilter* m_filter;
     QTableWidget* m_permitGrid;
     QToolButton* m_filterCard;
     QToolButton* m_filterDate;

@@ -2,6 +2,7 @@
 
 #include "core/sessionstate.h"
 #include "storage/dialect.h"
+#include "ui/widgets/datefield.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QCloseEvent>
@@ -37,14 +38,11 @@ AuditWindow::AuditWindow(core::Prompter& prompter, QWidget* parent) : QWidget(pa
     setAttribute(Qt::WA_DeleteOnClose);
 
     const QDate today = QDate::currentDate();
-    m_from = new QDateEdit(today.addDays(-30), this);
+    m_from = new DateField(today.addDays(-30), this);
     m_from->setObjectName(QStringLiteral("dtp_Desde"));
-    m_to = new QDateEdit(today, this);
+    m_to = new DateField(today, this);
     m_to->setObjectName(QStringLiteral("dtp_Hasta"));
-    for (QDateEdit* d : {m_from, m_to}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
+    auto* periods = new PeriodButtons(m_from, m_to, this);
     m_user = new QComboBox(this);
     m_user->setObjectName(QStringLiteral("cmb_Usuario"));
     m_user->setEditable(true);
@@ -79,6 +77,8 @@ AuditWindow::AuditWindow(core::Prompter& prompter, QWidget* parent) : QWidget(pa
     fl->addWidget(label(QStringLiteral("T&abla:"), m_table), 1, 2);
     fl->addWidget(m_table, 1, 3);
     fl->addWidget(search, 1, 5);
+    fl->addWidget(periods, 2, 1, 1, 5);
+    connect(periods, &PeriodButtons::periodChosen, this, &AuditWindow::refresh);
     fl->setColumnStretch(1, 1);
     fl->setColumnStretch(3, 1);
     fl->setColumnStretch(5, 1);

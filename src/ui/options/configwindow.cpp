@@ -3,6 +3,7 @@
 #include "core/sessionstate.h"
 #include "nomipaqfolderdialog.h"
 #include "storage/configtable.h"
+#include "ui/widgets/datefield.h"
 #include "ui/widgets/storedtext.h"
 #include "ui/widgets/timefield.h"
 #include "ui/widgets/titlelabel.h"
@@ -410,11 +411,10 @@ QWidget* ConfigWindow::pagePurge()
     m_purgeOvertime =
         named(new QCheckBox(QStringLiteral("&Horarios de Tiempo Extra"), group), "chk_PurgeOvertime");
     m_purgePermits = named(new QCheckBox(QStringLiteral("P&ermisos"), group), "chk_PurgePermits");
-    m_purgeDate = named(new QDateEdit(QDate::currentDate(), group), "txt_PurgeDate");
-    m_purgeDate->setCalendarPopup(true);
-    m_purgeDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_purgeDate = named(new DateField(QDate::currentDate(), group), "txt_PurgeDate");
     m_purge = named(new QPushButton(QStringLiteral("Pur&gar..."), group), "btn_Purge");
     m_purgeLabel = named(new QLabel(group), "lbl_PurgeStatus");
+    m_purgeLabel->setWordWrap(true);
     m_purgeProgress = named(new QProgressBar(group), "prg_Purge");
     m_purgeProgress->setRange(0, 100);
     m_purgeProgress->setValue(0);
@@ -684,9 +684,6 @@ void ConfigWindow::runTool(catalogs::Maintenance::Tool tool)
 
 void ConfigWindow::purgeClicked()
 {
-    if (!m_prompter.askYesNo(
-            QStringLiteral("¿Desea eliminar permanentemente información de la base de datos?")))
-        return;
     int kinds = 0;
     if (m_purgeEvents->isChecked())
         kinds |= int(catalogs::Maintenance::PurgeKind::Events);
@@ -694,6 +691,19 @@ void ConfigWindow::purgeClicked()
         kinds |= int(catalogs::Maintenance::PurgeKind::Overtime);
     if (m_purgePermits->isChecked())
         kinds |= int(catalogs::Maintenance::PurgeKind::Permits);
+    // What would go, counted first, stays in view while the user decides.
+    if (kinds != 0) {
+        const QString preview = catalogs::Maintenance(m_prompter).purgePreview(kinds, m_purgeDate->date());
+        if (preview.isEmpty())
+            return;
+        m_purgeLabel->setText(preview);
+    }
+    // "No" is the default: one stray Enter must not delete for good.
+    if (!m_prompter.askYesNoDefaultNo(
+            QStringLiteral("¿Desea eliminar permanentemente información de la base de datos?"))) {
+        m_purgeLabel->clear();
+        return;
+    }
     if (kinds == 0) {
         m_prompter.warning(QStringLiteral("Por favor seleccione qué tipo de información desea eliminar."));
         return;

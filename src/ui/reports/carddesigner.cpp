@@ -686,9 +686,16 @@ bool CardDesigner::confirmClose()
 {
     if (!isModified())
         return true;
-    if (!m_prompter.askYesNo(QStringLiteral("La plantilla ha cambiado. ¿Desea guardar los cambios?")))
+    switch (
+        m_prompter.askYesNoCancel(QStringLiteral("La plantilla ha cambiado. ¿Desea guardar los cambios?"))) {
+    case core::Prompter::Answer::Yes:
+        return save();
+    case core::Prompter::Answer::No:
         return true;
-    return save();
+    default:
+        // "Cancelar": back to the designer with the changes in place.
+        return false;
+    }
 }
 
 void CardDesigner::reject()

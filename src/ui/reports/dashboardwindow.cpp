@@ -6,6 +6,7 @@
 #include "core/sessionstate.h"
 #include "core/timehelpers.h"
 #include "core/userfiles.h"
+#include "ui/widgets/datefield.h"
 #include "ui/widgets/filechooser.h"
 #include "ui/widgets/titlelabel.h"
 
@@ -123,14 +124,13 @@ DashboardWindow::DashboardWindow(core::Prompter& prompter, QWidget* parent)
     setObjectName(QStringLiteral("frm_Tablero"));
     setWindowTitle(QStringLiteral("Marcora"));
 
-    m_from = new QDateEdit(this);
+    m_from = new DateField(QDate::currentDate(), this);
     m_from->setObjectName(QStringLiteral("dtp_From"));
-    m_to = new QDateEdit(this);
+    m_to = new DateField(QDate::currentDate(), this);
     m_to->setObjectName(QStringLiteral("dtp_To"));
-    for (QDateEdit* d : {m_from, m_to}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
+    auto* periods = new PeriodButtons(m_from, m_to, this);
+    // A period is a complete choice: it reads at once, where typed dates wait for "Actualizar".
+    connect(periods, &PeriodButtons::periodChosen, this, [this] { reload(); });
     m_department = new QComboBox(this);
     m_department->setObjectName(QStringLiteral("cbo_Dep"));
     m_department->setMinimumContentsLength(24);
@@ -199,6 +199,7 @@ DashboardWindow::DashboardWindow(core::Prompter& prompter, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new TitleLabel(QStringLiteral(" Tablero de Asistencia"), this));
     layout->addLayout(filters);
+    layout->addWidget(periods);
     layout->addWidget(m_notice);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("pnl_Graficas"));

@@ -16,9 +16,10 @@
 #include "storage/dialect.h"
 #include "ui/analysis/analyzewindow.h"
 #include "ui/main/waitwindow.h"
+#include "ui/widgets/datefield.h"
+#include "ui/widgets/userstate.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -72,6 +73,10 @@ QString shortLongDay(const QDate& d)
 {
     return QLocale(QLocale::Spanish, QLocale::Mexico).toString(d, QStringLiteral("dd 'de' MMM 'de' yyyy"));
 }
+
+// The last period a report was asked for, remembered for the user rather than the installation.
+const QString kLastFrom = QStringLiteral("AsistenteReportes/UltimoDesde");
+const QString kLastTo = QStringLiteral("AsistenteReportes/UltimoHasta");
 
 } // namespace
 
@@ -205,32 +210,34 @@ QWidget* ReportWizard::buildPage(const QString& key)
         for (QRadioButton* o : {m_allOption, m_rangeOption, m_depOption})
             connect(o, &QRadioButton::toggled, this, &ReportWizard::updateStructure);
     } else if (key == QLatin1String("03")) {
-        cal_From = new QCalendarWidget(page);
+        cal_From = new DateField(QDate::currentDate(), page);
         cal_From->setObjectName(QStringLiteral("cal_From"));
-        cal_To = new QCalendarWidget(page);
+        cal_To = new DateField(QDate::currentDate(), page);
         cal_To->setObjectName(QStringLiteral("cal_To"));
-        for (QCalendarWidget* c : {cal_From, cal_To}) {
-            c->setLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
-            c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-            c->setGridVisible(true);
-        }
         m_fromLabel = new QLabel(QStringLiteral("Fecha Inicial"), page);
+        m_fromLabel->setBuddy(cal_From);
         m_toLabel = new QLabel(QStringLiteral("Fecha Final:"), page);
+        m_toLabel->setBuddy(cal_To);
         auto* today = new QPushButton(QStringLiteral("Día de hoy"), page);
         today->setObjectName(QStringLiteral("btn_Today"));
+        today->setAutoDefault(false);
         connect(today, &QPushButton::clicked, this, [this] {
-            cal_From->setSelectedDate(QDate::currentDate());
-            cal_To->setSelectedDate(QDate::currentDate());
+            cal_From->setDate(QDate::currentDate());
+            cal_To->setDate(QDate::currentDate());
         });
+        m_periods = new PeriodButtons(cal_From, cal_To, page);
         auto* grid = new QGridLayout;
         grid->addWidget(m_fromLabel, 0, 0);
-        grid->addWidget(m_toLabel, 0, 1);
-        grid->addWidget(cal_From, 1, 0);
+        grid->addWidget(cal_From, 0, 1);
+        grid->addWidget(m_toLabel, 1, 0);
         grid->addWidget(cal_To, 1, 1);
+        grid->setColumnStretch(2, 1);
         lay->addLayout(grid);
+        lay->addSpacing(8);
+        lay->addWidget(m_periods);
         auto* row = new QHBoxLayout;
-        row->addStretch(1);
         row->addWidget(today);
+        row->addStretch(1);
         lay->addLayout(row);
         lay->addStretch(1);
     } else if (key == QLatin1String("06")) {
@@ -274,6 +281,13 @@ QWidget* ReportWizard::buildPage(const QString& key)
             page);
         text->setWordWrap(true);
         lay->addWidget(text);
+        m_periodLabel = new QLabel(page);
+        m_periodLabel->setObjectName(QStringLiteral("lbl_Period"));
+        QFont bold = m_periodLabel->font();
+        bold.setBold(true);
+        m_periodLabel->setFont(bold);
+        lay->addSpacing(12);
+        lay->addWidget(m_periodLabel);
         lay->addStretch(1);
     }
     return page;
@@ -313,8 +327,15 @@ void ReportWizard::initialize()
         m_allOption->setChecked(true);
     }
     updateStructure();
-    cal_From->setSelectedDate(m_stored.dateFrom.isValid() ? m_stored.dateFrom : QDate::currentDate());
-    cal_To->setSelectedDate(m_stored.dateTo.isValid() ? m_stored.dateTo : QDate::currentDate());
+    // Dates: the last period this user asked for, else the last one stored for the division, else today.
+    QDate from = UserState::value(kLastFrom).toDate();
+    QDate to = UserState::value(kLastTo).toDate();
+    if (!from.isValid() || !to.isValid() || from > to) {
+        from = m_stored.dateFrom.isValid() ? m_stored.dateFrom : QDate::currentDate();
+        to = m_stored.dateTo.isValid() ? m_stored.dateTo : QDate::currentDate();
+    }
+    cal_From->setDate(from);
+    cal_To->setDate(to);
 
     // The last analysis, as stored: a run that did not complete still shows what it was asked for
     // (an inconsistent record has already been forgotten by the read).
@@ -358,10 +379,12 @@ void ReportWizard::selectReport(int position)
         m_fromLabel->setText(QStringLiteral("Fecha"));
         cal_To->setVisible(false);
         m_toLabel->setVisible(false);
+        m_periods->setVisible(false);
     } else {
         m_fromLabel->setText(QStringLiteral("Fecha Inicial"));
         cal_To->setVisible(true);
         m_toLabel->setVisible(true);
+        m_periods->setVisible(true);
     }
     showStep();
 }
@@ -386,6 +409,8 @@ void ReportWizard::showStep()
         m_stepLabel->setText(QStringLiteral("Paso %1 de %2").arg(m_step).arg(total));
     }
     const QString key = currentPage();
+    if (key == QLatin1String("99"))
+        showPeriod();
     m_headingLabel->setText(pageHeading(key));
     m_pagesPage->setCurrentIndex(m_pageIndex.value(key, 0));
 }
@@ -437,8 +462,8 @@ bool ReportWizard::validate(const QString& page)
     if (page == QLatin1String("09") && !m_punctualityPage->validate())
         return false;
     if (page == QLatin1String("03")) {
-        const QDate a = cal_From->selectedDate();
-        const QDate b = cal_To->selectedDate();
+        const QDate a = cal_From->date();
+        const QDate b = cal_To->date();
         if (m_code != 2070 && a > b) {
             m_prompter.warning(QStringLiteral("Error: La fecha final es superior a la fecha inicial."));
             return false;
@@ -465,8 +490,8 @@ reports::WizardRequest ReportWizard::request() const
     if (r.struType == 3)
         r.empDep = m_depCombo->currentIndex() >= 0 ? QString::number(m_depCombo->currentData().toInt())
                                                    : QStringLiteral("-1");
-    r.dateFrom = cal_From->selectedDate();
-    r.dateTo = m_code == 2070 ? cal_From->selectedDate() : cal_To->selectedDate();
+    r.dateFrom = cal_From->date();
+    r.dateTo = m_code == 2070 ? cal_From->date() : cal_To->date();
     r.formatNomina = m_stored.formatNomina;
     r.formatEmployees = m_stored.formatEmployees;
     r.idRep = m_stored.idRep;
@@ -518,11 +543,43 @@ void ReportWizard::priorClicked()
     showStep();
 }
 
+bool ReportWizard::hasDatesPage() const
+{
+    for (qsizetype i = 0; i + 1 < m_steps.size(); i += 2)
+        if (QStringView(m_steps).mid(i, 2) == QLatin1String("03"))
+            return true;
+    return false;
+}
+
+void ReportWizard::showPeriod()
+{
+    // Reports without a dates page cover no period.
+    if (!hasDatesPage()) {
+        m_periodLabel->clear();
+        return;
+    }
+    const reports::WizardRequest r = request();
+    const QString day = QStringLiteral("dd/MM/yyyy");
+    if (m_code == 2070) {
+        m_periodLabel->setText(QStringLiteral("Del día ") + r.dateFrom.toString(day));
+        return;
+    }
+    const qint64 days = r.dateFrom.daysTo(r.dateTo) + 1;
+    m_periodLabel->setText(QStringLiteral("Del %1 al %2 (%3 %4)")
+                               .arg(r.dateFrom.toString(day), r.dateTo.toString(day))
+                               .arg(days)
+                               .arg(days == 1 ? QStringLiteral("día") : QStringLiteral("días")));
+}
+
 void ReportWizard::finish()
 {
     core::SessionState& s = S();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const reports::WizardRequest r = request();
+    if (hasDatesPage()) {
+        UserState::setValue(kLastFrom, r.dateFrom);
+        UserState::setValue(kLastTo, r.dateTo);
+    }
     reports::storeWizardChoices(s.CurrentDivisionId, r, m_stored.completed, QDate::currentDate(), m_prompter);
     reports::ReportOptions opt;
     opt.swipeOption = m_swipePage->option();

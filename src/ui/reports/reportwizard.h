@@ -6,7 +6,6 @@
 #include <QMap>
 #include <QWidget>
 
-class QCalendarWidget;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -21,7 +20,9 @@ class Prompter;
 
 namespace marcora::ui {
 
+class DateField;
 class ExportPages;
+class PeriodButtons;
 
 class AttendanceOptionPage;
 class PunctualityPage;
@@ -59,6 +60,9 @@ private:
     void computeRecommendation();
     void updateStructure();
     void finish();
+    // "Del … al …" on the last page: the period the run will cover, as the fields show it.
+    void showPeriod();
+    bool hasDatesPage() const;
     reports::WizardRequest request() const;
 
     core::Prompter& m_prompter;
@@ -83,8 +87,10 @@ private:
     QLineEdit* m_from;
     QLineEdit* m_to;
     QComboBox* m_depCombo;
-    QCalendarWidget* cal_From;
-    QCalendarWidget* cal_To;
+    DateField* cal_From;
+    DateField* cal_To;
+    PeriodButtons* m_periods;
+    QLabel* m_periodLabel;
     QLabel* m_fromLabel;
     QLabel* m_toLabel;
     QRadioButton* m_noOption;

@@ -2,11 +2,13 @@
 
 #include "catalogs/rightslevel.h"
 #include "core/sessionstate.h"
+#include "ui/widgets/listfilter.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -105,7 +107,20 @@ QTableWidget* CatalogListWindow::makeGrid(const QString& objectName, const QStri
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
+    compactRows(g);
     return g;
+}
+
+QLayout* CatalogListWindow::employeeFilterRow(ListFilter*& filter, QTableWidget* grid,
+                                              const QList<int>& columns)
+{
+    filter = new ListFilter(grid, columns, this);
+    auto* caption = new QLabel(QStringLiteral("&Buscar:"), this);
+    caption->setBuddy(filter);
+    auto* row = new QHBoxLayout;
+    row->addWidget(caption);
+    row->addWidget(filter, 1);
+    return row;
 }
 
 void CatalogListWindow::modifyOnDoubleClick(QAbstractItemView* view)

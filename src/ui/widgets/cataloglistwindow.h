@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace marcora::ui {
 
+class ListFilter;
+
 // The shape every catalogue list window shares: the title band, the list, "Agregar", "Modificar",
 // "Eliminar" and "Cerrar" shown by level, double click to modify, and reloading with a row chosen.
 // A window only brings its columns, its service calls and its editors.
@@ -37,6 +39,9 @@ protected:
                         const QString& close = QString());
     // A read-only grid that selects one whole row at a time.
     QTableWidget* makeGrid(const QString& objectName, const QStringList& headers);
+    // The search field over `grid`'s employee columns (card, payroll number, department, name and
+    // surnames at `columns`), in a row with its caption, ready to go above the grid.
+    QLayout* employeeFilterRow(ListFilter*& filter, QTableWidget* grid, const QList<int>& columns);
     // Double click on `view` modifies its row when the window may.
     void modifyOnDoubleClick(QAbstractItemView* view);
     // A separator line ("bvl_Line") shown only to the levels that may edit.

@@ -5,7 +5,9 @@
 #include <QDialog>
 
 class QFormLayout;
+class QLabel;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace marcora::ui {
@@ -19,6 +21,11 @@ class DetailDialog : public QDialog
 public:
     // Whether anything was stored, also when the window was then cancelled.
     bool savedAny() const { return m_savedAny; }
+    // Whether a field differs from what the editor showed when it opened or last stored a row.
+    bool hasChanges() const;
+
+    // Escape and the close box: with changes, asks whether to save them first.
+    void reject() override;
 
 protected:
     enum class Buttons { OkCancel, OkNewCancel };
@@ -39,11 +46,18 @@ protected:
     virtual bool save() = 0;
     // After "Aceptar y Nuevo" stored a row: the editor empties what the next row must not inherit.
     virtual void startNew() {}
-    // Said after "Aceptar y Nuevo" stored a row; empty says nothing.
+    // Said after "Aceptar y Nuevo" stored a row, in a line of the editor that fades (a message
+    // box would take the keys typed for the next row); empty says nothing.
     virtual QString storedMessage() const
     {
         return QStringLiteral("Los datos han sido guardados en la base de datos.");
     }
+
+    // The fields as they stand now, the reference hasChanges() compares with.
+    void markUnchanged();
+
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
     core::Prompter& m_prompter;
     QPushButton* m_ok = nullptr;
@@ -53,8 +67,13 @@ protected:
 private:
     void okClicked();
     void okNewClicked();
+    void showNotice(const QString& text);
+    QString fieldState() const;
 
     QVBoxLayout* m_content;
+    QLabel* m_notice = nullptr;
+    QTimer* m_noticeTimer = nullptr;
+    QString m_unchanged;
     bool m_savedAny = false;
 };
 

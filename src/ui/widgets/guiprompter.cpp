@@ -84,4 +84,23 @@ bool GuiPrompter::askRetry(const QString& text, Icon icon)
            QMessageBox::Retry;
 }
 
+bool GuiPrompter::askYesNoDefaultNo(const QString& text, Icon icon)
+{
+    return show(parentWidget(), icon, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+core::Prompter::Answer GuiPrompter::askYesNoCancel(const QString& text, Icon icon)
+{
+    switch (show(parentWidget(), icon, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                 QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 } // namespace marcora::ui

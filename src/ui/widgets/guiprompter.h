@@ -18,6 +18,8 @@ public:
     void error(const QString& text) override;
     bool askYesNo(const QString& text, Icon icon) override;
     bool askRetry(const QString& text, Icon icon) override;
+    bool askYesNoDefaultNo(const QString& text, Icon icon) override;
+    Answer askYesNoCancel(const QString& text, Icon icon) override;
 
 private:
     QWidget* parentWidget() const;
