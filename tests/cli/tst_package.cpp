@@ -294,8 +294,9 @@ private slots:
             << QStringList{"marcora-cli", "--settings", "m.conf", "--si", "importar-r"}
             << QStringList{"importar-reloj"};
         QTest::newRow("global option") << QStringList{"marcora-cli", "--ve"} << QStringList{"--version"};
-        QTest::newRow("command options") << QStringList{"marcora-cli", "instalar", "--"}
-                                         << QStringList{"--alias", "--carpeta", "--grupo", "--postgresql"};
+        QTest::newRow("command options")
+            << QStringList{"marcora-cli", "instalar", "--"}
+            << QStringList{"--alias", "--carpeta", "--exigir-usuario", "--grupo", "--postgresql"};
         QTest::newRow("subcommand") << QStringList{"marcora-cli", "usuarios", ""}
                                     << QStringList{"agregar", "contrasena", "listar"};
         QTest::newRow("choices") << QStringList{"marcora-cli", "exportar-empleados", "e.txt", "--formato", ""}
