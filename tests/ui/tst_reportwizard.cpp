@@ -1,4 +1,5 @@
 #include "core/sessionstate.h"
+#include "core/userstate.h"
 #include "reports/reportbuilder.h"
 #include "reports/reportcatalog.h"
 #include "reports/wizardchoices.h"
@@ -51,11 +52,10 @@ private slots:
 };
 
 namespace {
-// The user's own state, kept apart from the real one by the test mode of QStandardPaths.
+// The user's own state, which the temporary installation keeps in its own folder.
 void forgetUserState()
 {
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Marcora"), QStringLiteral("estado"))
-        .clear();
+    QSettings(core::UserState::filePath(), QSettings::IniFormat).clear();
 }
 
 // Types a date into a date field the way a user does: the field's whole text, then Tab.

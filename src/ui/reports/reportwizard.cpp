@@ -10,6 +10,7 @@
 #include "core/prompter.h"
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
+#include "core/userstate.h"
 #include "reports/reportcatalog.h"
 #include "reports/reportdata.h"
 #include "reports/reportgenerator.h"
@@ -17,7 +18,6 @@
 #include "ui/analysis/analyzewindow.h"
 #include "ui/main/waitwindow.h"
 #include "ui/widgets/datefield.h"
-#include "ui/widgets/userstate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -328,8 +328,8 @@ void ReportWizard::initialize()
     }
     updateStructure();
     // Dates: the last period this user asked for, else the last one stored for the division, else today.
-    QDate from = UserState::value(kLastFrom).toDate();
-    QDate to = UserState::value(kLastTo).toDate();
+    QDate from = core::UserState::value(kLastFrom).toDate();
+    QDate to = core::UserState::value(kLastTo).toDate();
     if (!from.isValid() || !to.isValid() || from > to) {
         from = m_stored.dateFrom.isValid() ? m_stored.dateFrom : QDate::currentDate();
         to = m_stored.dateTo.isValid() ? m_stored.dateTo : QDate::currentDate();
@@ -577,8 +577,8 @@ void ReportWizard::finish()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const reports::WizardRequest r = request();
     if (hasDatesPage()) {
-        UserState::setValue(kLastFrom, r.dateFrom);
-        UserState::setValue(kLastTo, r.dateTo);
+        core::UserState::setValue(kLastFrom, r.dateFrom);
+        core::UserState::setValue(kLastTo, r.dateTo);
     }
     reports::storeWizardChoices(s.CurrentDivisionId, r, m_stored.completed, QDate::currentDate(), m_prompter);
     reports::ReportOptions opt;
