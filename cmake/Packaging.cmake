@@ -19,9 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${MARCORA_DEB_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.ortivex.com/")
 # Libraries the binaries link come from dpkg-shlibdeps; what Qt loads as plugins (database drivers,
-# the display plugin) does not show there and is named by hand.
+# the display plugin) does not show there and is named by hand, and so are Qt's own Spanish texts
+# (qtbase_es.qm), loaded at start for the file, print and message dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# qt6-translations-l10n: Qt's own dialogs and buttons in Spanish.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, fonts-dejavu-core, bash-completion")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libsqlite3-dev libpq-dev libsodium-dev libzint-dev pxlib-dev libxlsxwriter-dev zlib1g-dev
-  fonts-dejavu-core sqlite3 ccache
+  fonts-dejavu-core sqlite3 ccache qt6-translations-l10n
 )
 if [ "${1:-}" = "--test" ]; then
   # dpkg-dev, file, desktop-file-utils and bash-completion: the package test (cpack, its

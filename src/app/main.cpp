@@ -4,18 +4,16 @@
 #include "core/settingsstore.h"
 #include "core/userstate.h"
 #include "core/version.h"
-#include "storage/startup.h"
-#include "ui/main/loginwindow.h"
-#include "ui/main/logowindow.h"
+#include "demo/demodata.h"
+#include "ui/main/guistart.h"
 #include "ui/main/mainwindow.h"
 #include "ui/widgets/guiprompter.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/spanish.h"
 #include "ui/widgets/windowstate.h"
 
 #include <QApplication>
-#include <QProgressDialog>
-
-#include <memory>
+#include <QDate>
 
 #include <cstdio>
 #include <cstring>
@@ -113,10 +111,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marcora"));
     QApplication::setOrganizationName(QStringLiteral("Ortivex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Marcora"));
+    // No application display name: the window system would append it to every caption, and the
+    // captions already say what they are.
     QApplication::setApplicationVersion(core::programVersion());
     QGuiApplication::setDesktopFileName(QStringLiteral("marcora"));
     QApplication::setWindowIcon(ui::Icons::application());
+    ui::installSpanish(app);
 
     QString settingsArg;
     const QStringList args = app.arguments();
@@ -133,46 +133,16 @@ int main(int argc, char** argv)
     core::UserState::adoptInstallationValues(session.settingsFile);
     ui::WindowState::install();
     ui::GuiPrompter prompter;
-    storage::Startup startup(session, prompter);
 
     ui::MainWindow main(prompter); // hidden until the start-up has finished
-    main.setShutdown([&] { startup.CloseDatabase(); });
-
-    storage::Startup::Hooks hooks;
-    hooks.showSplash = [&] {
-        ui::LogoWindow logo(session.settings.RegUser, session.settings.RegCompany);
-        logo.exec();
+    ui::GuiStart start(session, prompter, main);
+    main.setShutdown([&] { start.startup().CloseDatabase(); });
+    start.demoLoader = [](QString& error) {
+        return demo::DemoData::loadIntoNewInstallation(QDate::currentDate(), error);
     };
-    hooks.loginWindow = [&](core::SessionState& s) {
-        ui::LoginWindow login(prompter, s);
-        login.exec();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QApplication::restoreOverrideCursor();
-        return s.LoginAccepted;
-    };
-    hooks.showMainWindow = [&] {
-        main.show();
-        main.setOutlookSpeed(session.settings.OutlookSpeed);
-        main.refreshAll();
-    };
-    std::unique_ptr<QProgressDialog> upgradeBar;
-    hooks.upgradeProgress = [&](qint64 done, qint64 total, const QString& text) {
-        if (!upgradeBar) {
-            upgradeBar = std::make_unique<QProgressDialog>();
-            upgradeBar->setWindowTitle(QStringLiteral("Marcora"));
-            upgradeBar->setCancelButton(nullptr);
-            upgradeBar->setWindowModality(Qt::ApplicationModal);
-            upgradeBar->setMinimumDuration(0);
-            upgradeBar->setRange(0, 1000);
-        }
-        upgradeBar->setLabelText(text);
-        upgradeBar->setValue(total > 0 ? int(done * 1000 / total) : 0);
-        QApplication::processEvents();
-        if (done >= total)
-            upgradeBar.reset();
-    };
-    main.setReopenSession([&] { return startup.ReopenSession(hooks); });
-    if (!startup.StartApplication(session.settingsFile, hooks))
-        return 0;
+    main.setReopenSession([&] { return start.reopen(); });
+    // A start that cannot go on is a failure for whoever launched the program.
+    if (!start.run(session.settingsFile))
+        return 1;
     return app.exec();
 }

@@ -25,6 +25,16 @@ bool Divisions::list(QList<Division>& out)
         });
 }
 
+int Divisions::employeeCount(int divisionId)
+{
+    QString error;
+    QSqlDatabase db = Database::connection(&error);
+    int count = 0;
+    if (!db.isOpen() || !tables::countEmpleadosInDivision(db, divisionId, count, error))
+        return -1;
+    return count;
+}
+
 bool Divisions::save(Division& d, core::SessionState& session, bool& nameRefused)
 {
     nameRefused = false;

@@ -37,6 +37,10 @@ public:
     // Asks, refuses with employees, otherwise removes everything of the division in one transaction.
     Removal remove(const Division& d, core::SessionState& session);
 
+    // How many employees the division has; -1 when it cannot be read (nothing is shown: the
+    // main window only uses it to decide whether to guide a new user).
+    static int employeeCount(int divisionId);
+
 private:
     core::Prompter& m_prompter;
 };

@@ -1,7 +1,9 @@
 #include "demodata.h"
 
 #include "storage/audit.h"
+#include "storage/database.h"
 #include "storage/dialect.h"
+#include "storage/engineerror.h"
 #include "storage/queries/demoqueries.h"
 #include "storage/tables/dep.h"
 #include "storage/tables/emplea.h"
@@ -608,6 +610,19 @@ bool DemoData::insertPunches(QSqlDatabase& db, QString& error, qint64* inserted)
     if (inserted)
         *inserted = writer.count();
     return true;
+}
+
+int DemoData::loadIntoNewInstallation(const QDate& today, QString& error)
+{
+    Options opt;
+    opt.from = QDate(today.year(), today.month(), 1).addMonths(-1);
+    DemoData demo(opt);
+    QSqlDatabase db = storage::Database::connection(&error);
+    if (!db.isOpen() || !demo.createCatalogs(db, error) || !demo.insertPunches(db, error)) {
+        error = storage::EngineError::describe(error);
+        return 0;
+    }
+    return demo.divisionId();
 }
 
 } // namespace marcora::demo

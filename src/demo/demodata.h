@@ -78,6 +78,11 @@ public:
     // Inserts the punches straight into Event (origin 1, "Archivo") in batched transactions.
     bool insertPunches(QSqlDatabase& db, QString& error, qint64* inserted = nullptr) const;
 
+    // The demonstration a new installation starts with: the default options over the month
+    // before `today`, catalogues and punches written into the process's database. Returns the
+    // division's ID, or 0 with `error`.
+    static int loadIntoNewInstallation(const QDate& today, QString& error);
+
     // The employees in card order and each one's permits.
     const std::vector<DemoEmployee>& employees() const { return m_employees; }
     std::vector<DemoPermit> permitsOf(int employeeIndex) const;

@@ -8,6 +8,7 @@
 
 #include "core/settingsstore.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -61,6 +62,8 @@ bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, 
     m_session.settingsFile = settingsPath;
     const core::SettingsStore store(settingsPath);
     try {
+        if (hooks.firstStart && !QFileInfo::exists(settingsPath) && !hooks.firstStart(settingsPath))
+            return false;
         if (!store.keyExists(m_prompter))
             throw StartStop{QStringLiteral(
                 "El registro de la aplicacion no existe.\r\nSe requiere reinstalar la aplicación.")};

@@ -21,6 +21,10 @@ public:
         std::function<void()> showMainWindow;                 // make visible and refresh
         // Progress of a long upgrade (tables rebuilt row by row): done of total, and what is done.
         std::function<void(qint64, qint64, const QString&)> upgradeProgress;
+        // When the settings file does not exist at all: sets up an installation there and
+        // returns true to go on with the chain, false when the user gave up. Without it a
+        // missing file stops the start with the reinstall message.
+        std::function<bool(const QString& settingsPath)> firstStart;
     };
 
     Startup(core::SessionState& session, core::Prompter& prompter) : m_session(session), m_prompter(prompter)

@@ -32,6 +32,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCommandLinkButton>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -41,10 +42,13 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace marcora::ui {
 
@@ -95,14 +99,18 @@ MainWindow::MainWindow(core::Prompter& prompter, QWidget* parent) : QMainWindow(
     m_bar = new OptionBar(m_splitter);
     m_bar->reset(QStringLiteral("Divisiones"));
     m_bar->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* desk = new QLabel(m_splitter);
+    m_desk = new QStackedWidget(m_splitter);
+    m_desk->setObjectName(QStringLiteral("stk_Desk"));
+    auto* desk = new QLabel(m_desk);
     desk->setObjectName(QStringLiteral("pnl_Desk"));
     desk->setAlignment(Qt::AlignCenter);
     desk->setText(QStringLiteral("<div style='color:#7f8c8d'><span style='font-size:28pt; font-weight:bold'>"
                                  "Marcora</span><br/>Control de asistencia</div>"));
     desk->setAutoFillBackground(true);
+    m_desk->addWidget(desk);
+    m_desk->addWidget(buildGuide());
     m_splitter->addWidget(m_bar);
-    m_splitter->addWidget(desk);
+    m_splitter->addWidget(m_desk);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({220, 740});
     setCentralWidget(m_splitter);
@@ -283,6 +291,87 @@ void MainWindow::buildEntries()
     };
 }
 
+QWidget* MainWindow::buildGuide()
+{
+    auto* guide = new QWidget(m_desk);
+    guide->setObjectName(QStringLiteral("pnl_Guide"));
+    auto* lay = new QVBoxLayout(guide);
+    lay->setContentsMargins(32, 24, 32, 24);
+    auto* title = new QLabel(
+        QStringLiteral("<span style='font-size:16pt; font-weight:bold'>Primeros pasos</span>"), guide);
+    lay->addWidget(title);
+    auto* intro =
+        new QLabel(QStringLiteral("Para empezar a controlar la asistencia, siga estos pasos en orden. "
+                                  "Cada uno abre su ventana; la barra de la izquierda y el menú "
+                                  "«Opciones» llevan a las mismas ventanas."),
+                   guide);
+    intro->setWordWrap(true);
+    lay->addWidget(intro);
+    // The steps in the order a new installation needs them: nothing can be analysed before there
+    // are employees with schedules, and employees belong to a division and its departments.
+    const struct
+    {
+        int tag;
+        const char* text;
+        const char* detail;
+    } steps[] = {
+        {90, "Dar de alta la división",
+         "La empresa o planta cuyo personal se controla. Después selecciónela en la barra, bajo "
+         "«Divisiones»."},
+        {120, "Dar de alta los departamentos", "Las áreas en que se agrupan los empleados de la división."},
+        {10, "Definir los horarios", "Las entradas, salidas, comidas y tolerancias de cada turno."},
+        {20, "Dar de alta a los empleados",
+         "Uno por uno, o todos de una vez con «Importar» en la ventana de empleados."},
+        {60, "Importar los archivos de los relojes",
+         "Las marcas de entrada y salida que registraron los relojes."},
+        {70, "Analizar la asistencia e imprimir los reportes",
+         "El asistente de reportes analiza el periodo elegido y muestra, imprime o exporta el resultado."},
+    };
+    int n = 0;
+    for (const auto& st : steps) {
+        auto* b = new QCommandLinkButton(QStringLiteral("%1. %2").arg(++n).arg(QString::fromUtf8(st.text)),
+                                         QString::fromUtf8(st.detail), guide);
+        b->setObjectName(QStringLiteral("btn_Step%1").arg(st.tag));
+        const int tag = st.tag;
+        connect(b, &QCommandLinkButton::clicked, this, [this, tag] { dispatch(tag); });
+        lay->addWidget(b);
+        m_steps.append({tag, b});
+    }
+    m_guideNote = new QLabel(guide);
+    m_guideNote->setObjectName(QStringLiteral("lbl_GuideNote"));
+    m_guideNote->setWordWrap(true);
+    lay->addWidget(m_guideNote);
+    lay->addStretch(1);
+    guide->setAutoFillBackground(true);
+    return guide;
+}
+
+void MainWindow::updateGuide()
+{
+    // The guide stays until the current division has people to control.
+    const bool guide = !divisionSelected() || catalogs::Divisions::employeeCount(S().CurrentDivisionId) == 0;
+    m_desk->setCurrentIndex(guide ? 1 : 0);
+    if (!guide)
+        return;
+    bool blocked = false;
+    for (const auto& [tag, button] : std::as_const(m_steps)) {
+        const auto e = std::find_if(m_entries.cbegin(), m_entries.cend(),
+                                    [tag](const Entry& x) { return x.tag == tag; });
+        const bool usable = e != m_entries.cend() && e->open && e->shown();
+        button->setEnabled(usable);
+        blocked = blocked || !usable;
+    }
+    if (!blocked)
+        m_guideNote->clear();
+    else if (S().CurrentUserLevel != 5 && !divisionSelected())
+        m_guideNote->setText(QStringLiteral("Pida al administrador del sistema que dé de alta la división."));
+    else if (!divisionSelected())
+        m_guideNote->setText(QStringLiteral("Los pasos siguientes se habilitan al seleccionar una división "
+                                            "en la barra de la izquierda."));
+    else
+        m_guideNote->setText(QStringLiteral("Los pasos deshabilitados requieren un nivel de acceso mayor."));
+}
+
 void MainWindow::setOpener(int tag, Opener open)
 {
     for (int i = 0; i < m_entries.size(); ++i) {
@@ -417,6 +506,9 @@ bool MainWindow::event(QEvent* event)
             m_panHint->setText(longHint(static_cast<QStatusTipEvent*>(event)->tip()));
         return true;
     }
+    // Back from a catalogue window: the guide gives way once the division has employees.
+    if (event->type() == QEvent::WindowActivate && m_desk->currentIndex() == 1 && !S().StartingUp)
+        updateGuide();
     return QMainWindow::event(event);
 }
 
@@ -500,6 +592,7 @@ void MainWindow::refreshAll()
     }
     m_actMigrate->setVisible(
         catalogs::RightsLevel::allows(S().CurrentUserLevel, catalogs::RightsLevel::Right::Administer));
+    updateGuide();
     QApplication::restoreOverrideCursor();
 }
 
@@ -542,6 +635,8 @@ void MainWindow::divisionClicked(int tag, const QString& caption)
     m_panCompany->setText(caption);
     if (!hadDivision)
         refreshAll();
+    else
+        updateGuide();
 }
 
 void MainWindow::adopt(QWidget* window)

@@ -11,6 +11,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QSplitter;
+class QStackedWidget;
 
 namespace marcora::ui {
 
@@ -85,6 +86,9 @@ private:
     void buildEntries();
     void buildMenus();
     void buildStatus();
+    QWidget* buildGuide();
+    // Shows the first steps in place of the empty desk while there is nothing to work on.
+    void updateGuide();
     void fitUserPanel();
     void divisionClicked(int tag, const QString& caption);
     void toggleBar(bool show);
@@ -98,6 +102,9 @@ private:
     core::Prompter& m_prompter;
     OptionBar* m_bar = nullptr;
     QSplitter* m_splitter = nullptr;
+    QStackedWidget* m_desk = nullptr;
+    QList<QPair<int, QWidget*>> m_steps; // guide step: bar tag, its button
+    QLabel* m_guideNote = nullptr;
     QLabel* m_panUser = nullptr;
     QLabel* m_panCompany = nullptr;
     QLabel* m_panHint = nullptr;
