@@ -165,7 +165,7 @@ private slots:
         w.refreshAll();
         w.menuAction(112)->trigger();
         QTRY_VERIFY(!p.entries.isEmpty());
-        QCOMPARE(p.texts(), QStringList{"El respaldo ha concluído.\r\n\r\nArchivo: " + file});
+        QCOMPARE(p.texts(), QStringList{"El respaldo ha concluido.\r\n\r\nArchivo: " + file});
         QVERIFY(QFileInfo(file).size() > 0);
 
         // A PDF renamed .sqlite: told at once, never asked about.
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(w.isVisible());
         QCOMPARE(
             p.texts().last(),
-            QString("La restauración ha concluído. La sesión se abrirá de nuevo con los datos restaurados."));
+            QString("La restauración ha concluido. La sesión se abrirá de nuevo con los datos restaurados."));
         QSqlQuery q(storage::Database::connection());
         QVERIFY(q.exec("SELECT Name FROM Empresa") && q.next());
         QCOMPARE(q.value(0).toString(), QString("Norte"));

@@ -263,6 +263,13 @@ void TestReportWizard::wizardToPreview()
     w->findChild<QLineEdit*>(QStringLiteral("txt_To"))->setText(QStringLiteral("15"));
     next->click();
     QCOMPARE(w->currentPage(), QStringLiteral("03"));
+    // A last date before the first is refused with a message that says so.
+    p.clear();
+    w->findChild<QDateEdit*>(QStringLiteral("cal_From"))->setDate(QDate(2024, 3, 31));
+    w->findChild<QDateEdit*>(QStringLiteral("cal_To"))->setDate(QDate(2024, 3, 1));
+    next->click();
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("Error: La fecha final es anterior a la fecha inicial.")});
+    QCOMPARE(w->currentPage(), QStringLiteral("03"));
     w->findChild<QDateEdit*>(QStringLiteral("cal_From"))->setDate(QDate(2024, 3, 1));
     w->findChild<QDateEdit*>(QStringLiteral("cal_To"))->setDate(QDate(2024, 3, 31));
     next->click();

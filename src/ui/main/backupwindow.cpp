@@ -47,8 +47,8 @@ void BackupWindow::startRun()
             }
             prompter.info(
                 mode == Mode::Backup
-                    ? QStringLiteral("El respaldo ha concluído.\r\n\r\nArchivo: ") + path
-                    : QStringLiteral("La restauración ha concluído. La sesión se abrirá de nuevo con los "
+                    ? QStringLiteral("El respaldo ha concluido.\r\n\r\nArchivo: ") + path
+                    : QStringLiteral("La restauración ha concluido. La sesión se abrirá de nuevo con los "
                                      "datos restaurados."));
             break;
         case storage::Backup::Outcome::Cancelled:

@@ -465,7 +465,7 @@ bool ReportWizard::validate(const QString& page)
         const QDate a = cal_From->date();
         const QDate b = cal_To->date();
         if (m_code != 2070 && a > b) {
-            m_prompter.warning(QStringLiteral("Error: La fecha final es superior a la fecha inicial."));
+            m_prompter.warning(QStringLiteral("Error: La fecha final es anterior a la fecha inicial."));
             return false;
         }
         const qint64 days = a.daysTo(b) + 1;
