@@ -1,5 +1,7 @@
 #include "analysisrun.h"
 
+#include "core/cardnumbers.h"
+
 #include "analysismarks.h"
 
 #include "analyzeday.h"
@@ -56,6 +58,7 @@ bool AnalysisRun::prepare(const AnalysisSelection& selection)
     m_counters = Counters();
     m_finished = false;
     m_log = MessageLog(MessageLog::displayOf(m_settings));
+    m_log.shownCard = [this](const QString& card) { return core::FormatCardNumber(card, m_settings); };
     int count = 0;
     for (;;) {
         QString error;

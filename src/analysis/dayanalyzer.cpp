@@ -440,9 +440,12 @@ bool DayAnalyzer::GetEvents()
     m_rec.TTotalEv = int(m_rec.Events.size());
     if (m_trace) {
         traceOutside(lo, hi, endDate, false);
-        m_trace->note(TracePhase::Punches, QStringLiteral("%1 eventos en el rango de captura, %2 tomados.")
-                                               .arg(m_rec.CTotalEv)
-                                               .arg(m_rec.TTotalEv));
+        m_trace->note(
+            TracePhase::Punches,
+            QStringLiteral("%1 en el rango de captura, %2.")
+                .arg(analysis::countText(m_rec.CTotalEv, QStringLiteral("evento"), QStringLiteral("eventos")),
+                     analysis::countText(m_rec.TTotalEv, QStringLiteral("tomado"),
+                                         QStringLiteral("tomados"))));
     }
     return true;
 }
@@ -697,7 +700,8 @@ DayAnalyzer::Flow DayAnalyzer::incompleteSet(FixedDay& f)
             m_trace->note(TracePhase::Policy, m_rec.pending.text);
         else if (flow == Flow::Continue)
             m_trace->note(TracePhase::Policy,
-                          QStringLiteral("Se calcula con los %1 eventos que hay.").arg(f.n));
+                          f.n == 1 ? QStringLiteral("Se calcula con el único evento que hay.")
+                                   : QStringLiteral("Se calcula con los %1 eventos que hay.").arg(f.n));
         if (!tooFew && f.n < before) {
             // What the policy left out: the middle punches, or those after the fourth.
             const QString why = m_rec.pending.text.section(QStringLiteral(", "), -1);
@@ -1247,9 +1251,12 @@ void DayAnalyzer::traceSchedule(const FixedDay& f) const
             text += QStringLiteral(", comida de %1 a %2").arg(axisTime(f.ms0), axisTime(f.me0));
         else
             text += QStringLiteral(", sin comida");
-        m_trace->note(TracePhase::Schedule,
-                      text + QStringLiteral("; tiempo a laborar %1; tolerancia %2, tolerancia de comida %3.")
-                                 .arg(durationText(r.ToWork), durationText(sc.Tol), durationText(sc.MTol)));
+        // The meal's tolerance only where there is a meal to come back from.
+        text += QStringLiteral("; tiempo a laborar %1; tolerancia %2")
+                    .arg(durationText(r.ToWork), durationText(sc.Tol));
+        if (f.hasMeal && !f.byLength)
+            text += QStringLiteral(", tolerancia de comida %1").arg(durationText(sc.MTol));
+        m_trace->note(TracePhase::Schedule, text + QLatin1Char('.'));
         m_trace->span(TraceSpan::Kind::Schedule, f.e0, f.s0, QStringLiteral("Horario"));
         if (f.hasMeal && !f.byLength)
             m_trace->span(TraceSpan::Kind::Meal, f.ms0, f.me0, QStringLiteral("Comida"));
@@ -1259,7 +1266,7 @@ void DayAnalyzer::traceSchedule(const FixedDay& f) const
     m_trace->note(TracePhase::Expected, QStringLiteral("Se esperan %1 eventos; hay %2.")
                                             .arg(expectedText(f.minEvents, f.fullEvents))
                                             .arg(f.n));
-    if (f.hasMeal && f.minEvents == 2 && f.fullEvents == 4)
+    if (f.hasMeal && f.minEvents == 2 && f.fullEvents == 4 && f.n == 2)
         m_trace->note(
             TracePhase::Expected,
             QStringLiteral("Con 2 eventos la comida se toma automáticamente (regla de comida «Descontarlo si "
@@ -1309,10 +1316,11 @@ bool DayAnalyzer::HorasAnalize()
                       working
                           ? QStringLiteral("Día por horas: tiempo a laborar %1.").arg(durationText(r.ToWork))
                           : QStringLiteral("No hay tiempo a laborar este día."));
-        m_trace->note(TracePhase::Expected, QStringLiteral("Se esperan pares de eventos; hay %1. Con eventos "
-                                                           "nones, regla %2.")
-                                                .arg(n)
-                                                .arg(hoursPolicyText(p)));
+        // The rule for an odd count only when the count is odd.
+        QString expected = QStringLiteral("Se esperan pares de eventos; hay %1.").arg(n);
+        if (n % 2 != 0)
+            expected += QStringLiteral(" Con eventos nones, regla %1.").arg(hoursPolicyText(p));
+        m_trace->note(TracePhase::Expected, expected);
     }
 
     // A working day without punches.
@@ -1398,9 +1406,9 @@ bool DayAnalyzer::HorasAnalize()
         for (int i = 0; i + 1 < n; i += 2)
             m_trace->span(TraceSpan::Kind::Worked, ev[i], ev[i + 1]);
         m_trace->note(TracePhase::Times,
-                      QStringLiteral("%1 pares de eventos, de %2 a %3; tiempo laborado %4.")
-                          .arg(n / 2)
-                          .arg(axisTime(*r.Ent), axisTime(r.Sal.value_or(*r.Ent)), durationText(worked)));
+                      QStringLiteral("%1 de eventos, de %2 a %3; tiempo laborado %4.")
+                          .arg(analysis::countText(n / 2, QStringLiteral("par"), QStringLiteral("pares")),
+                               axisTime(*r.Ent), axisTime(r.Sal.value_or(*r.Ent)), durationText(worked)));
     }
 
     // What the decimal hours of the pairs add beyond the decimal hours of their sum.

@@ -7,6 +7,7 @@
 
 #include "core/cardnumbers.h"
 #include "storage/queries/explainqueries.h"
+#include "storage/tables/emplea.h"
 
 #include <QJsonArray>
 #include <QTime>
@@ -121,6 +122,17 @@ bool DayExplainer::explain(QSqlDatabase& db, int division, const QString& card, 
     DayRecord record;
     traceDay(AnalysisRun::analysisSettingsOf(m_settings), in, record, log, out.trace);
     out.trace.shownCard = core::FormatCardNumber(card, m_settings);
+    // The name the clerk knows the employee by, in the heading and in the JSON.
+    storage::tables::EmpleaRow row;
+    bool found = false;
+    if (!storage::tables::findEmpleado(db, card, row, found, error))
+        return false;
+    if (found) {
+        out.employeeName = row.full.trimmed().isEmpty()
+                               ? QStringList{row.name, row.pat, row.mat}.join(QLatin1Char(' ')).simplified()
+                               : row.full.trimmed();
+        out.trace.employeeName = out.employeeName;
+    }
 
     QSqlRecord stored;
     if (!storage::queries::procesoRow(db, card, date, stored, out.hasStoredRow, error))

@@ -1,6 +1,7 @@
 #include "daytrace.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -201,6 +202,82 @@ QString durationText(int seconds)
     return t;
 }
 
+QString countText(int n, const QString& one, const QString& many)
+{
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
+}
+
+namespace {
+
+struct ColumnLabel
+{
+    const char* column;
+    const char* label;
+    bool flag;
+};
+
+const ColumnLabel kColumnLabels[] = {
+    {"ID", "Tarjeta", false},
+    {"ProcDay", "Día analizado", false},
+    {"DayType", "Tipo de día", false},
+    {"DayName", "Día del horario", false},
+    {"HorType", "Tipo de horario", false},
+    {"CTotalEv", "Eventos leídos", false},
+    {"TTotalEv", "Eventos tomados", false},
+    {"EWorked", "Cuenta como asistencia", true},
+    {"Ent", "Entrada", false},
+    {"Sal", "Salida", false},
+    {"MSal", "Salida a comer", false},
+    {"MEnt", "Regreso de comer", false},
+    {"MMade", "Tiempo de comida", false},
+    {"ToWork", "Tiempo a laborar", false},
+    {"Worked", "Tiempo laborado", false},
+    {"ShowTimes", "Se muestran las horas", true},
+    {"HoursAut", "Horas autorizadas", false},
+    {"HoursAutAdj", "Ajuste decimal de horas autorizadas", false},
+    {"ExtraMade", "Tiempo extra hecho", false},
+    {"ExtraAut", "Tiempo extra autorizado", false},
+    {"ExtraAutAdj", "Ajuste decimal de tiempo extra", false},
+    {"Extra", "Hay tiempo extra", true},
+    {"Delayed", "Retardo", true},
+    {"TDelay", "Tiempo de retardo", false},
+    {"ADelay", "Retardo con permiso", true},
+    {"IDelay", "Retardo perdonado", false},
+    {"Earlier", "Salida anticipada", true},
+    {"TEarly", "Tiempo de salida anticipada", false},
+    {"AEarly", "Salida anticipada con permiso", true},
+    {"IEarly", "Salida anticipada perdonada", false},
+    {"Perm", "Tipo de permiso", false},
+    {"NamePerm", "Permiso", false},
+    {"MsgStat", "Nivel de los mensajes", false},
+    {"Message", "Mensajes", false},
+    {"DayTypeExt", "Resultado del día", false},
+};
+
+const ColumnLabel* columnLabel(const QString& column)
+{
+    for (const ColumnLabel& c : kColumnLabels)
+        if (column == QLatin1String(c.column))
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+QString rowFieldLabel(const QString& column)
+{
+    const ColumnLabel* c = columnLabel(column);
+    return c ? QString::fromUtf8(c->label) : column;
+}
+
+QString rowFieldShown(const RowField& field)
+{
+    const ColumnLabel* c = columnLabel(field.column);
+    if (c && c->flag)
+        return field.value == QLatin1String("1") ? QStringLiteral("Sí") : QStringLiteral("No");
+    return field.value;
+}
+
 QVector<RowField> rowFields(const DayRecord& r)
 {
     return {
@@ -242,12 +319,36 @@ QVector<RowField> rowFields(const DayRecord& r)
     };
 }
 
+namespace {
+// Whether the text shows a time of the next day ("+06:00").
+bool reachesNextDay(const QStringList& lines)
+{
+    static const QRegularExpression plus(QStringLiteral("(^|[^0-9])\\+\\d\\d:\\d\\d"));
+    for (const QString& l : lines)
+        if (plus.match(l).hasMatch())
+            return true;
+    return false;
+}
+
+QStringList withNextDayNote(QStringList lines)
+{
+    if (reachesNextDay(lines))
+        lines << QString()
+              << QStringLiteral(
+                     "Las horas con «+» son del día siguiente: +06:00 son las 6 de la mañana del día "
+                     "que sigue al analizado.");
+    return lines;
+}
+} // namespace
+
 QStringList explanationLines(const DayTrace& t)
 {
     QStringList out;
+    QString who = t.shownCard.isEmpty() ? t.card : t.shownCard;
+    if (!t.employeeName.trimmed().isEmpty())
+        who += QStringLiteral(", ") + t.employeeName.trimmed();
     out << QStringLiteral("Empleado %1, %2 %3")
-               .arg(t.shownCard.isEmpty() ? t.card : t.shownCard,
-                    t.result.DayName.isEmpty() ? QString() : t.result.DayName,
+               .arg(who, t.result.DayName.isEmpty() ? QString() : t.result.DayName,
                     t.date.toString(QStringLiteral("dd/MM/yyyy")));
     bool punchesShown = false;
     TracePhase last = TracePhase::Result;
@@ -296,14 +397,14 @@ QStringList explanationLines(const DayTrace& t)
     if (!t.saved) {
         out << QStringLiteral("El día no se guarda: ") +
                    (t.failure.isEmpty() ? QStringLiteral("error en el análisis.") : t.failure);
-        return out;
+        return withNextDayNote(out);
     }
     out << QStringLiteral("Registro resultante:");
     for (const RowField& f : rowFields(t.result))
         out << QStringLiteral("  %1 %2")
-                   .arg(f.column, -12)
-                   .arg(QString(f.value).replace(QStringLiteral("\r\n"), QStringLiteral(" | ")));
-    return out;
+                   .arg(rowFieldLabel(f.column) + QLatin1Char(':'), -38)
+                   .arg(rowFieldShown(f).replace(QStringLiteral("\r\n"), QStringLiteral(" | ")));
+    return withNextDayNote(out);
 }
 
 QJsonObject explanationJson(const DayTrace& t)

@@ -77,6 +77,7 @@ public:
 
     QString card;
     QString shownCard; // the card as the user sees it (the settings' digits); empty: card
+    QString employeeName;
     QDate date;
     QString scheduleName; // empty without a schedule
     int scheduleId = 0;
@@ -99,6 +100,8 @@ QString fateText(PunchFate fate);
 QString axisTime(int seconds);
 // A duration as "H:MM".
 QString durationText(int seconds);
+// "1 evento", "3 eventos": the count with the word that agrees with it.
+QString countText(int n, const QString& one, const QString& many);
 
 // A Proceso row of the record, column by column, each value as text in the form the row stores it.
 struct RowField
@@ -106,6 +109,10 @@ struct RowField
     QString column;
     QString value;
 };
+// The column's name as a clerk reads it ("Tiempo laborado" for Worked), and the value as shown
+// beside it (flags as "Sí" and "No").
+QString rowFieldLabel(const QString& column);
+QString rowFieldShown(const RowField& field);
 QVector<RowField> rowFields(const DayRecord& record);
 
 // The explanation as lines of text, and as a JSON object.

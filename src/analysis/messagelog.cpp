@@ -66,9 +66,10 @@ void MessageLog::process(DayRecord& r)
     }
     if (shows(level) && onLine) {
         static const char letters[3] = {'M', 'A', 'E'};
-        onLine(QLatin1Char(letters[level - 1]) + QString::asprintf("%03d", number) + QLatin1Char(' ') + r.ID +
-               QLatin1Char(' ') + r.ProcDay.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') +
-               r.pending.source + QLatin1Char(':') + r.pending.text);
+        onLine(QLatin1Char(letters[level - 1]) + QString::asprintf("%03d", number) + QLatin1Char(' ') +
+               (shownCard ? shownCard(r.ID) : r.ID) + QLatin1Char(' ') +
+               r.ProcDay.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + r.pending.source +
+               QLatin1Char(':') + r.pending.text);
     }
     r.MsgStat = std::max(r.MsgStat, level);
     r.pending.level = 0;

@@ -47,6 +47,8 @@ public:
     QString linesCaption() const { return QString::number(shownLines()) + QStringLiteral(" Líneas"); }
 
     std::function<void(const QString& line)> onLine;
+    // The card as the line shows it (the run gives it the configured digits); unset: as stored.
+    std::function<QString(const QString& card)> shownCard;
 
 private:
     bool shows(int level) const;

@@ -40,6 +40,21 @@ QString EmployeeExport::cardText(const QString& id)
     return ok ? QString::number(n) : id;
 }
 
+QString EmployeeExport::formatName(EmployeeExportFormat format)
+{
+    switch (format) {
+    case EmployeeExportFormat::Dimep:
+        return QStringLiteral("SW Comunicaciones Dimep");
+    case EmployeeExportFormat::Semicolon:
+        return QStringLiteral("Separado por punto y coma");
+    case EmployeeExportFormat::Tab:
+        return QStringLiteral("Separado por tabuladores");
+    case EmployeeExportFormat::Fixed:
+        return QStringLiteral("Fijo");
+    }
+    return QString();
+}
+
 QString EmployeeExport::formatLine(EmployeeExportFormat format, const EmployeeExportRow& row,
                                    ExportEncoding encoding)
 {
@@ -141,7 +156,7 @@ ExportOutcome EmployeeExport::run(core::JobContext& job)
         storage::audit::recordAlone(storage::audit::run(storage::audit::Action::Exportacion,
                                                         QStringLiteral("Emplea"),
                                                         {{QStringLiteral("Archivo"), m_path},
-                                                         {QStringLiteral("Formato"), int(m_format)},
+                                                         {QStringLiteral("Formato"), formatName(m_format)},
                                                          {QStringLiteral("Registros"), m_count}}),
                                     ignored);
     }

@@ -38,6 +38,8 @@ public:
     // The line of one row; the fixed columns are measured in bytes of `encoding`.
     static QString formatLine(EmployeeExportFormat format, const EmployeeExportRow& row,
                               ExportEncoding encoding = ExportEncoding::Windows1252);
+    // The layout's name as the wizard offers it (for the audit trail).
+    static QString formatName(EmployeeExportFormat format);
     // The stored card without leading zeros; as stored when it is not a number.
     static QString cardText(const QString& id);
     static QString cancelQuestion()

@@ -43,6 +43,25 @@ PayrollExport::PayrollExport(const ReportSelection& sel, PayrollFormat format, b
 {
 }
 
+QString PayrollExport::formatName(PayrollFormat format)
+{
+    switch (format) {
+    case PayrollFormat::Noi:
+        return QStringLiteral("Noi");
+    case PayrollFormat::NomiPaq:
+        return QStringLiteral("NomiPaq");
+    case PayrollFormat::Semicolon:
+        return QStringLiteral("Separado por punto y coma");
+    case PayrollFormat::Tab:
+        return QStringLiteral("Separado por tabuladores");
+    case PayrollFormat::Fixed:
+        return QStringLiteral("Fijo");
+    case PayrollFormat::Noi35:
+        return QStringLiteral("Noi 3.5");
+    }
+    return QString();
+}
+
 PayrollFormat PayrollExport::formatFor(int stored, bool nomipaqOn)
 {
     switch (stored) {
@@ -242,7 +261,7 @@ ExportOutcome PayrollExport::run(core::JobContext& job)
         storage::audit::recordAlone(storage::audit::run(storage::audit::Action::Exportacion,
                                                         QStringLiteral("Proceso"),
                                                         {{QStringLiteral("Archivo"), m_path},
-                                                         {QStringLiteral("Formato"), int(m_format)},
+                                                         {QStringLiteral("Formato"), formatName(m_format)},
                                                          {QStringLiteral("Registros"), m_count}}),
                                     ignored);
     }

@@ -42,6 +42,8 @@ public:
 
     // The format of the wizard's stored choice (1 NOI or NomiPaq, 2 semicolon, 3 tab, 4 fixed, 5 NOI 3.5).
     static PayrollFormat formatFor(int stored, bool nomipaqOn);
+    // The layout's name as the wizard offers it (for the audit trail).
+    static QString formatName(PayrollFormat format);
     // The line of one row; `period` and `code` are used by the NomiPaq layout only. The fixed
     // columns are measured in bytes of `encoding`.
     static QString formatLine(PayrollFormat format, const PayrollRow& row, bool sickLeave,

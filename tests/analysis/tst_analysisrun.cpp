@@ -183,8 +183,8 @@ private slots:
         core::Settings settings;
         r = analyse(f.selection(1002, 1002, MON, MON.addDays(1)), prompter, settings);
         QCOMPARE(r.outcome, AnalysisRun::Outcome::Completed);
-        QCOMPARE(r.lines, (QStringList{QStringLiteral("E001 000000000001002 04/03/2024 Horarios:"),
-                                       QStringLiteral("E002 000000000001002 05/03/2024 Horarios:")}));
+        QCOMPARE(r.lines, (QStringList{QStringLiteral("E001 01002 04/03/2024 Horarios:"),
+                                       QStringLiteral("E002 01002 05/03/2024 Horarios:")}));
         QCOMPARE(procesoRows(), before);
     }
 
@@ -331,7 +331,7 @@ private slots:
         core::CallbackJobContext job;
         job.onLog = [&](const QString& l) { lines << l; };
         QCOMPARE(run.run(job), AnalysisRun::Outcome::Completed);
-        QCOMPARE(lines, QStringList{QStringLiteral("E001 000000000001003 04/03/2024 Horarios:")});
+        QCOMPARE(lines, QStringList{QStringLiteral("E001 01003 04/03/2024 Horarios:")});
         QCOMPARE(run.log().caption(1), QStringLiteral("1 Mensajes (no mostrados)"));
         QCOMPARE(run.log().caption(3), QStringLiteral("1 Errores"));
         QCOMPARE(run.log().caption(2), QStringLiteral("0 Advertencias")); // never counted: no suffix

@@ -1,11 +1,13 @@
 #include "analysis/analysisrun.h"
 #include "analysis/dayexplainer.h"
+#include "core/cardnumbers.h"
 #include "demo/demodata.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QTest>
 #include <memory>
@@ -372,6 +374,45 @@ private slots:
         QVERIFY(!DayExplainer(f.settings)
                      .explain(db, f.demo.divisionId(), storage::Dialect::cardKey(987654), mon, x, error));
         QCOMPARE(error, QStringLiteral("No hay un empleado con la tarjeta 987654 en la división actual."));
+    }
+
+    // What a clerk reads: the employee's name in the heading and in the JSON, counts that agree
+    // with their word, the stored row under Spanish names, and what "+06:00" means.
+    void textAClerkReads()
+    {
+        m_fixture.reset();
+        Fixture f(TempInstallation::Engine::SQLite, 10);
+        if (QTest::currentTestFailed())
+            return;
+        const QDate tue(2024, 3, 5);
+        f.punches(1, tue, QStringLiteral("09:00"));
+        f.punches(9, tue, QStringLiteral("22:00 +06:00"));
+        QVERIFY(f.analyse(-1, tue, tue));
+
+        DayExplanation x;
+        QString error;
+        QVERIFY2(f.explain(1, tue, x, error), qPrintable(error));
+        QVERIFY(!x.employeeName.isEmpty());
+        QCOMPARE(x.toJson().value(QStringLiteral("nombre")).toString(), x.employeeName);
+        QStringList lines = analysis::explanationLines(x.trace);
+        const QString heading = QStringLiteral("Empleado %1, %2, ")
+                                    .arg(core::FormatCardNumber(f.card(1), f.settings), x.employeeName);
+        QVERIFY2(lines.first().startsWith(heading), qPrintable(lines.first()));
+        QVERIFY2(lines.contains(QStringLiteral("  1 evento en el rango de captura, 1 tomado.")),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QString text = lines.join(QLatin1Char('\n'));
+        QVERIFY(text.contains(QStringLiteral("  Tiempo laborado:")));
+        QVERIFY(!text.contains(QStringLiteral("  Worked ")));
+        QVERIFY(!text.contains(QStringLiteral("«+»")));
+        // The JSON keeps the table's own column names.
+        QVERIFY(x.toJson().value(QStringLiteral("registro")).toObject().contains(QStringLiteral("Worked")));
+
+        QVERIFY2(f.explain(9, tue, x, error), qPrintable(error));
+        text = analysis::explanationLines(x.trace).join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QStringLiteral("+06:00")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Las horas con «+» son del día siguiente")));
+        QVERIFY(text.contains(QStringLiteral("  2 tomados.")) ||
+                text.contains(QStringLiteral(", 2 tomados.")));
     }
 };
 

@@ -72,7 +72,7 @@ private slots:
         QVERIFY(r.out.contains(QStringLiteral("Eventos de reloj:")));
         QVERIFY(r.out.contains(QStringLiteral("Horas autorizadas:")));
         QVERIFY(r.out.contains(QStringLiteral("Registro resultante:")));
-        QVERIFY(r.out.contains(QStringLiteral("  DayTypeExt   ")));
+        QVERIFY(r.out.contains(QStringLiteral("  Resultado del día:")));
         QVERIFY(r.out.trimmed().endsWith(QStringLiteral("El registro guardado coincide con el análisis.")));
         QCOMPARE(snapshot(m_dir), before);
     }

@@ -45,14 +45,26 @@ private slots:
         QCOMPARE(w->rowCount(), 2);
         auto* grid = w->findChild<QTableWidget*>("grd_Bitacora");
         QCOMPARE(grid->item(1, 4)->text(), QString("cambio"));
-        QCOMPARE(grid->item(1, 5)->text(), QString("Dep"));
+        // Tables and fields as a clerk names them, a division's number beside its name.
+        QCOMPARE(grid->item(1, 5)->text(), QString("Departamentos"));
         // The newest entry is selected and its values shown.
-        QCOMPARE(w->findChild<QPlainTextEdit*>("txt_Antes")->toPlainText(), QString("Name: Ventas"));
+        QCOMPARE(w->findChild<QPlainTextEdit*>("txt_Antes")->toPlainText(), QString("Nombre: Ventas"));
         QCOMPARE(w->findChild<QPlainTextEdit*>("txt_Despues")->toPlainText(),
-                 QString("Name: Ventas y Cobranza"));
+                 QString("Nombre: Ventas y Cobranza"));
         grid->selectRow(0);
         QCOMPARE(w->findChild<QPlainTextEdit*>("txt_Antes")->toPlainText(), QString());
-        QVERIFY(w->findChild<QPlainTextEdit*>("txt_Despues")->toPlainText().contains("Name: Ventas"));
+        const QString added = w->findChild<QPlainTextEdit*>("txt_Despues")->toPlainText();
+        QVERIFY2(added.contains("Nombre: Ventas") && added.contains("División: 1 (Norte)"),
+                 qPrintable(added));
+        // The table filter shows the Spanish name and still filters on the table.
+        auto* table = w->findChild<QComboBox*>("cmb_Tabla");
+        QVERIFY(table);
+        const int depIndex = table->findText("Departamentos");
+        QVERIFY(depIndex > 0);
+        table->setCurrentIndex(depIndex);
+        QTest::mouseClick(w->findChild<QPushButton*>("btn_Buscar"), Qt::LeftButton);
+        QCOMPARE(w->rowCount(), 2);
+        table->setCurrentIndex(0);
         QVERIFY(w->findChild<QPlainTextEdit*>("txt_Despues")->isReadOnly());
 
         auto* user = w->findChild<QComboBox*>("cmb_Usuario");

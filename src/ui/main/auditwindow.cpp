@@ -28,6 +28,7 @@ const QString kAllUsers = QStringLiteral("(Todos)");
 const QString kAllTables = QStringLiteral("(Todas)");
 constexpr int kShownColumns = 8; // the before/after texts are shown below, not in the list
 constexpr int kKeyColumn = 6;
+constexpr int kTableColumn = 5;
 } // namespace
 
 AuditWindow::AuditWindow(core::Prompter& prompter, QWidget* parent) : QWidget(parent), m_prompter(prompter)
@@ -151,7 +152,9 @@ void AuditWindow::loadNames()
     m_user->addItems(users);
     m_table->clear();
     m_table->addItem(kAllTables);
-    m_table->addItems(tables);
+    for (const QString& t : std::as_const(tables))
+        m_table->addItem(catalogs::AuditLog::tableLabel(t), t);
+    catalogs::AuditLog::readNames(m_names);
 }
 
 int AuditWindow::rowCount() const
@@ -173,7 +176,7 @@ bool AuditWindow::refresh()
     if (user != kAllUsers)
         f.user = user;
     if (m_table->currentIndex() > 0)
-        f.table = m_table->currentText();
+        f.table = m_table->currentData().toString();
     if (!m_card->text().trimmed().isEmpty())
         f.card = storage::Dialect::cardKey(m_card->text().trimmed());
     QList<catalogs::AuditLog::Row> rows;
@@ -183,7 +186,8 @@ bool AuditWindow::refresh()
     m_grid->clearContents();
     m_grid->setRowCount(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {
-        const QStringList cells = catalogs::AuditLog::cells(m_rows.at(r), core::session().settings);
+        QStringList cells = catalogs::AuditLog::cells(m_rows.at(r), core::session().settings);
+        cells[kTableColumn] = catalogs::AuditLog::tableLabel(m_rows.at(r).tableName);
         for (int c = 0; c < kShownColumns; ++c)
             m_grid->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }
@@ -202,8 +206,11 @@ void AuditWindow::showSelected()
 {
     const int r = m_grid->currentRow();
     const bool any = r >= 0 && r < m_rows.size() && !m_grid->selectedItems().isEmpty();
-    m_before->setPlainText(any ? m_rows.at(r).valBefore : QString());
-    m_after->setPlainText(any ? m_rows.at(r).valAfter : QString());
+    const QString table = any ? m_rows.at(r).tableName : QString();
+    m_before->setPlainText(any ? catalogs::AuditLog::readable(table, m_rows.at(r).valBefore, m_names)
+                               : QString());
+    m_after->setPlainText(any ? catalogs::AuditLog::readable(table, m_rows.at(r).valAfter, m_names)
+                              : QString());
 }
 
 } // namespace marcora::ui

@@ -51,6 +51,7 @@ private:
     QPlainTextEdit* m_after;
     QLabel* m_count;
     QList<catalogs::AuditLog::Row> m_rows;
+    catalogs::AuditLog::Names m_names;
 };
 
 } // namespace marcora::ui
