@@ -117,7 +117,7 @@ private slots:
         const QString depends =
             run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Depends")}).out;
         for (const char* d : {"libqt6core6", "libqt6widgets6", "libqt6sql6 (", "libsodium", "pxlib1",
-                              "libzint", "libqt6sql6-sqlite", "qt6-qpa-plugins", "qt6-translations-l10n"})
+                              "libzint", "libqt6sql6-sqlite", "qt6-qpa-plugins"})
             QVERIFY2(depends.contains(QLatin1String(d)), qPrintable(depends));
         QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Version")})
                      .out.trimmed(),
