@@ -172,8 +172,8 @@ FirstStartWindow::FirstStartWindow(QString settingsPath, core::Prompter& prompte
     lay->addWidget(buttons);
 
     rad_New->setChecked(true);
+    setMinimumWidth(560);
     updateChoice();
-    resize(560, sizeHint().height());
 }
 
 FirstStartWindow::Choice FirstStartWindow::choice() const
@@ -211,6 +211,7 @@ void FirstStartWindow::updateChoice()
     grp_Folder->setVisible(c != Choice::Server);
     grp_Server->setVisible(c == Choice::Server);
     grp_Old->setVisible(c == Choice::Migration);
+    adjustSize();
 }
 
 void FirstStartWindow::browse(QLineEdit* edit, const QString& title)

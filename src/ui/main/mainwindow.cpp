@@ -554,6 +554,8 @@ void MainWindow::refreshAll()
         S().CurrentDivisionName = QStringLiteral("(Ninguna División)");
         if (!m_noDivisionNoticeDone) {
             m_noDivisionNoticeDone = true;
+            // The first steps are already in view behind the notice.
+            updateGuide();
             QApplication::setOverrideCursor(Qt::ArrowCursor);
             m_prompter.info(QStringLiteral("No existe una división dada de alta y seleccionada.\r\nPor favor "
                                            "seleccione o dé de alta una división para usar el sistema."));
