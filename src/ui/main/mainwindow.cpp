@@ -363,7 +363,8 @@ void MainWindow::updateGuide()
     }
     if (!blocked)
         m_guideNote->clear();
-    else if (S().CurrentUserLevel != 5 && !divisionSelected())
+    else if (!catalogs::RightsLevel::allows(S().CurrentUserLevel, catalogs::RightsLevel::Right::Administer) &&
+             !divisionSelected())
         m_guideNote->setText(QStringLiteral("Pida al administrador del sistema que dé de alta la división."));
     else if (!divisionSelected())
         m_guideNote->setText(QStringLiteral("Los pasos siguientes se habilitan al seleccionar una división "
