@@ -1,5 +1,7 @@
+#include "core/cardnumbers.h"
 #include "demo/demodata.h"
 #include "storage/database.h"
+#include "storage/dialect.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 #include "ui/analysis/analyzewindow.h"
@@ -79,7 +81,14 @@ private slots:
         QCOMPARE(child<QProgressBar>(w, "pg_Progress")->value(), 100);
         QVERIFY(child<QPlainTextEdit>(w, "txt_Log")->isEnabled());
         const QString log = child<QPlainTextEdit>(w, "txt_Log")->toPlainText();
-        QVERIFY(log.contains(QLatin1String(" 000000000001")));
+        // Cards appear as the settings show them, not as stored keys.
+        bool cardShown = false;
+        for (int card = 1001; card <= 1012; ++card)
+            cardShown =
+                cardShown || log.contains(QLatin1Char(' ') +
+                                          core::FormatCardNumber(storage::Dialect::cardKey(card), settings) +
+                                          QLatin1Char(' '));
+        QVERIFY2(cardShown, qPrintable(log));
         const analysis::MessageLog& counts = w.analysisRun().log();
         QCOMPARE(child<QLabel>(w, "lbl_Messages")->text(), counts.caption(1));
         QCOMPARE(child<QLabel>(w, "lbl_Lines")->text(), counts.linesCaption());
