@@ -10,9 +10,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QThreadPool>
-
-#include <future>
 
 namespace marcora::reports {
 
@@ -154,44 +151,19 @@ bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName,
                         QSizeF(full.width(), full.width() * doc.pageSize.height() / doc.pageSize.width()));
     const int n = doc.pageCount();
     FontCache fonts;
-    // The next page is read and unpacked on another thread while this one is drawn; the store is
-    // read by that thread alone.
-    struct Read
-    {
-        ReportPage content;
-        bool readable = false;
-    };
-    const auto readAt = [&doc](int i) {
-        auto task = std::make_shared<std::packaged_task<Read()>>([&doc, i] {
-            Read r;
-            r.readable = doc.readPage(i, r.content);
-            return r;
-        });
-        std::future<Read> f = task->get_future();
-        QThreadPool::globalInstance()->start([task] { (*task)(); });
-        return f;
-    };
-    std::future<Read> next;
-    if (n > 0)
-        next = readAt(0);
+    ReportPage content;
     for (int i = 0; i < n; ++i) {
-        const Read current = next.get();
         // A damaged page stops the file before anything of it is drawn.
-        if (!current.readable || doc.damagedPage() >= 0) {
+        if (!doc.readPage(i, content)) {
             p.end();
             out.discard();
             if (error)
                 *error = doc.damagedPageText();
             return false;
         }
-        if (i + 1 < n)
-            next = readAt(i + 1);
         if (i > 0)
             writer.newPage();
-        paintContent(p, doc, i, current.content, true, target, fonts);
-        // The progress callback may repaint a preview of this document, which reads the store.
-        if (next.valid())
-            next.wait();
+        paintContent(p, doc, i, content, true, target, fonts);
         if (progress && !progress(i + 1, n)) {
             p.end();
             out.discard();
