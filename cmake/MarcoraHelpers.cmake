@@ -1,7 +1,7 @@
-# marcora_layer(NAME DEPS...): a static library from every .cpp of the current folder tree.
+# marcora_layer(NAME DEPS...): the static library of one layer. Its folder names its files with
+# target_sources, so what is built is what the list says, not whatever lies in the tree.
 function(marcora_layer name)
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${name} STATIC ${_srcs})
+  add_library(${name} STATIC)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
