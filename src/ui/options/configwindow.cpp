@@ -85,6 +85,7 @@ ConfigWindow::ConfigWindow(core::Prompter& prompter, QWidget* parent) : QDialog(
     layout->addWidget(new TitleLabel(QStringLiteral("Configuración y Mantenimiento"), this));
     layout->addWidget(m_tabs, 1);
     layout->addLayout(bl);
+    bindFields();
 
     Options options(m_prompter);
     OptionsForm f = Options::fromSession(core::session());
@@ -436,49 +437,104 @@ QWidget* ConfigWindow::pagePurge()
     return page;
 }
 
+void ConfigWindow::bindFields()
+{
+    using F = Options::Field;
+    auto check = [](QCheckBox* box, bool OptionsForm::*value, F field = F::None) {
+        return FieldBinding{field, box, [=](const OptionsForm& f) { box->setChecked(f.*value); },
+                            [=](OptionsForm& f) { f.*value = box->isChecked(); }};
+    };
+    // Two radio buttons for one yes/no option.
+    auto choice = [](QRadioButton* yes, QRadioButton* no, bool OptionsForm::*value) {
+        return FieldBinding{F::None, yes,
+                            [=](const OptionsForm& f) { (f.*value ? yes : no)->setChecked(true); },
+                            [=](OptionsForm& f) { f.*value = yes->isChecked(); }};
+    };
+    auto index = [](QComboBox* box, int OptionsForm::*value, F field = F::None) {
+        return FieldBinding{field, box, [=](const OptionsForm& f) { box->setCurrentIndex(f.*value); },
+                            [=](OptionsForm& f) { f.*value = box->currentIndex(); }};
+    };
+    auto text = [](QLineEdit* edit, QString OptionsForm::*value, F field = F::None) {
+        return FieldBinding{field, edit, [=](const OptionsForm& f) { edit->setText(f.*value); },
+                            [=](OptionsForm& f) { f.*value = edit->text(); }};
+    };
+    // Digit counts stay text in the form, so that the checks see what the box holds.
+    auto digits = [](QSpinBox* box, QString OptionsForm::*value, F field) {
+        return FieldBinding{field, box, [=](const OptionsForm& f) { box->setValue((f.*value).toInt()); },
+                            [=](OptionsForm& f) { f.*value = box->text(); }};
+    };
+    auto label = [this](int i) {
+        QLineEdit* edit = m_labels[i];
+        return FieldBinding{F(int(F::Label1) + i), edit,
+                            [=](const OptionsForm& f) { setStoredText(edit, f.labels[size_t(i)]); },
+                            [=](OptionsForm& f) { f.labels[size_t(i)] = edit->text(); }};
+    };
+    auto functions = FieldBinding{F::None, m_fnList,
+                                  [this](const OptionsForm& f) {
+                                      m_fnList->clear();
+                                      m_fnList->addItems(f.functions);
+                                  },
+                                  [this](OptionsForm& f) {
+                                      for (int i = 0; i < m_fnList->count(); ++i)
+                                          f.functions << m_fnList->item(i)->text();
+                                  }};
+    // The path box is read only: a refused folder sends the user to the button that chooses one.
+    FieldBinding nomipaqPath = text(m_nomiPath, &OptionsForm::NomipaqPath, F::NomipaqPath);
+    nomipaqPath.focus = m_browse;
+
+    m_fields = {
+        check(m_logo, &OptionsForm::Logo),
+        choice(m_12h, m_24h, &OptionsForm::Print12Hour),
+        check(m_decimal, &OptionsForm::PrintDecimalHour),
+        index(m_precision, &OptionsForm::precisionIndex),
+        // Kept as checked even while decimal printing is off; it only acts on decimal times.
+        check(m_fit, &OptionsForm::FitDecimalTimes),
+        check(m_showRegName, &OptionsForm::ShowRegName),
+        digits(m_idDigits, &OptionsForm::IDDigits, F::IDDigits),
+        check(m_idFormat, &OptionsForm::IDFormat),
+        digits(m_idnDigits, &OptionsForm::IDNDigits, F::IDNDigits),
+        choice(m_numeric, m_alpha, &OptionsForm::IDNNumeric),
+        check(m_idnFormat, &OptionsForm::IDNFormat),
+        functions,
+        label(0),
+        label(1),
+        label(2),
+        label(3),
+        label(4),
+        check(m_picture, &OptionsForm::EmpPicture),
+        index(m_rounding, &OptionsForm::roundingIndex),
+        text(m_proxim, &OptionsForm::proxim, F::Proxim),
+        check(m_detail, &OptionsForm::AnalisisDet, F::AnalisisDet),
+        check(m_msg, &OptionsForm::AnalisisMsg),
+        check(m_wrn, &OptionsForm::AnalisisWrn),
+        check(m_err, &OptionsForm::AnalisisErr),
+        check(m_continue, &OptionsForm::AnalisisContinue),
+        choice(m_nomipaq, m_noi, &OptionsForm::UseNomipaq),
+        nomipaqPath,
+        text(m_nomiInc, &OptionsForm::NomiInc, F::NomiInc),
+        text(m_nomiFal, &OptionsForm::NomiFal, F::NomiFal),
+        choice(m_auto, m_fixed, &OptionsForm::ImportAuto),
+        index(m_clockKind, &OptionsForm::ImportAutoType, F::ClockKind),
+        text(m_idPos, &OptionsForm::idPos, F::CardPos),
+        text(m_idLen, &OptionsForm::idLen, F::CardLen),
+        text(m_dayPos, &OptionsForm::dayPos, F::DayPos),
+        text(m_monthPos, &OptionsForm::monthPos, F::MonthPos),
+        text(m_yearPos, &OptionsForm::yearPos, F::YearPos),
+        index(m_yearLen, &OptionsForm::yearLenIndex),
+        text(m_hourPos, &OptionsForm::hourPos, F::HourPos),
+        text(m_minPos, &OptionsForm::minPos, F::MinPos),
+        check(m_function, &OptionsForm::useFunction),
+        text(m_funcPos, &OptionsForm::funcPos, F::FuncPos),
+        index(m_funcLen, &OptionsForm::funcLenIndex),
+    };
+}
+
 void ConfigWindow::load(const OptionsForm& f)
 {
-    m_logo->setChecked(f.Logo);
-    (f.Print12Hour ? m_12h : m_24h)->setChecked(true);
-    m_decimal->setChecked(f.PrintDecimalHour);
-    m_precision->setCurrentIndex(f.precisionIndex);
-    m_fit->setChecked(f.FitDecimalTimes);
-    m_showRegName->setChecked(f.ShowRegName);
-    m_idDigits->setValue(f.IDDigits.toInt());
-    m_idFormat->setChecked(f.IDFormat);
-    m_idnDigits->setValue(f.IDNDigits.toInt());
+    for (const FieldBinding& b : m_fields)
+        b.show(f);
+    // The note follows the box's changes, and a value the box already held is no change.
     m_noiNote->setVisible(m_idnDigits->value() != 5);
-    (f.IDNNumeric ? m_numeric : m_alpha)->setChecked(true);
-    m_idnFormat->setChecked(f.IDNFormat);
-    m_fnList->clear();
-    m_fnList->addItems(f.functions);
-    for (int i = 0; i < 5; ++i)
-        setStoredText(m_labels[i], f.labels[i]);
-    m_picture->setChecked(f.EmpPicture);
-    m_rounding->setCurrentIndex(f.roundingIndex);
-    m_proxim->setText(f.proxim);
-    m_detail->setChecked(f.AnalisisDet);
-    m_msg->setChecked(f.AnalisisMsg);
-    m_wrn->setChecked(f.AnalisisWrn);
-    m_err->setChecked(f.AnalisisErr);
-    m_continue->setChecked(f.AnalisisContinue);
-    (f.UseNomipaq ? m_nomipaq : m_noi)->setChecked(true);
-    m_nomiPath->setText(f.NomipaqPath);
-    m_nomiInc->setText(f.NomiInc);
-    m_nomiFal->setText(f.NomiFal);
-    (f.ImportAuto ? m_auto : m_fixed)->setChecked(true);
-    m_clockKind->setCurrentIndex(f.ImportAutoType);
-    m_idPos->setText(f.idPos);
-    m_idLen->setText(f.idLen);
-    m_dayPos->setText(f.dayPos);
-    m_monthPos->setText(f.monthPos);
-    m_yearPos->setText(f.yearPos);
-    m_yearLen->setCurrentIndex(f.yearLenIndex);
-    m_hourPos->setText(f.hourPos);
-    m_minPos->setText(f.minPos);
-    m_function->setChecked(f.useFunction);
-    m_funcPos->setText(f.funcPos);
-    m_funcLen->setCurrentIndex(f.funcLenIndex);
     applyEnabling();
 }
 
@@ -505,116 +561,21 @@ void ConfigWindow::applyEnabling()
 OptionsForm ConfigWindow::form() const
 {
     OptionsForm f;
-    f.Logo = m_logo->isChecked();
-    f.Print12Hour = m_12h->isChecked();
-    f.PrintDecimalHour = m_decimal->isChecked();
-    f.precisionIndex = m_precision->currentIndex();
-    // Kept as checked even while decimal printing is off; it only acts on decimal times.
-    f.FitDecimalTimes = m_fit->isChecked();
-    f.ShowRegName = m_showRegName->isChecked();
-    f.IDDigits = m_idDigits->text();
-    f.IDFormat = m_idFormat->isChecked();
-    f.IDNDigits = m_idnDigits->text();
-    f.IDNNumeric = m_numeric->isChecked();
-    f.IDNFormat = m_idnFormat->isChecked();
-    for (int i = 0; i < m_fnList->count(); ++i)
-        f.functions << m_fnList->item(i)->text();
-    for (int i = 0; i < 5; ++i)
-        f.labels[i] = m_labels[i]->text();
-    f.EmpPicture = m_picture->isChecked();
-    f.roundingIndex = m_rounding->currentIndex();
-    f.proxim = m_proxim->text();
-    f.AnalisisDet = m_detail->isChecked();
-    f.AnalisisMsg = m_msg->isChecked();
-    f.AnalisisWrn = m_wrn->isChecked();
-    f.AnalisisErr = m_err->isChecked();
-    f.AnalisisContinue = m_continue->isChecked();
-    f.UseNomipaq = m_nomipaq->isChecked();
-    f.NomipaqPath = m_nomiPath->text();
-    f.NomiInc = m_nomiInc->text();
-    f.NomiFal = m_nomiFal->text();
-    f.ImportAuto = m_auto->isChecked();
-    f.ImportAutoType = m_clockKind->currentIndex();
-    f.idPos = m_idPos->text();
-    f.idLen = m_idLen->text();
-    f.dayPos = m_dayPos->text();
-    f.monthPos = m_monthPos->text();
-    f.yearPos = m_yearPos->text();
-    f.yearLenIndex = m_yearLen->currentIndex();
-    f.hourPos = m_hourPos->text();
-    f.minPos = m_minPos->text();
-    f.useFunction = m_function->isChecked();
-    f.funcPos = m_funcPos->text();
-    f.funcLenIndex = m_funcLen->currentIndex();
+    for (const FieldBinding& b : m_fields)
+        b.read(f);
     return f;
 }
 
 void ConfigWindow::focusFailure(const Options::Failure& failure)
 {
     m_tabs->setCurrentIndex(int(failure.page));
-    QWidget* w = nullptr;
-    using F = Options::Field;
-    switch (failure.field) {
-    case F::IDDigits:
-        w = m_idDigits;
-        break;
-    case F::IDNDigits:
-        w = m_idnDigits;
-        break;
-    case F::Label1:
-    case F::Label2:
-    case F::Label3:
-    case F::Label4:
-    case F::Label5:
-        w = m_labels[int(failure.field) - int(F::Label1)];
-        break;
-    case F::AnalisisDet:
-        w = m_detail;
-        break;
-    case F::Proxim:
-        w = m_proxim;
-        break;
-    case F::CardPos:
-        w = m_idPos;
-        break;
-    case F::CardLen:
-        w = m_idLen;
-        break;
-    case F::HourPos:
-        w = m_hourPos;
-        break;
-    case F::MinPos:
-        w = m_minPos;
-        break;
-    case F::DayPos:
-        w = m_dayPos;
-        break;
-    case F::MonthPos:
-        w = m_monthPos;
-        break;
-    case F::YearPos:
-        w = m_yearPos;
-        break;
-    case F::FuncPos:
-        w = m_funcPos;
-        break;
-    case F::ClockKind:
-        w = m_clockKind;
-        break;
-    case F::NomipaqPath:
-        w = m_browse;
-        break;
-    case F::NomiInc:
-        w = m_nomiInc;
-        break;
-    case F::NomiFal:
-        w = m_nomiFal;
-        break;
-    case F::None:
-        break;
-    }
-    if (w)
-        w->setFocus();
+    if (failure.field == Options::Field::None)
+        return;
+    for (const FieldBinding& b : m_fields)
+        if (b.field == failure.field) {
+            b.focus->setFocus();
+            return;
+        }
 }
 
 void ConfigWindow::okClicked()

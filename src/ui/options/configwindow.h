@@ -6,6 +6,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -32,6 +35,17 @@ public:
     catalogs::OptionsForm form() const;
 
 private:
+    // One option of the form and the control that edits it: how the value is shown, how it is
+    // read back, and where the focus goes when a check refuses it. The table of these is the one
+    // list of the window's options (bindFields).
+    struct FieldBinding
+    {
+        catalogs::Options::Field field = catalogs::Options::Field::None;
+        QWidget* focus = nullptr;
+        std::function<void(const catalogs::OptionsForm&)> show;
+        std::function<void(catalogs::OptionsForm&)> read;
+    };
+
     QWidget* pageGeneral();
     QWidget* pageFunctions();
     QWidget* pageEmployees();
@@ -40,6 +54,7 @@ private:
     QWidget* pageClock();
     QWidget* pageDatabase();
     QWidget* pagePurge();
+    void bindFields();
     void load(const catalogs::OptionsForm& f);
     void applyEnabling();
     void focusFailure(const catalogs::Options::Failure& f);
@@ -51,6 +66,7 @@ private:
     void setBusy(bool busy);
 
     core::Prompter& m_prompter;
+    std::vector<FieldBinding> m_fields;
     QTabWidget* m_tabs;
     QPushButton* m_ok;
     QPushButton* m_cancel;

@@ -147,7 +147,23 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     setSizeGripEnabled(true);
     m_undo = new QUndoStack(this);
 
-    // Tool bar: elements, editing, alignment, file.
+    // Built in the order the keyboard walks them: tools, card, side panels, buttons.
+    auto* lay = new QVBoxLayout(this);
+    buildToolBars(lay);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(buildCard(), 1);
+    middle->addWidget(buildSidePanels());
+    lay->addLayout(middle, 1);
+    lay->addLayout(buildButtons());
+
+    updatePreview();
+    refreshPanel();
+    resize(1100, 680);
+}
+
+void CardDesigner::buildToolBars(QVBoxLayout* lay)
+{
+    // Elements, editing and file on the first row.
     auto* bar = new QHBoxLayout;
     bar->setSpacing(2);
     const struct
@@ -177,6 +193,15 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     bar->addWidget(del);
     bar->addWidget(undo);
     bar->addWidget(redo);
+    bar->addStretch(1);
+    connect(del, &QToolButton::clicked, this, &CardDesigner::deleteSelected);
+    connect(undo, &QToolButton::clicked, m_undo, &QUndoStack::undo);
+    connect(redo, &QToolButton::clicked, m_undo, &QUndoStack::redo);
+    connect(m_undo, &QUndoStack::canUndoChanged, undo, &QToolButton::setEnabled);
+    connect(m_undo, &QUndoStack::canRedoChanged, redo, &QToolButton::setEnabled);
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+
     // Alignment and zoom on a second row, so the designer fits a small screen.
     auto* bar2 = new QHBoxLayout;
     bar2->setSpacing(2);
@@ -197,19 +222,24 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
         connect(b, &QToolButton::clicked, this, [this, i] { alignSelected(i); });
         bar2->addWidget(b);
     }
-    bar->addStretch(1);
     bar2->addStretch(1);
-    bar2->addWidget(new QLabel(QStringLiteral("&Zoom"), this));
+    auto* zoomLabel = new QLabel(QStringLiteral("&Zoom"), this);
+    bar2->addWidget(zoomLabel);
     m_zoomBox = new QSpinBox(this);
     m_zoomBox->setObjectName(QStringLiteral("spn_Zoom"));
     m_zoomBox->setRange(50, 400);
     m_zoomBox->setSingleStep(25);
     m_zoomBox->setSuffix(QStringLiteral(" %"));
     m_zoomBox->setValue(200);
-    static_cast<QLabel*>(bar2->itemAt(bar2->count() - 1)->widget())->setBuddy(m_zoomBox);
+    zoomLabel->setBuddy(m_zoomBox);
     bar2->addWidget(m_zoomBox);
 
-    // The card.
+    lay->addLayout(bar);
+    lay->addLayout(bar2);
+}
+
+QWidget* CardDesigner::buildCard()
+{
     m_canvas = new CardCanvas;
     m_canvas->setLayoutRef(&m_layout);
     m_canvas->setZoom(200);
@@ -218,8 +248,36 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     scroll->setWidget(m_canvas);
     scroll->setAlignment(Qt::AlignCenter);
     scroll->setBackgroundRole(QPalette::Dark);
+    connect(m_zoomBox, &QSpinBox::valueChanged, m_canvas, &CardCanvas::setZoom);
+    connect(m_canvas, &CardCanvas::selectionChanged, this, &CardDesigner::refreshPanel);
+    connect(m_canvas, &CardCanvas::edited, this,
+            [this](const CardTemplate& before) { recordEdit(before, QStringLiteral("Mover")); });
+    return scroll;
+}
 
-    // Property panel of the selected element.
+QWidget* CardDesigner::buildSidePanels()
+{
+    auto* side = new QVBoxLayout;
+    side->addWidget(buildElementPanel());
+    side->addWidget(buildCardPanel());
+    side->addWidget(buildPreviewPanel());
+    side->addStretch(1);
+    auto* sideWidget = new QWidget;
+    sideWidget->setLayout(side);
+    // The panels are taller than a small screen: they scroll, the buttons below stay in sight.
+    auto* sideScroll = new QScrollArea(this);
+    sideScroll->setObjectName(QStringLiteral("pnl_Properties"));
+    sideScroll->setWidget(sideWidget);
+    sideScroll->setWidgetResizable(true);
+    sideScroll->setFrameShape(QFrame::NoFrame);
+    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideScroll->setMinimumWidth(sideWidget->sizeHint().width() +
+                                sideScroll->verticalScrollBar()->sizeHint().width());
+    return sideScroll;
+}
+
+QGroupBox* CardDesigner::buildElementPanel()
+{
     m_elementGroup = new QGroupBox(QStringLiteral(" Elemento "), this);
     m_elementGroup->setObjectName(QStringLiteral("grp_Element"));
     auto* ef = new QFormLayout(m_elementGroup);
@@ -270,126 +328,7 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     ef->addRow(QStringLiteral("&Grosor:"), m_penBox);
     ef->addRow(QString(), m_imageButton);
 
-    // Card and page.
-    auto* grpCard = new QGroupBox(QStringLiteral(" Credencial y hoja "), this);
-    grpCard->setObjectName(QStringLiteral("grp_Card"));
-    auto* cf = new QFormLayout(grpCard);
-    m_cardWBox = millimetres(grpCard, "spn_CardW", 7, 350);
-    m_cardHBox = millimetres(grpCard, "spn_CardH", 7, 350);
-    m_columnsBox = new QSpinBox(grpCard);
-    m_columnsBox->setObjectName(QStringLiteral("spn_Columns"));
-    m_columnsBox->setRange(1, 50);
-    m_rowsBox = new QSpinBox(grpCard);
-    m_rowsBox->setObjectName(QStringLiteral("spn_Rows"));
-    m_rowsBox->setRange(1, 100);
-    m_gapXBox = millimetres(grpCard, "spn_GapX", 0, 175);
-    m_gapYBox = millimetres(grpCard, "spn_GapY", 0, 175);
-    m_marginXBox = millimetres(grpCard, "spn_MarginX", 0, 175);
-    m_marginYBox = millimetres(grpCard, "spn_MarginY", 0, 175);
-    cmb_Page = new QComboBox(grpCard);
-    cmb_Page->setObjectName(QStringLiteral("cmb_Page"));
-    for (const PageSize& p : kPages)
-        cmb_Page->addItem(QString::fromUtf8(p.name));
-    cmb_Page->addItem(QStringLiteral("Otro"));
-    m_frameCheck = new QCheckBox(QStringLiteral("Dibujar el &contorno"), grpCard);
-    m_frameCheck->setObjectName(QStringLiteral("chk_Frame"));
-    cf->addRow(QStringLiteral("Ancho:"), m_cardWBox);
-    cf->addRow(QStringLiteral("Alto:"), m_cardHBox);
-    cf->addRow(QStringLiteral("Columnas:"), m_columnsBox);
-    cf->addRow(QStringLiteral("Renglones:"), m_rowsBox);
-    cf->addRow(QStringLiteral("Separación horiz.:"), m_gapXBox);
-    cf->addRow(QStringLiteral("Separación vert.:"), m_gapYBox);
-    cf->addRow(QStringLiteral("Margen izquierdo:"), m_marginXBox);
-    cf->addRow(QStringLiteral("Margen superior:"), m_marginYBox);
-    cf->addRow(QStringLiteral("Hoja:"), cmb_Page);
-    cf->addRow(QString(), m_frameCheck);
-
-    // Preview over the selected employees.
-    auto* grpPreview = new QGroupBox(QStringLiteral(" Vista previa "), this);
-    auto* pv = new QVBoxLayout(grpPreview);
-    m_previewCheck = new QCheckBox(QStringLiteral("Mostrar los datos del &empleado:"), grpPreview);
-    m_previewCheck->setObjectName(QStringLiteral("chk_Preview"));
-    cmb_Employee = new QComboBox(grpPreview);
-    cmb_Employee->setObjectName(QStringLiteral("cmb_Employee"));
-    for (const reports::CardRow& r : m_rows)
-        cmb_Employee->addItem(r.value(QStringLiteral("Numero de Tarjeta"))
-                                  .remove(QRegularExpression(QStringLiteral("^0+(?=.)"))) +
-                              QStringLiteral(" - ") + r.value(QStringLiteral("Nombre Completo")));
-    m_previewCheck->setEnabled(!m_rows.isEmpty());
-    m_previewCheck->setChecked(!m_rows.isEmpty());
-    pv->addWidget(m_previewCheck);
-    pv->addWidget(cmb_Employee);
-
-    auto* side = new QVBoxLayout;
-    side->addWidget(m_elementGroup);
-    side->addWidget(grpCard);
-    side->addWidget(grpPreview);
-    side->addStretch(1);
-    auto* sideWidget = new QWidget;
-    sideWidget->setLayout(side);
-    // The panels are taller than a small screen: they scroll, the buttons below stay in sight.
-    auto* sideScroll = new QScrollArea(this);
-    sideScroll->setObjectName(QStringLiteral("pnl_Properties"));
-    sideScroll->setWidget(sideWidget);
-    sideScroll->setWidgetResizable(true);
-    sideScroll->setFrameShape(QFrame::NoFrame);
-    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sideScroll->setMinimumWidth(sideWidget->sizeHint().width() +
-                                sideScroll->verticalScrollBar()->sizeHint().width());
-
-    auto* buttons = new QHBoxLayout;
-    auto* saveButton = new QPushButton(QStringLiteral("&Guardar"), this);
-    saveButton->setObjectName(QStringLiteral("btn_Save"));
-    auto* close = new QPushButton(QStringLiteral("&Cerrar"), this);
-    close->setObjectName(QStringLiteral("btn_Close"));
-    auto* pathLabel = new QLabel(templatePath, this);
-    pathLabel->setObjectName(QStringLiteral("lbl_Path"));
-    pathLabel->setToolTip(templatePath);
-    // A deep folder must not widen the window past the screen.
-    pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    buttons->addWidget(pathLabel, 1);
-    buttons->addWidget(saveButton);
-    buttons->addWidget(close);
-
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(scroll, 1);
-    middle->addWidget(sideScroll);
-    auto* lay = new QVBoxLayout(this);
-    lay->addLayout(bar);
-    lay->addLayout(bar2);
-    lay->addLayout(middle, 1);
-    lay->addLayout(buttons);
-
-    connect(del, &QToolButton::clicked, this, [this] {
-        QList<int> sel = m_canvas->selection();
-        if (sel.isEmpty())
-            return;
-        const CardTemplate before = m_layout;
-        std::sort(sel.begin(), sel.end(), std::greater<int>());
-        for (int i : sel)
-            m_layout.items.removeAt(i);
-        m_canvas->setSelection({});
-        recordEdit(before, QStringLiteral("Eliminar"));
-    });
-    connect(undo, &QToolButton::clicked, m_undo, &QUndoStack::undo);
-    connect(redo, &QToolButton::clicked, m_undo, &QUndoStack::redo);
-    connect(m_undo, &QUndoStack::canUndoChanged, undo, &QToolButton::setEnabled);
-    connect(m_undo, &QUndoStack::canRedoChanged, redo, &QToolButton::setEnabled);
-    undo->setEnabled(false);
-    redo->setEnabled(false);
-    new QShortcut(QKeySequence::Undo, this, [this] { m_undo->undo(); });
-    new QShortcut(QKeySequence::Redo, this, [this] { m_undo->redo(); });
-    new QShortcut(QKeySequence::Save, this, [this] { save(); });
-    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_zoomBox, &QSpinBox::valueChanged, m_canvas, &CardCanvas::setZoom);
-    connect(m_canvas, &CardCanvas::selectionChanged, this, &CardDesigner::refreshPanel);
-    connect(m_canvas, &CardCanvas::edited, this,
-            [this](const CardTemplate& before) { recordEdit(before, QStringLiteral("Mover")); });
-    connect(m_previewCheck, &QCheckBox::toggled, this, &CardDesigner::updatePreview);
-    connect(cmb_Employee, &QComboBox::currentIndexChanged, this, &CardDesigner::updatePreview);
-
-    // Element properties.
+    // Each edit is one undoable change of the selected elements.
     connect(cmb_Field, &QComboBox::activated, this, [this] {
         const QString f = cmb_Field->currentData().toString();
         editSelected([f](CardElement& e) { e.field = f; }, QStringLiteral("Campo"));
@@ -429,8 +368,45 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
     connect(m_penBox, &QDoubleSpinBox::valueChanged, this,
             [this](double v) { editSelected([v](CardElement& e) { e.pen = v; }, QStringLiteral("Grosor")); });
     connect(m_imageButton, &QPushButton::clicked, this, &CardDesigner::chooseImage);
+    return m_elementGroup;
+}
 
-    // Card properties.
+QGroupBox* CardDesigner::buildCardPanel()
+{
+    auto* grpCard = new QGroupBox(QStringLiteral(" Credencial y hoja "), this);
+    grpCard->setObjectName(QStringLiteral("grp_Card"));
+    auto* cf = new QFormLayout(grpCard);
+    m_cardWBox = millimetres(grpCard, "spn_CardW", 7, 350);
+    m_cardHBox = millimetres(grpCard, "spn_CardH", 7, 350);
+    m_columnsBox = new QSpinBox(grpCard);
+    m_columnsBox->setObjectName(QStringLiteral("spn_Columns"));
+    m_columnsBox->setRange(1, 50);
+    m_rowsBox = new QSpinBox(grpCard);
+    m_rowsBox->setObjectName(QStringLiteral("spn_Rows"));
+    m_rowsBox->setRange(1, 100);
+    m_gapXBox = millimetres(grpCard, "spn_GapX", 0, 175);
+    m_gapYBox = millimetres(grpCard, "spn_GapY", 0, 175);
+    m_marginXBox = millimetres(grpCard, "spn_MarginX", 0, 175);
+    m_marginYBox = millimetres(grpCard, "spn_MarginY", 0, 175);
+    cmb_Page = new QComboBox(grpCard);
+    cmb_Page->setObjectName(QStringLiteral("cmb_Page"));
+    for (const PageSize& p : kPages)
+        cmb_Page->addItem(QString::fromUtf8(p.name));
+    cmb_Page->addItem(QStringLiteral("Otro"));
+    m_frameCheck = new QCheckBox(QStringLiteral("Dibujar el &contorno"), grpCard);
+    m_frameCheck->setObjectName(QStringLiteral("chk_Frame"));
+    cf->addRow(QStringLiteral("Ancho:"), m_cardWBox);
+    cf->addRow(QStringLiteral("Alto:"), m_cardHBox);
+    cf->addRow(QStringLiteral("Columnas:"), m_columnsBox);
+    cf->addRow(QStringLiteral("Renglones:"), m_rowsBox);
+    cf->addRow(QStringLiteral("Separación horiz.:"), m_gapXBox);
+    cf->addRow(QStringLiteral("Separación vert.:"), m_gapYBox);
+    cf->addRow(QStringLiteral("Margen izquierdo:"), m_marginXBox);
+    cf->addRow(QStringLiteral("Margen superior:"), m_marginYBox);
+    cf->addRow(QStringLiteral("Hoja:"), cmb_Page);
+    cf->addRow(QString(), m_frameCheck);
+
+    // A change the panel makes while showing the layout is no edit.
     auto card = [this](const std::function<void(CardTemplate&)>& change) {
         if (m_refreshing)
             return;
@@ -461,10 +437,64 @@ CardDesigner::CardDesigner(const QString& templatePath, const CardTemplate& layo
         if (i < 3)
             card([i](CardTemplate& t) { t.pageSize = QSizeF(kPages[i].w, kPages[i].h); });
     });
+    return grpCard;
+}
 
-    updatePreview();
-    refreshPanel();
-    resize(1100, 680);
+QGroupBox* CardDesigner::buildPreviewPanel()
+{
+    auto* grpPreview = new QGroupBox(QStringLiteral(" Vista previa "), this);
+    auto* pv = new QVBoxLayout(grpPreview);
+    m_previewCheck = new QCheckBox(QStringLiteral("Mostrar los datos del &empleado:"), grpPreview);
+    m_previewCheck->setObjectName(QStringLiteral("chk_Preview"));
+    cmb_Employee = new QComboBox(grpPreview);
+    cmb_Employee->setObjectName(QStringLiteral("cmb_Employee"));
+    for (const reports::CardRow& r : m_rows)
+        cmb_Employee->addItem(r.value(QStringLiteral("Numero de Tarjeta"))
+                                  .remove(QRegularExpression(QStringLiteral("^0+(?=.)"))) +
+                              QStringLiteral(" - ") + r.value(QStringLiteral("Nombre Completo")));
+    m_previewCheck->setEnabled(!m_rows.isEmpty());
+    m_previewCheck->setChecked(!m_rows.isEmpty());
+    pv->addWidget(m_previewCheck);
+    pv->addWidget(cmb_Employee);
+    connect(m_previewCheck, &QCheckBox::toggled, this, &CardDesigner::updatePreview);
+    connect(cmb_Employee, &QComboBox::currentIndexChanged, this, &CardDesigner::updatePreview);
+    return grpPreview;
+}
+
+QHBoxLayout* CardDesigner::buildButtons()
+{
+    auto* buttons = new QHBoxLayout;
+    auto* saveButton = new QPushButton(QStringLiteral("&Guardar"), this);
+    saveButton->setObjectName(QStringLiteral("btn_Save"));
+    auto* close = new QPushButton(QStringLiteral("&Cerrar"), this);
+    close->setObjectName(QStringLiteral("btn_Close"));
+    auto* pathLabel = new QLabel(m_path, this);
+    pathLabel->setObjectName(QStringLiteral("lbl_Path"));
+    pathLabel->setToolTip(m_path);
+    // A deep folder must not widen the window past the screen.
+    pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    buttons->addWidget(pathLabel, 1);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(close);
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    new QShortcut(QKeySequence::Undo, this, [this] { m_undo->undo(); });
+    new QShortcut(QKeySequence::Redo, this, [this] { m_undo->redo(); });
+    new QShortcut(QKeySequence::Save, this, [this] { save(); });
+    return buttons;
+}
+
+void CardDesigner::deleteSelected()
+{
+    QList<int> sel = m_canvas->selection();
+    if (sel.isEmpty())
+        return;
+    const CardTemplate before = m_layout;
+    std::sort(sel.begin(), sel.end(), std::greater<int>());
+    for (int i : sel)
+        m_layout.items.removeAt(i);
+    m_canvas->setSelection({});
+    recordEdit(before, QStringLiteral("Eliminar"));
 }
 
 bool CardDesigner::isModified() const

@@ -10,10 +10,12 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QUndoStack;
+class QVBoxLayout;
 
 namespace marcora::core {
 class Prompter;
@@ -55,6 +57,14 @@ protected:
 
 private:
     friend class LayoutCommand;
+    void buildToolBars(QVBoxLayout* layout);
+    QWidget* buildCard();
+    QWidget* buildSidePanels();
+    QGroupBox* buildElementPanel();
+    QGroupBox* buildCardPanel();
+    QGroupBox* buildPreviewPanel();
+    QHBoxLayout* buildButtons();
+    void deleteSelected();
     void setLayoutState(const reports::CardTemplate& layout);
     void recordEdit(const reports::CardTemplate& before, const QString& what);
     void refreshPanel();
