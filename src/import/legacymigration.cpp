@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 
 namespace marcora::import {
@@ -375,6 +376,496 @@ constexpr Reference kReferences[] = {{"Normal", "Horario", "horario"},
                                      {"Extra", "Horario", "ventana de tiempo extra"},
                                      {"DepID", "Dep", "departamento"}};
 
+// One run of the migration in its steps, with the state they share. A step that gives false has
+// ended the run and set its outcome.
+class MigrationRun
+{
+public:
+    using M = LegacyMigration;
+
+    MigrationRun(const M::Options& options, core::JobContext& job)
+        : m_options(options), m_job(job), m_dir(options.folder)
+    {
+    }
+
+    M::Result run()
+    {
+        if (findTables() && mayReplace() && begin() && copyTables() && keepReferencesWhole() && finish())
+            m_result.outcome = M::Outcome::Completed;
+        return m_result;
+    }
+
+private:
+    // A table being copied: the old columns matched to the current ones, its writer and the keys
+    // seen so far.
+    struct TableCopy
+    {
+        TableCopy(const Source& s, M::TableResult& tr)
+            : source(s), result(tr), table(s.def->name), isTrail(table == QLatin1String("Bitacora"))
+        {
+        }
+
+        const Source& source;
+        M::TableResult& result;
+        const QString table;
+        const bool isTrail;
+        QList<Target> targets;
+        QStringList columns;
+        std::optional<storage::queries::BatchInserter> writer;
+        QHash<quint64, int> firstRow; // keys seen, by fingerprint, with the row that had them first
+        QSet<QString> current;        // merged tables: the keys the current installation has
+        qint64 lostShown = 0;
+        int row = 0;
+    };
+    enum class Conversion { Converted, Refused, Failed };
+
+    bool fail(const QString& error)
+    {
+        m_result.outcome = M::Outcome::Failed;
+        m_result.error = error;
+        return false;
+    }
+
+    bool cancel()
+    {
+        m_tx->rollback();
+        for (M::TableResult& tr : m_result.tables)
+            tr.written = 0;
+        m_result.outcome = M::Outcome::Cancelled;
+        return false;
+    }
+
+    bool stop()
+    {
+        m_cancelled = m_cancelled ||
+                      m_job.cancelConfirmed(QStringLiteral("¿Desea cancelar la migración?\r\nNo se escribirá "
+                                                           "ningún dato en la base de datos."));
+        return m_cancelled;
+    }
+
+    void refuse(M::Refusal r)
+    {
+        ++m_result.refusalCount;
+        if (m_result.refusals.size() < M::kKeptRefusals)
+            m_result.refusals.append(std::move(r));
+    }
+
+    // The whole table stays out, for the reason given.
+    void leaveOut(M::TableResult& tr, const QString& reason)
+    {
+        tr.leftOut = true;
+        m_leftRows.insert(tr.table, true);
+        refuse({tr.table, 0, QString(), QString(), reason});
+    }
+
+    // A row of a table the employees refer to stayed out: the references are checked at the end.
+    void noteRowLeftOut(const QString& table)
+    {
+        if (table == QLatin1String("Horario") || table == QLatin1String("Dep"))
+            m_leftRows.insert(table, true);
+    }
+
+    // Rows are written only while nothing has been refused, or when refusals are to be skipped;
+    // otherwise reading goes on so that the report lists every problem at once.
+    bool writing() const { return m_options.skipErrors || m_result.refusalCount == 0; }
+
+    bool findTables()
+    {
+        if (m_options.folder.isEmpty() || !m_dir.exists())
+            return fail(QStringLiteral("La carpeta %1 no existe.").arg(m_options.folder));
+        // Table files are found without regard to case: old installations were made on Windows.
+        // Every entry counts, so that a table that is a folder, a pipe or a broken link is told,
+        // not missed.
+        QHash<QString, QString> files;
+        for (const QString& name :
+             m_dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            files.insert(name.toLower(), m_dir.filePath(name));
+
+        bool anyTable = false;
+        for (const QString& name : M::expectedTables()) {
+            const storage::TableDef& def = storage::Schema::table(name);
+            M::TableResult tr;
+            tr.table = def.name;
+            Source s;
+            s.def = &def;
+            s.path = files.value(def.name.toLower() + QStringLiteral(".db"));
+            tr.file = s.path;
+            if (s.path.isEmpty()) {
+                tr.absent = true;
+            } else {
+                anyTable = true;
+                s.memoPath = files.value(def.name.toLower() + QStringLiteral(".mb"));
+                s.problem = notAFile(s.path);
+                storage::ParadoxHeader header;
+                if (s.problem.isEmpty() && storage::ParadoxHeader::read(s.path, header, s.problem, true))
+                    s.records = header.numRecords;
+                if (!s.memoPath.isEmpty() && !notAFile(s.memoPath).isEmpty())
+                    s.memoPath.clear(); // its pictures and memos are lost, and said so
+                if (!s.problem.isEmpty())
+                    leaveOut(tr, s.problem);
+            }
+            m_total += s.records;
+            m_result.tables.append(tr);
+            m_sources.push_back(std::move(s));
+        }
+        if (!anyTable)
+            return fail(QStringLiteral("La carpeta %1 no contiene tablas de una instalación anterior.")
+                            .arg(QDir::toNativeSeparators(m_dir.absolutePath())));
+        return true;
+    }
+
+    bool mayReplace()
+    {
+        QString error;
+        bool holds = false;
+        if (!M::currentHoldsData(holds, &error))
+            return fail(error);
+        if (holds && !m_options.replace) {
+            m_result.outcome = M::Outcome::HoldsData;
+            return false;
+        }
+        return true;
+    }
+
+    // One transaction for the whole run, the replaced tables emptied in it.
+    bool begin()
+    {
+        QString error;
+        m_db = storage::Database::connection(&error);
+        if (!m_db.isOpen())
+            return fail(error);
+        m_tx.emplace(m_db);
+        if (!m_tx->ok())
+            return fail(m_tx->error());
+        if (m_options.replace) {
+            // The audit trail stays: the old installation's entries are added to it.
+            QStringList emptied = storage::installationdata::dataTables();
+            emptied << QStringLiteral("Puntual");
+            for (const QString& t : std::as_const(emptied))
+                if (!storage::queries::emptyTable(m_db, t, error))
+                    return fail(error);
+        }
+        if (!m_trail.begin(m_db, error))
+            return fail(error);
+        return true;
+    }
+
+    bool copyTables()
+    {
+        for (size_t si = 0; si < m_sources.size(); ++si) {
+            M::TableResult& tr = m_result.tables[qsizetype(si)];
+            if (tr.absent || tr.leftOut)
+                continue;
+            if (!copyTable(m_sources[si], tr))
+                return false;
+        }
+        m_job.progress(m_total, m_total, QString());
+        if (!writing()) {
+            m_tx->rollback();
+            for (M::TableResult& tr : m_result.tables)
+                tr.written = 0;
+            m_result.outcome = M::Outcome::Stopped;
+            return false;
+        }
+        return true;
+    }
+
+    // False when the run ends; a table left out lets the run go on.
+    bool copyTable(const Source& s, M::TableResult& tr)
+    {
+        TableCopy copy(s, tr);
+        QString error;
+        ParadoxReader reader;
+        m_job.progress(m_done, m_total, QStringLiteral("%1: abriendo la tabla").arg(copy.table));
+        if (!reader.open(
+                s.path, s.memoPath, {m_options.tablePassword}, error, [this] { return stop(); },
+                m_options.timeLimitMs)) {
+            if (reader.stopped())
+                return cancel();
+            leaveOut(tr, error);
+            return true;
+        }
+        if (!matchColumns(reader.fields(), copy))
+            return true;
+        if (mergedTable(copy.table)) {
+            QStringList values;
+            if (!storage::queries::columnValues(m_db, copy.table, s.def->primaryKey.value(0), values, error))
+                return fail(error);
+            copy.current = QSet<QString>(values.cbegin(), values.cend());
+        }
+        // A table that breaks halfway is left out whole: its rows go back to this point.
+        if (!storage::queries::savepoint(m_db, m_tableMark, error))
+            return fail(error);
+        copy.writer.emplace(m_db, copy.table, copy.columns);
+        QList<ParadoxReader::Record> batch;
+        for (;;) {
+            if (stop())
+                return cancel();
+            if (!reader.next(batch, error)) {
+                if (reader.stopped())
+                    return cancel();
+                leaveOut(tr, error);
+                break;
+            }
+            if (batch.isEmpty())
+                break;
+            for (const ParadoxReader::Record& rec : std::as_const(batch))
+                if (!copyRow(copy, rec))
+                    return false;
+            m_job.progress(
+                m_done, m_total,
+                QStringLiteral("%1: %2 de %3").arg(copy.table).arg(copy.row).arg(reader.recordCount()));
+        }
+        return closeTable(copy);
+    }
+
+    // Each current column to the old field it comes from. False, the table left out, when a part
+    // of the key is missing.
+    bool matchColumns(const QList<ParadoxTable::Field>& fields, TableCopy& copy)
+    {
+        QHash<QString, int> byName;
+        for (int i = 0; i < fields.size(); ++i)
+            byName.insert(fields.at(i).name.toLower(), i);
+        QSet<QString> used;
+        QString keyProblem;
+        const storage::TableDef& def = *copy.source.def;
+        for (const storage::ColumnDef& c : def.columns) {
+            // The trail's entries are numbered anew after the entries already there.
+            if (copy.isTrail && c.name == QLatin1String("ID")) {
+                used.insert(c.name.toLower());
+                continue;
+            }
+            Target t;
+            t.name = c.name;
+            t.kind = kindOf(copy.table, c, t.width);
+            t.key = def.primaryKey.contains(c.name) || t.kind == Kind::AutoInc;
+            t.source = byName.value(c.name.toLower(), -1);
+            if (t.source >= 0) {
+                t.sourceType = fields.at(t.source).type;
+                used.insert(c.name.toLower());
+            } else if (t.key) {
+                keyProblem = QStringLiteral("%1: le falta la columna %2, parte de la clave")
+                                 .arg(copy.source.path, c.name);
+            } else {
+                copy.result.completed << c.name;
+            }
+            copy.targets.append(t);
+        }
+        for (const auto& f : fields)
+            if (!used.contains(f.name.toLower()))
+                copy.result.ignored << f.name;
+        if (!keyProblem.isEmpty()) {
+            leaveOut(copy.result, keyProblem);
+            return false;
+        }
+        for (const Target& t : std::as_const(copy.targets))
+            copy.columns << t.name;
+        return true;
+    }
+
+    // False when the run ends.
+    bool copyRow(TableCopy& copy, const ParadoxReader::Record& rec)
+    {
+        M::TableResult& tr = copy.result;
+        ++copy.row;
+        ++m_done;
+        ++tr.read;
+        QVariantList row;
+        QStringList keyParts;
+        QVariantHash entry;
+        switch (convertRow(copy, rec, row, keyParts, entry)) {
+        case Conversion::Failed:
+            return false;
+        case Conversion::Refused:
+            ++tr.refused;
+            noteRowLeftOut(copy.table);
+            return true;
+        case Conversion::Converted:
+            break;
+        }
+        if (copy.isTrail && !m_trail.isNew(entry)) {
+            ++tr.kept;
+            return true;
+        }
+        if (!keyParts.isEmpty()) {
+            if (mergedTable(copy.table) && copy.current.contains(keyParts.join(QChar(0x1f)))) {
+                ++tr.kept;
+                return true;
+            }
+            bool repeated = false;
+            if (!checkRepeated(copy, row, keyParts, repeated))
+                return false;
+            if (repeated)
+                return true;
+        }
+        if (!writing())
+            return true;
+        QString error;
+        if (!copy.writer->add(row, error))
+            return fail(QStringLiteral("%1: %2").arg(copy.table, error));
+        ++tr.written;
+        return true;
+    }
+
+    // The old row in the current columns' form, with its key and, for the trail, its entry.
+    Conversion convertRow(TableCopy& copy, const ParadoxReader::Record& rec, QVariantList& row,
+                          QStringList& keyParts, QVariantHash& entry)
+    {
+        const bool users = copy.table == QLatin1String("Users");
+        row.reserve(copy.targets.size());
+        for (const Target& t : std::as_const(copy.targets)) {
+            const QVariant in = t.source >= 0 ? rec.values.value(t.source) : QVariant();
+            QVariant out;
+            QString reason = t.source >= 0 ? rec.problems.value(t.source) : QString();
+            if (!reason.isEmpty() && (t.kind == Kind::Picture || t.kind == Kind::Memo)) {
+                // A lost picture or memo costs the value, not the employee.
+                ++copy.result.lostValues;
+                if (copy.lostShown++ < 5)
+                    m_result.notes << QStringLiteral("%1, renglón %2, %3: %4 (queda vacío)")
+                                          .arg(copy.table)
+                                          .arg(copy.row)
+                                          .arg(t.name, reason);
+            } else if (!reason.isEmpty() || !convert(in, t, out, reason)) {
+                refuse({copy.table, copy.row, t.name, shown(in, t.sourceType), reason});
+                return Conversion::Refused;
+            }
+            if (users && t.name == QLatin1String("UName"))
+                out = out.toString().toLower(); // names are kept in lower case
+            if (users && t.name == QLatin1String("UPass") && !out.isNull()) {
+                out = storage::installationdata::storedPassword(out.toString());
+                if (out.toString().isEmpty()) {
+                    fail(QStringLiteral("No fue posible proteger las contraseñas de los usuarios."));
+                    return Conversion::Failed;
+                }
+            }
+            if (t.key)
+                keyParts << out.toString();
+            if (copy.isTrail)
+                entry.insert(t.name, out);
+            row.append(out);
+        }
+        return Conversion::Converted;
+    }
+
+    // Whether the row's key came before in this table; a repeated one is refused. False when the
+    // run ends.
+    bool checkRepeated(TableCopy& copy, const QVariantList& row, const QStringList& keyParts, bool& repeated)
+    {
+        const storage::TableDef& def = *copy.source.def;
+        const quint64 h = keyHash(keyParts);
+        const auto seen = copy.firstRow.constFind(h);
+        repeated = seen != copy.firstRow.cend();
+        if (repeated && writing()) {
+            // The fingerprint was seen: the database tells whether the key was.
+            QString error;
+            if (!copy.writer->flush(error))
+                return fail(QStringLiteral("%1: %2").arg(copy.table, error));
+            if (!storage::queries::keyExists(m_db, copy.table,
+                                             def.primaryKey.isEmpty() ? QStringList{QStringLiteral("ID")}
+                                                                      : def.primaryKey,
+                                             row, copy.columns, repeated, error))
+                return fail(error);
+        }
+        if (repeated) {
+            ++copy.result.refused;
+            refuse(
+                {copy.table, copy.row,
+                 def.primaryKey.isEmpty() ? QStringLiteral("ID") : def.primaryKey.join(QStringLiteral(", ")),
+                 keyParts.join(QStringLiteral(" ")),
+                 QStringLiteral("clave repetida (la tiene también el renglón %1)").arg(*seen)});
+            noteRowLeftOut(copy.table);
+            return true;
+        }
+        copy.firstRow.insert(h, copy.row);
+        return true;
+    }
+
+    // The table's rows kept, or all of them taken back when it was left out.
+    bool closeTable(TableCopy& copy)
+    {
+        M::TableResult& tr = copy.result;
+        QString error;
+        if (tr.leftOut) {
+            tr.written = 0;
+            if (!storage::queries::rollbackToSavepoint(m_db, m_tableMark, error) ||
+                !storage::queries::releaseSavepoint(m_db, m_tableMark, error))
+                return fail(error);
+            return true;
+        }
+        if (writing() && !copy.writer->flush(error))
+            return fail(QStringLiteral("%1: %2").arg(copy.table, error));
+        if (!storage::queries::releaseSavepoint(m_db, m_tableMark, error))
+            return fail(error);
+        if (tr.lostValues > 5)
+            m_result.notes << QStringLiteral("%1: %2 valores más no se pudieron leer (quedan vacíos)")
+                                  .arg(copy.table)
+                                  .arg(tr.lostValues - 5);
+        return true;
+    }
+
+    // A table left out partly (rows refused) or whole would leave employees pointing at nothing.
+    bool keepReferencesWhole()
+    {
+        if (!m_options.skipErrors || m_leftRows.isEmpty())
+            return true;
+        QString error;
+        for (const Reference& ref : kReferences) {
+            const QString target = QString::fromLatin1(ref.table);
+            if (!m_leftRows.contains(target))
+                continue;
+            QStringList cards;
+            if (!storage::queries::clearDanglingReferences(
+                    m_db, QStringLiteral("Emplea"), QString::fromLatin1(ref.column), target, cards, error))
+                return fail(error);
+            if (!cards.isEmpty())
+                m_result.notes << QStringLiteral(
+                                      "Emplea: %1 empleados (tarjetas %2%3) tenían un %4 que se dejó fuera; "
+                                      "su columna %5 queda vacía")
+                                      .arg(cards.size())
+                                      .arg(cards.mid(0, 10).join(QStringLiteral(", ")),
+                                           cards.size() > 10 ? QStringLiteral(", …") : QString(),
+                                           QString::fromLatin1(ref.what), QString::fromLatin1(ref.column));
+        }
+        return true;
+    }
+
+    bool finish()
+    {
+        QString error;
+        if (!storage::installationdata::followNumbering(m_db, error))
+            return fail(error);
+        // The run itself goes into the trail: who, from where, and what it wrote.
+        storage::audit::Fields details{
+            {QStringLiteral("Origen"), QDir::toNativeSeparators(m_dir.absolutePath())},
+            {QStringLiteral("Reemplazo"), m_options.replace}};
+        for (const M::TableResult& tr : std::as_const(m_result.tables))
+            if (!tr.absent)
+                details.append({tr.table, tr.written});
+        if (!storage::audit::record(m_db,
+                                    storage::audit::run(storage::audit::Action::Importacion,
+                                                        QStringLiteral("Migración"), details),
+                                    error))
+            return fail(error);
+        if (!m_tx->commit(&error))
+            return fail(error);
+        return true;
+    }
+
+    const M::Options& m_options;
+    core::JobContext& m_job;
+    const QDir m_dir;
+    M::Result m_result;
+    std::vector<Source> m_sources;
+    QSqlDatabase m_db;
+    std::optional<storage::Transaction> m_tx;
+    storage::installationdata::TrailMerge m_trail;
+    QHash<QString, bool> m_leftRows; // tables some of whose rows stayed out
+    qint64 m_total = 0;              // records of every table, as the headers say
+    qint64 m_done = 0;
+    bool m_cancelled = false;
+    const QString m_tableMark = QStringLiteral("tabla"); // the savepoint of the table being copied
+};
+
 } // namespace
 
 LegacyMigration::LegacyMigration(Options options, core::Prompter& prompter)
@@ -413,360 +904,7 @@ bool LegacyMigration::currentHoldsData(bool& holds, QString* error)
 
 LegacyMigration::Result LegacyMigration::run(core::JobContext& job)
 {
-    Result result;
-    auto failed = [&](const QString& error) {
-        result.outcome = Outcome::Failed;
-        result.error = error;
-        return result;
-    };
-    auto refuse = [&](Refusal r) {
-        ++result.refusalCount;
-        if (result.refusals.size() < kKeptRefusals)
-            result.refusals.append(std::move(r));
-    };
-
-    const QDir dir(m_options.folder);
-    if (m_options.folder.isEmpty() || !dir.exists())
-        return failed(QStringLiteral("La carpeta %1 no existe.").arg(m_options.folder));
-    // Table files are found without regard to case: old installations were made on Windows. Every
-    // entry counts, so that a table that is a folder, a pipe or a broken link is told, not missed.
-    QHash<QString, QString> files;
-    for (const QString& name :
-         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        files.insert(name.toLower(), dir.filePath(name));
-
-    std::vector<Source> sources;
-    bool anyTable = false;
-    for (const QString& name : expectedTables()) {
-        const storage::TableDef& def = storage::Schema::table(name);
-        TableResult tr;
-        tr.table = def.name;
-        Source s;
-        s.def = &def;
-        s.path = files.value(def.name.toLower() + QStringLiteral(".db"));
-        tr.file = s.path;
-        if (s.path.isEmpty()) {
-            tr.absent = true;
-        } else {
-            anyTable = true;
-            s.memoPath = files.value(def.name.toLower() + QStringLiteral(".mb"));
-            s.problem = notAFile(s.path);
-            storage::ParadoxHeader header;
-            if (s.problem.isEmpty() && storage::ParadoxHeader::read(s.path, header, s.problem, true))
-                s.records = header.numRecords;
-            if (!s.memoPath.isEmpty() && !notAFile(s.memoPath).isEmpty())
-                s.memoPath.clear(); // its pictures and memos are lost, and said so
-            if (!s.problem.isEmpty()) {
-                tr.leftOut = true;
-                refuse({def.name, 0, QString(), QString(), s.problem});
-            }
-        }
-        result.tables.append(tr);
-        sources.push_back(std::move(s));
-    }
-    if (!anyTable)
-        return failed(QStringLiteral("La carpeta %1 no contiene tablas de una instalación anterior.")
-                          .arg(QDir::toNativeSeparators(dir.absolutePath())));
-
-    QString error;
-    bool holds = false;
-    if (!currentHoldsData(holds, &error))
-        return failed(error);
-    if (holds && !m_options.replace) {
-        result.outcome = Outcome::HoldsData;
-        return result;
-    }
-
-    QSqlDatabase db = storage::Database::connection(&error);
-    if (!db.isOpen())
-        return failed(error);
-    storage::Transaction tx(db);
-    if (!tx.ok())
-        return failed(tx.error());
-    if (m_options.replace) {
-        // The audit trail stays: the old installation's entries are added to it below.
-        QStringList emptied = storage::installationdata::dataTables();
-        emptied << QStringLiteral("Puntual");
-        for (const QString& t : std::as_const(emptied))
-            if (!storage::queries::emptyTable(db, t, error))
-                return failed(error);
-    }
-    storage::installationdata::TrailMerge trail;
-    if (!trail.begin(db, error))
-        return failed(error);
-
-    qint64 total = 0;
-    for (const Source& s : sources)
-        total += s.records;
-    qint64 done = 0;
-    const QString cancelQuestion =
-        QStringLiteral("¿Desea cancelar la migración?\r\nNo se escribirá ningún dato en la base de datos.");
-    bool cancelled = false;
-    auto stop = [&] {
-        cancelled = cancelled || job.cancelConfirmed(cancelQuestion);
-        return cancelled;
-    };
-    auto cancelledResult = [&] {
-        tx.rollback();
-        for (TableResult& tr : result.tables)
-            tr.written = 0;
-        result.outcome = Outcome::Cancelled;
-        return result;
-    };
-    // Rows are written only while nothing has been refused, or when refusals are to be skipped;
-    // otherwise reading goes on so that the report lists every problem at once.
-    auto writing = [&] { return m_options.skipErrors || result.refusalCount == 0; };
-    // Numbers of the rows of a referenced table that were left out, for the references check.
-    QHash<QString, bool> leftRows;
-
-    for (size_t si = 0; si < sources.size(); ++si) {
-        Source& s = sources[si];
-        TableResult& tr = result.tables[qsizetype(si)];
-        if (tr.absent || !s.problem.isEmpty()) {
-            if (!s.problem.isEmpty())
-                leftRows.insert(s.def->name, true);
-            continue;
-        }
-        const QString table = s.def->name;
-        const bool isTrail = table == QLatin1String("Bitacora");
-        ParadoxReader reader;
-        job.progress(done, total, QStringLiteral("%1: abriendo la tabla").arg(table));
-        if (!reader.open(s.path, s.memoPath, {m_options.tablePassword}, error, stop, m_options.timeLimitMs)) {
-            if (reader.stopped())
-                return cancelledResult();
-            tr.leftOut = true;
-            leftRows.insert(table, true);
-            refuse({table, 0, QString(), QString(), error});
-            continue;
-        }
-
-        QList<Target> targets;
-        QHash<QString, int> byName;
-        const auto& fields = reader.fields();
-        for (int i = 0; i < fields.size(); ++i)
-            byName.insert(fields.at(i).name.toLower(), i);
-        QSet<QString> used;
-        QString keyProblem;
-        for (const storage::ColumnDef& c : s.def->columns) {
-            // The trail's entries are numbered anew after the entries already there.
-            if (isTrail && c.name == QLatin1String("ID")) {
-                used.insert(c.name.toLower());
-                continue;
-            }
-            Target t;
-            t.name = c.name;
-            t.kind = kindOf(table, c, t.width);
-            t.key = s.def->primaryKey.contains(c.name) || t.kind == Kind::AutoInc;
-            t.source = byName.value(c.name.toLower(), -1);
-            if (t.source >= 0) {
-                t.sourceType = fields.at(t.source).type;
-                used.insert(c.name.toLower());
-            } else if (t.key) {
-                keyProblem =
-                    QStringLiteral("%1: le falta la columna %2, parte de la clave").arg(s.path, c.name);
-            } else {
-                tr.completed << c.name;
-            }
-            targets.append(t);
-        }
-        for (const auto& f : fields)
-            if (!used.contains(f.name.toLower()))
-                tr.ignored << f.name;
-        if (!keyProblem.isEmpty()) {
-            tr.leftOut = true;
-            leftRows.insert(table, true);
-            refuse({table, 0, QString(), QString(), keyProblem});
-            continue;
-        }
-        QStringList columns;
-        for (const Target& t : targets)
-            columns << t.name;
-
-        // Keys already seen, by fingerprint, with the row that had them first.
-        QHash<quint64, int> firstRow;
-        QSet<QString> current; // merged tables: the keys the current installation has
-        if (mergedTable(table)) {
-            QStringList values;
-            if (!storage::queries::columnValues(db, table, s.def->primaryKey.value(0), values, error))
-                return failed(error);
-            current = QSet<QString>(values.cbegin(), values.cend());
-        }
-        // A table that breaks halfway is left out whole: its rows go back to this point.
-        const QString mark = QStringLiteral("tabla");
-        if (!storage::queries::savepoint(db, mark, error))
-            return failed(error);
-        storage::queries::BatchInserter writer(db, table, columns);
-        qint64 lostShown = 0;
-        int r = 0;
-        QList<ParadoxReader::Record> batch;
-        for (;;) {
-            if (stop())
-                return cancelledResult();
-            if (!reader.next(batch, error)) {
-                if (reader.stopped())
-                    return cancelledResult();
-                tr.leftOut = true;
-                leftRows.insert(table, true);
-                refuse({table, 0, QString(), QString(), error});
-                break;
-            }
-            if (batch.isEmpty())
-                break;
-            for (const ParadoxReader::Record& rec : std::as_const(batch)) {
-                ++r;
-                ++done;
-                ++tr.read;
-                QVariantList row;
-                row.reserve(targets.size());
-                bool refused = false;
-                QStringList keyParts;
-                QVariantHash entry;
-                for (const Target& t : targets) {
-                    const QVariant in = t.source >= 0 ? rec.values.value(t.source) : QVariant();
-                    QVariant out;
-                    QString reason = t.source >= 0 ? rec.problems.value(t.source) : QString();
-                    if (!reason.isEmpty() && (t.kind == Kind::Picture || t.kind == Kind::Memo)) {
-                        // A lost picture or memo costs the value, not the employee.
-                        ++tr.lostValues;
-                        if (lostShown++ < 5)
-                            result.notes << QStringLiteral("%1, renglón %2, %3: %4 (queda vacío)")
-                                                .arg(table)
-                                                .arg(r)
-                                                .arg(t.name, reason);
-                    } else if (!reason.isEmpty() || !convert(in, t, out, reason)) {
-                        refuse({table, r, t.name, shown(in, t.sourceType), reason});
-                        refused = true;
-                        break;
-                    }
-                    if (table == QLatin1String("Users") && t.name == QLatin1String("UName"))
-                        out = out.toString().toLower(); // names are kept in lower case
-                    if (table == QLatin1String("Users") && t.name == QLatin1String("UPass") &&
-                        !out.isNull()) {
-                        out = storage::installationdata::storedPassword(out.toString());
-                        if (out.toString().isEmpty())
-                            return failed(
-                                QStringLiteral("No fue posible proteger las contraseñas de los usuarios."));
-                    }
-                    if (t.key)
-                        keyParts << out.toString();
-                    if (isTrail)
-                        entry.insert(t.name, out);
-                    row.append(out);
-                }
-                if (refused) {
-                    ++tr.refused;
-                    if (table == QLatin1String("Horario") || table == QLatin1String("Dep"))
-                        leftRows.insert(table, true);
-                    continue;
-                }
-                if (isTrail && !trail.isNew(entry)) {
-                    ++tr.kept;
-                    continue;
-                }
-                if (!keyParts.isEmpty()) {
-                    if (mergedTable(table) && current.contains(keyParts.join(QChar(0x1f)))) {
-                        ++tr.kept;
-                        continue;
-                    }
-                    const quint64 h = keyHash(keyParts);
-                    const auto seen = firstRow.constFind(h);
-                    bool repeated = seen != firstRow.cend();
-                    if (repeated && writing()) {
-                        // The fingerprint was seen: the database tells whether the key was.
-                        if (!writer.flush(error))
-                            return failed(QStringLiteral("%1: %2").arg(table, error));
-                        if (!storage::queries::keyExists(db, table,
-                                                         s.def->primaryKey.isEmpty()
-                                                             ? QStringList{QStringLiteral("ID")}
-                                                             : s.def->primaryKey,
-                                                         row, columns, repeated, error))
-                            return failed(error);
-                    }
-                    if (repeated) {
-                        ++tr.refused;
-                        refuse(
-                            {table, r,
-                             s.def->primaryKey.isEmpty() ? QStringLiteral("ID")
-                                                         : s.def->primaryKey.join(QStringLiteral(", ")),
-                             keyParts.join(QStringLiteral(" ")),
-                             QStringLiteral("clave repetida (la tiene también el renglón %1)").arg(*seen)});
-                        if (table == QLatin1String("Horario") || table == QLatin1String("Dep"))
-                            leftRows.insert(table, true);
-                        continue;
-                    }
-                    firstRow.insert(h, r);
-                }
-                if (!writing())
-                    continue;
-                if (!writer.add(row, error))
-                    return failed(QStringLiteral("%1: %2").arg(table, error));
-                ++tr.written;
-            }
-            job.progress(done, total,
-                         QStringLiteral("%1: %2 de %3").arg(table).arg(r).arg(reader.recordCount()));
-        }
-        if (tr.leftOut) {
-            tr.written = 0;
-            if (!storage::queries::rollbackToSavepoint(db, mark, error) ||
-                !storage::queries::releaseSavepoint(db, mark, error))
-                return failed(error);
-            continue;
-        }
-        if (writing() && !writer.flush(error))
-            return failed(QStringLiteral("%1: %2").arg(table, error));
-        if (!storage::queries::releaseSavepoint(db, mark, error))
-            return failed(error);
-        if (tr.lostValues > 5)
-            result.notes << QStringLiteral("%1: %2 valores más no se pudieron leer (quedan vacíos)")
-                                .arg(table)
-                                .arg(tr.lostValues - 5);
-    }
-    job.progress(total, total, QString());
-
-    if (!writing()) {
-        tx.rollback();
-        for (TableResult& tr : result.tables)
-            tr.written = 0;
-        result.outcome = Outcome::Stopped;
-        return result;
-    }
-    // A table left out partly (rows refused) or whole would leave employees pointing at nothing.
-    if (m_options.skipErrors && !leftRows.isEmpty()) {
-        for (const Reference& ref : kReferences) {
-            const QString target = QString::fromLatin1(ref.table);
-            if (!leftRows.contains(target))
-                continue;
-            QStringList cards;
-            if (!storage::queries::clearDanglingReferences(
-                    db, QStringLiteral("Emplea"), QString::fromLatin1(ref.column), target, cards, error))
-                return failed(error);
-            if (!cards.isEmpty())
-                result.notes << QStringLiteral(
-                                    "Emplea: %1 empleados (tarjetas %2%3) tenían un %4 que se dejó fuera; "
-                                    "su columna %5 queda vacía")
-                                    .arg(cards.size())
-                                    .arg(cards.mid(0, 10).join(QStringLiteral(", ")),
-                                         cards.size() > 10 ? QStringLiteral(", …") : QString(),
-                                         QString::fromLatin1(ref.what), QString::fromLatin1(ref.column));
-        }
-    }
-    if (!storage::installationdata::followNumbering(db, error))
-        return failed(error);
-    // The run itself goes into the trail: who, from where, and what it wrote.
-    storage::audit::Fields details{{QStringLiteral("Origen"), QDir::toNativeSeparators(dir.absolutePath())},
-                                   {QStringLiteral("Reemplazo"), m_options.replace}};
-    for (const TableResult& tr : std::as_const(result.tables))
-        if (!tr.absent)
-            details.append({tr.table, tr.written});
-    if (!storage::audit::record(
-            db,
-            storage::audit::run(storage::audit::Action::Importacion, QStringLiteral("Migración"), details),
-            error))
-        return failed(error);
-    if (!tx.commit(&error))
-        return failed(error);
-    result.outcome = Outcome::Completed;
-    return result;
+    return MigrationRun(m_options, job).run();
 }
 
 QString LegacyMigration::configurationNote()
