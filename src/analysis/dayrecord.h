@@ -1,9 +1,10 @@
 #pragma once
 
+#include "storage/tables/proceso.h"
+
 #include <QDate>
 #include <QString>
 #include <QVector>
-#include <optional>
 
 namespace marcora::analysis {
 
@@ -15,46 +16,11 @@ struct PendingMessage
     QString text;
 };
 
-// The result of analysing one employee-day, written as one Proceso row. Times are seconds from
-// midnight of the analysed date (the next day counts from 86400); durations are seconds.
-struct DayRecord
+// The result of analysing one employee-day, written as one Proceso row (its columns are the
+// base's members), with what the day's steps pass along besides.
+struct DayRecord : storage::tables::ProcesoRow
 {
-    QString ID;
-    QDate ProcDay;
-    int DayType = 0;
-    QString DayName;
-    int HorType = 0;
-    int CTotalEv = 0;
-    int TTotalEv = 0;
     QVector<int> Events;
-    bool EWorked = false;
-    bool ShowTimes = true;
-    std::optional<int> Ent;
-    std::optional<int> Sal;
-    std::optional<int> MSal;
-    std::optional<int> MEnt;
-    int MMade = 0;
-    int ToWork = 0;
-    int Worked = 0;
-    int HoursAut = 0;
-    double HoursAutAdj = 0;
-    int ExtraMade = 0;
-    int ExtraAut = 0;
-    double ExtraAutAdj = 0;
-    bool Extra = false;
-    bool Delayed = false;
-    int TDelay = 0;
-    bool ADelay = false;
-    int IDelay = 0;
-    bool Earlier = false;
-    int TEarly = 0;
-    bool AEarly = false;
-    int IEarly = 0;
-    int Perm = 0;
-    QString NamePerm;
-    int MsgStat = 0;
-    QString Message; // the day's level 1 and 2 texts, joined by CR LF
-    QString DayTypeExt;
     bool OptDay = false;
     bool InExtra = false;
     PendingMessage pending;

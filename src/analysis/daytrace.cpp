@@ -209,57 +209,65 @@ QString countText(int n, const QString& one, const QString& many)
 
 namespace {
 
+using storage::tables::SqlKind;
+using storage::tables::SqlType;
+
 struct ColumnLabel
 {
-    const char* column;
-    const char* label;
+    QString column;
+    QString label;
     bool flag;
 };
 
-const ColumnLabel kColumnLabels[] = {
-    {"ID", "Tarjeta", false},
-    {"ProcDay", "Día analizado", false},
-    {"DayType", "Tipo de día", false},
-    {"DayName", "Día del horario", false},
-    {"HorType", "Tipo de horario", false},
-    {"CTotalEv", "Eventos leídos", false},
-    {"TTotalEv", "Eventos tomados", false},
-    {"EWorked", "Cuenta como asistencia", true},
-    {"Ent", "Entrada", false},
-    {"Sal", "Salida", false},
-    {"MSal", "Salida a comer", false},
-    {"MEnt", "Regreso de comer", false},
-    {"MMade", "Tiempo de comida", false},
-    {"ToWork", "Tiempo a laborar", false},
-    {"Worked", "Tiempo laborado", false},
-    {"ShowTimes", "Se muestran las horas", true},
-    {"HoursAut", "Horas autorizadas", false},
-    {"HoursAutAdj", "Ajuste decimal de horas autorizadas", false},
-    {"ExtraMade", "Tiempo extra hecho", false},
-    {"ExtraAut", "Tiempo extra autorizado", false},
-    {"ExtraAutAdj", "Ajuste decimal de tiempo extra", false},
-    {"Extra", "Hay tiempo extra", true},
-    {"Delayed", "Retardo", true},
-    {"TDelay", "Tiempo de retardo", false},
-    {"ADelay", "Retardo con permiso", true},
-    {"IDelay", "Retardo perdonado", false},
-    {"Earlier", "Salida anticipada", true},
-    {"TEarly", "Tiempo de salida anticipada", false},
-    {"AEarly", "Salida anticipada con permiso", true},
-    {"IEarly", "Salida anticipada perdonada", false},
-    {"Perm", "Tipo de permiso", false},
-    {"NamePerm", "Permiso", false},
-    {"MsgStat", "Nivel de los mensajes", false},
-    {"Message", "Mensajes", false},
-    {"DayTypeExt", "Resultado del día", false},
-};
+const QList<ColumnLabel>& columnLabels()
+{
+    static const QList<ColumnLabel> labels = [] {
+        QList<ColumnLabel> out;
+        storage::tables::forEachField(storage::tables::proceso::kColumns, [&out](const auto& f) {
+            out.append(
+                {QString::fromLatin1(f.name), QString::fromUtf8(f.label), f.type.kind == SqlKind::Boolean});
+        });
+        return out;
+    }();
+    return labels;
+}
 
 const ColumnLabel* columnLabel(const QString& column)
 {
-    for (const ColumnLabel& c : kColumnLabels)
-        if (column == QLatin1String(c.column))
+    for (const ColumnLabel& c : columnLabels())
+        if (column == c.column)
             return &c;
     return nullptr;
+}
+
+// A value as text in the form its column stores it.
+QString storedText(SqlType, const QString& v)
+{
+    return v;
+}
+QString storedText(SqlType, const QDate& v)
+{
+    return v.toString(QStringLiteral("yyyy-MM-dd"));
+}
+QString storedText(SqlType, bool v)
+{
+    return flag(v);
+}
+QString storedText(SqlType, double v)
+{
+    return real(v);
+}
+QString storedText(SqlType, std::optional<int> v)
+{
+    return storedTime(v);
+}
+QString storedText(SqlType t, int v)
+{
+    if (t.kind == SqlKind::Time)
+        return storedTime(v);
+    if (t.kind == SqlKind::Float)
+        return real(double(v));
+    return QString::number(v);
 }
 
 } // namespace
@@ -267,7 +275,7 @@ const ColumnLabel* columnLabel(const QString& column)
 QString rowFieldLabel(const QString& column)
 {
     const ColumnLabel* c = columnLabel(column);
-    return c ? QString::fromUtf8(c->label) : column;
+    return c ? c->label : column;
 }
 
 QString rowFieldShown(const RowField& field)
@@ -280,43 +288,12 @@ QString rowFieldShown(const RowField& field)
 
 QVector<RowField> rowFields(const DayRecord& r)
 {
-    return {
-        {QStringLiteral("ID"), r.ID},
-        {QStringLiteral("ProcDay"), r.ProcDay.toString(QStringLiteral("yyyy-MM-dd"))},
-        {QStringLiteral("DayType"), QString::number(r.DayType)},
-        {QStringLiteral("DayName"), r.DayName},
-        {QStringLiteral("HorType"), QString::number(r.HorType)},
-        {QStringLiteral("CTotalEv"), QString::number(r.CTotalEv)},
-        {QStringLiteral("TTotalEv"), QString::number(r.TTotalEv)},
-        {QStringLiteral("EWorked"), flag(r.EWorked)},
-        {QStringLiteral("Ent"), storedTime(r.Ent)},
-        {QStringLiteral("Sal"), storedTime(r.Sal)},
-        {QStringLiteral("MSal"), storedTime(r.MSal)},
-        {QStringLiteral("MEnt"), storedTime(r.MEnt)},
-        {QStringLiteral("MMade"), storedTime(r.MMade)},
-        {QStringLiteral("ToWork"), storedTime(r.ToWork)},
-        {QStringLiteral("Worked"), storedTime(r.Worked)},
-        {QStringLiteral("ShowTimes"), flag(r.ShowTimes)},
-        {QStringLiteral("HoursAut"), storedTime(r.HoursAut)},
-        {QStringLiteral("HoursAutAdj"), real(r.HoursAutAdj)},
-        {QStringLiteral("ExtraMade"), storedTime(r.ExtraMade)},
-        {QStringLiteral("ExtraAut"), storedTime(r.ExtraAut)},
-        {QStringLiteral("ExtraAutAdj"), real(r.ExtraAutAdj)},
-        {QStringLiteral("Extra"), flag(r.Extra)},
-        {QStringLiteral("Delayed"), flag(r.Delayed)},
-        {QStringLiteral("TDelay"), storedTime(r.TDelay)},
-        {QStringLiteral("ADelay"), flag(r.ADelay)},
-        {QStringLiteral("IDelay"), real(r.IDelay)},
-        {QStringLiteral("Earlier"), flag(r.Earlier)},
-        {QStringLiteral("TEarly"), storedTime(r.TEarly)},
-        {QStringLiteral("AEarly"), flag(r.AEarly)},
-        {QStringLiteral("IEarly"), real(r.IEarly)},
-        {QStringLiteral("Perm"), QString::number(r.Perm)},
-        {QStringLiteral("NamePerm"), r.NamePerm},
-        {QStringLiteral("MsgStat"), QString::number(r.MsgStat)},
-        {QStringLiteral("Message"), r.Message},
-        {QStringLiteral("DayTypeExt"), r.DayTypeExt},
-    };
+    QVector<RowField> out;
+    out.reserve(storage::tables::proceso::kColumnCount);
+    storage::tables::forEachField(storage::tables::proceso::kColumns, [&](const auto& f) {
+        out.append({QString::fromLatin1(f.name), storedText(f.type, r.*(f.member))});
+    });
+    return out;
 }
 
 namespace {

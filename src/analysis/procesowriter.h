@@ -11,8 +11,7 @@
 namespace marcora::analysis {
 
 // Writes day records as Proceso rows through storage's bulk writer (one transaction per batch,
-// an insert-or-overwrite on the key (ID, ProcDay)); this side only says which value goes in
-// which column.
+// an insert-or-overwrite on the key (ID, ProcDay)); the columns are those of the record's row.
 class ProcesoWriter
 {
 public:

@@ -5,6 +5,7 @@
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
 #include "storage/queries/reportqueries.h"
+#include "storage/tables/proceso.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -26,9 +27,30 @@ int intOf(const QSqlRecord& r, const char* name)
     return qRound(r.value(QLatin1String(name)).toDouble());
 }
 
-std::optional<int> timeOf(const QSqlRecord& r, const char* name)
+using Proceso = storage::tables::ProcesoRow;
+
+// A Proceso column of the record by its member.
+template <auto Member> QVariant column(const QSqlRecord& r)
 {
-    return Dialect::toTime(r.value(QLatin1String(name)));
+    return r.value(QLatin1String(storage::tables::proceso::column<Member>().name));
+}
+
+template <auto Member> std::optional<int> timeOf(const QSqlRecord& r)
+{
+    static_assert(storage::tables::proceso::column<Member>().type.kind == storage::tables::SqlKind::Time);
+    return Dialect::toTime(column<Member>(r));
+}
+
+// Counts and kinds, and the forgiven minutes stored as reals, as whole numbers; null is 0.
+template <auto Member> int intOf(const QSqlRecord& r)
+{
+    return qRound(column<Member>(r).toDouble());
+}
+
+template <auto Member> bool flagOf(const QSqlRecord& r)
+{
+    static_assert(storage::tables::proceso::column<Member>().type.kind == storage::tables::SqlKind::Boolean);
+    return Dialect::toBool(column<Member>(r));
 }
 
 } // namespace
@@ -36,39 +58,39 @@ std::optional<int> timeOf(const QSqlRecord& r, const char* name)
 DayRow DayRow::fromRecord(const QSqlRecord& r)
 {
     DayRow d;
-    d.procDay = Dialect::toDate(r.value(QStringLiteral("ProcDay")));
-    d.dayType = intOf(r, "DayType");
-    d.horType = intOf(r, "HorType");
-    d.eWorked = Dialect::toBool(r.value(QStringLiteral("EWorked")));
-    d.extra = Dialect::toBool(r.value(QStringLiteral("Extra")));
-    d.ent = timeOf(r, "Ent");
-    d.sal = timeOf(r, "Sal");
-    d.mSal = timeOf(r, "MSal");
-    d.mEnt = timeOf(r, "MEnt");
-    d.mMade = timeOf(r, "MMade");
-    d.toWork = timeOf(r, "ToWork");
-    d.worked = timeOf(r, "Worked");
-    d.hoursAut = timeOf(r, "HoursAut");
-    d.extraMade = timeOf(r, "ExtraMade");
-    d.extraAut = timeOf(r, "ExtraAut");
-    d.tDelay = timeOf(r, "TDelay");
-    d.tEarly = timeOf(r, "TEarly");
-    d.hoursAutAdj = r.value(QStringLiteral("HoursAutAdj")).toDouble();
-    d.extraAutAdj = r.value(QStringLiteral("ExtraAutAdj")).toDouble();
-    d.delayed = Dialect::toBool(r.value(QStringLiteral("Delayed")));
-    d.iDelay = intOf(r, "IDelay");
-    d.aDelay = Dialect::toBool(r.value(QStringLiteral("ADelay")));
-    d.earlier = Dialect::toBool(r.value(QStringLiteral("Earlier")));
-    d.iEarly = intOf(r, "IEarly");
-    d.aEarly = Dialect::toBool(r.value(QStringLiteral("AEarly")));
-    d.perm = intOf(r, "Perm");
-    d.namePerm = str(r, "NamePerm");
-    d.msgStat = intOf(r, "MsgStat");
-    d.message = r.value(QStringLiteral("Message")).toString();
-    d.cTotalEv = intOf(r, "CTotalEv");
-    d.tTotalEv = intOf(r, "TTotalEv");
-    d.showTimes = Dialect::toBool(r.value(QStringLiteral("ShowTimes")));
-    d.dayTypeExt = str(r, "DayTypeExt");
+    d.procDay = Dialect::toDate(column<&Proceso::ProcDay>(r));
+    d.dayType = intOf<&Proceso::DayType>(r);
+    d.horType = intOf<&Proceso::HorType>(r);
+    d.eWorked = flagOf<&Proceso::EWorked>(r);
+    d.extra = flagOf<&Proceso::Extra>(r);
+    d.ent = timeOf<&Proceso::Ent>(r);
+    d.sal = timeOf<&Proceso::Sal>(r);
+    d.mSal = timeOf<&Proceso::MSal>(r);
+    d.mEnt = timeOf<&Proceso::MEnt>(r);
+    d.mMade = timeOf<&Proceso::MMade>(r);
+    d.toWork = timeOf<&Proceso::ToWork>(r);
+    d.worked = timeOf<&Proceso::Worked>(r);
+    d.hoursAut = timeOf<&Proceso::HoursAut>(r);
+    d.extraMade = timeOf<&Proceso::ExtraMade>(r);
+    d.extraAut = timeOf<&Proceso::ExtraAut>(r);
+    d.tDelay = timeOf<&Proceso::TDelay>(r);
+    d.tEarly = timeOf<&Proceso::TEarly>(r);
+    d.hoursAutAdj = column<&Proceso::HoursAutAdj>(r).toDouble();
+    d.extraAutAdj = column<&Proceso::ExtraAutAdj>(r).toDouble();
+    d.delayed = flagOf<&Proceso::Delayed>(r);
+    d.iDelay = intOf<&Proceso::IDelay>(r);
+    d.aDelay = flagOf<&Proceso::ADelay>(r);
+    d.earlier = flagOf<&Proceso::Earlier>(r);
+    d.iEarly = intOf<&Proceso::IEarly>(r);
+    d.aEarly = flagOf<&Proceso::AEarly>(r);
+    d.perm = intOf<&Proceso::Perm>(r);
+    d.namePerm = column<&Proceso::NamePerm>(r).toString().trimmed();
+    d.msgStat = intOf<&Proceso::MsgStat>(r);
+    d.message = column<&Proceso::Message>(r).toString();
+    d.cTotalEv = intOf<&Proceso::CTotalEv>(r);
+    d.tTotalEv = intOf<&Proceso::TTotalEv>(r);
+    d.showTimes = flagOf<&Proceso::ShowTimes>(r);
+    d.dayTypeExt = column<&Proceso::DayTypeExt>(r).toString().trimmed();
     return d;
 }
 

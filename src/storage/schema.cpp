@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "tables/proceso.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -115,21 +117,7 @@ QList<TableDef> buildTables()
                     {"Ref", "CHAR(30)"}}),
               {},
               {{QStringLiteral("ID"), QStringLiteral("PrFrom")}}});
-    t.append({QStringLiteral("Proceso"),
-              cols({{"ID", "CHAR(15)"},        {"ProcDay", "DATE"},        {"DayType", "INTEGER"},
-                    {"HorType", "INTEGER"},    {"DayName", "CHAR(10)"},    {"CTotalEv", "INTEGER"},
-                    {"TTotalEv", "INTEGER"},   {"EWorked", "BOOLEAN"},     {"Ent", "TIME"},
-                    {"Sal", "TIME"},           {"MSal", "TIME"},           {"MEnt", "TIME"},
-                    {"ToWork", "TIME"},        {"Worked", "TIME"},         {"ShowTimes", "BOOLEAN"},
-                    {"HoursAut", "TIME"},      {"HoursAutAdj", "FLOAT"},   {"Extra", "BOOLEAN"},
-                    {"ExtraMade", "TIME"},     {"ExtraAut", "TIME"},       {"Delayed", "BOOLEAN"},
-                    {"TDelay", "TIME"},        {"ADelay", "BOOLEAN"},      {"Earlier", "BOOLEAN"},
-                    {"TEarly", "TIME"},        {"AEarly", "BOOLEAN"},      {"Perm", "INTEGER"},
-                    {"NamePerm", "CHAR(150)"}, {"MsgStat", "INTEGER"},     {"IDelay", "FLOAT"},
-                    {"IEarly", "FLOAT"},       {"Message", "BLOB(240,1)"}, {"ExtraAutAdj", "FLOAT"},
-                    {"DayTypeExt", "CHAR(1)"}, {"MMade", "TIME"}}),
-              {QStringLiteral("ID"), QStringLiteral("ProcDay")},
-              {}});
+    t.append(tables::proceso::definition());
     // UPass holds an Argon2id hash, hence wider than the 15 characters a password may have.
     t.append(
         {QStringLiteral("Users"),

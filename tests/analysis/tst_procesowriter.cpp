@@ -1,3 +1,4 @@
+#include "analysis/daytrace.h"
 #include "analysis/procesowriter.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -6,7 +7,9 @@
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
+#include <QTime>
 
 using namespace marcora;
 using analysis::DayRecord;
@@ -32,6 +35,77 @@ DayRecord record(int card, const QDate& day, const QString& message)
     return r;
 }
 
+// A day whose every column holds a value of its own, so that a value written to the wrong column
+// or in the wrong form shows.
+DayRecord distinctRecord()
+{
+    DayRecord r;
+    r.reset(storage::Dialect::cardKey(7), QDate(2024, 3, 5));
+    r.DayType = 2;
+    r.DayName = QStringLiteral("Mar");
+    r.HorType = 3;
+    r.CTotalEv = 5;
+    r.TTotalEv = 4;
+    r.EWorked = true;
+    r.ShowTimes = false;
+    r.Ent = 7 * 3600;
+    r.Sal = 86400 + 1800;
+    r.MSal = 13 * 3600;
+    r.MEnt = 14 * 3600 + 5 * 60;
+    r.MMade = 3600 + 60;
+    r.ToWork = 8 * 3600 + 60;
+    r.Worked = 8 * 3600 + 120;
+    r.HoursAut = 3600 + 180;
+    r.HoursAutAdj = 1.05;
+    r.ExtraMade = 2 * 3600 + 240;
+    r.ExtraAut = 2 * 3600;
+    r.ExtraAutAdj = 2.5;
+    r.Extra = true;
+    r.Delayed = true;
+    r.TDelay = 300;
+    r.ADelay = false;
+    r.IDelay = 7;
+    r.Earlier = false;
+    r.TEarly = 360;
+    r.AEarly = true;
+    r.IEarly = 9;
+    r.Perm = 6;
+    r.NamePerm = QStringLiteral("Vacaciones de año");
+    r.MsgStat = 2;
+    r.Message = QStringLiteral("uno\r\ndos");
+    r.DayTypeExt = QStringLiteral("S");
+    return r;
+}
+
+// A stored value in the text form the explanation of a day gives it.
+QString asExplained(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
+    }
+}
+
+void addPaths()
+{
+    QTest::addColumn<TempInstallation::Engine>("engine");
+    QTest::addColumn<bool>("native");
+    for (auto e : TempInstallation::engines()) {
+        QTest::newRow(qPrintable(TempInstallation::engineName(e) + " bulk")) << e << true;
+        QTest::newRow(qPrintable(TempInstallation::engineName(e) + " one by one")) << e << false;
+    }
+}
+
 } // namespace
 
 class TestProcesoWriter : public QObject
@@ -41,15 +115,7 @@ class TestProcesoWriter : public QObject
 private slots:
     // Every engine path stores the texts byte for byte (backslashes, tabs and line breaks
     // included), the times and reals exactly, and a second write of a day overwrites it.
-    void rowsRoundTripAndOverwrite_data()
-    {
-        QTest::addColumn<TempInstallation::Engine>("engine");
-        QTest::addColumn<bool>("native");
-        for (auto e : TempInstallation::engines()) {
-            QTest::newRow(qPrintable(TempInstallation::engineName(e) + " bulk")) << e << true;
-            QTest::newRow(qPrintable(TempInstallation::engineName(e) + " one by one")) << e << false;
-        }
-    }
+    void rowsRoundTripAndOverwrite_data() { addPaths(); }
     void rowsRoundTripAndOverwrite()
     {
         QFETCH(TempInstallation::Engine, engine);
@@ -86,6 +152,31 @@ private slots:
         QCOMPARE(q.value(6).toDouble(), 3.0);
         QVERIFY(storage::Dialect::toBool(q.value(7)));
         QCOMPARE(q.value(8).toString(), QStringLiteral("A"));
+    }
+
+    // Every path stores each column's value in that column, as the explanation of the day shows it.
+    void everyColumnHoldsItsValue_data() { addPaths(); }
+    void everyColumnHoldsItsValue()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        QFETCH(bool, native);
+        TempInstallation inst(engine);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        const DayRecord day = distinctRecord();
+        QString error;
+        {
+            analysis::ProcesoWriter w(storage::Database::connection(), native);
+            QVERIFY2(w.write({day}, error), qPrintable(error));
+        }
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("SELECT * FROM Proceso"));
+        QVERIFY(q.next());
+        const QSqlRecord stored = q.record();
+        const QVector<analysis::RowField> fields = analysis::rowFields(day);
+        QCOMPARE(fields.size(), stored.count());
+        for (const analysis::RowField& f : fields)
+            QCOMPARE(f.column + QLatin1Char('=') + asExplained(stored.value(f.column)),
+                     f.column + QLatin1Char('=') + f.value);
     }
 
     // On PostgreSQL a re-analysis rewrites only the stored days whose values changed: an unchanged

@@ -43,7 +43,13 @@ private slots:
         QCOMPARE(horario.at(6).toLower(), QString("lune"));
         QCOMPARE(horario.at(40).toLower(), QString("domw"));
         QCOMPARE(horario.last().toLower(), QString("dommealhor"));
-        QCOMPARE(storage::Schema::columnsOf(db, "Proceso").at(31).toLower(), QString("message"));
+        // Proceso grew at the end over the years; older databases and backups have that order.
+        QCOMPARE(storage::Schema::columnsOf(db, "Proceso").join(',').toLower(),
+                 QString("ID,ProcDay,DayType,HorType,DayName,CTotalEv,TTotalEv,EWorked,Ent,Sal,MSal,MEnt,"
+                         "ToWork,Worked,ShowTimes,HoursAut,HoursAutAdj,Extra,ExtraMade,ExtraAut,Delayed,"
+                         "TDelay,ADelay,Earlier,TEarly,AEarly,Perm,NamePerm,MsgStat,IDelay,IEarly,Message,"
+                         "ExtraAutAdj,DayTypeExt,MMade")
+                     .toLower());
     }
 
     void keysRefuseDuplicates_data() { addEngines(); }

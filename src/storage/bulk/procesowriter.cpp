@@ -10,12 +10,14 @@
 #include <sqlite3.h>
 
 using marcora::storage::Dialect;
+using marcora::storage::tables::SqlKind;
+using marcora::storage::tables::SqlType;
+using marcora::storage::tables::proceso::kColumnCount;
+using marcora::storage::tables::proceso::kColumns;
 
 namespace marcora::storage::bulk {
 
 namespace {
-
-const int kColumnCount = int(storage::tables::procesoColumns().size());
 
 void twoDigits(int v, char* out)
 {
@@ -54,102 +56,143 @@ int dateText(const QDate& d, char* buf)
     return 10;
 }
 
-// Binds a day's values to the prepared upsert. Texts are bound without a copy: the short ones from
-// `buf`, the others from byte arrays that live as long as the sink.
-struct SqliteBinder final : ProcesoValues
+// Texts that are short and plain ASCII (cards, day names, result letters, the default permit
+// name: nearly every text a day holds) are converted without an allocation.
+constexpr int kShortText = 32;
+
+struct Utf8
+{
+    char buf[kShortText];
+    QByteArray wide;
+    const char* data = nullptr;
+    int size = 0;
+
+    void set(const QString& t)
+    {
+        const qsizetype n = t.size();
+        if (n < kShortText) {
+            const QChar* in = t.constData();
+            bool ascii = true;
+            for (qsizetype k = 0; k < n; ++k) {
+                const char16_t c = in[k].unicode();
+                if (c >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+                buf[k] = char(c);
+            }
+            if (ascii) {
+                data = buf;
+                size = int(n);
+                return;
+            }
+        }
+        wide = t.toUtf8();
+        data = wide.constData();
+        size = int(wide.size());
+    }
+};
+
+// Calls sink.put(type, value) for every column of the row, in kColumns order, with the member's
+// own type: the sinks differ only in how they encode each kind of value.
+template <class Sink> void putColumns(const storage::tables::ProcesoRow& r, Sink& sink)
+{
+    storage::tables::forEachField(kColumns, [&](const auto& f) { sink.put(f.type, r.*(f.member)); });
+}
+
+// Binds a day's values to the prepared upsert. Texts are bound without a copy from buffers that
+// live as long as the binder, one per column. A text is never bound as null.
+struct SqliteBinder
 {
     explicit SqliteBinder(sqlite3_stmt* statement) : st(statement) {}
 
     sqlite3_stmt* st;
     int i = 0;
-    int b = 0;
-    char buf[18][12];
-    QByteArray namePermBytes;
-    QByteArray messageBytes;
+    Utf8 texts[kColumnCount];
+    char buf[kColumnCount][12];
 
-    void text(const QByteArray& t)
+    void put(SqlType, const QString& t)
     {
-        sqlite3_bind_text(st, ++i, t.constData(), int(t.size()), SQLITE_STATIC);
+        Utf8& u = texts[i];
+        u.set(t);
+        sqlite3_bind_text(st, ++i, u.data, u.size, SQLITE_STATIC);
     }
-    void number(int v) override { sqlite3_bind_int(st, ++i, v); }
-    void flag(bool v) override { sqlite3_bind_int(st, ++i, v ? 1 : 0); }
-    void real(double v) override { sqlite3_bind_double(st, ++i, v); }
-    void shortText(const QString& t) override
+    void put(SqlType, const QDate& d)
     {
-        char* out = buf[b++];
-        int n = 0;
-        for (; n < t.size() && n < 11; ++n)
-            out[n] = char(t.at(n).unicode());
-        sqlite3_bind_text(st, ++i, out, n, SQLITE_STATIC);
+        const int len = dateText(d, buf[i]);
+        sqlite3_bind_text(st, i + 1, buf[i], len, SQLITE_STATIC);
+        ++i;
     }
-    void time(std::optional<int> t) override
+    void put(SqlType, bool v) { sqlite3_bind_int(st, ++i, v ? 1 : 0); }
+    void put(SqlType, double v) { sqlite3_bind_double(st, ++i, v); }
+    void put(SqlType t, int v)
+    {
+        if (t.kind == SqlKind::Time)
+            put(t, std::optional<int>(v));
+        else if (t.kind == SqlKind::Float)
+            sqlite3_bind_double(st, ++i, double(v));
+        else
+            sqlite3_bind_int(st, ++i, v);
+    }
+    void put(SqlType, std::optional<int> t)
     {
         if (!t) {
             sqlite3_bind_null(st, ++i);
             return;
         }
-        const int len = timeText(*t, buf[b]);
-        sqlite3_bind_text(st, ++i, buf[b++], len, SQLITE_STATIC);
-    }
-    // Most days carry the one default name: bound as a constant.
-    void permitName(const QString& t) override
-    {
-        static const QString noName = QStringLiteral("(Sin Nombre)");
-        if (t == noName) {
-            sqlite3_bind_text(st, ++i, "(Sin Nombre)", 12, SQLITE_STATIC);
-        } else {
-            namePermBytes = t.toUtf8();
-            text(namePermBytes);
-        }
-    }
-    void message(const QString& t) override
-    {
-        if (t.isEmpty()) {
-            sqlite3_bind_text(st, ++i, "", 0, SQLITE_STATIC);
-        } else {
-            messageBytes = t.toUtf8();
-            text(messageBytes);
-        }
+        const int len = timeText(*t, buf[i]);
+        sqlite3_bind_text(st, i + 1, buf[i], len, SQLITE_STATIC);
+        ++i;
     }
 };
 
 // Writes a day's values into a binary COPY row. A null text is stored as null, as when the values
 // are bound one by one; a day without messages stores an empty text.
-struct CopyRowWriter final : ProcesoValues
+struct CopyRowWriter
 {
     explicit CopyRowWriter(storage::PgCopy& copy) : pg(copy) {}
 
     storage::PgCopy& pg;
+    Utf8 text;
 
-    void number(int v) override { pg.putInt32(v); }
-    void flag(bool v) override { pg.putBool(v); }
-    void real(double v) override { pg.putFloat8(v); }
-    void shortText(const QString& t) override
+    void put(SqlType type, const QString& t)
     {
-        if (t.isNull())
+        if (t.isNull() && type.kind != SqlKind::Memo) {
             pg.putNull();
-        else
-            pg.putText(t.toUtf8());
+            return;
+        }
+        text.set(t);
+        pg.putBytes(text.data, text.size);
     }
-    void permitName(const QString& t) override { shortText(t); }
-    void time(std::optional<int> t) override
+    void put(SqlType, const QDate& d)
+    {
+        if (d.isValid())
+            pg.putDate(d);
+        else
+            pg.putNull();
+    }
+    void put(SqlType, bool v) { pg.putBool(v); }
+    void put(SqlType, double v) { pg.putFloat8(v); }
+    void put(SqlType t, int v)
+    {
+        if (t.kind == SqlKind::Time)
+            pg.putTime(v);
+        else if (t.kind == SqlKind::Float)
+            pg.putFloat8(double(v));
+        else
+            pg.putInt32(v);
+    }
+    void put(SqlType, std::optional<int> t)
     {
         if (t)
             pg.putTime(*t);
         else
             pg.putNull();
     }
-    void message(const QString& t) override
-    {
-        if (t.isEmpty())
-            pg.putBytes("", 0);
-        else
-            pg.putText(t.toUtf8());
-    }
 };
 
 // Binds a day's values to Qt's prepared upsert, one by one.
-struct QtBinder final : ProcesoValues
+struct QtBinder
 {
     explicit QtBinder(QSqlQuery& query) : q(query) {}
 
@@ -157,16 +200,26 @@ struct QtBinder final : ProcesoValues
     int i = 0;
 
     void bind(const QVariant& v) { q.bindValue(i++, v); }
-    void number(int v) override { bind(v); }
-    void flag(bool v) override { bind(v); }
-    void real(double v) override { bind(v); }
-    void shortText(const QString& t) override { bind(t); }
-    void permitName(const QString& t) override { bind(t); }
-    void time(std::optional<int> t) override { bind(Dialect::time(t)); }
-    void message(const QString& t) override
+    void put(SqlType type, const QString& t)
     {
-        bind(t.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(t));
+        if (type.kind == SqlKind::Memo && t.isNull())
+            bind(QString(QLatin1String("")));
+        else
+            bind(t);
     }
+    void put(SqlType, const QDate& d) { bind(Dialect::date(d)); }
+    void put(SqlType, bool v) { bind(v); }
+    void put(SqlType, double v) { bind(v); }
+    void put(SqlType t, int v)
+    {
+        if (t.kind == SqlKind::Time)
+            bind(Dialect::time(v));
+        else if (t.kind == SqlKind::Float)
+            bind(double(v));
+        else
+            bind(v);
+    }
+    void put(SqlType, std::optional<int> t) { bind(Dialect::time(t)); }
 };
 
 } // namespace
@@ -219,21 +272,9 @@ bool ProcesoWriter::writeNative(const ProcesoBatch& batch, QString& error)
         return false;
     }
     SqliteBinder bind(m_stmt);
-    // The same card repeats for every day of an employee: converted once and bound without a copy.
-    QString lastId;
-    QByteArray id;
     for (qsizetype n = 0; n < batch.size(); ++n) {
         bind.i = 0;
-        bind.b = 0;
-        const QString& card = batch.card(n);
-        if (card != lastId) {
-            lastId = card;
-            id = card.toUtf8();
-        }
-        bind.text(id);
-        const int dateLen = dateText(batch.day(n), bind.buf[bind.b]);
-        sqlite3_bind_text(m_stmt, ++bind.i, bind.buf[bind.b++], dateLen, SQLITE_STATIC);
-        batch.values(n, bind);
+        putColumns(batch.row(n), bind);
         Q_ASSERT(bind.i == kColumnCount);
         if (sqlite3_step(m_stmt) != SQLITE_DONE)
             return fail();
@@ -246,38 +287,15 @@ bool ProcesoWriter::writeNative(const ProcesoBatch& batch, QString& error)
 
 namespace {
 
-// One day as a binary COPY row, in procesoColumns() order.
-void putRow(storage::PgCopy& pg, const ProcesoBatch& batch, qsizetype n, const QByteArray& id)
-{
-    pg.row(qint16(kColumnCount));
-    if (batch.card(n).isNull())
-        pg.putNull();
-    else
-        pg.putText(id);
-    const QDate day = batch.day(n);
-    if (day.isValid())
-        pg.putDate(day);
-    else
-        pg.putNull();
-    CopyRowWriter w(pg);
-    batch.values(n, w);
-}
-
 // Sends the batch by binary COPY with `copy`.
 bool copyBatch(storage::PgCopy& pg, const QByteArray& copy, const ProcesoBatch& batch, QString& error)
 {
     if (!pg.beginBinary(copy, error))
         return false;
-    QString lastId;
-    QByteArray id;
+    CopyRowWriter w(pg);
     for (qsizetype n = 0; n < batch.size(); ++n) {
-        // The same card repeats for every day of an employee: converted once.
-        const QString& card = batch.card(n);
-        if (card != lastId || id.isNull()) {
-            lastId = card;
-            id = card.toUtf8();
-        }
-        putRow(pg, batch, n, id);
+        pg.row(qint16(kColumnCount));
+        putColumns(batch.row(n), w);
         if (!pg.sendIfFull(error))
             return false;
     }
@@ -300,20 +318,20 @@ bool ProcesoWriter::writeCopy(const ProcesoBatch& batch, QString& error)
         };
         qsizetype previous = -1;
         for (qsizetype n = 0; n < batch.size(); ++n) {
-            const QDate day = batch.day(n);
-            if (previous >= 0 && batch.card(previous) == batch.card(n) &&
-                batch.day(previous).addDays(1) == day) {
+            const QDate day = batch.row(n).ProcDay;
+            if (previous >= 0 && batch.row(previous).ID == batch.row(n).ID &&
+                batch.row(previous).ProcDay.addDays(1) == day) {
                 previous = n;
                 continue;
             }
             if (previous >= 0)
-                endRun(batch.day(previous));
-            storage::PgCopy::appendElement(cards, batch.card(n).toUtf8());
+                endRun(batch.row(previous).ProcDay);
+            storage::PgCopy::appendElement(cards, batch.row(n).ID.toUtf8());
             storage::PgCopy::appendElement(froms, QByteArray(buf, dateText(day, buf)));
             previous = n;
         }
         if (previous >= 0)
-            endRun(batch.day(previous));
+            endRun(batch.row(previous).ProcDay);
         storage::PgCopy::endArray(cards);
         storage::PgCopy::endArray(froms);
         storage::PgCopy::endArray(tos);
@@ -396,9 +414,7 @@ bool ProcesoWriter::writeQt(const ProcesoBatch& batch, QString& error)
     QSqlQuery& q = *m_query;
     for (qsizetype n = 0; n < batch.size(); ++n) {
         QtBinder bind(q);
-        bind.bind(batch.card(n));
-        bind.bind(Dialect::date(batch.day(n)));
-        batch.values(n, bind);
+        putColumns(batch.row(n), bind);
         if (!q.exec()) {
             error = q.lastError().text();
             q.finish();

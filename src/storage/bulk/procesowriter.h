@@ -1,44 +1,23 @@
 #pragma once
 
-#include <QDate>
+#include "storage/tables/proceso.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <memory>
-#include <optional>
 
 struct sqlite3_stmt;
 
 namespace marcora::storage::bulk {
 
-// Takes one day's values after the key (card, day), in procesoColumns() order, each as the kind
-// of value it is: the engines differ only in how they encode each kind, so the caller writes the
-// order once.
-class ProcesoValues
-{
-public:
-    virtual void number(int v) = 0;
-    virtual void flag(bool v) = 0;
-    virtual void real(double v) = 0;
-    // Short texts that are plain ASCII (day names, outcome letters), at most 11 characters.
-    virtual void shortText(const QString& t) = 0;
-    virtual void permitName(const QString& t) = 0;
-    virtual void time(std::optional<int> seconds) = 0;
-    // A day without messages stores an empty text, never null.
-    virtual void message(const QString& t) = 0;
-
-protected:
-    ~ProcesoValues() = default;
-};
-
-// A batch of days as the caller holds them, in card and day order.
+// A batch of days as the caller holds them, in card and day order; each is written column by
+// column as tables::proceso::kColumns declares them.
 class ProcesoBatch
 {
 public:
     virtual qsizetype size() const = 0;
-    virtual const QString& card(qsizetype i) const = 0;
-    virtual QDate day(qsizetype i) const = 0;
-    virtual void values(qsizetype i, ProcesoValues& out) const = 0;
+    virtual const tables::ProcesoRow& row(qsizetype i) const = 0;
 
 protected:
     ~ProcesoBatch() = default;

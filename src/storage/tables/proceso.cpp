@@ -1,28 +1,33 @@
 #include "proceso.h"
 
 #include "storage/dialect.h"
+#include "storage/schema.h"
 
 namespace marcora::storage::tables {
 
-const QStringList& procesoColumns()
+namespace proceso {
+
+const QStringList& columnNames()
 {
-    static const QStringList c = {
-        QStringLiteral("ID"),        QStringLiteral("ProcDay"),   QStringLiteral("DayType"),
-        QStringLiteral("DayName"),   QStringLiteral("HorType"),   QStringLiteral("CTotalEv"),
-        QStringLiteral("TTotalEv"),  QStringLiteral("EWorked"),   QStringLiteral("Ent"),
-        QStringLiteral("Sal"),       QStringLiteral("MSal"),      QStringLiteral("MEnt"),
-        QStringLiteral("MMade"),     QStringLiteral("ToWork"),    QStringLiteral("Worked"),
-        QStringLiteral("ShowTimes"), QStringLiteral("HoursAut"),  QStringLiteral("HoursAutAdj"),
-        QStringLiteral("ExtraMade"), QStringLiteral("ExtraAut"),  QStringLiteral("ExtraAutAdj"),
-        QStringLiteral("Extra"),     QStringLiteral("Delayed"),   QStringLiteral("TDelay"),
-        QStringLiteral("ADelay"),    QStringLiteral("IDelay"),    QStringLiteral("Earlier"),
-        QStringLiteral("TEarly"),    QStringLiteral("AEarly"),    QStringLiteral("IEarly"),
-        QStringLiteral("Perm"),      QStringLiteral("NamePerm"),  QStringLiteral("MsgStat"),
-        QStringLiteral("Message"),   QStringLiteral("DayTypeExt")};
+    static const QStringList c = [] {
+        QStringList out;
+        forEachField(kColumns, [&out](const auto& f) { out << QString::fromLatin1(f.name); });
+        return out;
+    }();
     return c;
 }
 
-namespace proceso {
+TableDef definition()
+{
+    QList<ColumnDef> columns(kColumnCount);
+    QStringList key;
+    forEachField(kColumns, [&](const auto& f) {
+        columns[f.stored] = {QString::fromLatin1(f.name), f.type.text()};
+        if (key.size() < kKeyColumns)
+            key << QString::fromLatin1(f.name);
+    });
+    return {QStringLiteral("Proceso"), columns, key, {}};
+}
 
 namespace {
 
@@ -31,16 +36,16 @@ QString upsert(const QString& rows)
 {
     const Dialect d; // the names need no quoting in either engine
     QStringList sets;
-    for (const QString& c : procesoColumns())
-        if (c != QLatin1String("ID") && c != QLatin1String("ProcDay"))
-            sets << d.id(c) + QStringLiteral(" = excluded.") + d.id(c);
-    return QStringLiteral("INSERT INTO Proceso (%1) %2 ON CONFLICT (ID, ProcDay) DO UPDATE SET %3")
-        .arg(procesoColumns().join(QStringLiteral(", ")), rows, sets.join(QStringLiteral(", ")));
+    for (const QString& c : columnNames().mid(kKeyColumns))
+        sets << d.id(c) + QStringLiteral(" = excluded.") + d.id(c);
+    return QStringLiteral("INSERT INTO Proceso (%1) %2 ON CONFLICT (%3) DO UPDATE SET %4")
+        .arg(columnNames().join(QStringLiteral(", ")), rows,
+             columnNames().mid(0, kKeyColumns).join(QStringLiteral(", ")), sets.join(QStringLiteral(", ")));
 }
 
 QByteArray columnList()
 {
-    return procesoColumns().join(QStringLiteral(", ")).toLatin1();
+    return columnNames().join(QStringLiteral(", ")).toLatin1();
 }
 
 } // namespace
@@ -48,7 +53,7 @@ QByteArray columnList()
 QString upsertSql()
 {
     return upsert(QStringLiteral("VALUES (") +
-                  QStringList(procesoColumns().size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                  QStringList(columnNames().size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
                   QLatin1Char(')'));
 }
 
@@ -81,9 +86,7 @@ const QByteArray& updateChangedFromStaging()
         QStringList sets;
         QStringList mine;
         QStringList theirs;
-        for (const QString& c : procesoColumns()) {
-            if (c == QLatin1String("ID") || c == QLatin1String("ProcDay"))
-                continue;
+        for (const QString& c : columnNames().mid(kKeyColumns)) {
             sets << d.id(c) + QStringLiteral(" = s.") + d.id(c);
             mine << QStringLiteral("p.") + d.id(c);
             theirs << QStringLiteral("s.") + d.id(c);
