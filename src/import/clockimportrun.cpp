@@ -12,9 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <unistd.h>
-#include <vector>
 
 namespace marcora::import {
 
@@ -23,19 +21,6 @@ using storage::bulk::EventInserter;
 namespace {
 // How often the counters line is refreshed; the cancel request is looked at on every line.
 constexpr int kReportEvery = 2048;
-
-// The key of Event (card, date, time) mixed into 64 bits; two different punches of one file
-// share a value with a chance of about n²/2⁶⁵.
-quint64 fingerprint(const ClockPunch& p)
-{
-    auto mix = [](quint64 x) {
-        x += 0x9e3779b97f4a7c15ULL;
-        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-        return x ^ (x >> 31);
-    };
-    return mix(quint64(p.card) ^ mix(quint64(p.date.toJulianDay()) * 86400ULL + quint64(p.time)));
-}
 } // namespace
 
 ClockImportRun::ClockImportRun(QString path, ClockRecognition recognition, core::Prompter& prompter)
@@ -115,9 +100,6 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
     };
     const ClockLineParser parser(m_rec, m_currentYear);
     qint64 badLines = 0;
-    // One fingerprint per punch handed to the table: sorted at the end they tell the punches
-    // repeated inside the file from those the table already had.
-    std::vector<quint64> keys;
     int sinceReport = 0;
     // Rows still waiting in the inserter count as processed; they are accepted or refused once
     // written.
@@ -145,8 +127,6 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
         } else if (!events->add({punch.card, punch.date, punch.time, punch.function}, error)) {
             abandon(error);
             return Outcome::Failed;
-        } else {
-            keys.push_back(fingerprint(punch));
         }
         if (++sinceReport >= kReportEvery) {
             sinceReport = 0;
@@ -165,9 +145,10 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
         return Outcome::Failed;
     }
     refresh();
-    std::sort(keys.begin(), keys.end());
-    m_counters.repeatedInFile =
-        qint64(keys.size()) - qint64(std::unique(keys.begin(), keys.end()) - keys.begin());
+    if (!events->repeatedInRun(m_counters.repeatedInFile, error)) {
+        abandon(error);
+        return Outcome::Failed;
+    }
     m_counters.alreadyStored = qMax<qint64>(0, events->duplicates() - m_counters.repeatedInFile);
     // A file cut short while it was read would give a partial run that looks complete.
     if (m_counters.fileSize >= 0 && reader.bytesConsumed() < m_counters.fileSize) {

@@ -9,7 +9,9 @@
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -391,6 +393,47 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(1).toInt(), 5);
         QVERIFY(!q.next());
+    }
+
+    // The refusals split into "repeated in the file" and "already stored" however far apart the
+    // repeats are: the keys are tallied in runs kept on disk, and on PostgreSQL each step is
+    // written on its own. A stored punch that the file repeats counts once as stored.
+    void repeatsAndStoredAcrossRuns_data() { engines(); }
+    void repeatsAndStoredAcrossRuns()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        TempInstallation inst(engine);
+        QVERIFY(inst.ok());
+        const qint64 step = EventInserter::setStepRows(2);
+        const size_t block = storage::bulk::DistinctCounter::setBlockKeys(3);
+        const auto restore = qScopeGuard([step, block] {
+            EventInserter::setStepRows(step);
+            storage::bulk::DistinctCounter::setBlockKeys(block);
+        });
+        const QDate d(2026, 1, 5);
+        const ClockPunch a{1, d, 8 * H, 0}, b{2, d, 8 * H, 0}, c{3, d, 8 * H, 0}, dd{4, d, 8 * H, 0},
+            e{5, d, 9 * H, 0};
+        test::ScriptedPrompter prompter;
+        core::NullJobContext job;
+        ImportCounters n;
+        const QString stored = m_files.filePath(QStringLiteral("guardadas/MicropointS.txt"));
+        QVERIFY(QDir().mkpath(QFileInfo(stored).path()));
+        QVERIFY(ClockFileWriter::writeFile(stored, ClockFormat::Dimep8226S, {c, e}));
+        QCOMPARE(import(stored, prompter, job, &n), ClockImportRun::Outcome::Completed);
+        QCOMPARE(n.accepted, 2);
+
+        const QString path = m_files.filePath(QStringLiteral("MicropointS.txt"));
+        QVERIFY(ClockFileWriter::writeFile(path, ClockFormat::Dimep8226S, {a, b, c, a, dd, b, e, c}));
+        prompter.clear();
+        QCOMPARE(import(path, prompter, job, &n), ClockImportRun::Outcome::Completed);
+        QCOMPARE(n.processed, 8);
+        QCOMPARE(n.accepted, 3);
+        QCOMPARE(n.rejected, 5);
+        QCOMPARE(n.repeatedInFile, 3);
+        QCOMPARE(n.alreadyStored, 2);
+        QVERIFY(prompter.texts().value(0).endsWith(
+            QStringLiteral("Rechazados: 3 repetidos en el archivo, 2 ya existían.")));
+        QCOMPARE(eventCount(), 5);
     }
 
     void otherSessionsCannotWrite_data() { engines(); }

@@ -21,6 +21,19 @@ namespace tables = storage::tables;
 
 namespace {
 
+// The key of Event (card, date, time) mixed into 64 bits; two different punches of one file
+// share a value with a chance of about n²/2⁶⁵.
+quint64 fingerprint(const EventPunch& p)
+{
+    auto mix = [](quint64 x) {
+        x += 0x9e3779b97f4a7c15ULL;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+        return x ^ (x >> 31);
+    };
+    return mix(quint64(p.card) ^ mix(quint64(p.date.toJulianDay()) * 86400ULL + quint64(p.time)));
+}
+
 // About 12 MB of rows: few savepoints per file and long sorted runs, memory flat.
 qint64 s_stepRows = qint64(1) << 19;
 
@@ -100,6 +113,8 @@ public:
 
     bool add(const EventPunch& p, QString& error) override
     {
+        if (!noteKey(p, error))
+            return false;
         m_rows.emplace_back(p);
         return m_rows.size() < kBlock || flush(error);
     }
@@ -255,6 +270,8 @@ public:
 
     bool add(const EventPunch& p, QString& error) override
     {
+        if (!noteKey(p, error))
+            return false;
         m_rows.emplace_back(p);
         return qint64(m_rows.size()) < s_stepRows || flush(error);
     }
@@ -371,6 +388,24 @@ bool EventInserter::commit(QString& error)
     if (beforeCommit && !beforeCommit(error))
         return false;
     return commitTransaction(error);
+}
+
+bool EventInserter::noteKey(const EventPunch& punch, QString& error)
+{
+    return m_keys.add(fingerprint(punch), error);
+}
+
+bool EventInserter::repeatedInRun(qint64& repeated, QString& error)
+{
+    repeated = 0;
+    // Every punch written: no key can have come twice.
+    if (m_duplicates == 0)
+        return true;
+    qint64 distinct = 0;
+    if (!m_keys.count(distinct, error))
+        return false;
+    repeated = m_keys.added() - distinct;
+    return true;
 }
 
 qint64 EventInserter::setStepRows(qint64 rows)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "distinctcounter.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -66,6 +68,10 @@ public:
 
     qint64 accepted() const { return m_accepted; }
     qint64 duplicates() const { return m_duplicates; }
+    // After flush: how many of the duplicates repeat a punch added earlier in this run; the
+    // rest were in the table before it (a punch both stored and repeated counts once as stored).
+    // Told from a 64-bit mix of each key, kept on disk beyond a few MB: memory stays flat.
+    bool repeatedInRun(qint64& repeated, QString& error);
 
 protected:
     // After the last row is written, before beforeCommit: what the engine lets go of first.
@@ -73,8 +79,14 @@ protected:
     // Ends the run's part of the transaction: the commit, or when joined what is the run's own.
     virtual bool commitTransaction(QString& error) = 0;
 
+    // Every add() passes its punch here first.
+    bool noteKey(const EventPunch& punch, QString& error);
+
     qint64 m_accepted = 0;
     qint64 m_duplicates = 0;
+
+private:
+    DistinctCounter m_keys;
 };
 
 } // namespace marcora::storage::bulk
