@@ -13,8 +13,10 @@
 namespace marcora::scale {
 
 // The cached installation: 20,000 employees over 2025, demo data, analysed. Everything lives
-// under dir() (MARCORA_SCALE_DIR, else /var/tmp/marcora-scale): the site in site/, the stamp
-// site/listo written last, and whatever the measurements cache beside it.
+// under `dir` (MARCORA_SCALE_DIR, else /var/tmp/marcora-scale): the site in site/, the stamp
+// site/listo written last, and whatever the measurements cache beside it. A smaller site for a
+// quick look or a profile: MARCORA_SCALE_EMPLEADOS and MARCORA_SCALE_DIAS (its own folder then,
+// /var/tmp/marcora-scale-EMPLEADOSxDIAS, unless MARCORA_SCALE_DIR names one).
 struct Site
 {
     QString dir;      // the cache folder
@@ -24,10 +26,10 @@ struct Site
     QString cli;      // marcora-cli of this build
     int division = 0; // the demo division
 
-    static constexpr int kEmployees = 20000;
-    static constexpr int kDays = 365;
+    int employees = 20000;
+    int days = 365;
     static QDate firstDate() { return QDate(2025, 1, 1); }
-    static QDate lastDate() { return QDate(2025, 12, 31); }
+    QDate lastDate() const { return firstDate().addDays(days - 1); }
 };
 
 struct Options

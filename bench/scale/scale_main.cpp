@@ -188,21 +188,21 @@ bool ensureSite(Site& site, bool rebuild)
     if (!step(site, QStringLiteral("instalar"),
               {QStringLiteral("instalar"), QStringLiteral("--carpeta"), site.database}, log) ||
         !step(site, QStringLiteral("demo"),
-              {QStringLiteral("demo"), QStringLiteral("--empleados"), QString::number(Site::kEmployees),
-               QStringLiteral("--dias"), QString::number(Site::kDays), QStringLiteral("--desde"),
+              {QStringLiteral("demo"), QStringLiteral("--empleados"), QString::number(site.employees),
+               QStringLiteral("--dias"), QString::number(site.days), QStringLiteral("--desde"),
                dateArg(Site::firstDate()), QStringLiteral("--semilla"), QStringLiteral("1")},
               log) ||
         !step(site, QStringLiteral("analizar"),
               {QStringLiteral("analizar"), QStringLiteral("--desde"), dateArg(Site::firstDate()),
-               QStringLiteral("--hasta"), dateArg(Site::lastDate())},
+               QStringLiteral("--hasta"), dateArg(site.lastDate())},
               log))
         return false;
     QSaveFile f(stamp);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     f.write(QStringLiteral("%1 empleados × %2 días desde %3, semilla 1, analizado; %4 s\n")
-                .arg(Site::kEmployees)
-                .arg(Site::kDays)
+                .arg(site.employees)
+                .arg(site.days)
                 .arg(dateArg(Site::firstDate()))
                 .arg(t.elapsed() / 1000)
                 .toUtf8());
@@ -257,7 +257,15 @@ int main(int argc, char** argv)
     }
 
     Site site;
-    site.dir = qEnvironmentVariable("MARCORA_SCALE_DIR", QStringLiteral("/var/tmp/marcora-scale"));
+    if (qEnvironmentVariableIsSet("MARCORA_SCALE_EMPLEADOS"))
+        site.employees = std::clamp(qEnvironmentVariableIntValue("MARCORA_SCALE_EMPLEADOS"), 1, 100000);
+    if (qEnvironmentVariableIsSet("MARCORA_SCALE_DIAS"))
+        site.days = std::clamp(qEnvironmentVariableIntValue("MARCORA_SCALE_DIAS"), 1, 366);
+    const bool standard = site.employees == Site().employees && site.days == Site().days;
+    site.dir = qEnvironmentVariable(
+        "MARCORA_SCALE_DIR",
+        standard ? QStringLiteral("/var/tmp/marcora-scale")
+                 : QStringLiteral("/var/tmp/marcora-scale-%1x%2").arg(site.employees).arg(site.days));
     site.folder = QDir(site.dir).filePath(QStringLiteral("site"));
     site.database = QDir(site.folder).filePath(QStringLiteral("datos"));
     site.cli = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("marcora-cli"));

@@ -7,8 +7,8 @@
 //    through the SQLite C API into a WITHOUT ROWID copy of the table in the same run; the peak is
 //    this process's during the analysis.
 //  - analizar-pg: the same year analysed on PostgreSQL into an emptied Proceso; the database
-//    (the same demo) is made once on the server MARCORA_SCALE_PG names (default the durable one,
-//    "host=127.0.0.1 port=25433 user=postgres").
+//    (the same demo, marcora_escala_EMPLEADOSxDÍAS) is made once on the server MARCORA_SCALE_PG names
+//    (default the durable one, "host=127.0.0.1 port=25433 user=postgres").
 
 #include "scale.h"
 
@@ -46,7 +46,8 @@ QString dateArg(const QDate& d)
 // every card's exit to lunch...), as a clock downloads them in time order.
 QString clockFile(const Site& site)
 {
-    const QString path = QDir(site.dir).filePath(QStringLiteral("reloj-20000x365.txt"));
+    const QString path =
+        QDir(site.dir).filePath(QStringLiteral("reloj-%1x%2.txt").arg(site.employees).arg(site.days));
     if (QFileInfo::exists(path))
         return path;
     std::printf("importar: escribiendo %s...\n", qPrintable(path));
@@ -58,10 +59,10 @@ QString clockFile(const Site& site)
         return {};
     import::ClockFileWriter w(f, import::ClockFormat::Dimep8226S);
     static constexpr int kRound[kPunchesPerDay] = {8 * 60, 13 * 60, 14 * 60, 17 * 60 + 30};
-    for (int day = 0; day < Site::kDays; ++day) {
+    for (int day = 0; day < site.days; ++day) {
         const QDate date = Site::firstDate().addDays(day);
         for (int round = 0; round < kPunchesPerDay; ++round)
-            for (int e = 0; e < Site::kEmployees; ++e) {
+            for (int e = 0; e < site.employees; ++e) {
                 const int minute = kRound[round] - 10 + (e * 7 + day * 3 + round) % 25;
                 if (!w.write({1001 + e, date, minute * 60, 0}))
                     return {};
@@ -83,7 +84,7 @@ int importYear(const Site& site, const Options& opt)
         std::fprintf(stderr, "importar: no es posible escribir el archivo de marcas\n");
         return 1;
     }
-    const qint64 lines = qint64(Site::kEmployees) * Site::kDays * kPunchesPerDay;
+    const qint64 lines = qint64(site.employees) * site.days * kPunchesPerDay;
     const QString folder = QDir(site.dir).filePath(QStringLiteral("importar"));
     const QString settings = QDir(folder).filePath(QStringLiteral("marcora.conf"));
     const QString log = QDir(site.dir).filePath(QStringLiteral("importar.log"));
@@ -143,14 +144,14 @@ bool openDatabase(const QString& settingsFile, const QString& folder, core::Sett
     return true;
 }
 
-double analyse(const core::Settings& settings, int division, qint64& rows)
+double analyse(const Site& site, const core::Settings& settings, int division, qint64& rows)
 {
     core::SilentPrompter quiet;
     analysis::AnalysisRun run(settings, quiet);
     analysis::AnalysisSelection sel;
     sel.division = division;
     sel.firstDate = Site::firstDate();
-    sel.lastDate = Site::lastDate();
+    sel.lastDate = site.lastDate();
     QElapsedTimer t;
     t.start();
     if (!run.prepare(sel))
@@ -175,7 +176,7 @@ bool clearProceso()
 
 // The same number of rows with keys and values of Proceso's shape, upserted one prepared
 // statement at a time in transactions of 2,000 into a WITHOUT ROWID copy of the table.
-double bareUpsert(const QString& file, qint64 rows)
+double bareUpsert(const Site& site, const QString& file, qint64 rows)
 {
     sqlite3* h = nullptr;
     if (sqlite3_open(file.toUtf8().constData(), &h) != SQLITE_OK)
@@ -211,8 +212,8 @@ double bareUpsert(const QString& file, qint64 rows)
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         }
-        const QDate d = Site::firstDate().addDays(i % Site::kDays);
-        std::snprintf(card, sizeof card, "%015lld", static_cast<long long>(1001 + i / Site::kDays));
+        const QDate d = Site::firstDate().addDays(i % site.days);
+        std::snprintf(card, sizeof card, "%015lld", static_cast<long long>(1001 + i / site.days));
         std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year(), d.month(), d.day());
         int c = 0;
         const auto text = [&](const char* v) { sqlite3_bind_text(st, ++c, v, -1, SQLITE_STATIC); };
@@ -299,7 +300,7 @@ int analyseYear(const Site& site, const Options& opt)
         return 1;
     {
         QString create;
-        for (const QString& s : storage::Schema::createStatements(storage::Dialect()))
+        for (QString s : storage::Schema::createStatements(storage::Dialect()))
             if (s.startsWith(QLatin1String("CREATE TABLE Proceso ")))
                 create = s.replace(QStringLiteral("CREATE TABLE Proceso "),
                                    QStringLiteral("CREATE TABLE IF NOT EXISTS ProcesoBase "));
@@ -320,13 +321,13 @@ int analyseYear(const Site& site, const Options& opt)
         }
         const double load = loadAverage();
         resetPeak();
-        const double a = analyse(settings, site.division, rows);
+        const double a = analyse(site, settings, site.division, rows);
         const long p = peakKb();
         if (a < 0) {
             std::fprintf(stderr, "analizar: el análisis falló\n");
             return 1;
         }
-        const double b = bareUpsert(file, rows);
+        const double b = bareUpsert(site, file, rows);
         if (b < 0)
             return 1;
         runs.push_back(a);
@@ -357,7 +358,7 @@ QString postgresSite(const Site& site)
         return settings;
     const QString server =
         qEnvironmentVariable("MARCORA_SCALE_PG", QStringLiteral("host=127.0.0.1 port=25433 user=postgres"));
-    const QString database = QStringLiteral("marcora_escala");
+    const QString database = QStringLiteral("marcora_escala_%1x%2").arg(site.employees).arg(site.days);
     {
         PGconn* c = PQconnectdb((server + QStringLiteral(" dbname=postgres")).toUtf8().constData());
         if (PQstatus(c) != CONNECTION_OK) {
@@ -365,7 +366,9 @@ QString postgresSite(const Site& site)
             PQfinish(c);
             return {};
         }
-        PQclear(PQexec(c, "DROP DATABASE IF EXISTS marcora_escala WITH (FORCE)"));
+        PQclear(PQexec(c, "SET client_min_messages = warning"));
+        PQclear(PQexec(
+            c, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database).toUtf8().constData()));
         PQfinish(c);
     }
     QDir(folder).removeRecursively();
@@ -381,10 +384,9 @@ QString postgresSite(const Site& site)
         inst.exitCode != 0
             ? inst
             : runCli(site, settings,
-                     {QStringLiteral("demo"), QStringLiteral("--empleados"),
-                      QString::number(Site::kEmployees), QStringLiteral("--dias"),
-                      QString::number(Site::kDays), QStringLiteral("--desde"), dateArg(Site::firstDate()),
-                      QStringLiteral("--semilla"), QStringLiteral("1")},
+                     {QStringLiteral("demo"), QStringLiteral("--empleados"), QString::number(site.employees),
+                      QStringLiteral("--dias"), QString::number(site.days), QStringLiteral("--desde"),
+                      dateArg(Site::firstDate()), QStringLiteral("--semilla"), QStringLiteral("1")},
                      log);
     if (demo.exitCode != 0) {
         std::fprintf(stderr, "analizar-pg: no es posible preparar la base; ver %s\n", qPrintable(log));
@@ -418,7 +420,7 @@ int analysePostgres(const Site& site, const Options& opt)
         }
         const double load = loadAverage();
         resetPeak();
-        const double a = analyse(settings, division, rows);
+        const double a = analyse(site, settings, division, rows);
         const long p = peakKb();
         if (a < 0) {
             std::fprintf(stderr, "analizar-pg: el análisis falló\n");
