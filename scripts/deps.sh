@@ -9,10 +9,11 @@ PACKAGES=(
   fonts-dejavu-core sqlite3 ccache qt6-translations-l10n
 )
 if [ "${1:-}" = "--test" ]; then
-  # dpkg-dev, file, desktop-file-utils and bash-completion: the package test (cpack, its
-  # dependency scan, the desktop entry check and the completion script); zbar-tools: reading
-  # printed barcodes back in the card tests; clang-format-14: the layout check of every source.
-  PACKAGES+=(postgresql postgresql-client xvfb xauth poppler-utils dpkg-dev file desktop-file-utils bash-completion zbar-tools
+  # qpdf: the structure check of the PDFs the reports write; dpkg-dev, file, desktop-file-utils
+  # and bash-completion: the package test (cpack, its dependency scan, the desktop entry check
+  # and the completion script); zbar-tools: reading printed barcodes back in the card tests;
+  # clang-format-14: the layout check of every source.
+  PACKAGES+=(postgresql postgresql-client xvfb xauth poppler-utils qpdf dpkg-dev file desktop-file-utils bash-completion zbar-tools
     clang libclang-rt-14-dev clang-format-14)
 fi
 if [ "${1:-}" = "--docs" ]; then

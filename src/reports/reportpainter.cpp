@@ -1,6 +1,7 @@
 #include "reportpainter.h"
 
 #include "pagestore.h"
+#include "pdfwriter.h"
 
 #include "core/userfiles.h"
 
@@ -120,18 +121,12 @@ QImage ReportPainter::renderPage(const ReportDocument& doc, int page, int zoom)
     return img;
 }
 
-bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName, QString* error,
-                             const ReportDocument::Progress& progress)
+namespace {
+
+// The painter's way to a PDF, for systems whose report fonts cannot be embedded by PdfWriter.
+bool writePdfWithPainter(const ReportDocument& doc, core::OutputFile& out, QString* error,
+                         const ReportDocument::Progress& progress)
 {
-    // Written beside the target and renamed over it at the end, so that a failure leaves the old
-    // file as it was.
-    core::OutputFile out(fileName);
-    QString why;
-    if (!out.create(why)) {
-        if (error)
-            *error = why;
-        return false;
-    }
     QPdfWriter writer(&out);
     writer.setCreator(QStringLiteral("Marcora"));
     writer.setTitle(doc.title);
@@ -141,9 +136,8 @@ bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName,
                                      QMarginsF(0, 0, 0, 0)));
     QPainter p;
     if (!p.begin(&writer)) {
-        out.discard();
         if (error)
-            *error = core::fileErrorText(QStringLiteral("escribir"), fileName, out.writeErrno());
+            *error = core::fileErrorText(QStringLiteral("escribir"), out.target(), out.writeErrno());
         return false;
     }
     const QRectF full(0, 0, writer.width(), writer.height());
@@ -156,7 +150,6 @@ bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName,
         // A damaged page stops the file before anything of it is drawn.
         if (!doc.readPage(i, content)) {
             p.end();
-            out.discard();
             if (error)
                 *error = doc.damagedPageText();
             return false;
@@ -166,16 +159,73 @@ bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName,
         paintContent(p, doc, i, content, true, target, fonts);
         if (progress && !progress(i + 1, n)) {
             p.end();
-            out.discard();
             if (error)
                 *error = QStringLiteral("Cancelado.");
             return false;
         }
     }
     if (!p.end()) {
-        out.discard();
         if (error)
-            *error = core::fileErrorText(QStringLiteral("escribir"), fileName, out.writeErrno());
+            *error = core::fileErrorText(QStringLiteral("escribir"), out.target(), out.writeErrno());
+        return false;
+    }
+    return true;
+}
+
+bool writePdfDirect(const ReportDocument& doc, PdfWriter& pdf, core::OutputFile& out, QString* error,
+                    const ReportDocument::Progress& progress)
+{
+    const int n = doc.pageCount();
+    ReportPage content;
+    for (int i = 0; i < n; ++i) {
+        if (!doc.readPage(i, content)) {
+            if (error)
+                *error = doc.damagedPageText();
+            return false;
+        }
+        if (!pdf.writePage(i, content)) {
+            if (error)
+                *error = core::fileErrorText(QStringLiteral("escribir"), out.target(), out.writeErrno());
+            return false;
+        }
+        if (progress && !progress(i + 1, n)) {
+            if (error)
+                *error = QStringLiteral("Cancelado.");
+            return false;
+        }
+    }
+    if (!pdf.finish()) {
+        if (error)
+            *error = core::fileErrorText(QStringLiteral("escribir"), out.target(), out.writeErrno());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReportPainter::writePdf(const ReportDocument& doc, const QString& fileName, QString* error,
+                             const ReportDocument::Progress& progress)
+{
+    // Written beside the target and renamed over it at the end, so that a failure leaves the old
+    // file as it was.
+    core::OutputFile out(fileName);
+    QString why;
+    if (!out.create(why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    bool ok;
+    {
+        // Letter, turned with the report; the page is scaled to the paper's width.
+        const QSizeF paper = doc.landscape() ? QSizeF(792, 612) : QSizeF(612, 792);
+        PdfWriter pdf(out, doc, paper);
+        ok = pdf.fontsUsable() ? writePdfDirect(doc, pdf, out, error, progress)
+                               : writePdfWithPainter(doc, out, error, progress);
+    }
+    if (!ok) {
+        out.discard();
         return false;
     }
     if (!out.commit(why)) {

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,9 @@ private slots:
     void hostilePreparedFiles();
     void damagedLaterPage();
     void pdfPageOrderAndCancel();
+    void pdfSearchableText();
+    void pdfPlacesTextLikePainter_data();
+    void pdfPlacesTextLikePainter();
 };
 
 namespace {
@@ -62,6 +66,42 @@ ReportDocument sample(int lines, bool landscape = false)
         b.add(line);
     }
     return b.finish();
+}
+
+// Runs a tool on files; its standard output, or a null array when it is missing or fails.
+QByteArray runTool(const QString& name, const QStringList& args)
+{
+    const QString tool = QStandardPaths::findExecutable(name);
+    if (tool.isEmpty())
+        return {};
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    const QByteArray out = p.readAllStandardOutput();
+    return out.isNull() ? QByteArray("") : out;
+}
+
+// The smallest rectangle holding every dark pixel.
+QRect inkBox(const QImage& image)
+{
+    const QImage g = image.convertToFormat(QImage::Format_Grayscale8);
+    QRect box;
+    for (int y = 0; y < g.height(); ++y) {
+        const uchar* row = g.constScanLine(y);
+        for (int x = 0; x < g.width(); ++x)
+            if (row[x] < 128)
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
+ReportDocument oneItemDocument(const ReportItem& item)
+{
+    ReportDocument d;
+    d.title = QStringLiteral("Prueba");
+    d.pages << ReportPage{{item}};
+    return d;
 }
 
 } // namespace
@@ -374,6 +414,155 @@ void TestReportEngine::damagedLaterPage()
     const QString txt = dir.filePath(QStringLiteral("largo.txt"));
     QVERIFY(!ReportExport::writeText(back, txt, &error));
     QVERIFY(!QFile::exists(txt));
+}
+
+// Every text of a page comes out of the PDF as it was written, accents and ñ included, and the
+// fonts are embedded subsets that carry a map back to the characters.
+void TestReportEngine::pdfSearchableText()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdffonts")).isEmpty())
+        QSKIP("poppler's tools are not installed");
+    const auto item = [](qreal x, qreal y, qreal w, const QString& text, int align, qreal size, bool bold,
+                         bool mono) {
+        ReportItem it;
+        it.rect = QRectF(x, y, w, 14);
+        it.text = text;
+        it.align = align;
+        it.size = size;
+        it.bold = bold;
+        it.mono = mono;
+        return it;
+    };
+    ReportDocument d;
+    d.title = QStringLiteral("Año de Peña");
+    d.pageSize = QSizeF(792, 612);
+    ReportPage page;
+    page.items << item(36, 36, 720, QStringLiteral("Señor Ávila Muñoz: «Éxito» ¿Qué? ¡Sí! Ü ç € ½"),
+                       Band::kCenter, 14, true, false)
+               << item(36, 80, 200, QStringLiteral("Nómina 0001 jueves 23:59"), Band::kLeft, 8, false, false)
+               << item(236, 110, 100, QStringLiteral("12:05"), Band::kRight, 8, false, false)
+               << item(336, 140, 200, QStringLiteral("Tarjeta 000123"), Band::kLeft, 8, true, false)
+               << item(36, 170, 400, QStringLiteral("Columna fija ñ"), Band::kLeft, 8, true, true);
+    ReportItem number = item(36, 560, 720, QStringLiteral("Página %1 de %2"), Band::kRight, 7, false, false);
+    number.kind = ReportItem::Kind::PageNumber;
+    page.items << number;
+    d.pages << page << page;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
+    QString error;
+    QVERIFY2(ReportPainter::writePdf(d, pdf, &error), qPrintable(error));
+
+    const QStringList lines =
+        QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))
+            .split(QRegularExpression(QStringLiteral("[\n\f]")), Qt::SkipEmptyParts);
+    for (int i = 0; i < d.pageCount(); ++i)
+        for (const QString& t : d.texts(i))
+            QVERIFY2(lines.count(t) == 2 || (t.startsWith(QStringLiteral("Página")) && lines.count(t) == 1),
+                     qPrintable(t + QStringLiteral(" / ") + lines.join(QLatin1Char('|'))));
+    QVERIFY(lines.contains(QStringLiteral("Página 2 de 2")));
+
+    // name, type, encoding, emb, sub, uni, object: one row per font, every one embedded.
+    const QStringList fonts =
+        QString::fromUtf8(runTool(QStringLiteral("pdffonts"), {pdf})).split(QLatin1Char('\n'));
+    QStringList rows;
+    for (const QString& row : fonts.mid(2))
+        if (!row.trimmed().isEmpty())
+            rows << row.simplified();
+    QCOMPARE(rows.size(), 3); // plain, bold and fixed-pitch bold: one font each, whatever the sizes
+    for (const QString& row : rows) {
+        QVERIFY2(row.contains(QStringLiteral("CID TrueType Identity-H yes yes yes")), qPrintable(row));
+        QVERIFY2(row.contains(QStringLiteral("DejaVu")), qPrintable(row));
+    }
+
+    if (!QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty()) {
+        QProcess check;
+        check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+        QVERIFY(check.waitForFinished(60000));
+        QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+    }
+}
+
+// A text lands where the painter puts it in its rectangle: aligned, broken into lines, and cut
+// at the rectangle's edges when it does not fit. The PDF, rasterised by poppler, inks the same
+// area as the painter's own rendering of the page, to within half a point.
+void TestReportEngine::pdfPlacesTextLikePainter_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<int>("align");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("size");
+    QTest::addColumn<bool>("mono");
+
+    const QString name = QStringLiteral("Peña Ávila");
+    const QString longText = QStringLiteral("Una línea demasiado larga para su caja, con más palabras");
+    QTest::newRow("left top") << QRectF(100, 100, 200, 30) << int(Qt::AlignLeft | Qt::AlignTop) << name
+                              << qreal(8) << false;
+    QTest::newRow("right vcenter") << QRectF(100, 100, 200, 30) << int(Qt::AlignRight | Qt::AlignVCenter)
+                                   << name << qreal(9.5) << false;
+    QTest::newRow("center bottom") << QRectF(100, 100, 200, 30) << int(Qt::AlignHCenter | Qt::AlignBottom)
+                                   << name << qreal(12) << false;
+    QTest::newRow("mono right") << QRectF(100, 100, 200, 12) << int(Qt::AlignRight)
+                                << QStringLiteral("00:45  8.50") << qreal(7.5) << true;
+    QTest::newRow("overflow left") << QRectF(100, 100, 80, 12) << int(Qt::AlignLeft) << longText << qreal(8)
+                                   << false;
+    QTest::newRow("overflow right") << QRectF(100, 100, 80, 12) << int(Qt::AlignRight | Qt::AlignVCenter)
+                                    << longText << qreal(8) << false;
+    QTest::newRow("overflow height") << QRectF(100, 100, 300, 5) << int(Qt::AlignLeft | Qt::AlignVCenter)
+                                     << name << qreal(10) << false;
+    QTest::newRow("wrapped") << QRectF(100, 100, 90, 200) << int(Qt::AlignLeft | Qt::TextWordWrap) << longText
+                             << qreal(8) << false;
+    QTest::newRow("wrapped centered")
+        << QRectF(100, 100, 90, 200) << int(Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap) << longText
+        << qreal(8) << false;
+    QTest::newRow("wrapped cut") << QRectF(100, 100, 90, 25) << int(Qt::AlignLeft | Qt::TextWordWrap)
+                                 << longText << qreal(8) << false;
+}
+
+void TestReportEngine::pdfPlacesTextLikePainter()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(int, align);
+    QFETCH(QString, text);
+    QFETCH(qreal, size);
+    QFETCH(bool, mono);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftoppm is not installed");
+    ReportItem it;
+    it.rect = rect;
+    it.align = align;
+    it.text = text;
+    it.size = size;
+    it.mono = mono;
+    const ReportDocument d = oneItemDocument(it);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("p.pdf"));
+    QString error;
+    QVERIFY2(ReportPainter::writePdf(d, pdf, &error), qPrintable(error));
+    // 144 dots per inch on both sides: two pixels a point.
+    QVERIFY(!runTool(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-singlefile"),
+                      QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("p"))})
+                 .isNull());
+    const QRect fromPdf = inkBox(QImage(dir.filePath(QStringLiteral("p.png"))));
+    const QRect painted = inkBox(ReportPainter::renderPage(d, 0, 150));
+    QVERIFY(!painted.isEmpty());
+    const QString both = QStringLiteral("pdf %1,%2 %3x%4 painter %5,%6 %7x%8")
+                             .arg(fromPdf.x())
+                             .arg(fromPdf.y())
+                             .arg(fromPdf.width())
+                             .arg(fromPdf.height())
+                             .arg(painted.x())
+                             .arg(painted.y())
+                             .arg(painted.width())
+                             .arg(painted.height());
+    QVERIFY2(qAbs(fromPdf.left() - painted.left()) <= 1 && qAbs(fromPdf.right() - painted.right()) <= 1 &&
+                 qAbs(fromPdf.top() - painted.top()) <= 1 && qAbs(fromPdf.bottom() - painted.bottom()) <= 1,
+             qPrintable(both));
+    // Nothing spills out of the rectangle.
+    QVERIFY2(QRectF(rect.x() * 2 - 1, rect.y() * 2 - 1, rect.width() * 2 + 2, rect.height() * 2 + 2)
+                 .contains(QRectF(fromPdf)),
+             qPrintable(both));
 }
 
 QTEST_MAIN(TestReportEngine)
