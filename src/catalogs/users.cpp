@@ -12,7 +12,8 @@
 #include "tableaccess.h"
 
 #include <QDateTime>
-#include <QThread>
+#include <chrono>
+#include <thread>
 
 namespace marcora::catalogs {
 
@@ -221,7 +222,7 @@ Users::Login Users::checkLogin(const QString& name, const QString& password, cor
                 if (pause)
                     pause(wait);
                 else
-                    QThread::sleep(wait);
+                    std::this_thread::sleep_for(std::chrono::seconds(wait));
             }
             tables::UsersRow row;
             bool found = false;

@@ -8,7 +8,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
+#include <chrono>
+#include <thread>
 
 using namespace marcora;
 
@@ -85,7 +86,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.out << QJsonDocument(object).toJson(QJsonDocument::Indented) << Qt::flush;
     const int seconds = wait.toInt();
     if (seconds > 0)
-        QThread::sleep(seconds);
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
     return cli::ExitOk;
 }
 

@@ -13,7 +13,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
+#include <functional>
+#include <thread>
 
 #include <sqlite3.h>
 #include <sys/vfs.h>
@@ -31,7 +32,8 @@ std::function<QString(const QString&)> g_filesystemProbe;
 
 QString threadConnectionName()
 {
-    return QStringLiteral("marcora-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    return QStringLiteral("marcora-%1")
+        .arg(quint64(std::hash<std::thread::id>{}(std::this_thread::get_id())));
 }
 
 // Names in Spanish order, as people read lists: accents and case count only after the letters.

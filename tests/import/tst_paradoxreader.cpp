@@ -10,7 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+#include <chrono>
+#include <thread>
 
 using namespace marcora;
 using import::ParadoxReader;
@@ -201,7 +202,7 @@ private slots:
         QVERIFY(!slow.open(
             path, {}, {}, error,
             [] {
-                QThread::msleep(120);
+                std::this_thread::sleep_for(std::chrono::milliseconds(120));
                 return false;
             },
             20));

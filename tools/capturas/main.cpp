@@ -71,11 +71,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 #include <QToolBox>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace marcora;
 
@@ -149,7 +150,7 @@ void waitUntil(const std::function<bool()>& done, int rounds)
 {
     for (int i = 0; i < rounds && !done(); ++i) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
@@ -220,7 +221,7 @@ Capture exportRunning(const QString& name)
                     [](core::Prompter&, core::JobContext& job) {
                         job.progress(37, 100, QStringLiteral("Registros Exportados: 37"));
                         while (!job.cancelRequested())
-                            QThread::msleep(10);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
                         return int(reports::ExportOutcome::Cancelled);
                     },
                     s.prompter, &s.main);
@@ -230,13 +231,13 @@ Capture exportRunning(const QString& name)
                 proc.show();
                 for (int i = 0; i < 20; ++i) {
                     settle();
-                    QThread::msleep(10);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
                 s.camera.shot(&proc, name);
                 proc.findChild<QPushButton*>(QStringLiteral("btn_Cancel"))->click();
                 for (int i = 0; i < 500 && !proc.isFinished(); ++i) {
                     settle();
-                    QThread::msleep(10);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
             }};
 }

@@ -4,121 +4,26 @@
 
 #include "core/prompter.h"
 #include "core/settings.h"
-#include "storage/database.h"
+#include "ui/widgets/jobrunner.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <atomic>
 
 namespace marcora::ui {
-
-// The run's side of the window: progress and counters are queued to the window (thinned out so
-// its event queue never floods), log lines wait in a buffer the window empties on a timer, and
-// the cancel question waits for the user's answer on the window's thread.
-class AnalyzeWindow::Job : public core::JobContext
-{
-public:
-    explicit Job(AnalyzeWindow* w) : m_w(w) {}
-
-    void progress(qint64, qint64, const QString&) override { post(false); }
-
-    void log(const QString& line) override
-    {
-        QMutexLocker lock(&m_w->m_logMutex);
-        m_w->m_pendingLines.append(line);
-    }
-
-    bool confirmCancel(const QString& question) override
-    {
-        bool yes = false;
-        AnalyzeWindow* w = m_w;
-        QMetaObject::invokeMethod(
-            w,
-            [w, &question, &yes]() {
-                w->tmr_Animation->stop();
-                yes = w->m_prompter.askYesNo(question, core::Prompter::Icon::Question);
-                if (!yes)
-                    w->tmr_Animation->start();
-            },
-            Qt::BlockingQueuedConnection);
-        return yes;
-    }
-
-    void post(bool force)
-    {
-        if (!force && m_clock.isValid() && m_clock.elapsed() < 40)
-            return;
-        m_clock.start();
-        const Snapshot s = m_w->snapshot();
-        AnalyzeWindow* w = m_w;
-        QMetaObject::invokeMethod(
-            w, [w, s]() { w->applySnapshot(s); }, Qt::QueuedConnection);
-    }
-
-private:
-    AnalyzeWindow* m_w;
-    QElapsedTimer m_clock;
-};
-
-class AnalyzeWindow::ForwardingPrompter : public core::Prompter
-{
-public:
-    explicit ForwardingPrompter(AnalyzeWindow* w) : m_w(w) {}
-    void info(const QString& t) override
-    {
-        call([&](core::Prompter& p) { p.info(t); });
-    }
-    void warning(const QString& t) override
-    {
-        call([&](core::Prompter& p) { p.warning(t); });
-    }
-    void error(const QString& t) override
-    {
-        call([&](core::Prompter& p) { p.error(t); });
-    }
-    bool askYesNo(const QString& t, Icon icon) override
-    {
-        bool r = false;
-        call([&](core::Prompter& p) { r = p.askYesNo(t, icon); });
-        return r;
-    }
-    bool askRetry(const QString& t, Icon icon) override
-    {
-        bool r = false;
-        call([&](core::Prompter& p) { r = p.askRetry(t, icon); });
-        return r;
-    }
-
-private:
-    void call(const std::function<void(core::Prompter&)>& f)
-    {
-        AnalyzeWindow* w = m_w;
-        if (QThread::currentThread() == w->thread()) {
-            f(w->m_prompter);
-            return;
-        }
-        QMetaObject::invokeMethod(
-            w, [w, &f]() { f(w->m_prompter); }, Qt::BlockingQueuedConnection);
-    }
-    AnalyzeWindow* m_w;
-};
 
 AnalyzeWindow::AnalyzeWindow(const core::Settings& settings, const analysis::AnalysisSelection& selection,
                              core::Prompter& prompter, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_selection(selection), m_prompter(prompter),
-      m_forwarder(std::make_unique<ForwardingPrompter>(this)),
-      m_run(std::make_unique<analysis::AnalysisRun>(settings, *m_forwarder))
+      m_runner(new JobRunner(prompter, this)),
+      m_run(std::make_unique<analysis::AnalysisRun>(settings, m_runner->prompter()))
 {
-    qRegisterMetaType<Snapshot>();
     setObjectName(QStringLiteral("frm_Analize"));
     setWindowTitle(QStringLiteral("Marcora"));
     setModal(true);
@@ -227,17 +132,23 @@ AnalyzeWindow::AnalyzeWindow(const core::Settings& settings, const analysis::Ana
         ani_Process->setText(QString::fromLatin1(frames[m_frame++ % 4]));
     });
     connect(tmr_Log, &QTimer::timeout, this, &AnalyzeWindow::flushLog);
-    m_job = std::make_unique<Job>(this);
-    m_run->onCounters = [this]() { m_job->post(false); };
+    // Every update is thinned out and carries a copy of the run's counters, taken on the worker
+    // while they can change; log lines wait in the runner until tmr_Log empties them.
+    m_runner->thinInterval = 40;
+    m_runner->thinnable = [](const QString&) { return true; };
+    m_runner->workerUpdate = [this]() {
+        const Snapshot s = snapshot();
+        m_runner->post([this, s]() { applySnapshot(s); });
+    };
+    m_runner->beforeQuestion = [this]() { tmr_Animation->stop(); };
+    m_runner->afterQuestion = [this]() { tmr_Animation->start(); };
+    connect(m_runner, &JobRunner::finished, this, &AnalyzeWindow::workerFinished);
 }
 
 AnalyzeWindow::~AnalyzeWindow()
 {
-    if (m_thread) {
-        m_job->requestCancel();
-        m_thread->wait();
-        delete m_thread;
-    }
+    // The runner waits for a run still going, which uses m_run: it goes first.
+    delete m_runner;
 }
 
 bool AnalyzeWindow::prepare()
@@ -287,11 +198,7 @@ void AnalyzeWindow::applySnapshot(const Snapshot& s)
 
 void AnalyzeWindow::flushLog()
 {
-    QStringList lines;
-    {
-        QMutexLocker lock(&m_logMutex);
-        lines.swap(m_pendingLines);
-    }
+    QStringList lines = m_runner->takeLog();
     if (lines.isEmpty() || m_logFull)
         return;
     if (m_logLines + lines.size() > kMaxLogLines) {
@@ -325,24 +232,16 @@ void AnalyzeWindow::initialize()
     tmr_Animation->start();
     tmr_Log->start();
     analysis::AnalysisRun* run = m_run.get();
-    Job* job = m_job.get();
-    m_thread = QThread::create([this, run, job]() {
-        const storage::ThreadConnection connection; // the worker's own, closed at the end
-        const int outcome = int(run->run(*job));
-        job->post(true);
-        QMetaObject::invokeMethod(
-            this, [this, outcome]() { workerFinished(outcome); }, Qt::QueuedConnection);
+    m_runner->start([run](core::Prompter&, core::JobContext& job) {
+        // A change of the message counters shows like any other update (and is thinned alike).
+        run->onCounters = [&job]() { job.progress(0, 1, QString()); };
+        return int(run->run(job));
     });
-    m_thread->start();
 }
 
 void AnalyzeWindow::workerFinished(int outcome)
 {
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-    }
+    applySnapshot(snapshot()); // the run has ended: its counters are safe to read here
     m_outcome = outcome;
     flushLog();
     tmr_Log->stop();
@@ -355,7 +254,6 @@ void AnalyzeWindow::workerFinished(int outcome)
 void AnalyzeWindow::finalizeAll()
 {
     m_done = true;
-    m_job->requestCancel();
     applySnapshot(snapshot());
     tmr_Animation->stop();
     ani_Process->clear();
@@ -373,7 +271,6 @@ void AnalyzeWindow::finalizeAll()
 void AnalyzeWindow::cancelAll()
 {
     m_done = true;
-    m_job->requestCancel();
     tmr_Animation->stop();
     m_completed = false;
     if (m_outcome == int(analysis::AnalysisRun::Outcome::Cancelled)) {
@@ -415,7 +312,7 @@ void AnalyzeWindow::cancelClicked()
         QDialog::reject();
         return;
     }
-    m_job->requestCancel();
+    m_runner->requestCancel();
 }
 
 void AnalyzeWindow::reject()
@@ -429,7 +326,7 @@ void AnalyzeWindow::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
-    m_job->requestCancel();
+    m_runner->requestCancel();
     e->ignore();
 }
 

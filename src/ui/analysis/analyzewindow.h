@@ -3,7 +3,6 @@
 #include "analysis/analysisrun.h"
 
 #include <QDialog>
-#include <QMutex>
 #include <QStringList>
 #include <memory>
 
@@ -11,7 +10,6 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QThread;
 class QTimer;
 
 namespace marcora::core {
@@ -20,6 +18,8 @@ struct Settings;
 } // namespace marcora::core
 
 namespace marcora::ui {
+
+class JobRunner;
 
 // frm_Analize: the analysis run with its progress, animation, log and counters. The caller sets
 // the selection, calls prepare() (PrepareData; when it fails the window must not be shown),
@@ -62,9 +62,6 @@ protected:
     void reject() override;
 
 private:
-    class Job;
-    class ForwardingPrompter;
-
     void initialize();
     void finalizeAll();
     void cancelAll();
@@ -78,10 +75,8 @@ private:
     const core::Settings& m_settings;
     analysis::AnalysisSelection m_selection;
     core::Prompter& m_prompter;
-    std::unique_ptr<ForwardingPrompter> m_forwarder; // the run's questions reach this thread
+    JobRunner* m_runner; // before m_run: the run asks its questions through the runner's prompter
     std::unique_ptr<analysis::AnalysisRun> m_run;
-    std::unique_ptr<Job> m_job;
-    QThread* m_thread = nullptr;
 
     QLabel* m_titleLabel;
     QLabel* m_rangeLabel;
@@ -100,8 +95,6 @@ private:
     QTimer* tmr_Animation;
     QTimer* tmr_Log;
 
-    QMutex m_logMutex;
-    QStringList m_pendingLines;
     int m_logLines = 0;
     bool m_logFull = false;
     bool m_detail = true;
@@ -114,5 +107,3 @@ private:
 };
 
 } // namespace marcora::ui
-
-Q_DECLARE_METATYPE(marcora::ui::AnalyzeWindow::Snapshot)

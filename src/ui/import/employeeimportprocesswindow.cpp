@@ -1,6 +1,6 @@
 #include "employeeimportprocesswindow.h"
 
-#include "importjobrunner.h"
+#include "ui/widgets/jobrunner.h"
 
 #include <QLabel>
 #include <QPixmap>

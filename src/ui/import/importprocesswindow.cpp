@@ -1,6 +1,6 @@
 #include "importprocesswindow.h"
 
-#include "importjobrunner.h"
+#include "ui/widgets/jobrunner.h"
 
 #include "import/clockimportrun.h"
 

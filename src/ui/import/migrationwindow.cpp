@@ -1,6 +1,6 @@
 #include "migrationwindow.h"
 
-#include "importjobrunner.h"
+#include "ui/widgets/jobrunner.h"
 
 #include "core/sessionstate.h"
 

@@ -3,8 +3,8 @@
 #include "core/prompter.h"
 #include "storage/audit.h"
 #include "storage/backup.h"
-#include "ui/import/importjobrunner.h"
 #include "ui/widgets/filechooser.h"
+#include "ui/widgets/jobrunner.h"
 
 #include <QDateTime>
 #include <QDir>

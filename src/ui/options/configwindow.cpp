@@ -4,12 +4,14 @@
 #include "nomipaqfolderdialog.h"
 #include "storage/configtable.h"
 #include "ui/widgets/datefield.h"
+#include "ui/widgets/jobrunner.h"
 #include "ui/widgets/storedtext.h"
 #include "ui/widgets/timefield.h"
 #include "ui/widgets/titlelabel.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -58,7 +60,8 @@ QLineEdit* digitsEdit(QWidget* parent, const char* name, int maxLength)
 
 } // namespace
 
-ConfigWindow::ConfigWindow(core::Prompter& prompter, QWidget* parent) : QDialog(parent), m_prompter(prompter)
+ConfigWindow::ConfigWindow(core::Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_prompter(prompter), m_runner(new JobRunner(prompter, this))
 {
     setObjectName(QStringLiteral("frm_Config"));
     setWindowTitle(QStringLiteral("Marcora"));
@@ -619,6 +622,22 @@ void ConfigWindow::browseClicked()
         m_nomiPath->setText(dlg.folder());
 }
 
+void ConfigWindow::closeEvent(QCloseEvent* e)
+{
+    // A database tool cannot be stopped halfway: the window waits for it.
+    if (m_runner->isRunning()) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void ConfigWindow::reject()
+{
+    if (!m_runner->isRunning())
+        QDialog::reject();
+}
+
 void ConfigWindow::setBusy(bool busy)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{m_compact, m_repair, m_purge, m_ok, m_cancel})
@@ -632,13 +651,19 @@ void ConfigWindow::setBusy(bool busy)
 void ConfigWindow::runTool(catalogs::Maintenance::Tool tool)
 {
     setBusy(true);
-    catalogs::Maintenance m(m_prompter);
-    const bool done = m.run(tool, [this](const QString& label, int percent) {
-        m_dbLabel->setText(label);
-        m_dbProgress->setValue(percent);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const auto shown =
+        connect(m_runner, &JobRunner::progress, this, [this](qint64 percent, qint64, const QString& label) {
+            m_dbLabel->setText(label);
+            m_dbProgress->setValue(int(percent));
+        });
+    const int done = m_runner->run([tool](core::Prompter& prompter, core::JobContext& job) {
+        catalogs::Maintenance m(prompter);
+        return m.run(tool, [&job](const QString& label, int percent) { job.progress(percent, 100, label); })
+                   ? 1
+                   : 0;
     });
-    if (done)
+    disconnect(shown);
+    if (done == 1)
         m_dbProgress->setValue(0);
     setBusy(false);
 }
@@ -669,19 +694,25 @@ void ConfigWindow::purgeClicked()
         m_prompter.warning(QStringLiteral("Por favor seleccione qué tipo de información desea eliminar."));
         return;
     }
-    m_purge->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    catalogs::Maintenance m(m_prompter);
-    m.purge(kinds, m_purgeDate->date(), [this](const QString& label, int percent) {
-        m_purgeLabel->setText(label);
-        m_purgeProgress->setValue(percent);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    setBusy(true);
+    const auto shown =
+        connect(m_runner, &JobRunner::progress, this, [this](qint64 percent, qint64, const QString& label) {
+            m_purgeLabel->setText(label);
+            m_purgeProgress->setValue(int(percent));
+        });
+    const QDate upTo = m_purgeDate->date();
+    m_runner->run([kinds, upTo](core::Prompter& prompter, core::JobContext& job) {
+        catalogs::Maintenance m(prompter);
+        return m.purge(kinds, upTo,
+                       [&job](const QString& label, int percent) { job.progress(percent, 100, label); })
+                   ? 1
+                   : 0;
     });
-    QApplication::restoreOverrideCursor();
+    disconnect(shown);
+    setBusy(false);
     for (QCheckBox* c : {m_purgeEvents, m_purgeOvertime, m_purgePermits})
         c->setChecked(false);
     m_purgeProgress->setValue(0);
-    m_purge->setEnabled(true);
 }
 
 } // namespace marcora::ui

@@ -23,6 +23,8 @@ class QTabWidget;
 
 namespace marcora::ui {
 
+class JobRunner;
+
 // frm_Config: "Configuración y Mantenimiento". "Aceptar" checks every page and stores it all;
 // the maintenance tools act at once.
 class ConfigWindow : public QDialog
@@ -33,6 +35,10 @@ public:
 
     // Reads the controls into the form the checks work on.
     catalogs::OptionsForm form() const;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
 
 private:
     // One option of the form and the control that edits it: how the value is shown, how it is
@@ -67,6 +73,7 @@ private:
 
     core::Prompter& m_prompter;
     std::vector<FieldBinding> m_fields;
+    JobRunner* m_runner; // the database tools run on a worker; the window stays responsive
     QTabWidget* m_tabs;
     QPushButton* m_ok;
     QPushButton* m_cancel;

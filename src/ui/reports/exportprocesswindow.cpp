@@ -1,7 +1,7 @@
 #include "exportprocesswindow.h"
 
 #include "reports/exportfile.h"
-#include "ui/import/importjobrunner.h"
+#include "ui/widgets/jobrunner.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "core/job.h"
 #include "core/prompter.h"
 #include "import/importcounters.h"
-#include "ui/import/importjobrunner.h"
+#include "ui/widgets/jobrunner.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -18,7 +18,7 @@ namespace marcora::ui {
 
 ProcessWindow::ProcessWindow(const QString& objectName, const QString& path, const QString& countersName,
                              const QString& countersText, core::Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter), m_runner(new ImportJobRunner(prompter, this))
+    : QDialog(parent), m_prompter(prompter), m_runner(new JobRunner(prompter, this))
 {
     setObjectName(objectName);
     setWindowTitle(QStringLiteral("Marcora"));
@@ -42,16 +42,18 @@ ProcessWindow::ProcessWindow(const QString& objectName, const QString& path, con
     tmr_Animation = new QTimer(this);
     tmr_Animation->setInterval(150);
 
-    connect(m_cancelButton, &QPushButton::clicked, m_runner, &ImportJobRunner::requestCancel);
+    connect(m_cancelButton, &QPushButton::clicked, m_runner, &JobRunner::requestCancel);
     connect(tmr_Animation, &QTimer::timeout, this, [this]() {
         static const char* frames[] = {"|", "/", "-", "\\"};
         ani_Process->setText(QString::fromLatin1(frames[m_frame++ % 4]));
     });
-    connect(m_runner, &ImportJobRunner::progress, this,
-            [this](qint64 done, qint64 total, const QString& text) {
-                m_countersLabel->setText(text);
-                m_progressPage->setValue(percent(done, total));
-            });
+    m_runner->thinnable = [](const QString& text) {
+        return text.startsWith(QLatin1String("Registros Procesados"));
+    };
+    connect(m_runner, &JobRunner::progress, this, [this](qint64 done, qint64 total, const QString& text) {
+        m_countersLabel->setText(text);
+        m_progressPage->setValue(percent(done, total));
+    });
     m_runner->beforeQuestion = [this]() { tmr_Animation->stop(); };
     m_runner->afterQuestion = [this]() { tmr_Animation->start(); };
     // The closing summary is shown with this window already hidden.
@@ -59,7 +61,7 @@ ProcessWindow::ProcessWindow(const QString& objectName, const QString& path, con
         tmr_Animation->stop();
         hide();
     };
-    connect(m_runner, &ImportJobRunner::finished, this, [this](int result) {
+    connect(m_runner, &JobRunner::finished, this, [this](int result) {
         tmr_Animation->stop();
         m_outcome = result;
         m_finished = true;
@@ -113,7 +115,7 @@ int ProcessWindow::exec()
     QDialog::exec();
     if (!m_finished) {
         QEventLoop loop;
-        connect(m_runner, &ImportJobRunner::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        connect(m_runner, &JobRunner::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
         loop.exec();
     }
     return result();

@@ -13,11 +13,11 @@ class Prompter;
 
 namespace marcora::ui {
 
-class ImportJobRunner;
+class JobRunner;
 
 // The frame shared by the long-run windows (imports and exports): the path beside a running mark,
 // the counters line, the progress bar and "Cancelar". The run goes on a worker thread through an
-// ImportJobRunner; the window refuses to close until it has ended, and closing it or pressing
+// JobRunner; the window refuses to close until it has ended, and closing it or pressing
 // Escape meanwhile counts as "Cancelar".
 class ProcessWindow : public QDialog
 {
@@ -62,7 +62,7 @@ protected:
     void reject() override;
 
     core::Prompter& m_prompter;
-    ImportJobRunner* m_runner;
+    JobRunner* m_runner;
     QLabel* m_pathLabel;
     QLabel* m_countersLabel;
     QLabel* ani_Process;
