@@ -353,6 +353,61 @@ private slots:
         QVERIFY(child<QCheckBox>(w, "chk_PurgeEvents")->isChecked());
     }
 
+    void databaseToolsReportTheirEnd_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("compactar") << "btn_Compact"
+                                   << "¿Desea compactar la base de datos?"
+                                   << "Compactación completada.";
+        QTest::newRow("reparar") << "btn_Repair"
+                                 << "¿Desea regenerar los índices de la base de datos?"
+                                 << "Regeneración de índices completada";
+    }
+    void databaseToolsReportTheirEnd()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, question);
+        QFETCH(QString, end);
+        ScriptedPrompter p;
+        p.answers = {true};
+        ui::ConfigWindow w(p);
+        w.show();
+        QTest::mouseClick(child<QPushButton>(w, qPrintable(button)), Qt::LeftButton);
+        QCOMPARE(p.texts(), QStringList{question});
+        QCOMPARE(child<QLabel>(w, "lbl_DbStatus")->text(), end);
+        QCOMPARE(child<QProgressBar>(w, "prg_Db")->value(), 0);
+        QVERIFY(child<QPushButton>(w, "btn_Compact")->isEnabled());
+        QVERIFY(child<QPushButton>(w, "btn_Ok")->isEnabled());
+    }
+
+    void databaseToolStopsAtALockedTable()
+    {
+        // Another station writing: the tool, on its own thread, stops at the first table and its
+        // error reaches the window's prompter.
+        QString error;
+        {
+            QSqlDatabase other =
+                storage::Database::openNamed(m_inst->alias(), QStringLiteral("other"), &error);
+            QVERIFY2(other.isOpen(), qPrintable(error));
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            ScriptedPrompter p;
+            p.answers = {true};
+            ui::ConfigWindow w(p);
+            w.show();
+            QTest::mouseClick(child<QPushButton>(w, "btn_Repair"), Qt::LeftButton);
+            QCOMPARE(child<QLabel>(w, "lbl_DbStatus")->text(),
+                     QString("Error al abrir la tabla Emplea, el proceso se ha detenido."));
+            QCOMPARE(p.texts().size(), 2);
+            QVERIFY2(p.texts().last().startsWith(QStringLiteral("Error: ")), qPrintable(p.texts().last()));
+            QVERIFY(child<QPushButton>(w, "btn_Repair")->isEnabled());
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+
     void purgeKeepsTheFollowingDay()
     {
         for (const char* d : {"2024-03-09", "2024-03-10", "2024-03-11"})

@@ -71,7 +71,9 @@ private:
 class JobRunner::ForwardingPrompter : public core::Prompter
 {
 public:
-    explicit ForwardingPrompter(JobRunner* owner) : m_owner(owner), m_ownerThread(std::this_thread::get_id()) {}
+    explicit ForwardingPrompter(JobRunner* owner) : m_owner(owner), m_ownerThread(std::this_thread::get_id())
+    {
+    }
 
     void info(const QString& text) override
     {
@@ -95,6 +97,18 @@ public:
     {
         bool r = false;
         call([&](core::Prompter& p) { r = p.askRetry(text, icon); }, false);
+        return r;
+    }
+    bool askYesNoDefaultNo(const QString& text, Icon icon) override
+    {
+        bool r = false;
+        call([&](core::Prompter& p) { r = p.askYesNoDefaultNo(text, icon); }, false);
+        return r;
+    }
+    Answer askYesNoCancel(const QString& text, Icon icon) override
+    {
+        Answer r = Answer::Cancel;
+        call([&](core::Prompter& p) { r = p.askYesNoCancel(text, icon); }, false);
         return r;
     }
 
