@@ -47,6 +47,8 @@ struct ScalePart
     QString summary;
     int order = 0;
     int (*run)(const Site& site, const Options& options) = nullptr;
+    // False for a measurement that makes its own data: it then runs without waiting for the site.
+    bool usesSite = true;
 };
 
 std::vector<ScalePart>& parts();

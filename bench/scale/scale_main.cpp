@@ -273,11 +273,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "falta %s: compile también marcora-cli\n", qPrintable(site.cli));
         return 1;
     }
-    if (!ensureSite(site, rebuild))
-        return 1;
-    site.division = marcora::core::SettingsStore(site.settings).value(QStringLiteral("Empresa")).toInt();
-    std::printf("sitio: %s, división %d; carga media %.1f\n", qPrintable(site.settings), site.division,
-                loadAverage());
+    const bool needSite = chosen.isEmpty() || chosen.contains(QLatin1String("sitio")) ||
+                          std::any_of(parts().begin(), parts().end(), [&](const ScalePart& p) {
+                              return p.usesSite && chosen.contains(p.name);
+                          });
+    if (needSite) {
+        if (!ensureSite(site, rebuild))
+            return 1;
+        site.division = marcora::core::SettingsStore(site.settings).value(QStringLiteral("Empresa")).toInt();
+        std::printf("sitio: %s, división %d\n", qPrintable(site.settings), site.division);
+    }
+    std::printf("carga media %.1f\n", loadAverage());
     std::fflush(stdout);
 
     int failed = 0;

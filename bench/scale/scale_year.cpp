@@ -443,13 +443,13 @@ int analysePostgres(const Site& site, const Options& opt)
 
 const ScalePartRegistration importPart({QStringLiteral("importar"),
                                         QStringLiteral("importar-reloj de 29 M líneas: tiempo y memoria"), 10,
-                                        importYear});
+                                        importYear, false});
 const ScalePartRegistration analysePart({QStringLiteral("analizar"),
                                          QStringLiteral("análisis SQLite del año frente al upsert directo"),
                                          20, analyseYear});
 const ScalePartRegistration analysePgPart(
     {QStringLiteral("analizar-pg"), QStringLiteral("análisis PostgreSQL del año (servidor MARCORA_SCALE_PG)"),
-     30, analysePostgres});
+     30, analysePostgres, false});
 
 } // namespace
 } // namespace marcora::scale
