@@ -217,6 +217,8 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
         recordRun(m_sel, m_counters, QStringLiteral("cancelado"));
         return Outcome::Cancelled;
     }
+    // Back to the connection's own durability before the commits that mark the run complete.
+    writer.finish();
     m_finished = true;
     recordRun(m_sel, m_counters, QStringLiteral("completo"));
     AnalysisMarks::finished(m_sel, mark, m_prompter);

@@ -154,6 +154,32 @@ private slots:
         QCOMPARE(q.value(8).toString(), QStringLiteral("A"));
     }
 
+    // On SQLite the batches commit without waiting for the disk; once the writer is finished (or
+    // gone, as after a failed run) the connection waits for it again, so the commit that marks the
+    // run complete, and every later edit, is durable.
+    void durabilityComesBack()
+    {
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        const auto synchronous = [] {
+            QSqlQuery q(storage::Database::connection());
+            return q.exec("PRAGMA synchronous") && q.next() ? q.value(0).toInt() : -1;
+        };
+        const int full = synchronous();
+        QVERIFY(full >= 2);
+        std::vector<DayRecord> batch{record(1, QDate(2024, 3, 4), QString())};
+        QString error;
+        {
+            analysis::ProcesoWriter w(storage::Database::connection());
+            QVERIFY2(w.write(batch, error), qPrintable(error));
+            QCOMPARE(synchronous(), 1);
+            w.finish();
+            QCOMPARE(synchronous(), full);
+            QVERIFY2(w.write(batch, error), qPrintable(error));
+        }
+        QCOMPARE(synchronous(), full);
+    }
+
     // Every path stores each column's value in that column, as the explanation of the day shows it.
     void everyColumnHoldsItsValue_data() { addPaths(); }
     void everyColumnHoldsItsValue()

@@ -232,6 +232,7 @@ ProcesoWriter::ProcesoWriter(QSqlDatabase db, bool allowNative) : m_db(std::move
 
 ProcesoWriter::~ProcesoWriter()
 {
+    restoreDurability();
     if (m_stmt)
         sqlite3_finalize(m_stmt);
 }
@@ -267,6 +268,27 @@ bool ProcesoWriter::writeNative(const ProcesoBatch& batch, QString& error)
         sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     };
+    // In WAL mode the batches' commits do not wait for the disk (the file stays consistent; a
+    // crash can only lose whole batches of a run that is then never marked complete), as on
+    // PostgreSQL: with thousands of batches a run would otherwise wait on as many syncs. A
+    // rollback journal (a shared folder) keeps its setting. finish() puts it back before the
+    // run's closing commit.
+    if (m_synchronous < 0) {
+        const auto pragma = [h](const char* sql) {
+            QByteArray value;
+            sqlite3_stmt* q = nullptr;
+            if (sqlite3_prepare_v2(h, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+                value = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+            sqlite3_finalize(q);
+            return value;
+        };
+        m_synchronous = 0;
+        if (pragma("PRAGMA journal_mode").toLower() == "wal") {
+            m_synchronous = pragma("PRAGMA synchronous").toInt();
+            if (m_synchronous > 1)
+                sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        }
+    }
     if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         error = QString::fromUtf8(sqlite3_errmsg(h));
         return false;
@@ -384,8 +406,20 @@ bool ProcesoWriter::writeCopy(const ProcesoBatch& batch, QString& error)
     return pg.sqlState() == storage::PgCopy::kUniqueViolation && attempt(true);
 }
 
+void ProcesoWriter::restoreDurability()
+{
+    if (m_synchronous > 1) {
+        if (sqlite3* h = storage::Database::sqliteHandle(m_db)) {
+            const QByteArray restore = "PRAGMA synchronous=" + QByteArray::number(m_synchronous);
+            sqlite3_exec(h, restore.constData(), nullptr, nullptr, nullptr);
+        }
+    }
+    m_synchronous = -1;
+}
+
 void ProcesoWriter::finish()
 {
+    restoreDurability();
     if (!m_copy || m_rewritten == 0)
         return;
     // The dead row versions of the days rewritten are reclaimed now rather than whenever

@@ -38,13 +38,16 @@ public:
     ProcesoWriter& operator=(const ProcesoWriter&) = delete;
 
     bool write(const ProcesoBatch& batch, QString& error);
-    // After the last batch, outside any transaction: tidies up what the run's rewrites left.
+    // After the last batch, outside any transaction: tidies up what the run's rewrites left and
+    // gives the connection back its own durability, so the commit that follows waits for the
+    // disk again (on SQLite that also makes every batch before it durable).
     void finish();
     // Stored days the run rewrote because their values changed (PostgreSQL).
     qint64 rewritten() const { return m_rewritten; }
 
 private:
     bool writeNative(const ProcesoBatch& batch, QString& error);
+    void restoreDurability();
     bool writeQt(const ProcesoBatch& batch, QString& error);
     bool writeCopy(const ProcesoBatch& batch, QString& error);
 
@@ -52,6 +55,7 @@ private:
     bool m_native = false;
     bool m_copy = false;
     sqlite3_stmt* m_stmt = nullptr;
+    int m_synchronous = -1; // SQLite: the connection's own setting while the batches run lighter
     std::unique_ptr<QSqlQuery> m_query;
     qint64 m_rewritten = 0;
 };
