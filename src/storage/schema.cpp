@@ -1,6 +1,16 @@
 #include "schema.h"
 
+#include "tables/bitacora.h"
+#include "tables/dep.h"
+#include "tables/emplea.h"
+#include "tables/empresa.h"
+#include "tables/event.h"
+#include "tables/func.h"
+#include "tables/horario.h"
+#include "tables/inhabil.h"
+#include "tables/permiso.h"
 #include "tables/proceso.h"
+#include "tables/users.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,14 +20,6 @@ namespace marcora::storage {
 
 namespace {
 
-const QStringList& dayPrefixes()
-{
-    static const QStringList p = {QStringLiteral("Lun"), QStringLiteral("Mar"), QStringLiteral("Mie"),
-                                  QStringLiteral("Jue"), QStringLiteral("Vie"), QStringLiteral("Sab"),
-                                  QStringLiteral("Dom")};
-    return p;
-}
-
 QList<ColumnDef> cols(std::initializer_list<std::pair<const char*, const char*>> list)
 {
     QList<ColumnDef> out;
@@ -26,112 +28,30 @@ QList<ColumnDef> cols(std::initializer_list<std::pair<const char*, const char*>>
     return out;
 }
 
-QList<ColumnDef> horarioColumns()
+// A table as its row mapping declares it; an engine-numbered key makes its own primary key.
+template <class Row> TableDef shapeOf(const tables::Table<Row>& t, QList<QStringList> indexes = {})
 {
-    QList<ColumnDef> c = cols({{"ID", "AUTOINC"},
-                               {"Emp", "INTEGER"},
-                               {"Name", "CHAR(30)"},
-                               {"Type", "INTEGER"},
-                               {"SMeal", "BOOLEAN"},
-                               {"DetRang", "BOOLEAN"}});
-    for (const QString& d : dayPrefixes()) {
-        c.append({d + QStringLiteral("E"), QStringLiteral("TIME")});
-        c.append({d + QStringLiteral("S"), QStringLiteral("TIME")});
-        c.append({d + QStringLiteral("MS"), QStringLiteral("TIME")});
-        c.append({d + QStringLiteral("ME"), QStringLiteral("TIME")});
-        c.append({d + QStringLiteral("W"), QStringLiteral("BOOLEAN")});
-    }
-    c += cols({{"MissES", "INTEGER"},
-               {"MissRE", "INTEGER"},
-               {"Tol", "TIME"},
-               {"MTol", "TIME"},
-               {"HoFrom", "DATE"},
-               {"HoTo", "DATE"},
-               {"ExtraMeal", "BOOLEAN"},
-               {"ExtraAnt", "BOOLEAN"},
-               {"ExtraDesp", "BOOLEAN"},
-               {"ExtraFest", "BOOLEAN"},
-               {"ExtraMin", "TIME"},
-               {"ExtraMax", "TIME"}});
-    for (const QString& d : dayPrefixes()) {
-        c.append({d + QStringLiteral("N"), QStringLiteral("BOOLEAN")});
-        c.append({d + QStringLiteral("NMS"), QStringLiteral("BOOLEAN")});
-        c.append({d + QStringLiteral("NME"), QStringLiteral("BOOLEAN")});
-        c.append({d + QStringLiteral("RB"), QStringLiteral("TIME")});
-        c.append({d + QStringLiteral("RE"), QStringLiteral("TIME")});
-        c.append({d + QStringLiteral("RN"), QStringLiteral("BOOLEAN")});
-    }
-    c.append({QStringLiteral("MissEX"), QStringLiteral("INTEGER")});
-    for (const QString& d : dayPrefixes())
-        c.append({d + QStringLiteral("Opc"), QStringLiteral("BOOLEAN")});
-    for (const QString& d : dayPrefixes())
-        c.append({d + QStringLiteral("Hor"), QStringLiteral("BOOLEAN")});
-    c.append({QStringLiteral("MissHR"), QStringLiteral("INTEGER")});
-    for (const QString& d : dayPrefixes())
-        c.append({d + QStringLiteral("MealHor"), QStringLiteral("BOOLEAN")});
-    return c;
+    TableDef def{t.table(), {}, t.autoKey() ? QStringList() : t.key(), std::move(indexes)};
+    for (const tables::Column<Row>& c : t.mapping())
+        def.columns.append({c.name, c.type.text()});
+    return def;
 }
 
 QList<TableDef> buildTables()
 {
     QList<TableDef> t;
-    t.append({QStringLiteral("Emplea"),
-              cols({{"ID", "CHAR(15)"},       {"Emp", "INTEGER"},     {"ID2", "CHAR(30)"},
-                    {"Name", "CHAR(30)"},     {"Pat", "CHAR(30)"},    {"Mat", "CHAR(30)"},
-                    {"Full", "CHAR(100)"},    {"Normal", "INTEGER"},  {"Extra", "INTEGER"},
-                    {"PrivEnt", "BOOLEAN"},   {"PrivSal", "BOOLEAN"}, {"PrivCheck", "BOOLEAN"},
-                    {"PrivRepon", "BOOLEAN"}, {"Add01", "CHAR(50)"},  {"Add02", "CHAR(50)"},
-                    {"Add03", "CHAR(50)"},    {"Add04", "CHAR(50)"},  {"Add05", "CHAR(50)"},
-                    {"Picture", "BLOB(0,5)"}, {"DepID", "INTEGER"}}),
-              {QStringLiteral("ID")},
-              {{QStringLiteral("Emp")}}});
-    t.append(
-        {QStringLiteral("Empresa"),
-         cols({{"ID", "AUTOINC"}, {"Name", "CHAR(30)"}, {"FullName", "CHAR(150)"}, {"Desc", "CHAR(150)"}}),
-         {},
-         {}});
-    t.append({QStringLiteral("Event"),
-              cols({{"ID", "CHAR(15)"},
-                    {"EvDate", "DATE"},
-                    {"EvTime", "TIME"},
-                    {"EvType", "INTEGER"},
-                    {"EvFunction", "INTEGER"}}),
-              {QStringLiteral("ID"), QStringLiteral("EvDate"), QStringLiteral("EvTime")},
-              {}});
-    t.append({QStringLiteral("Horario"), horarioColumns(), {}, {{QStringLiteral("Emp")}}});
-    t.append({QStringLiteral("Inhabil"),
-              cols({{"Emp", "INTEGER"},
-                    {"InhDay", "INTEGER"},
-                    {"InhMonth", "INTEGER"},
-                    {"Name", "CHAR(30)"},
-                    {"Obliga", "BOOLEAN"}}),
-              {QStringLiteral("Emp"), QStringLiteral("InhDay"), QStringLiteral("InhMonth")},
-              {}});
-    t.append({QStringLiteral("Permiso"),
-              cols({{"ID", "CHAR(15)"},
-                    {"Type", "INTEGER"},
-                    {"PrFrom", "DATE"},
-                    {"PrTo", "DATE"},
-                    {"Name", "CHAR(30)"},
-                    {"Autoriza", "CHAR(30)"},
-                    {"Ref", "CHAR(30)"}}),
-              {},
-              {{QStringLiteral("ID"), QStringLiteral("PrFrom")}}});
+    t.append(shapeOf(tables::emplea(), {{QStringLiteral("Emp")}}));
+    t.append(shapeOf(tables::empresa()));
+    t.append(shapeOf(tables::events()));
+    t.append(shapeOf(tables::horario(), {{QStringLiteral("Emp")}}));
+    t.append(shapeOf(tables::inhabil()));
+    t.append(shapeOf(tables::permiso(), {{QStringLiteral("ID"), QStringLiteral("PrFrom")}}));
     t.append(tables::proceso::definition());
-    // UPass holds an Argon2id hash, hence wider than the 15 characters a password may have.
-    t.append(
-        {QStringLiteral("Users"),
-         cols({{"UName", "CHAR(15)"}, {"UPass", "CHAR(255)"}, {"FName", "CHAR(60)"}, {"ULevel", "INTEGER"}}),
-         {QStringLiteral("UName")},
-         {}});
-    t.append({QStringLiteral("Func"),
-              cols({{"FnNum", "INTEGER"}, {"FnDesc", "CHAR(30)"}}),
-              {QStringLiteral("FnNum")},
-              {}});
-    t.append({QStringLiteral("Dep"),
-              cols({{"ID", "AUTOINC"}, {"Emp", "INTEGER"}, {"Name", "CHAR(30)"}}),
-              {},
-              {{QStringLiteral("Emp")}}});
+    t.append(shapeOf(tables::users()));
+    t.append(shapeOf(tables::func()));
+    t.append(shapeOf(tables::dep(), {{QStringLiteral("Emp")}}));
+    // The reports' scratch rows and, last, the settings have no row mapping: their columns are
+    // declared here.
     t.append({QStringLiteral("Puntual"),
               cols({{"Semaphore", "INTEGER"},
                     {"ID", "CHAR(15)"},
@@ -141,20 +61,7 @@ QList<TableDef> buildTables()
               {QStringLiteral("Semaphore"), QStringLiteral("ID")},
               {}});
     // The audit trail: entries are only added (and purged by date), so a row-number key.
-    t.append({QStringLiteral("Bitacora"),
-              cols({{"ID", "AUTOINC"},
-                    {"Stamp", "CHAR(19)"},
-                    {"UName", "CHAR(60)"},
-                    {"SessNum", "INTEGER"},
-                    {"Host", "CHAR(100)"},
-                    {"Action", "CHAR(20)"},
-                    {"TableName", "CHAR(30)"},
-                    {"RecKey", "CHAR(100)"},
-                    {"Card", "CHAR(15)"},
-                    {"ValBefore", "BLOB(240,1)"},
-                    {"ValAfter", "BLOB(240,1)"}}),
-              {},
-              {{QStringLiteral("Stamp")}, {QStringLiteral("Card")}}});
+    t.append(shapeOf(tables::bitacora(), {{QStringLiteral("Stamp")}, {QStringLiteral("Card")}}));
     t.append({QStringLiteral("Config"),
               cols({{"Key", "CHAR(100)"}, {"Value", "CHAR(4000)"}}),
               {QStringLiteral("Key")},

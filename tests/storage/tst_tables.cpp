@@ -2,9 +2,11 @@
 #include "storage/queries/maintenancequeries.h"
 #include "storage/queries/migrationqueries.h"
 #include "storage/schema.h"
+#include "storage/tables/bitacora.h"
 #include "storage/tables/dep.h"
 #include "storage/tables/emplea.h"
 #include "storage/tables/empresa.h"
+#include "storage/tables/event.h"
 #include "storage/tables/func.h"
 #include "storage/tables/horario.h"
 #include "storage/tables/inhabil.h"
@@ -97,6 +99,8 @@ private slots:
         QTest::newRow("Users") << users().columns() << "Users";
         QTest::newRow("Func") << func().columns() << "Func";
         QTest::newRow("Permiso") << permiso().columns() << "Permiso";
+        QTest::newRow("Event") << events().columns() << "Event";
+        QTest::newRow("Bitacora") << bitacora().columns() << "Bitacora";
     }
     void columnsFollowTheSchema()
     {
@@ -221,6 +225,42 @@ private slots:
         QVERIFY(row.id != id);
         QVERIFY(findHorario(db, row.id, read, found, error) && found);
         QCOMPARE(read, row);
+    }
+
+    // An audit entry reads back as written; texts it leaves unset are stored empty, never null,
+    // so that filters and exports see one form on both engines.
+    void auditEntryRoundTrip_data() { employeeRoundTrip_data(); }
+    void auditEntryRoundTrip()
+    {
+        QFETCH(TempInstallation::Engine, engine);
+        TempInstallation inst(engine);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QSqlDatabase db = storage::Database::connection();
+        QString error;
+        BitacoraRow entry;
+        entry.stamp = QDateTime(QDate(2024, 3, 4), QTime(9, 15, 30));
+        entry.uName = QStringLiteral("ana");
+        entry.sessNum = 3;
+        entry.action = QStringLiteral("Modificar");
+        entry.tableName = QStringLiteral("Emplea");
+        entry.valAfter = QStringLiteral("Nombre: Ñandú\nDepto: 2");
+        QVERIFY2(insertBitacora(db, entry, error), qPrintable(error));
+
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM Bitacora WHERE Host = '' AND RecKey = '' AND Card = '' AND "
+                       "ValBefore = ''"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QList<BitacoraRow> rows;
+        QVERIFY2(listBitacora(db, {}, rows, error), qPrintable(error));
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows[0].id > 0);
+        QCOMPARE(rows[0].stamp, entry.stamp);
+        QCOMPARE(rows[0].uName, entry.uName);
+        QCOMPARE(rows[0].sessNum, 3);
+        QCOMPARE(rows[0].action, entry.action);
+        QCOMPARE(rows[0].tableName, entry.tableName);
+        QCOMPARE(rows[0].valAfter, entry.valAfter);
     }
 
     // Table names cannot be bound, so the whole-table operations take only the database's own.

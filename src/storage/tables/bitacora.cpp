@@ -7,16 +7,6 @@
 
 namespace marcora::storage::tables {
 
-const QStringList& bitacoraColumns()
-{
-    static const QStringList c = {QStringLiteral("Stamp"),     QStringLiteral("UName"),
-                                  QStringLiteral("SessNum"),   QStringLiteral("Host"),
-                                  QStringLiteral("Action"),    QStringLiteral("TableName"),
-                                  QStringLiteral("RecKey"),    QStringLiteral("Card"),
-                                  QStringLiteral("ValBefore"), QStringLiteral("ValAfter")};
-    return c;
-}
-
 QString bitacoraStamp(const QDateTime& when)
 {
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -24,10 +14,43 @@ QString bitacoraStamp(const QDateTime& when)
 
 namespace {
 
-QString selectList()
+using R = BitacoraRow;
+
+// Empty, never null: filters and exports then see one form on both engines.
+Column<R> entryText(const char* name, QString R::*m, SqlType type)
 {
-    return QStringLiteral("ID, ") + bitacoraColumns().join(QStringLiteral(", "));
+    return {QString::fromLatin1(name), type,
+            [m](const R& r) { return (r.*m).isNull() ? QVariant(QStringLiteral("")) : QVariant(r.*m); },
+            [m](R& r, const QVariant& v) { r.*m = v.toString(); }};
 }
+
+} // namespace
+
+const Table<BitacoraRow>& bitacora()
+{
+    static const Table<R> t(QStringLiteral("Bitacora"),
+                            {{QStringLiteral("ID"), sql::autoInc, [](const R& r) { return QVariant(r.id); },
+                              [](R& r, const QVariant& v) { r.id = v.toLongLong(); }},
+                             {QStringLiteral("Stamp"), sql::chars(19),
+                              [](const R& r) { return QVariant(bitacoraStamp(r.stamp)); },
+                              [](R& r, const QVariant& v) {
+                                  r.stamp = QDateTime::fromString(v.toString(),
+                                                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                              }},
+                             entryText("UName", &R::uName, sql::chars(60)),
+                             col::integer("SessNum", &R::sessNum, sql::integer),
+                             entryText("Host", &R::host, sql::chars(100)),
+                             entryText("Action", &R::action, sql::chars(20)),
+                             entryText("TableName", &R::tableName, sql::chars(30)),
+                             entryText("RecKey", &R::recKey, sql::chars(100)),
+                             entryText("Card", &R::card, sql::chars(15)),
+                             entryText("ValBefore", &R::valBefore, sql::memo),
+                             entryText("ValAfter", &R::valAfter, sql::memo)},
+                            {QStringLiteral("ID")}, true);
+    return t;
+}
+
+namespace {
 
 QString dayStart(const QDate& d)
 {
@@ -38,37 +61,20 @@ QString dayStart(const QDate& d)
 
 BitacoraRow bitacoraFromQuery(const QSqlQuery& q)
 {
-    BitacoraRow r;
-    r.id = q.value(0).toLongLong();
-    r.stamp = QDateTime::fromString(q.value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    r.uName = q.value(2).toString();
-    r.sessNum = q.value(3).toInt();
-    r.host = q.value(4).toString();
-    r.action = q.value(5).toString();
-    r.tableName = q.value(6).toString();
-    r.recKey = q.value(7).toString();
-    r.card = q.value(8).toString();
-    r.valBefore = q.value(9).toString();
-    r.valAfter = q.value(10).toString();
-    return r;
+    return bitacora().read(q);
 }
 
 bool insertBitacora(QSqlDatabase& db, const BitacoraRow& row, QString& error)
 {
-    const QStringList& cols = bitacoraColumns();
-    QStringList marks;
-    for (int i = 0; i < cols.size(); ++i)
-        marks << QStringLiteral("?");
-    // Empty, never null: filters and exports then see one form on both engines.
-    const auto text = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };
+    // Every column but the engine-numbered ID; nothing to read back.
+    const Table<BitacoraRow>& t = bitacora();
+    const QStringList cols = t.nonKey();
     QSqlQuery q(db);
     return DbAccess::exec(q,
                           QStringLiteral("INSERT INTO Bitacora (%1) VALUES (%2)")
-                              .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                          {bitacoraStamp(row.stamp), text(row.uName), row.sessNum, text(row.host),
-                           text(row.action), text(row.tableName), text(row.recKey), text(row.card),
-                           text(row.valBefore), text(row.valAfter)},
-                          error);
+                              .arg(t.list(Dialect::of(db), {}, cols),
+                                   QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                          t.values(row, cols), error);
 }
 
 bool listBitacora(QSqlDatabase& db, const BitacoraFilter& filter, QList<BitacoraRow>& out, QString& error)
@@ -96,7 +102,7 @@ bool listBitacora(QSqlDatabase& db, const BitacoraFilter& filter, QList<Bitacora
         where << QStringLiteral("Card = ?");
         values << filter.card;
     }
-    QString sql = QStringLiteral("SELECT %1 FROM Bitacora").arg(selectList());
+    QString sql = QStringLiteral("SELECT %1 FROM Bitacora").arg(bitacora().list(Dialect::of(db)));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY Stamp, ID");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tabledef.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -27,13 +29,13 @@ struct BitacoraRow
     QString valAfter;
 };
 
-// The columns after ID, in the order rows bind them.
-const QStringList& bitacoraColumns();
+// The table; ID is numbered by the engine.
+const Table<BitacoraRow>& bitacora();
 
 // The stamp as stored: text that sorts in time order on both engines.
 QString bitacoraStamp(const QDateTime& when);
 
-BitacoraRow bitacoraFromQuery(const QSqlQuery& q); // columns: ID, then bitacoraColumns()
+BitacoraRow bitacoraFromQuery(const QSqlQuery& q); // every column, in declared order
 
 // Adds one entry on `db`, inside whatever transaction the caller holds.
 bool insertBitacora(QSqlDatabase& db, const BitacoraRow& row, QString& error);

@@ -7,10 +7,11 @@ namespace marcora::storage::tables {
 const Table<DepRow>& dep()
 {
     using R = DepRow;
-    static const Table<R> t(
-        QStringLiteral("Dep"),
-        {col::integer("ID", &R::id), col::integer("Emp", &R::emp), col::text("Name", &R::name)},
-        {QStringLiteral("ID")}, true);
+    static const Table<R> t(QStringLiteral("Dep"),
+                            {col::integer("ID", &R::id, sql::autoInc),
+                             col::integer("Emp", &R::emp, sql::integer),
+                             col::text("Name", &R::name, sql::chars(30))},
+                            {QStringLiteral("ID")}, true);
     return t;
 }
 

@@ -10,33 +10,34 @@ namespace {
 
 Column<EmpleaRow> addColumn(int i)
 {
-    return {empleaAddColumn(i), [i](const EmpleaRow& r) { return value::textOrNull(r.add[size_t(i)]); },
+    return {empleaAddColumn(i), sql::chars(50),
+            [i](const EmpleaRow& r) { return value::textOrNull(r.add[size_t(i)]); },
             [i](EmpleaRow& r, const QVariant& v) { r.add[size_t(i)] = v.toString(); }};
 }
 
 QList<Column<EmpleaRow>> empleaColumns()
 {
     using R = EmpleaRow;
-    return {col::text("ID", &R::id),
-            col::integer("Emp", &R::emp),
-            col::optionalText("ID2", &R::id2),
-            col::text("Name", &R::name),
-            col::optionalText("Pat", &R::pat),
-            col::optionalText("Mat", &R::mat),
-            col::text("Full", &R::full),
-            col::integer("Normal", &R::normal),
-            col::optionalInt("Extra", &R::extra),
-            col::flag("PrivEnt", &R::privEnt),
-            col::flag("PrivSal", &R::privSal),
-            col::flag("PrivCheck", &R::privCheck),
-            col::flag("PrivRepon", &R::privRepon),
+    return {col::text("ID", &R::id, sql::chars(15)),
+            col::integer("Emp", &R::emp, sql::integer),
+            col::optionalText("ID2", &R::id2, sql::chars(30)),
+            col::text("Name", &R::name, sql::chars(30)),
+            col::optionalText("Pat", &R::pat, sql::chars(30)),
+            col::optionalText("Mat", &R::mat, sql::chars(30)),
+            col::text("Full", &R::full, sql::chars(100)),
+            col::integer("Normal", &R::normal, sql::integer),
+            col::optionalInt("Extra", &R::extra, sql::integer),
+            col::flag("PrivEnt", &R::privEnt, sql::boolean),
+            col::flag("PrivSal", &R::privSal, sql::boolean),
+            col::flag("PrivCheck", &R::privCheck, sql::boolean),
+            col::flag("PrivRepon", &R::privRepon, sql::boolean),
             addColumn(0),
             addColumn(1),
             addColumn(2),
             addColumn(3),
             addColumn(4),
-            col::bytes("Picture", &R::picture),
-            col::optionalInt("DepID", &R::depId)};
+            col::bytes("Picture", &R::picture, sql::graphic),
+            col::optionalInt("DepID", &R::depId, sql::integer)};
 }
 
 // " WHERE ..." for a selection, its values appended in order.

@@ -8,9 +8,10 @@ const Table<EmpresaRow>& empresa()
 {
     using R = EmpresaRow;
     static const Table<R> t(QStringLiteral("Empresa"),
-                            {col::integer("ID", &R::id), col::text("Name", &R::name),
-                             col::optionalText("FullName", &R::fullName),
-                             col::optionalText("Desc", &R::desc)},
+                            {col::integer("ID", &R::id, sql::autoInc),
+                             col::text("Name", &R::name, sql::chars(30)),
+                             col::optionalText("FullName", &R::fullName, sql::chars(150)),
+                             col::optionalText("Desc", &R::desc, sql::chars(150))},
                             {QStringLiteral("ID")}, true);
     return t;
 }

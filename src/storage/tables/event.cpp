@@ -1,24 +1,22 @@
 #include "event.h"
 
-#include "tabledef.h"
-
 namespace marcora::storage::tables {
 
-const QStringList& eventColumns()
+const Table<EventRow>& events()
 {
-    static const QStringList c = {QStringLiteral("ID"), QStringLiteral("EvDate"), QStringLiteral("EvTime"),
-                                  QStringLiteral("EvType"), QStringLiteral("EvFunction")};
-    return c;
+    using R = EventRow;
+    static const Table<R> t(
+        QStringLiteral("Event"),
+        {col::text("ID", &R::id, sql::chars(15)), col::date("EvDate", &R::evDate, sql::date),
+         col::clock("EvTime", &R::evTime, sql::time), col::integer("EvType", &R::evType, sql::integer),
+         col::optionalInt("EvFunction", &R::evFunction, sql::integer)},
+        {QStringLiteral("ID"), QStringLiteral("EvDate"), QStringLiteral("EvTime")});
+    return t;
 }
 
 bool insertEvent(QSqlDatabase& db, const EventRow& row, QString& error)
 {
-    return run(
-        db,
-        QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES (?, ?, ?, ?, ?)"),
-        {row.id, Dialect::date(row.evDate), Dialect::time(row.evTime), row.evType,
-         value::optionalInt(row.evFunction)},
-        error);
+    return insertRow(db, events(), row, error);
 }
 
 namespace event {

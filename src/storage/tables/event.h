@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tabledef.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QSqlDatabase>
@@ -19,8 +21,8 @@ struct EventRow
     std::optional<int> evFunction;
 };
 
-// The columns in their stored order.
-const QStringList& eventColumns();
+// The table, keyed by (ID, EvDate, EvTime).
+const Table<EventRow>& events();
 
 // Writes one punch with its type and function as given.
 bool insertEvent(QSqlDatabase& db, const EventRow& row, QString& error);

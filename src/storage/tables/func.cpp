@@ -7,9 +7,10 @@ namespace marcora::storage::tables {
 const Table<FuncRow>& func()
 {
     using R = FuncRow;
-    static const Table<R> t(QStringLiteral("Func"),
-                            {col::integer("FnNum", &R::fnNum), col::text("FnDesc", &R::fnDesc)},
-                            {QStringLiteral("FnNum")});
+    static const Table<R> t(
+        QStringLiteral("Func"),
+        {col::integer("FnNum", &R::fnNum, sql::integer), col::text("FnDesc", &R::fnDesc, sql::chars(30))},
+        {QStringLiteral("FnNum")});
     return t;
 }
 

@@ -8,19 +8,18 @@ const char* const kDayPrefixes[7] = {"Lun", "Mar", "Mie", "Jue", "Vie", "Sab", "
 
 // A per-day column: the member of day `i` under the name prefix + suffix.
 template <class T>
-Column<HorarioRow> dayColumn(int i, const char* suffix, std::optional<T> HorarioDay::*m, bool isTime)
+Column<HorarioRow> dayColumn(int i, const char* suffix, std::optional<T> HorarioDay::*m, SqlType type)
 {
     const QString name = QLatin1String(kDayPrefixes[i]) + QLatin1String(suffix);
     if constexpr (std::is_same_v<T, bool>) {
-        Q_UNUSED(isTime);
         return {
-            name, [i, m](const HorarioRow& r) { return value::optionalFlag(r.days[size_t(i)].*m); },
+            name, type, [i, m](const HorarioRow& r) { return value::optionalFlag(r.days[size_t(i)].*m); },
             [i, m](HorarioRow& r, const QVariant& v) { r.days[size_t(i)].*m = value::toOptionalFlag(v); }};
-    } else if (isTime) {
-        return {name, [i, m](const HorarioRow& r) { return Dialect::time(r.days[size_t(i)].*m); },
+    } else if (type.kind == SqlKind::Time) {
+        return {name, type, [i, m](const HorarioRow& r) { return Dialect::time(r.days[size_t(i)].*m); },
                 [i, m](HorarioRow& r, const QVariant& v) { r.days[size_t(i)].*m = Dialect::toTime(v); }};
     } else {
-        return {name, [i, m](const HorarioRow& r) { return value::optionalInt(r.days[size_t(i)].*m); },
+        return {name, type, [i, m](const HorarioRow& r) { return value::optionalInt(r.days[size_t(i)].*m); },
                 [i, m](HorarioRow& r, const QVariant& v) { r.days[size_t(i)].*m = value::toOptionalInt(v); }};
     }
 }
@@ -29,36 +28,38 @@ QList<Column<HorarioRow>> horarioColumns()
 {
     using R = HorarioRow;
     using D = HorarioDay;
-    QList<Column<R>> c{col::integer("ID", &R::id),
-                       col::integer("Emp", &R::emp),
-                       col::text("Name", &R::name),
-                       col::integer("Type", &R::type),
-                       col::optionalFlag("SMeal", &R::sMeal),
-                       col::optionalFlag("DetRang", &R::detRang)};
+    QList<Column<R>> c{col::integer("ID", &R::id, sql::autoInc),
+                       col::integer("Emp", &R::emp, sql::integer),
+                       col::text("Name", &R::name, sql::chars(30)),
+                       col::integer("Type", &R::type, sql::integer),
+                       col::optionalFlag("SMeal", &R::sMeal, sql::boolean),
+                       col::optionalFlag("DetRang", &R::detRang, sql::boolean)};
     for (int i = 0; i < 7; ++i) {
-        c << dayColumn(i, "E", &D::e, true) << dayColumn(i, "S", &D::s, true)
-          << dayColumn(i, "MS", &D::ms, true) << dayColumn(i, "ME", &D::me, true)
-          << dayColumn(i, "W", &D::w, false);
+        c << dayColumn(i, "E", &D::e, sql::time) << dayColumn(i, "S", &D::s, sql::time)
+          << dayColumn(i, "MS", &D::ms, sql::time) << dayColumn(i, "ME", &D::me, sql::time)
+          << dayColumn(i, "W", &D::w, sql::boolean);
     }
-    c << col::optionalInt("MissES", &R::missES) << col::optionalInt("MissRE", &R::missRE)
-      << col::time("Tol", &R::tol) << col::time("MTol", &R::mTol) << col::date("HoFrom", &R::hoFrom)
-      << col::date("HoTo", &R::hoTo) << col::optionalFlag("ExtraMeal", &R::extraMeal)
-      << col::optionalFlag("ExtraAnt", &R::extraAnt) << col::optionalFlag("ExtraDesp", &R::extraDesp)
-      << col::optionalFlag("ExtraFest", &R::extraFest) << col::time("ExtraMin", &R::extraMin)
-      << col::time("ExtraMax", &R::extraMax);
+    c << col::optionalInt("MissES", &R::missES, sql::integer)
+      << col::optionalInt("MissRE", &R::missRE, sql::integer) << col::time("Tol", &R::tol, sql::time)
+      << col::time("MTol", &R::mTol, sql::time) << col::date("HoFrom", &R::hoFrom, sql::date)
+      << col::date("HoTo", &R::hoTo, sql::date) << col::optionalFlag("ExtraMeal", &R::extraMeal, sql::boolean)
+      << col::optionalFlag("ExtraAnt", &R::extraAnt, sql::boolean)
+      << col::optionalFlag("ExtraDesp", &R::extraDesp, sql::boolean)
+      << col::optionalFlag("ExtraFest", &R::extraFest, sql::boolean)
+      << col::time("ExtraMin", &R::extraMin, sql::time) << col::time("ExtraMax", &R::extraMax, sql::time);
     for (int i = 0; i < 7; ++i) {
-        c << dayColumn(i, "N", &D::n, false) << dayColumn(i, "NMS", &D::nms, false)
-          << dayColumn(i, "NME", &D::nme, false) << dayColumn(i, "RB", &D::rb, true)
-          << dayColumn(i, "RE", &D::re, true) << dayColumn(i, "RN", &D::rn, false);
+        c << dayColumn(i, "N", &D::n, sql::boolean) << dayColumn(i, "NMS", &D::nms, sql::boolean)
+          << dayColumn(i, "NME", &D::nme, sql::boolean) << dayColumn(i, "RB", &D::rb, sql::time)
+          << dayColumn(i, "RE", &D::re, sql::time) << dayColumn(i, "RN", &D::rn, sql::boolean);
     }
-    c << col::optionalInt("MissEX", &R::missEX);
+    c << col::optionalInt("MissEX", &R::missEX, sql::integer);
     for (int i = 0; i < 7; ++i)
-        c << dayColumn(i, "Opc", &D::opc, false);
+        c << dayColumn(i, "Opc", &D::opc, sql::boolean);
     for (int i = 0; i < 7; ++i)
-        c << dayColumn(i, "Hor", &D::hor, false);
-    c << col::optionalInt("MissHR", &R::missHR);
+        c << dayColumn(i, "Hor", &D::hor, sql::boolean);
+    c << col::optionalInt("MissHR", &R::missHR, sql::integer);
     for (int i = 0; i < 7; ++i)
-        c << dayColumn(i, "MealHor", &D::mealHor, false);
+        c << dayColumn(i, "MealHor", &D::mealHor, sql::boolean);
     return c;
 }
 

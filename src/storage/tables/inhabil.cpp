@@ -7,11 +7,12 @@ namespace marcora::storage::tables {
 const Table<InhabilRow>& inhabil()
 {
     using R = InhabilRow;
-    static const Table<R> t(QStringLiteral("Inhabil"),
-                            {col::integer("Emp", &R::emp), col::integer("InhDay", &R::inhDay),
-                             col::integer("InhMonth", &R::inhMonth), col::text("Name", &R::name),
-                             col::flag("Obliga", &R::obliga)},
-                            {QStringLiteral("Emp"), QStringLiteral("InhDay"), QStringLiteral("InhMonth")});
+    static const Table<R> t(
+        QStringLiteral("Inhabil"),
+        {col::integer("Emp", &R::emp, sql::integer), col::integer("InhDay", &R::inhDay, sql::integer),
+         col::integer("InhMonth", &R::inhMonth, sql::integer), col::text("Name", &R::name, sql::chars(30)),
+         col::flag("Obliga", &R::obliga, sql::boolean)},
+        {QStringLiteral("Emp"), QStringLiteral("InhDay"), QStringLiteral("InhMonth")});
     return t;
 }
 

@@ -29,12 +29,14 @@ const QStringList& written()
 const Table<PermisoRow>& permiso()
 {
     using R = PermisoRow;
-    static const Table<R> t(QStringLiteral("Permiso"),
-                            {col::text("ID", &R::id), col::integer("Type", &R::type),
-                             col::date("PrFrom", &R::prFrom), col::date("PrTo", &R::prTo),
-                             col::optionalText("Name", &R::name), col::optionalText("Autoriza", &R::autoriza),
-                             col::optionalText("Ref", &R::ref)},
-                            {});
+    static const Table<R> t(
+        QStringLiteral("Permiso"),
+        {col::text("ID", &R::id, sql::chars(15)), col::integer("Type", &R::type, sql::integer),
+         col::date("PrFrom", &R::prFrom, sql::date), col::date("PrTo", &R::prTo, sql::date),
+         col::optionalText("Name", &R::name, sql::chars(30)),
+         col::optionalText("Autoriza", &R::autoriza, sql::chars(30)),
+         col::optionalText("Ref", &R::ref, sql::chars(30))},
+        {});
     return t;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "columns.h"
+
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
 
@@ -106,11 +108,12 @@ private:
     bool m_autoKey;
 };
 
-// One column of a row struct: its name, the value to bind from the row and how a value read
-// back sets the row.
+// One column of a row struct: its name, its declared type (the schema creates the table from
+// these), the value to bind from the row and how a value read back sets the row.
 template <class Row> struct Column
 {
     QString name;
+    SqlType type;
     std::function<QVariant(const Row&)> get;
     std::function<void(Row&, const QVariant&)> set;
 };
@@ -164,6 +167,9 @@ public:
         for (int i = 0; i < v.size(); ++i)
             q.bindValue(i, v.at(i));
     }
+
+    // The columns in declared order, as the schema creates them.
+    const QList<Column<Row>>& mapping() const { return m_map; }
 
     const Column<Row>& column(const QString& name) const
     {
@@ -356,55 +362,61 @@ inline std::optional<bool> toOptionalFlag(const QVariant& v)
 // Column makers for the common member kinds.
 namespace col {
 
-template <class Row> Column<Row> text(const char* name, QString Row::*m)
+template <class Row> Column<Row> text(const char* name, QString Row::*m, SqlType type)
 {
-    return {QString::fromLatin1(name), [m](const Row& r) { return QVariant(r.*m); },
+    return {QString::fromLatin1(name), type, [m](const Row& r) { return QVariant(r.*m); },
             [m](Row& r, const QVariant& v) { r.*m = v.toString(); }};
 }
 // A text column where empty means null.
-template <class Row> Column<Row> optionalText(const char* name, QString Row::*m)
+template <class Row> Column<Row> optionalText(const char* name, QString Row::*m, SqlType type)
 {
-    return {QString::fromLatin1(name), [m](const Row& r) { return value::textOrNull(r.*m); },
+    return {QString::fromLatin1(name), type, [m](const Row& r) { return value::textOrNull(r.*m); },
             [m](Row& r, const QVariant& v) { r.*m = v.toString(); }};
 }
 // An integer column read as 0 when null.
-template <class Row> Column<Row> integer(const char* name, int Row::*m)
+template <class Row> Column<Row> integer(const char* name, int Row::*m, SqlType type)
 {
-    return {QString::fromLatin1(name), [m](const Row& r) { return QVariant(r.*m); },
+    return {QString::fromLatin1(name), type, [m](const Row& r) { return QVariant(r.*m); },
             [m](Row& r, const QVariant& v) { r.*m = v.isNull() ? 0 : v.toInt(); }};
 }
-template <class Row> Column<Row> optionalInt(const char* name, std::optional<int> Row::*m)
+template <class Row> Column<Row> optionalInt(const char* name, std::optional<int> Row::*m, SqlType type)
 {
-    return {QString::fromLatin1(name), [m](const Row& r) { return value::optionalInt(r.*m); },
+    return {QString::fromLatin1(name), type, [m](const Row& r) { return value::optionalInt(r.*m); },
             [m](Row& r, const QVariant& v) { r.*m = value::toOptionalInt(v); }};
 }
 // A boolean column read as false when null.
-template <class Row> Column<Row> flag(const char* name, bool Row::*m)
+template <class Row> Column<Row> flag(const char* name, bool Row::*m, SqlType type)
 {
-    return {QString::fromLatin1(name), [m](const Row& r) { return Dialect::boolean(r.*m); },
+    return {QString::fromLatin1(name), type, [m](const Row& r) { return Dialect::boolean(r.*m); },
             [m](Row& r, const QVariant& v) { r.*m = Dialect::toBool(v); }};
 }
-template <class Row> Column<Row> optionalFlag(const char* name, std::optional<bool> Row::*m)
+template <class Row> Column<Row> optionalFlag(const char* name, std::optional<bool> Row::*m, SqlType type)
 {
-    return {QString::fromLatin1(name), [m](const Row& r) { return value::optionalFlag(r.*m); },
+    return {QString::fromLatin1(name), type, [m](const Row& r) { return value::optionalFlag(r.*m); },
             [m](Row& r, const QVariant& v) { r.*m = value::toOptionalFlag(v); }};
 }
-// A TIME column held as seconds since midnight.
-template <class Row> Column<Row> time(const char* name, std::optional<int> Row::*m)
+// A TIME column held as seconds since midnight; null is midnight.
+template <class Row> Column<Row> clock(const char* name, int Row::*m, SqlType type)
 {
-    return {QString::fromLatin1(name), [m](const Row& r) { return Dialect::time(r.*m); },
+    return {QString::fromLatin1(name), type, [m](const Row& r) { return Dialect::time(r.*m); },
+            [m](Row& r, const QVariant& v) { r.*m = Dialect::toTime(v).value_or(0); }};
+}
+// A TIME column held as seconds since midnight.
+template <class Row> Column<Row> time(const char* name, std::optional<int> Row::*m, SqlType type)
+{
+    return {QString::fromLatin1(name), type, [m](const Row& r) { return Dialect::time(r.*m); },
             [m](Row& r, const QVariant& v) { r.*m = Dialect::toTime(v); }};
 }
 // A DATE column; an invalid date is null.
-template <class Row> Column<Row> date(const char* name, QDate Row::*m)
+template <class Row> Column<Row> date(const char* name, QDate Row::*m, SqlType type)
 {
-    return {QString::fromLatin1(name), [m](const Row& r) { return Dialect::date(r.*m); },
+    return {QString::fromLatin1(name), type, [m](const Row& r) { return Dialect::date(r.*m); },
             [m](Row& r, const QVariant& v) { r.*m = Dialect::toDate(v); }};
 }
 // A binary column; empty means null.
-template <class Row> Column<Row> bytes(const char* name, QByteArray Row::*m)
+template <class Row> Column<Row> bytes(const char* name, QByteArray Row::*m, SqlType type)
 {
-    return {QString::fromLatin1(name), [m](const Row& r) { return value::bytesOrNull(r.*m); },
+    return {QString::fromLatin1(name), type, [m](const Row& r) { return value::bytesOrNull(r.*m); },
             [m](Row& r, const QVariant& v) { r.*m = v.toByteArray(); }};
 }
 

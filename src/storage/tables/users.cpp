@@ -18,8 +18,11 @@ const Table<UsersRow>& users()
 {
     using R = UsersRow;
     static const Table<R> t(QStringLiteral("Users"),
-                            {col::text("UName", &R::uName), col::text("UPass", &R::uPass),
-                             col::text("FName", &R::fName), col::integer("ULevel", &R::uLevel)},
+                            {col::text("UName", &R::uName, sql::chars(15)),
+                             // An Argon2id hash, hence wider than the 15 characters a password may have.
+                             col::text("UPass", &R::uPass, sql::chars(255)),
+                             col::text("FName", &R::fName, sql::chars(60)),
+                             col::integer("ULevel", &R::uLevel, sql::integer)},
                             {QStringLiteral("UName")});
     return t;
 }
