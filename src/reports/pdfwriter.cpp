@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace marcora::reports {
@@ -153,12 +154,6 @@ struct Face
         ok = true;
     }
 
-    int advanceUnits(quint32 gid) const
-    {
-        const int i = int(qMin<quint32>(gid, quint32(numHMetrics - 1)));
-        return be16(hmtx, qsizetype(i) * 4);
-    }
-
     qsizetype glyphOffset(int gid) const
     {
         return longLoca ? qsizetype(be32(loca, qsizetype(gid) * 4))
@@ -284,7 +279,9 @@ struct Glyph
     qreal advance = 0; // tenths of a point
 };
 
-// A report font at one size: the QFont the painter would use, resolved once.
+// A report font at one size: the QFont the painter would use, resolved once. Each size gets a
+// font dictionary of its own, sharing its face's embedded file, whose widths are the advances the
+// layout used at that size; glyphs within a string then fall exactly where QPainter puts them.
 struct Sized
 {
     QFont font;
@@ -292,9 +289,13 @@ struct Sized
     Face* face = nullptr;
     int faceIndex = 0;
     int px = 0; // tenths of a point
+    bool used = false;
     qreal ascent = 0, descent = 0, leading = 0;
     std::array<Glyph, 0x250> common{};
     QHash<quint32, Glyph> other;
+    std::map<quint16, qreal> advances; // by glyph id, for the widths
+
+    int key() const { return px * 4 + faceIndex; }
 
     const Glyph& glyph(quint32 ucs4)
     {
@@ -308,6 +309,7 @@ struct Sized
                 g.advance = adv.x();
             g.gid = quint16(id < quint32(face->numGlyphs) ? id : 0);
             g.known = true;
+            advances.emplace(g.gid, g.advance);
         }
         return g;
     }
@@ -578,10 +580,11 @@ void PdfWriter::Private::text(const ReportItem& it, const QString& source, int& 
         else if (it.align & Qt::AlignHCenter)
             x = (r.width() - line.advance) / 2;
         content += "BT ";
-        const int key = f.px * 4 + f.faceIndex;
+        const int key = f.key();
+        f.used = true;
         if (key != currentFont) {
             content += "/F";
-            appendInt(content, f.faceIndex);
+            appendInt(content, key);
             content += ' ';
             appendNum(content, f.px / kUnit, 3);
             content += " Tf ";
@@ -665,13 +668,7 @@ bool PdfWriter::finish()
         Face& f = d->faces[size_t(i)];
         if (!f.used)
             continue;
-        const int type0 = d->newObject(), cid = d->newObject(), descriptor = d->newObject(),
-                  file = d->newObject(), toUnicode = d->newObject();
-        fontRefs += "/F";
-        appendInt(fontRefs, i);
-        fontRefs += ' ';
-        appendInt(fontRefs, type0);
-        fontRefs += " 0 R ";
+        const int descriptor = d->newObject(), file = d->newObject(), toUnicode = d->newObject();
 
         // A subset's name starts with six capitals that differ between subsets.
         QByteArray tag(6, 'A');
@@ -682,35 +679,50 @@ bool PdfWriter::finish()
         const QByteArray name = tag + '+' + f.psName.toLatin1();
         const auto em = [&f](int units) { return units * 1000.0 / f.upem; };
 
-        d->beginObject(type0);
-        b +=
-            "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [";
-        appendInt(b, cid);
-        b += " 0 R] /ToUnicode ";
-        appendInt(b, toUnicode);
-        b += " 0 R >>\nendobj\n";
+        std::vector<const Sized*> sizes;
+        for (const auto& sz : d->sizedStore)
+            if (sz->used && sz->faceIndex == i)
+                sizes.push_back(sz.get());
+        std::sort(sizes.begin(), sizes.end(), [](const Sized* a, const Sized* b) { return a->px < b->px; });
+        for (const Sized* sz : sizes) {
+            const int type0 = d->newObject(), cid = d->newObject();
+            fontRefs += "/F";
+            appendInt(fontRefs, sz->key());
+            fontRefs += ' ';
+            appendInt(fontRefs, type0);
+            fontRefs += " 0 R ";
 
-        d->beginObject(cid);
-        b += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
-             " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
-        appendInt(b, descriptor);
-        b += " 0 R /CIDToGIDMap /Identity /W [";
-        int run = -2;
-        for (int g = 0; g < f.numGlyphs; ++g) {
-            if (!f.drawn[size_t(g)])
-                continue;
-            if (g != run + 1) {
-                if (run >= 0)
-                    b += "] ";
-                appendInt(b, g);
-                b += " [";
-            } else {
-                b += ' ';
+            d->beginObject(type0);
+            b += "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
+                 " /Encoding /Identity-H /DescendantFonts [";
+            appendInt(b, cid);
+            b += " 0 R] /ToUnicode ";
+            appendInt(b, toUnicode);
+            b += " 0 R >>\nendobj\n";
+
+            d->beginObject(cid);
+            b +=
+                "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+                " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
+            appendInt(b, descriptor);
+            b += " 0 R /CIDToGIDMap /Identity /W [";
+            int run = -2;
+            for (const auto& [g, advance] : sz->advances) {
+                if (g != run + 1) {
+                    if (run >= 0)
+                        b += "] ";
+                    appendInt(b, g);
+                    b += " [";
+                } else {
+                    b += ' ';
+                }
+                // Thousandths of the font size: the advance in tenths of a point over the size in tenths.
+                appendNum(b, advance * 1000.0 / sz->px, 3);
+                run = g;
             }
-            appendNum(b, em(f.advanceUnits(quint32(g))), 3);
-            run = g;
+            b += run >= 0 ? "]] >>\nendobj\n" : "] >>\nendobj\n";
+            d->flush();
         }
-        b += "]] >>\nendobj\n";
 
         d->beginObject(descriptor);
         b += "<< /Type /FontDescriptor /FontName /" + name + " /Flags ";

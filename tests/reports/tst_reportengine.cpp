@@ -31,6 +31,7 @@ private slots:
     void pdfSearchableText();
     void pdfPlacesTextLikePainter_data();
     void pdfPlacesTextLikePainter();
+    void pdfRightAlignedTextEndsAtItsEdge();
 };
 
 namespace {
@@ -469,7 +470,9 @@ void TestReportEngine::pdfSearchableText()
     for (const QString& row : fonts.mid(2))
         if (!row.trimmed().isEmpty())
             rows << row.simplified();
-    QCOMPARE(rows.size(), 3); // plain, bold and fixed-pitch bold: one font each, whatever the sizes
+    // One font for each face and size (14 and 8 bold, 8 and 7 plain, 8 fixed-pitch bold), the
+    // sizes of a face sharing one embedded subset.
+    QCOMPARE(rows.size(), 5);
     for (const QString& row : rows) {
         QVERIFY2(row.contains(QStringLiteral("CID TrueType Identity-H yes yes yes")), qPrintable(row));
         QVERIFY2(row.contains(QStringLiteral("DejaVu")), qPrintable(row));
@@ -563,6 +566,29 @@ void TestReportEngine::pdfPlacesTextLikePainter()
     QVERIFY2(QRectF(rect.x() * 2 - 1, rect.y() * 2 - 1, rect.width() * 2 + 2, rect.height() * 2 + 2)
                  .contains(QRectF(fromPdf)),
              qPrintable(both));
+}
+
+// Glyphs advance in the PDF exactly as in the painter's layout, so a long right-aligned text ends
+// on its rectangle's edge rather than a little past or short of it.
+void TestReportEngine::pdfRightAlignedTextEndsAtItsEdge()
+{
+    ReportItem it;
+    it.rect = QRectF(50, 100, 450, 12);
+    it.align = Qt::AlignRight | Qt::AlignVCenter;
+    it.size = 7.5;
+    it.text = QStringLiteral("Número de Nómina 0123456789, miércoles y sábado: Producción");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("d.pdf"));
+    QVERIFY(ReportPainter::writePdf(oneItemDocument(it), pdf));
+    const QByteArray words =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (words.isNull())
+        QSKIP("pdftotext is not installed");
+    const QRegularExpressionMatch last =
+        QRegularExpression(QStringLiteral("xMax=\"([0-9.]+)\"[^>]*>Producción<"))
+            .match(QString::fromUtf8(words));
+    QVERIFY2(last.hasMatch(), words.constData());
+    QVERIFY2(qAbs(last.captured(1).toDouble() - 500) < 0.005, qPrintable(last.captured(1)));
 }
 
 QTEST_MAIN(TestReportEngine)
