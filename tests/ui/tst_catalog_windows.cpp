@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -140,9 +141,9 @@ private slots:
             ScriptedPrompter p;
             std::unique_ptr<QWidget> w(make(p));
             w->show();
-            auto* g = w->findChild<QTableWidget*>(grid);
+            auto* g = w->findChild<QTableView*>(grid);
             QVERIFY(g);
-            QVERIFY2(g->rowCount() > 0, qPrintable(grid));
+            QVERIFY2(g->model()->rowCount() > 0, qPrintable(grid));
             // Keyboard users reach the list before the buttons, in the order the buttons are laid out.
             const QStringList order{grid, "btn_Add", "btn_Modify", "btn_Delete", "btn_Close"};
             QStringList chain;
@@ -155,7 +156,7 @@ private slots:
             for (const char* name : {"btn_Close", "btn_Import"})
                 if (const QWidget* b = w->findChild<QWidget*>(name))
                     QVERIFY2(b->geometry().top() > title->geometry().bottom(), name);
-            g->setCurrentCell(0, 0);
+            g->setCurrentIndex(g->model()->index(0, 0));
             bool opened = false;
             QTimer::singleShot(0, w.get(), [&opened] {
                 if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -163,7 +164,8 @@ private slots:
                     modal->close();
                 }
             });
-            emit g->cellDoubleClicked(0, 0);
+            // A table widget passes the view's double click on as its cell's.
+            emit g->doubleClicked(g->model()->index(0, 0));
             QCoreApplication::processEvents();
             QCOMPARE(opened, level >= minimumLevel);
         }
@@ -382,7 +384,7 @@ private slots:
         ScriptedPrompter p;
         std::unique_ptr<QWidget> w(make(p));
         w->show();
-        auto* g = w->findChild<QTableWidget*>(grid);
+        auto* g = w->findChild<QTableView*>(grid);
         auto* filter = w->findChild<QLineEdit*>("txt_Filter");
         QVERIFY(g && filter);
         auto* details = detail.isEmpty() ? nullptr : w->findChild<QTableWidget*>(detail);
@@ -400,23 +402,65 @@ private slots:
             filter->clear();
             QTest::keyClicks(filter, QString::fromUtf8(c.typed));
             QStringList shown;
-            for (int r = 0; r < g->rowCount(); ++r)
+            for (int r = 0; r < g->model()->rowCount(); ++r)
                 if (!g->isRowHidden(r))
-                    shown << g->item(r, 3)->text();
+                    shown << g->model()->index(r, 3).data().toString();
             QCOMPARE(shown, c.shown);
             if (c.shown.isEmpty()) {
-                QCOMPARE(g->currentRow(), -1);
+                QCOMPARE(g->currentIndex().row(), -1);
                 QVERIFY(!modify->isEnabled());
                 if (details)
                     QCOMPARE(details->rowCount(), 0);
                 continue;
             }
-            QVERIFY(g->currentRow() >= 0);
-            QVERIFY(!g->isRowHidden(g->currentRow()));
-            const bool bruno = g->item(g->currentRow(), 3)->text() == QLatin1String("Bruno");
+            const int current = g->currentIndex().row();
+            QVERIFY(current >= 0);
+            QVERIFY(!g->isRowHidden(current));
+            const bool bruno = g->model()->index(current, 3).data().toString() == QLatin1String("Bruno");
             if (details)
                 QCOMPARE(details->rowCount(), bruno ? 1 : 0);
         }
+    }
+
+    // The search keeps working on what the list holds now: a reload under a typed text finds the
+    // employees added since, and emptying the field shows every row again.
+    void listFilterFollowsReloads()
+    {
+        m_inst = std::make_unique<TempInstallation>(TempInstallation::Engine::SQLite);
+        QVERIFY2(m_inst->ok(), qPrintable(m_inst->error()));
+        QVERIFY(m_inst->loadSession());
+        core::session().CurrentUserLevel = 5;
+        core::session().CurrentDivisionId = 1;
+        QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
+        QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)"));
+        const auto add = [&](int card, const char* name) {
+            return m_inst->exec("INSERT INTO Emplea (ID, Emp, Name, Normal) VALUES (?, 1, ?, 1)",
+                                {storage::Dialect::cardKey(card), QString::fromUtf8(name)});
+        };
+        QVERIFY(add(1, "Ana") && add(2, "Bruno") && add(3, "Carla"));
+        ScriptedPrompter p;
+        ui::EmployeesWindow w(p);
+        w.show();
+        auto* g = w.findChild<QTableView*>("grd_Personal");
+        auto* filter = w.findChild<QLineEdit*>("txt_Filter");
+        const auto shown = [g] {
+            QStringList out;
+            for (int r = 0; r < g->model()->rowCount(); ++r)
+                if (!g->isRowHidden(r))
+                    out << g->model()->index(r, 3).data().toString();
+            return out;
+        };
+        QTest::keyClicks(filter, "an");
+        QCOMPARE(shown(), QStringList({"Ana"}));
+        QVERIFY(add(4, "Anabel") && add(5, "Dora"));
+        w.reload();
+        QCOMPARE(shown(), QStringList({"Ana", "Anabel"}));
+        QCOMPARE(g->currentIndex().row(), 0);
+        filter->clear();
+        QCOMPARE(shown(), QStringList({"Ana", "Bruno", "Carla", "Anabel", "Dora"}));
+        QVERIFY(w.findChild<QPushButton*>("btn_Modify")->isEnabled());
+        // The last row holds the last card's employee.
+        QCOMPARE(g->model()->index(4, 0).data().toString(), QString("00005"));
     }
 
     void cancelledReloadKeepsTheGrid_data() { sqliteOnly(); }

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -55,9 +56,9 @@ private slots:
 
         test::ScriptedPrompter prompter;
         ui::EventsWindow events(prompter);
-        auto* employees = events.findChild<QTableWidget*>(QStringLiteral("grd_Employees"));
+        auto* employees = events.findChild<QTableView*>(QStringLiteral("grd_Employees"));
         auto* grid = events.findChild<QTableWidget*>(QStringLiteral("grd_Events"));
-        employees->setCurrentCell(8, 0); // a night shift
+        employees->setCurrentIndex(employees->model()->index(8, 0)); // a night shift
         const QString monday = catalogs::ClockEvents::dateText(QDate(2024, 3, 4));
         int row = -1;
         for (int r = 0; r < grid->rowCount() && row < 0; ++r)

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,11 +53,11 @@ void type(QWidget& w, const char* field, const QString& text)
     QTest::keyClicks(e, text);
 }
 
-QStringList rowTexts(QTableWidget* grid, int row)
+QStringList rowTexts(QTableView* grid, int row)
 {
     QStringList out;
-    for (int c = 0; c < grid->columnCount(); ++c)
-        out << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        out << grid->model()->index(row, c).data().toString();
     return out;
 }
 } // namespace
@@ -215,14 +216,14 @@ private slots:
         ScriptedPrompter p;
         ui::EmployeesWindow w(p);
         w.show();
-        auto* grid = w.findChild<QTableWidget*>("grd_Personal");
-        QCOMPARE(grid->rowCount(), 1);
+        auto* grid = w.findChild<QTableView*>("grd_Personal");
+        QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(rowTexts(grid, 0), QStringList({"00042", "00015", "Ventas", "Ana", "Ruiz", "", "Diurno",
                                                  "Extra", "Entrar/Reponer"}));
-        grid->setCurrentCell(0, 0);
+        grid->setCurrentIndex(grid->model()->index(0, 0));
         p.answers = {true};
         clickEnabled(&w, "btn_Delete");
-        QCOMPARE(grid->rowCount(), 0);
+        QCOMPARE(grid->model()->rowCount(), 0);
         QVERIFY(!w.findChild<QPushButton*>("btn_Modify")->isEnabled());
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea"), 1);
@@ -357,7 +358,7 @@ private slots:
         QTest::mouseClick(w.findChild<QWidget*>("btn_CardFilter"), Qt::LeftButton);
         QCOMPARE(w.findChild<QLabel*>("lbl_Employees")->text(),
                  QString("Empleado con número de tarjeta 43:"));
-        QCOMPARE(w.findChild<QTableWidget*>("grd_Employees")->rowCount(), 1);
+        QCOMPARE(w.findChild<QTableView*>("grd_Employees")->model()->rowCount(), 1);
         QCOMPARE(events->rowCount(), 0);
         QVERIFY(!w.findChild<QPushButton*>("btn_Modify")->isEnabled());
         w.cardFilterDialog = [](catalogs::CardFilter& f) {
@@ -365,7 +366,7 @@ private slots:
             return true;
         };
         QTest::mouseClick(w.findChild<QWidget*>("btn_CardFilter"), Qt::LeftButton);
-        QCOMPARE(w.findChild<QTableWidget*>("grd_Employees")->rowCount(), 2);
+        QCOMPARE(w.findChild<QTableView*>("grd_Employees")->model()->rowCount(), 2);
 
         // A day filter.
         w.dateFilterDialog = [](catalogs::DateFilter& f) {
@@ -396,7 +397,7 @@ private slots:
             QCOMPARE(again.findChild<QLabel*>("lbl_Events")->text(), QString("Todos los Eventos:"));
             QVERIFY(!again.findChild<QToolButton*>("btn_CardFilter")->isChecked());
             QVERIFY(!again.findChild<QToolButton*>("btn_DateFilter")->isChecked());
-            QCOMPARE(again.findChild<QTableWidget*>("grd_Employees")->rowCount(), 2);
+            QCOMPARE(again.findChild<QTableView*>("grd_Employees")->model()->rowCount(), 2);
             QCOMPARE(again.findChild<QTableWidget*>("grd_Events")->rowCount(), 1);
             ui::EventFilterWindow cards(p, ui::EventsWindow::cardFilter());
             QCOMPARE(cards.findChild<QLineEdit*>("txt_From")->text(), QString("90"));
@@ -407,7 +408,7 @@ private slots:
         {
             ui::EventsWindow empty(p);
             empty.show();
-            QCOMPARE(empty.findChild<QTableWidget*>("grd_Employees")->rowCount(), 0);
+            QCOMPARE(empty.findChild<QTableView*>("grd_Employees")->model()->rowCount(), 0);
             QVERIFY(empty.findChild<QPushButton*>("btn_Add")->isEnabled());
         }
         ui::EventsWindow::cardFilter().active = false;

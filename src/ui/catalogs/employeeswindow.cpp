@@ -4,6 +4,7 @@
 #include "core/sessionstate.h"
 #include "ui/analysis/dayexplanationwindow.h"
 #include "ui/catalogs/employeedetailwindow.h"
+#include "ui/catalogs/employeetablemodel.h"
 #include "ui/import/employeeimportwindow.h"
 #include "ui/main/waitwindow.h"
 #include "ui/widgets/listfilter.h"
@@ -11,7 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace marcora::ui {
@@ -20,9 +21,9 @@ EmployeesWindow::EmployeesWindow(core::Prompter& prompter, QWidget* parent)
     : CatalogListWindow(prompter, Editing::Catalogs, parent)
 {
     setObjectName(QStringLiteral("frm_Personal"));
-    m_grid = new QTableWidget(0, 9, this);
+    m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("grd_Personal"));
-    setUpGrid(m_grid);
+    m_model = EmployeeTableModel::setUpGrid(m_grid);
     // Read-only levels do not reach the editor this way either.
     modifyOnDoubleClick(m_grid);
     setButtonHints(QStringLiteral("Agrega un nuevo empleado."),
@@ -58,38 +59,10 @@ EmployeesWindow::EmployeesWindow(core::Prompter& prompter, QWidget* parent)
     reload();
 }
 
-void EmployeesWindow::setUpGrid(QTableWidget* grid)
-{
-    grid->setColumnCount(9);
-    grid->setHorizontalHeaderLabels(
-        {QStringLiteral("Tarjeta"), QStringLiteral("Nómina"), QStringLiteral("Departamento"),
-         QStringLiteral("Nombre"), QStringLiteral("Paterno"), QStringLiteral("Materno"),
-         QStringLiteral("Horario Normal"), QStringLiteral("Horario de Tiempo Extra"),
-         QStringLiteral("Privilegios")});
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
-    compactRows(grid);
-}
-
-void EmployeesWindow::fillGrid(QTableWidget* grid, const catalogs::Employees& svc,
+void EmployeesWindow::fillGrid(QTableView* grid, EmployeeTableModel* model,
                                const QList<catalogs::Employee>& rows)
 {
-    grid->clearContents();
-    fillRows(grid, rows, [&](const catalogs::Employee& e) {
-        return QStringList{
-            svc.cardText(e.ID),
-            svc.payrollText(e.ID2),
-            e.DepName,
-            e.Name,
-            e.Pat,
-            e.Mat,
-            e.NormalName,
-            e.ExtraName,
-            catalogs::Employees::privilegesText(e.PrivEnt, e.PrivSal, e.PrivCheck, e.PrivRepon)};
-    });
+    model->setRows(rows, core::session().settings);
     grid->resizeColumnsToContents();
 }
 
@@ -106,7 +79,7 @@ void EmployeesWindow::reload(const QString& selectKey)
     svc.departments(m_departments);
     svc.workingSchedules(m_schedules);
     svc.overtimeSchedules(m_overtime);
-    fillGrid(m_grid, svc, m_rows);
+    fillGrid(m_grid, m_model, m_rows);
     selectAfterReload(m_grid,
                       rowToSelect(m_rows, [&](const catalogs::Employee& e) { return e.ID == selectKey; }));
     m_filter->apply();

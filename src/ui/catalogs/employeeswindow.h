@@ -4,10 +4,11 @@
 #include "ui/widgets/cataloglistwindow.h"
 
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace marcora::ui {
 
+class EmployeeTableModel;
 class ListFilter;
 
 // frm_Personal: the employees of the current division, their editor and the employee import.
@@ -19,10 +20,9 @@ public:
     // Reloads the list and the editor's choices; selects the given card when listed.
     void reload(const QString& selectKey = QString());
 
-    // Fills a grid with the employee columns (shared with the clock event browser).
-    static void setUpGrid(QTableWidget* grid);
-    static void fillGrid(QTableWidget* grid, const catalogs::Employees& svc,
-                         const QList<catalogs::Employee>& rows);
+    // The grid of the employee columns (shared with the clock event browser): `rows` go into
+    // its model and the columns are fitted to them.
+    static void fillGrid(QTableView* grid, EmployeeTableModel* model, const QList<catalogs::Employee>& rows);
 
 private:
     void addRow() override;
@@ -37,7 +37,8 @@ private:
     QList<catalogs::NamedId> m_departments;
     QList<catalogs::NamedId> m_schedules;
     QList<catalogs::NamedId> m_overtime;
-    QTableWidget* m_grid;
+    QTableView* m_grid;
+    EmployeeTableModel* m_model;
     ListFilter* m_filter;
     QPushButton* m_import;
 };

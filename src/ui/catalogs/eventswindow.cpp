@@ -3,6 +3,7 @@
 #include "core/sessionstate.h"
 #include "ui/analysis/dayexplanationwindow.h"
 #include "ui/catalogs/employeeswindow.h"
+#include "ui/catalogs/employeetablemodel.h"
 #include "ui/catalogs/eventaddwindow.h"
 #include "ui/catalogs/eventfilterwindow.h"
 #include "ui/widgets/listfilter.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -43,9 +45,9 @@ EventsWindow::EventsWindow(core::Prompter& prompter, QWidget* parent)
     m_employeesLabel->setObjectName(QStringLiteral("lbl_Employees"));
     m_eventsLabel = new QLabel(this);
     m_eventsLabel->setObjectName(QStringLiteral("lbl_Events"));
-    m_employeeGrid = new QTableWidget(0, 9, this);
+    m_employeeGrid = new QTableView(this);
     m_employeeGrid->setObjectName(QStringLiteral("grd_Employees"));
-    EmployeesWindow::setUpGrid(m_employeeGrid);
+    m_employeeModel = EmployeeTableModel::setUpGrid(m_employeeGrid);
     m_eventGrid = makeGrid(QStringLiteral("grd_Events"),
                            {QStringLiteral("Fecha"), QStringLiteral("Día"), QStringLiteral("Hora"),
                             QStringLiteral("Función"), QStringLiteral("Origen")});
@@ -73,10 +75,8 @@ EventsWindow::EventsWindow(core::Prompter& prompter, QWidget* parent)
                    QStringLiteral("Modifica el evento seleccionado en la rejilla."),
                    QStringLiteral("Elimina el evento seleccionado en la rejilla."));
     modifyOnDoubleClick(m_eventGrid);
-    connect(m_employeeGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (row != previous)
-            reloadEvents();
-    });
+    connect(m_employeeGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { reloadEvents(); });
 
     auto* left = new QWidget(this);
     auto* ll = new QVBoxLayout(left);
@@ -137,17 +137,20 @@ void EventsWindow::reloadEmployees()
     catalogs::Employees svc(m_prompter, s.CurrentDivisionId, s.settings, s.config);
     const catalogs::CardFilter& f = cardFilter();
     const bool on = m_cardApplied && f.active;
-    QSignalBlocker block(m_employeeGrid);
-    if (on)
-        svc.list(m_employees, f.fromKey(), f.toKey());
-    else
-        svc.list(m_employees);
-    m_employeesLabel->setText(on ? f.label() : catalogs::CardFilter{}.label());
-    m_cardFilterButton->setChecked(on);
-    EmployeesWindow::fillGrid(m_employeeGrid, svc, m_employees);
-    if (!m_employees.isEmpty())
-        m_employeeGrid->setCurrentCell(0, 0);
-    m_filter->apply();
+    {
+        // One read of the events at the end, not one per change of the current row on the way.
+        QSignalBlocker block(m_employeeGrid->selectionModel());
+        if (on)
+            svc.list(m_employees, f.fromKey(), f.toKey());
+        else
+            svc.list(m_employees);
+        m_employeesLabel->setText(on ? f.label() : catalogs::CardFilter{}.label());
+        m_cardFilterButton->setChecked(on);
+        EmployeesWindow::fillGrid(m_employeeGrid, m_employeeModel, m_employees);
+        if (!m_employees.isEmpty())
+            m_employeeGrid->setCurrentIndex(m_employeeModel->index(0, 0));
+        m_filter->apply();
+    }
     reloadEvents();
 }
 

@@ -7,11 +7,13 @@
 #include <QMap>
 
 class QLabel;
+class QTableView;
 class QTableWidget;
 class QToolButton;
 
 namespace marcora::ui {
 
+class EmployeeTableModel;
 class ListFilter;
 
 // frm_Event: the employees of the division and the clock events of the selected one, with the
@@ -48,7 +50,8 @@ private:
     QList<catalogs::ClockEvent> m_events;
     QLabel* m_employeesLabel;
     QLabel* m_eventsLabel;
-    QTableWidget* m_employeeGrid;
+    QTableView* m_employeeGrid;
+    EmployeeTableModel* m_employeeModel;
     ListFilter* m_filter;
     QTableWidget* m_eventGrid;
     QToolButton* m_cardFilterButton;

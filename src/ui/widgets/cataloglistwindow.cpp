@@ -111,7 +111,7 @@ QTableWidget* CatalogListWindow::makeGrid(const QString& objectName, const QStri
     return g;
 }
 
-QLayout* CatalogListWindow::employeeFilterRow(ListFilter*& filter, QTableWidget* grid,
+QLayout* CatalogListWindow::employeeFilterRow(ListFilter*& filter, QTableView* grid,
                                               const QList<int>& columns)
 {
     filter = new ListFilter(grid, columns, this);
@@ -215,16 +215,16 @@ void CatalogListWindow::fillRowTexts(QTableWidget* grid, const QList<QStringList
             grid->setItem(r, c, new QTableWidgetItem(texts[r][c]));
 }
 
-void CatalogListWindow::selectAfterReload(QTableWidget* grid, int select)
+void CatalogListWindow::selectAfterReload(QTableView* grid, int select)
 {
     if (select >= 0)
         grid->selectRow(select);
-    setRowActionsEnabled(grid->rowCount() > 0);
+    setRowActionsEnabled(grid->model() && grid->model()->rowCount() > 0);
 }
 
-int CatalogListWindow::currentRow(const QTableWidget* grid, qsizetype count)
+int CatalogListWindow::currentRow(const QAbstractItemView* grid, qsizetype count)
 {
-    const int r = grid->currentRow();
+    const int r = grid->currentIndex().row();
     return r >= 0 && r < count ? r : -1;
 }
 

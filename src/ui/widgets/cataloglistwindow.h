@@ -10,6 +10,7 @@ class QAbstractItemView;
 class QBoxLayout;
 class QFrame;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QVBoxLayout;
 
@@ -41,7 +42,7 @@ protected:
     QTableWidget* makeGrid(const QString& objectName, const QStringList& headers);
     // The search field over `grid`'s employee columns (card, payroll number, department, name and
     // surnames at `columns`), in a row with its caption, ready to go above the grid.
-    QLayout* employeeFilterRow(ListFilter*& filter, QTableWidget* grid, const QList<int>& columns);
+    QLayout* employeeFilterRow(ListFilter*& filter, QTableView* grid, const QList<int>& columns);
     // Double click on `view` modifies its row when the window may.
     void modifyOnDoubleClick(QAbstractItemView* view);
     // A separator line ("bvl_Line") shown only to the levels that may edit.
@@ -58,7 +59,7 @@ protected:
     // "Modificar" and "Eliminar" need a row to act on.
     void setRowActionsEnabled(bool any);
     // The grid's current row when it is one of `count` rows, -1 otherwise.
-    static int currentRow(const QTableWidget* grid, qsizetype count);
+    static int currentRow(const QAbstractItemView* grid, qsizetype count);
     // The row to select after a reload: the last row `wanted` accepts, else the first, -1 when empty.
     template <class Row, class Wanted> static int rowToSelect(const QList<Row>& rows, Wanted wanted)
     {
@@ -87,7 +88,7 @@ protected:
         fillRows(grid, rows, cells);
         selectAfterReload(grid, rowToSelect(rows, wanted));
     }
-    void selectAfterReload(QTableWidget* grid, int select);
+    void selectAfterReload(QTableView* grid, int select);
 
     // What the buttons do; the base has already checked the level.
     virtual void addRow() = 0;

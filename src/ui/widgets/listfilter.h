@@ -2,8 +2,9 @@
 
 #include <QLineEdit>
 #include <QList>
+#include <QStringList>
 
-class QTableWidget;
+class QTableView;
 
 namespace marcora::ui {
 
@@ -15,7 +16,7 @@ class ListFilter : public QLineEdit
 {
     Q_OBJECT
 public:
-    ListFilter(QTableWidget* grid, const QList<int>& columns, QWidget* parent = nullptr);
+    ListFilter(QTableView* grid, const QList<int>& columns, QWidget* parent = nullptr);
 
     // Applies the text again, after the grid was filled anew.
     void apply();
@@ -30,12 +31,19 @@ signals:
     void filtered(int shown);
 
 private:
-    QTableWidget* m_grid;
+    void forgetTexts();
+
+    QTableView* m_grid;
     QList<int> m_columns;
     int m_shown = 0;
+    // Rows hidden now; none while the field is empty, so an empty field touches no row.
+    int m_hidden = 0;
+    // The chosen columns of each row, folded, made at the first search after the grid changed.
+    QStringList m_texts;
+    bool m_textsValid = false;
 };
 
 // Rows about one line of text tall, so a list shows as many as the window allows.
-void compactRows(QTableWidget* grid);
+void compactRows(QTableView* grid);
 
 } // namespace marcora::ui
