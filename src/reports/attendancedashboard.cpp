@@ -107,10 +107,8 @@ std::optional<DashboardData> AttendanceDashboard::load(const DashboardScope& sco
     QList<EmployeeRank> late;
     const bool ok = storage::DbAccess::withRetry(m_prompter, [&](QString& error) {
         DashboardQueries q(storage::Database::connection());
-        return q.dayDepartmentTotals(scope, totals, error) &&
-               q.departmentNames(scope.division, names, error) &&
-               q.topUnjustifiedAbsences(scope, DashboardData::kRankSize, absences, error) &&
-               q.topLateMinutes(scope, DashboardData::kRankSize, late, error);
+        return q.summary(scope, DashboardData::kRankSize, totals, absences, late, error) &&
+               q.departmentNames(scope.division, names, error);
     });
     if (!ok)
         return std::nullopt;

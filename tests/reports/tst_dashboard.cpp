@@ -200,6 +200,26 @@ QString ranks(const QList<EmployeeRank>& list)
     return out.join(QStringLiteral("; "));
 }
 
+QStringList totalsText(const QList<DayDepartmentTotals>& list)
+{
+    QStringList out;
+    for (const DayDepartmentTotals& t : list)
+        out << QStringLiteral("%1 %2: %3 %4 %5 %6 %7 %8 / %9 %10 %11 %12")
+                   .arg(t.day.toString(Qt::ISODate))
+                   .arg(t.department.value_or(-1))
+                   .arg(t.worked)
+                   .arg(t.permit)
+                   .arg(t.justified)
+                   .arg(t.unjustified)
+                   .arg(t.rest)
+                   .arg(t.notCalculated)
+                   .arg(t.lateMinutes)
+                   .arg(t.earlyMinutes)
+                   .arg(t.extraMadeMinutes)
+                   .arg(t.extraAutMinutes);
+    return out;
+}
+
 void engines()
 {
     TempInstallation::engineRows();
@@ -255,6 +275,21 @@ void TestDashboard::aggregatesEqualPlainReading()
                      QList<qint64>({e.worked, e.permit, e.justified, e.unjustified, e.rest, e.notCalculated,
                                     e.lateMinutes, e.earlyMinutes, e.extraMadeMinutes, e.extraAutMinutes}));
         }
+
+        // Read all at once, as the window does, the same totals in the same order and the same
+        // rankings, ties and the cut at the ranking's size included.
+        DashboardQueries q(storage::Database::connection());
+        QList<DayDepartmentTotals> together;
+        QList<EmployeeRank> absences, late, absencesAlone, lateAlone;
+        QVERIFY2(q.summary(s, 2, together, absences, late, error), qPrintable(error));
+        QVERIFY2(q.topUnjustifiedAbsences(s, 2, absencesAlone, error) &&
+                     q.topLateMinutes(s, 2, lateAlone, error),
+                 qPrintable(error));
+        QCOMPARE(totalsText(together), totalsText(totals));
+        QCOMPARE(ranks(absences), ranks(absencesAlone));
+        QCOMPARE(ranks(late), ranks(lateAlone));
+        for (int i = 0; i < absences.size(); ++i)
+            QCOMPARE(absences[i].payroll, absencesAlone[i].payroll);
     }
 }
 

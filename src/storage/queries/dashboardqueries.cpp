@@ -1,10 +1,20 @@
 #include "dashboardqueries.h"
 
+#include "storage/database.h"
 #include "storage/dialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <vector>
 
 namespace marcora::storage::queries {
 
@@ -84,10 +94,8 @@ QString DashboardQueries::scopeConditions(const DashboardScope& scope, QVariantL
     return sql;
 }
 
-bool DashboardQueries::dayDepartmentTotals(const DashboardScope& scope, QList<DayDepartmentTotals>& out,
-                                           QString& error)
+QString DashboardQueries::dayColumns() const
 {
-    out.clear();
     // Each day is put in its category by one chain of tests, then counted by department, date
     // and category: far cheaper per row than one sum per category.
     const QString category = QStringLiteral("CASE WHEN P.DayType IN (2, 3) THEN 4 "
@@ -98,16 +106,22 @@ bool DashboardQueries::dayDepartmentTotals(const DashboardScope& scope, QList<Da
     const auto minutesWhen = [this](const QString& condition, const QString& column) {
         return QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(condition, minutesOf(column));
     };
+    return category + QStringLiteral(" AS Category, ") +
+           minutesWhen(lateCondition(), QStringLiteral("P.TDelay")) + QStringLiteral(" AS Late, ") +
+           minutesWhen(earlyCondition(), QStringLiteral("P.TEarly")) + QStringLiteral(" AS Early, ") +
+           minutesOf(QStringLiteral("P.ExtraMade")) + QStringLiteral(" AS Made, ") +
+           minutesOf(QStringLiteral("P.ExtraAut")) + QStringLiteral(" AS Aut");
+}
+
+bool DashboardQueries::dayDepartmentTotals(const DashboardScope& scope, QList<DayDepartmentTotals>& out,
+                                           QString& error)
+{
+    out.clear();
     QVariantList values;
     const QString sql =
         QStringLiteral("SELECT D, Day, Category, COUNT(*), SUM(Late), SUM(Early), SUM(Made), SUM(Aut) FROM "
                        "(SELECT E.DepID AS D, P.ProcDay AS Day, ") +
-        category + QStringLiteral(" AS Category, ") +
-        minutesWhen(lateCondition(), QStringLiteral("P.TDelay")) + QStringLiteral(" AS Late, ") +
-        minutesWhen(earlyCondition(), QStringLiteral("P.TEarly")) + QStringLiteral(" AS Early, ") +
-        minutesOf(QStringLiteral("P.ExtraMade")) + QStringLiteral(" AS Made, ") +
-        minutesOf(QStringLiteral("P.ExtraAut")) +
-        QStringLiteral(" AS Aut FROM Proceso P INNER JOIN Emplea E ON E.ID = P.ID WHERE") +
+        dayColumns() + QStringLiteral(" FROM Proceso P INNER JOIN Emplea E ON E.ID = P.ID WHERE") +
         scopeConditions(scope, values) + QStringLiteral(") T GROUP BY D, Day, Category ORDER BY Day, D");
     QSqlQuery q(m_db);
     if (!run(q, sql, values, error))
@@ -175,6 +189,234 @@ bool DashboardQueries::topLateMinutes(const DashboardScope& scope, int limit, QL
     return ranking(scope, lateCondition(),
                    QStringLiteral("SUM(") + minutesOf(QStringLiteral("P.TDelay")) + QLatin1Char(')'), limit,
                    out, error);
+}
+
+bool DashboardQueries::summary(const DashboardScope& scope, int limit, QList<DayDepartmentTotals>& totals,
+                               QList<EmployeeRank>& absences, QList<EmployeeRank>& late, QString& error)
+{
+    if (Database::sqliteHandle(m_db))
+        return summarySqlite(scope, limit, totals, absences, late, error);
+    return dayDepartmentTotals(scope, totals, error) &&
+           topUnjustifiedAbsences(scope, limit, absences, error) && topLateMinutes(scope, limit, late, error);
+}
+
+namespace {
+
+// 'YYYY-MM-DD' as SQLite keeps dates, without building a QString for each of millions of rows.
+std::optional<qint64> julianDayOf(const unsigned char* text, int size)
+{
+    const auto digits = [text](int at, int count) {
+        int v = 0;
+        for (int i = at; i < at + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            v = v * 10 + (text[i] - '0');
+        }
+        return v;
+    };
+    if (text && size >= 10 && text[4] == '-' && text[7] == '-') {
+        const QDate d(digits(0, 4), digits(5, 2), digits(8, 2));
+        if (d.isValid())
+            return d.toJulianDay();
+    }
+    const QDate d =
+        text ? Dialect::toDate(QString::fromUtf8(reinterpret_cast<const char*>(text), size)) : QDate();
+    return d.isValid() ? std::optional<qint64>(d.toJulianDay()) : std::nullopt;
+}
+
+struct StatementDeleter
+{
+    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+};
+
+} // namespace
+
+bool DashboardQueries::summarySqlite(const DashboardScope& scope, int limit,
+                                     QList<DayDepartmentTotals>& totals, QList<EmployeeRank>& absences,
+                                     QList<EmployeeRank>& late, QString& error)
+{
+    totals.clear();
+    absences.clear();
+    late.clear();
+    if (!scope.from.isValid() || !scope.to.isValid() || scope.from > scope.to)
+        return true;
+    QVariantList values;
+    const QString sql = QStringLiteral("SELECT P.ID, E.DepID, P.ProcDay, ") + dayColumns() +
+                        QStringLiteral(", CASE WHEN ") + lateCondition() +
+                        QStringLiteral(" THEN 1 ELSE 0 END FROM Proceso P INNER JOIN Emplea E ON E.ID = P.ID "
+                                       "WHERE") +
+                        scopeConditions(scope, values);
+    sqlite3* h = Database::sqliteHandle(m_db);
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(raw);
+        return false;
+    }
+    const std::unique_ptr<sqlite3_stmt, StatementDeleter> st(raw);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            sqlite3_bind_int64(raw, i + 1, v.toLongLong());
+        } else {
+            const QByteArray b = v.toString().toUtf8();
+            sqlite3_bind_text(raw, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        }
+    }
+
+    // Per department (a slot each, one more for those without) a cell per date of the period.
+    const qint64 firstJd = scope.from.toJulianDay();
+    const qint64 dayCount = scope.from.daysTo(scope.to) + 1;
+    QHash<int, int> slotOf;
+    QList<std::optional<int>> slotDepartment;
+    std::vector<std::vector<DayDepartmentTotals>> cells;
+    // Per employee: unjustified absences and minutes late, each with its last date.
+    struct Person
+    {
+        QByteArray card;
+        qint64 absences = 0;
+        qint64 lastAbsence = 0;
+        qint64 lateMinutes = 0;
+        qint64 lastLate = 0;
+        bool anyLate = false;
+    };
+    std::vector<Person> people;
+    QHash<QByteArray, size_t> personOf;
+    size_t current = 0;
+
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const auto* card = static_cast<const char*>(sqlite3_column_blob(raw, 0));
+        const int cardSize = sqlite3_column_bytes(raw, 0);
+        if (people.empty() || people[current].card.size() != cardSize ||
+            std::memcmp(people[current].card.constData(), card, size_t(cardSize)) != 0) {
+            const QByteArray key(card, cardSize);
+            const auto it = personOf.constFind(key);
+            if (it != personOf.cend()) {
+                current = *it;
+            } else {
+                current = people.size();
+                people.push_back(Person{key});
+                personOf.insert(key, current);
+            }
+        }
+        const std::optional<qint64> jd =
+            julianDayOf(sqlite3_column_text(raw, 2), sqlite3_column_bytes(raw, 2));
+        if (!jd || *jd < firstJd || *jd - firstJd >= dayCount)
+            continue;
+        const bool noDepartment = sqlite3_column_type(raw, 1) == SQLITE_NULL;
+        const int department = noDepartment ? std::numeric_limits<int>::min() : sqlite3_column_int(raw, 1);
+        auto slot = slotOf.constFind(department);
+        if (slot == slotOf.cend()) {
+            slot = slotOf.insert(department, int(cells.size()));
+            slotDepartment.append(noDepartment ? std::nullopt : std::optional<int>(department));
+            cells.emplace_back(size_t(dayCount));
+        }
+        DayDepartmentTotals& t = cells[size_t(*slot)][size_t(*jd - firstJd)];
+        const int category = qBound(0, sqlite3_column_int(raw, 3), 5);
+        int* const counts[] = {&t.worked, &t.permit, &t.justified, &t.unjustified, &t.rest, &t.notCalculated};
+        ++*counts[category];
+        const qint64 lateMinutes = sqlite3_column_int64(raw, 4);
+        t.lateMinutes += lateMinutes;
+        t.earlyMinutes += sqlite3_column_int64(raw, 5);
+        t.extraMadeMinutes += sqlite3_column_int64(raw, 6);
+        t.extraAutMinutes += sqlite3_column_int64(raw, 7);
+
+        Person& p = people[current];
+        // Category 3 is exactly the unjustified absence the ranking counts.
+        if (category == 3) {
+            ++p.absences;
+            p.lastAbsence = qMax(p.lastAbsence, *jd);
+        }
+        if (sqlite3_column_int(raw, 8) != 0) {
+            p.anyLate = true;
+            p.lateMinutes += lateMinutes;
+            p.lastLate = qMax(p.lastLate, *jd);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        error = QString::fromUtf8(sqlite3_errmsg(h));
+        return false;
+    }
+
+    // Dates in order and within one date the departments by ID, those without one first, as the
+    // grouping statement gives them.
+    QList<int> slotOrder(slotDepartment.size());
+    std::iota(slotOrder.begin(), slotOrder.end(), 0);
+    std::sort(slotOrder.begin(), slotOrder.end(),
+              [&](int a, int b) { return slotDepartment[a] < slotDepartment[b]; });
+    for (qint64 d = 0; d < dayCount; ++d) {
+        for (const int s : std::as_const(slotOrder)) {
+            DayDepartmentTotals t = cells[size_t(s)][size_t(d)];
+            if (t.worked + t.permit + t.justified + t.unjustified + t.rest + t.notCalculated == 0)
+                continue;
+            t.day = QDate::fromJulianDay(firstJd + d);
+            t.department = slotDepartment[s];
+            totals.append(t);
+        }
+    }
+
+    // Most first, card order among equals; those at nothing are left out, as the statements do.
+    const auto top = [&](auto value, auto counts) {
+        std::vector<size_t> order;
+        for (size_t i = 0; i < people.size(); ++i)
+            if (counts(people[i]) && value(people[i]) > 0)
+                order.push_back(i);
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const qint64 va = value(people[a]);
+            const qint64 vb = value(people[b]);
+            return va != vb ? va > vb : people[a].card < people[b].card;
+        });
+        order.resize(qMin(order.size(), size_t(qMax(limit, 0))));
+        return order;
+    };
+    const std::vector<size_t> byAbsences =
+        top([](const Person& p) { return p.absences; }, [](const Person& p) { return p.absences > 0; });
+    const std::vector<size_t> byLate =
+        top([](const Person& p) { return p.lateMinutes; }, [](const Person& p) { return p.anyLate; });
+    if (byAbsences.empty() && byLate.empty())
+        return true;
+
+    // The names of the few ranked.
+    QStringList marks;
+    QVariantList cards;
+    for (const std::vector<size_t>* list : {&byAbsences, &byLate})
+        for (const size_t i : *list) {
+            marks << QStringLiteral("?");
+            cards << QString::fromUtf8(people[i].card);
+        }
+    QSqlQuery q(m_db);
+    if (!run(q,
+             QStringLiteral("SELECT E.ID, E.ID2, E.") + Dialect::of(m_db).id(QStringLiteral("Full")) +
+                 QStringLiteral(
+                     ", D.Name FROM Emplea E LEFT OUTER JOIN Dep D ON D.ID = E.DepID WHERE E.ID IN (") +
+                 marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+             cards, error))
+        return false;
+    QHash<QString, EmployeeRank> named;
+    while (q.next()) {
+        EmployeeRank r;
+        r.card = q.value(0).toString().trimmed();
+        r.payroll = q.value(1).toString().trimmed();
+        r.fullName = q.value(2).toString().trimmed();
+        r.department = q.value(3).toString().trimmed();
+        named.insert(q.value(0).toString(), r);
+    }
+    const auto fill = [&](const std::vector<size_t>& order, bool lateness, QList<EmployeeRank>& out) {
+        for (const size_t i : order) {
+            const Person& p = people[i];
+            EmployeeRank r = named.value(QString::fromUtf8(p.card));
+            if (r.card.isEmpty())
+                r.card = QString::fromUtf8(p.card).trimmed();
+            r.value = lateness ? p.lateMinutes : p.absences;
+            r.lastDay = QDate::fromJulianDay(lateness ? p.lastLate : p.lastAbsence);
+            out.append(r);
+        }
+    };
+    fill(byAbsences, false, absences);
+    fill(byLate, true, late);
+    return true;
 }
 
 bool DashboardQueries::departmentNames(int division, QHash<int, QString>& out, QString& error)

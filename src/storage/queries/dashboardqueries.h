@@ -88,6 +88,11 @@ public:
                                 QString& error);
     // The employees with the most minutes of unexcused lateness, most first.
     bool topLateMinutes(const DashboardScope& scope, int limit, QList<EmployeeRank>& out, QString& error);
+    // The three above at once. SQLite groups by sorting every row first, which for a year of a
+    // large division takes far longer than reading it: there the rows are read once and counted
+    // here; other engines group by hashing and run the three statements.
+    bool summary(const DashboardScope& scope, int limit, QList<DayDepartmentTotals>& totals,
+                 QList<EmployeeRank>& absences, QList<EmployeeRank>& late, QString& error);
     // The names of the division's departments by ID.
     bool departmentNames(int division, QHash<int, QString>& out, QString& error);
     // The latest analysed date of the division's employees; none when nothing is analysed.
@@ -100,6 +105,11 @@ public:
 
 private:
     QString minutesOf(const QString& column) const;
+    // The columns each day is counted by: its category (0 worked ... 5 not calculated, in the
+    // order of DayDepartmentTotals) and its minutes late, early, of overtime made and authorised.
+    QString dayColumns() const;
+    bool summarySqlite(const DashboardScope& scope, int limit, QList<DayDepartmentTotals>& totals,
+                       QList<EmployeeRank>& absences, QList<EmployeeRank>& late, QString& error);
     QString scopeConditions(const DashboardScope& scope, QVariantList& values) const;
     bool ranking(const DashboardScope& scope, const QString& condition, const QString& measure, int limit,
                  QList<EmployeeRank>& out, QString& error);
