@@ -95,7 +95,8 @@ bool traceDay(const AnalysisSettings& settings, const DayInputs& in, DayRecord& 
 
 void applyDecimalCorrections(DayRecord& r, int precision)
 {
-    if (r.EWorked && (r.Delayed || r.Earlier) && r.Perm != 6 && r.HorType != 2) {
+    if (r.EWorked && (r.Delayed || r.Earlier) && r.Perm != core::PermitKind::TemporaryLeave &&
+        r.HorType != core::ScheduleKind::Hours) {
         // A forgiven delay or early exit is already inside HoursAut; counting it again would
         // print the forgiven time as missing.
         const int delay = r.Delayed && r.IDelay == 0 ? decimalHundredths(r.TDelay, precision) : 0;
@@ -104,7 +105,8 @@ void applyDecimalCorrections(DayRecord& r, int precision)
                          (decimalHundredths(r.HoursAut, precision) + delay + early)) /
                         100.0;
         r.ExtraAutAdj = 0;
-    } else if (r.EWorked && (r.Perm == 6 || r.HorType == 2)) {
+    } else if (r.EWorked &&
+               (r.Perm == core::PermitKind::TemporaryLeave || r.HorType == core::ScheduleKind::Hours)) {
         // computed by the analysis
     } else {
         r.HoursAutAdj = 0;

@@ -8,6 +8,13 @@
 
 namespace marcora::analysis {
 
+using core::DayType;
+using core::HoursPolicy;
+using core::MealPolicy;
+using core::PermitKind;
+using core::PunchPolicy;
+using core::ScheduleKind;
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -32,75 +39,21 @@ int compareMinutes(int value, int limit)
 }
 
 // Words for the explanation of a day.
-QString scheduleKindText(int type)
+QString permitText(PermitKind perm)
 {
-    switch (type) {
-    case 1:
-        return QStringLiteral("horario normal");
-    case 2:
-        return QStringLiteral("horario por horas");
-    case 3:
-        return QStringLiteral("horario extendido");
-    default:
-        return QStringLiteral("tipo %1").arg(type);
-    }
+    return core::text(core::labels(perm).explanation);
 }
 
-QString permitText(int perm)
+QString policyText(std::optional<PunchPolicy> policy, bool tooMany)
 {
-    switch (perm) {
-    case 0:
-        return QStringLiteral("sin tipo");
-    case 1:
-        return QStringLiteral("Entrada después de hora");
-    case 2:
-        return QStringLiteral("Salida antes de hora");
-    case 3:
-        return QStringLiteral("Permiso sin goce de sueldo");
-    case 4:
-        return QStringLiteral("Permiso con goce de sueldo");
-    case 5:
-        return QStringLiteral("Incapacidad");
-    case 6:
-        return QStringLiteral("Salida temporal de labores");
-    case 7:
-        return QStringLiteral("Vacaciones (Permiso con goce de sueldo)");
-    default:
-        return QStringLiteral("tipo %1").arg(perm);
-    }
-}
-
-QString policyText(int code, bool tooMany)
-{
-    switch (code) {
-    case 1:
-        return QStringLiteral("«Marcar el día como no laborado»");
-    case 2:
-        return QStringLiteral("«Reportar su estado y NO calcular»");
-    case 3:
-        return QStringLiteral("«Marcar el día como laborado»");
-    case 4:
-        return tooMany ? QStringLiteral("«Usar el primer y último evento»")
-                       : QStringLiteral("«Distribuír eventos y marcar día como laborado»");
-    case 5:
-        return QStringLiteral("«Regla especial Bravane»");
-    default:
+    if (!policy)
         return QStringLiteral("ninguna regla");
-    }
+    return core::text(tooMany ? core::labels(*policy).extraRule : core::labels(*policy).missingRule);
 }
 
-QString hoursPolicyText(int code)
+QString hoursPolicyText(std::optional<HoursPolicy> policy)
 {
-    switch (code) {
-    case 1:
-        return QStringLiteral("«Calcular con pares de eventos»");
-    case 2:
-        return QStringLiteral("«Marcar el día como no laborado»");
-    case 3:
-        return QStringLiteral("«Reportar su ausencia NO calcular»");
-    default:
-        return QStringLiteral("ninguna regla");
-    }
+    return policy ? core::text(core::labels(*policy).rule) : QStringLiteral("ninguna regla");
 }
 
 QString expectedText(int minEvents, int fullEvents)
@@ -128,7 +81,7 @@ bool DayAnalyzer::fail(const QString& text)
 
 bool DayAnalyzer::GetHabil()
 {
-    m_rec.HorType = 0;
+    m_rec.HorType = ScheduleKind::None;
     m_schedule = nullptr;
     if (!m_in.employee || !m_in.employee->Normal || !m_in.schedules) {
         if (m_trace)
@@ -143,7 +96,8 @@ bool DayAnalyzer::GetHabil()
                 QStringLiteral("El horario %1 del empleado no existe.").arg(*m_in.employee->Normal));
         return fail(QString());
     }
-    if (it->Type < 1 || it->Type > 3) {
+    const std::optional<ScheduleKind> kind = core::fromInt<ScheduleKind>(it->Type);
+    if (!kind || !core::labels(*kind).working) {
         if (m_trace)
             m_trace->note(TracePhase::Schedule,
                           QStringLiteral("El horario %1 «%2» no es un horario de trabajo (tipo %3).")
@@ -152,32 +106,32 @@ bool DayAnalyzer::GetHabil()
                               .arg(it->Type));
         return fail(QString());
     }
-    m_rec.HorType = it->Type;
+    m_rec.HorType = *kind;
     m_schedule = &*it;
     if (m_trace) {
         m_trace->scheduleId = it->ID;
         m_trace->scheduleName = it->Name;
-        m_trace->note(
-            TracePhase::Schedule,
-            QStringLiteral("Horario %1 «%2», %3.").arg(it->ID).arg(it->Name, scheduleKindText(it->Type)));
+        m_trace->note(TracePhase::Schedule, QStringLiteral("Horario %1 «%2», %3.")
+                                                .arg(it->ID)
+                                                .arg(it->Name, core::text(core::labels(*kind).explanation)));
     }
     return true;
 }
 
 bool DayAnalyzer::GetInhabil()
 {
-    m_rec.DayType = 0;
+    m_rec.DayType = DayType::NotCalculated;
     m_rec.OptDay = false;
     const std::optional<bool> holiday = m_in.holidays ? m_in.holidays->find(m_in.date) : std::nullopt;
     if (holiday)
-        m_rec.DayType = *holiday ? 3 : 2;
+        m_rec.DayType = *holiday ? DayType::Holiday : DayType::NonWorking;
     m_rec.DayName = dayPrefix(m_in.date);
     if (!holiday) {
-        m_rec.DayType = 2;
+        m_rec.DayType = DayType::NonWorking;
         if (m_schedule) {
             const ScheduleDay& day = m_schedule->day(m_in.date);
             if (day.W) {
-                m_rec.DayType = 1;
+                m_rec.DayType = DayType::Working;
                 if (day.Opc)
                     m_rec.OptDay = true;
             }
@@ -188,7 +142,7 @@ bool DayAnalyzer::GetInhabil()
         if (holiday)
             text = *holiday ? QStringLiteral("Día inhábil obligatorio de la división (%1).")
                             : QStringLiteral("Día inhábil no obligatorio de la división (%1).");
-        else if (m_rec.DayType == 1)
+        else if (m_rec.DayType == DayType::Working)
             text = m_rec.OptDay
                        ? QStringLiteral("Día laborable opcional del horario (%1): si no se labora no "
                                         "se asume falta.")
@@ -202,15 +156,16 @@ bool DayAnalyzer::GetInhabil()
 
 bool DayAnalyzer::GetPermiso()
 {
-    m_rec.Perm = 0;
+    m_rec.Perm = PermitKind::None;
     m_rec.NamePerm = QStringLiteral("(Sin Nombre)");
     const Permit* found = nullptr;
     for (const Permit& p : m_in.permits) {
         if (!p.PrFrom.isValid() || !p.PrTo.isValid())
             continue;
         if (p.PrFrom <= m_in.date && m_in.date <= p.PrTo) {
+            // A type outside the list (hand-made data) is no type at all.
             if (p.Type)
-                m_rec.Perm = *p.Type;
+                m_rec.Perm = core::fromInt<PermitKind>(*p.Type).value_or(PermitKind::None);
             if (p.Name)
                 m_rec.NamePerm = *p.Name;
             found = &p;
@@ -316,7 +271,7 @@ bool DayAnalyzer::GetEvents()
     QDate endDate = date;
     int fromTime = 0;
     int toTime = 86400 - 1;
-    if (m_rec.HorType == 3) {
+    if (m_rec.HorType == ScheduleKind::Extended) {
         const ScheduleDay& day = m_schedule->day(date);
         if (!day.RB || !day.RE) {
             if (m_trace)
@@ -343,10 +298,12 @@ bool DayAnalyzer::GetEvents()
 
     if (m_trace) {
         const int rangeEnd = toTime + (endDate > date ? 86400 : 0);
-        m_trace->span(TraceSpan::Kind::CaptureRange, fromTime, rangeEnd + (m_rec.HorType == 3 ? 0 : 1));
+        m_trace->span(TraceSpan::Kind::CaptureRange, fromTime,
+                      rangeEnd + (m_rec.HorType == ScheduleKind::Extended ? 0 : 1));
         m_trace->note(TracePhase::Punches,
-                      (m_rec.HorType == 3 ? QStringLiteral("Rango de captura de %1 a %2.")
-                                          : QStringLiteral("Rango de captura: el día completo, de %1 a %2."))
+                      (m_rec.HorType == ScheduleKind::Extended
+                           ? QStringLiteral("Rango de captura de %1 a %2.")
+                           : QStringLiteral("Rango de captura: el día completo, de %1 a %2."))
                           .arg(axisTime(fromTime), axisTime(rangeEnd)));
         m_trace->note(TracePhase::Punches,
                       QStringLiteral("Redondeo de eventos: %1; distancia entre eventos: %2 segundos.")
@@ -473,15 +430,21 @@ void DayAnalyzer::traceOutside(qint64 lo, qint64 hi, const QDate& endDate, bool 
 
 // ---- Choosing the analysis ---------------------------------------------------------------------
 
+ScheduleKind DayAnalyzer::scheduleKind() const
+{
+    return m_schedule ? core::fromInt<ScheduleKind>(m_schedule->Type).value_or(ScheduleKind::None)
+                      : ScheduleKind::None;
+}
+
 DayAnalyzer::Kind DayAnalyzer::kind() const
 {
     if (!m_schedule)
         return Kind::Normal;
     const bool byHours = m_schedule->day(m_in.date).Hor;
-    switch (m_schedule->Type) {
-    case 2:
+    switch (scheduleKind()) {
+    case ScheduleKind::Hours:
         return Kind::Hours;
-    case 3:
+    case ScheduleKind::Extended:
         return byHours ? Kind::Hours : Kind::Extended;
     default:
         return byHours ? Kind::Hours : Kind::Normal;
@@ -491,14 +454,8 @@ DayAnalyzer::Kind DayAnalyzer::kind() const
 QString DayAnalyzer::failureLabel() const
 {
     const bool byHours = m_schedule && m_schedule->day(m_in.date).Hor;
-    switch (m_schedule ? m_schedule->Type : 1) {
-    case 2:
-        return QStringLiteral("Horario Por Horas");
-    case 3:
-        return byHours ? QStringLiteral("Horario Extendido Por Horas") : QStringLiteral("Horario Extendido");
-    default:
-        return byHours ? QStringLiteral("Horario Normal Por Horas") : QStringLiteral("Horario Normal");
-    }
+    const auto& labels = core::labels(scheduleKind());
+    return core::text(byHours ? labels.analysisByHours : labels.analysis);
 }
 
 bool DayAnalyzer::analyze()
@@ -539,7 +496,7 @@ void DayAnalyzer::notCalculated(const QString& text)
 {
     m_rec.EWorked = false;
     m_rec.DayTypeExt = QStringLiteral("?");
-    m_rec.DayType = 0;
+    m_rec.DayType = DayType::NotCalculated;
     m_rec.setMessage(2, text);
 }
 
@@ -604,7 +561,7 @@ DayAnalyzer::FixedDay DayAnalyzer::fixedScheduleTimes(bool extended) const
     const ScheduleDay& d = sc.day(m_in.date);
     FixedDay f;
     f.extended = extended;
-    f.working = m_rec.DayType == 1;
+    f.working = m_rec.DayType == DayType::Working;
     f.byLength = extended && d.MealHor;
     // Times from midnight of the analysed date, with the next-day flags applied.
     f.hasE = d.E.has_value();
@@ -619,9 +576,9 @@ DayAnalyzer::FixedDay DayAnalyzer::fixedScheduleTimes(bool extended) const
     // The scheduled break: end minus start, or the length.
     f.hasB = f.byLength ? d.MS.has_value() : (f.hasMS && f.hasME);
     f.b0 = f.byLength ? d.MS.value_or(0) : (f.hasB ? f.me0 - f.ms0 : 0);
-    f.missES = sc.MissES.value_or(0);
-    f.missEX = sc.MissEX.value_or(0);
-    f.missRE = sc.MissRE.value_or(0);
+    f.missES = sc.MissES ? core::fromInt<PunchPolicy>(*sc.MissES) : std::nullopt;
+    f.missEX = sc.MissEX ? core::fromInt<PunchPolicy>(*sc.MissEX) : std::nullopt;
+    f.missRE = sc.MissRE ? core::fromInt<MealPolicy>(*sc.MissRE) : std::nullopt;
     f.n = m_rec.TTotalEv;
     return f;
 }
@@ -630,13 +587,13 @@ void DayAnalyzer::expectedPunches(FixedDay& f)
 {
     DayRecord& r = m_rec;
     // A temporary absence needs two pairs; with one pair it is an ordinary day.
-    if (f.n == 2 && r.Perm == 6)
-        r.Perm = 0;
+    if (f.n == 2 && r.Perm == PermitKind::TemporaryLeave)
+        r.Perm = PermitKind::None;
     f.fullEvents = 2;
     f.minEvents = 2;
-    if (f.hasMeal || r.Perm == 6) {
+    if (f.hasMeal || r.Perm == PermitKind::TemporaryLeave) {
         f.fullEvents = f.minEvents = 4;
-        if (f.missRE == 1 && r.Perm != 6)
+        if (f.missRE == MealPolicy::Deduct && r.Perm != PermitKind::TemporaryLeave)
             f.minEvents = 2;
     }
     if (!f.working) {
@@ -672,7 +629,7 @@ DayAnalyzer::Flow DayAnalyzer::dayWithoutPunches(const FixedDay& f)
     }
     if (r.OptDay) {
         rest();
-        r.DayType = 2;
+        r.DayType = DayType::NonWorking;
         r.setMessage(1, QStringLiteral("Día laborable opcional no laborado, no se asume falta."));
         if (m_trace)
             traceResultOf(r.pending.text);
@@ -721,9 +678,10 @@ DayAnalyzer::Flow DayAnalyzer::incompleteByDayContext(const FixedDay& f)
     DayRecord& r = m_rec;
     const Employee& emp = *m_in.employee;
     const int n = f.n;
-    const int perm = r.Perm;
+    const PermitKind perm = r.Perm;
     // A lone punch on a rest day is noise, unless the schedule says a rest day goes on counting.
-    const bool restContinues = f.missEX == 4 || (f.extended && f.missEX == 5);
+    const bool restContinues =
+        f.missEX == PunchPolicy::TakeAvailable || (f.extended && f.missEX == PunchPolicy::Bravane);
     if (!f.working && n < 2 && !restContinues) {
         rest();
         if (m_trace)
@@ -737,34 +695,36 @@ DayAnalyzer::Flow DayAnalyzer::incompleteByDayContext(const FixedDay& f)
                                       QStringLiteral(", se aplica privilegio de asistir.")));
         return Flow::Done;
     }
-    if (perm == 6 && n % 2 == 1) {
+    if (perm == PermitKind::TemporaryLeave && n % 2 == 1) {
         r.setMessage(1, QStringLiteral(
                             "Hay permiso de salida temporal de labores que no puede aplicarse porque hay ") +
                             QString::number(n) + QStringLiteral(" eventos, \r\nse esperan pares, "));
-        switch (f.missES) {
-        case 1:
-            absence(0, QString());
-            r.pending.text += QStringLiteral("Se asume falta.");
-            break;
-        case 2:
-            r.EWorked = false;
-            r.DayTypeExt = QStringLiteral("?");
-            r.DayType = 0;
-            r.pending.text += QStringLiteral("No se hace cálculo.");
-            break;
-        case 3:
-            r.EWorked = true;
-            r.DayTypeExt = QStringLiteral("A");
-            r.ShowTimes = false;
-            r.HoursAut = r.ToWork;
-            r.pending.text += QStringLiteral("Se asume laboró jornada completa.");
-            break;
-        default:
-            break;
-        }
+        // Any other policy leaves the day as the message says.
+        if (f.missES)
+            switch (*f.missES) {
+            case PunchPolicy::MarkAbsent:
+                absence(0, QString());
+                r.pending.text += QStringLiteral("Se asume falta.");
+                break;
+            case PunchPolicy::NotCalculated:
+                r.EWorked = false;
+                r.DayTypeExt = QStringLiteral("?");
+                r.DayType = DayType::NotCalculated;
+                r.pending.text += QStringLiteral("No se hace cálculo.");
+                break;
+            case PunchPolicy::MarkWorked:
+                r.EWorked = true;
+                r.DayTypeExt = QStringLiteral("A");
+                r.ShowTimes = false;
+                r.HoursAut = r.ToWork;
+                r.pending.text += QStringLiteral("Se asume laboró jornada completa.");
+                break;
+            default:
+                break;
+            }
         return Flow::Done;
     }
-    if (n == 0 && perm == 3) { // unpaid leave
+    if (n == 0 && perm == PermitKind::UnpaidLeave) {
         r.EWorked = false;
         r.DayTypeExt = QStringLiteral("S");
         if (m_trace)
@@ -772,9 +732,8 @@ DayAnalyzer::Flow DayAnalyzer::incompleteByDayContext(const FixedDay& f)
                           QStringLiteral("Sin eventos con permiso sin goce de sueldo: no laborado (S)."));
         return Flow::Done;
     }
-    if (n == 0 && (perm == 4 || perm == 5 || perm == 7)) { // paid leave, sick leave, vacation
-        r.DayTypeExt =
-            perm == 4 ? QStringLiteral("P") : (perm == 5 ? QStringLiteral("I") : QStringLiteral("V"));
+    if (n == 0 && core::labels(perm).paysFullDay) { // paid leave, sick leave, vacation
+        r.DayTypeExt = core::text(core::labels(perm).dayLetter);
         r.EWorked = true;
         if (!f.extended)
             r.ShowTimes = false;
@@ -792,26 +751,26 @@ DayAnalyzer::Flow DayAnalyzer::tooFewPunches(const FixedDay& f)
 {
     DayRecord& r = m_rec;
     const int n = f.n;
-    if (n == 0 || f.missES == 1) {
+    if (n == 0 || f.missES == PunchPolicy::MarkAbsent) {
         absence(1, countText(n, f.minEvents, f.fullEvents, QStringLiteral(", se asume falta.")));
         return Flow::Done;
     }
-    if (f.missES == 2) {
+    if (f.missES == PunchPolicy::NotCalculated) {
         notCalculated(countText(n, f.minEvents, f.fullEvents, QStringLiteral(", no se hace cálculo.")));
         return Flow::Done;
     }
-    if (f.missES == 3) {
+    if (f.missES == PunchPolicy::MarkWorked) {
         fullDay(false, countText(n, f.minEvents, f.fullEvents,
                                  QStringLiteral(", se asume trabajó la jornada completa para el día.")));
         return Flow::Done;
     }
-    if (f.extended && f.missES == 4) {
+    if (f.extended && f.missES == PunchPolicy::TakeAvailable) {
         r.setMessage(1, countText(n, f.minEvents, f.fullEvents,
                                   QStringLiteral(", se distribuyen tiempos, no se hace cálculo.")));
         if (n == 1)
             r.Ent = r.Events[0];
         r.HoursAut = r.ToWork;
-        r.DayType = 0;
+        r.DayType = DayType::NotCalculated;
         r.EWorked = true;
         r.DayTypeExt = QStringLiteral("A");
         return Flow::Done;
@@ -826,13 +785,13 @@ DayAnalyzer::Flow DayAnalyzer::tooManyPunches(FixedDay& f)
     QVector<int>& ev = r.Events;
     int& n = f.n;
     // Distributing the punches shows them as entry, break and exit whatever the outcome.
-    if (f.extended && f.missES == 4) {
+    if (f.extended && f.missES == PunchPolicy::TakeAvailable) {
         if (n == 3) {
             r.Ent = ev[0];
             r.MSal = ev[1];
             r.Sal = ev[2];
             r.ShowTimes = true;
-        } else if (n == 4 || (n > 4 && f.missEX == 5)) {
+        } else if (n == 4 || (n > 4 && f.missEX == PunchPolicy::Bravane)) {
             r.Ent = ev[0];
             r.MSal = ev[1];
             r.MEnt = ev[2];
@@ -840,51 +799,53 @@ DayAnalyzer::Flow DayAnalyzer::tooManyPunches(FixedDay& f)
             r.ShowTimes = true;
         }
     }
-    switch (f.missEX) {
-    case 1:
-        absence(1, countText(n, f.minEvents, f.fullEvents, QStringLiteral(", se asume falta.")));
-        return Flow::Done;
-    case 2:
-        notCalculated(countText(n, f.minEvents, f.fullEvents, QStringLiteral(", no se hace cálculo.")));
-        return Flow::Done;
-    case 3:
-        fullDay(false, countText(n, f.minEvents, f.fullEvents,
-                                 QStringLiteral(", se asume trabajó la jornada completa para el día.")));
-        return Flow::Done;
-    case 4:
-        r.setMessage(1, countText(n, f.minEvents, f.fullEvents,
-                                  QStringLiteral(", se toma el primer y último evento para calcular.")));
-        ev[1] = ev[n - 1];
-        n = 2;
-        r.DayTypeExt = QStringLiteral("A");
-        break;
-    case 5:
-        if (!f.extended)
+    // No policy, or one of another kind of schedule, computes with the punches there are.
+    if (f.missEX)
+        switch (*f.missEX) {
+        case PunchPolicy::MarkAbsent:
+            absence(1, countText(n, f.minEvents, f.fullEvents, QStringLiteral(", se asume falta.")));
+            return Flow::Done;
+        case PunchPolicy::NotCalculated:
+            notCalculated(countText(n, f.minEvents, f.fullEvents, QStringLiteral(", no se hace cálculo.")));
+            return Flow::Done;
+        case PunchPolicy::MarkWorked:
+            fullDay(false, countText(n, f.minEvents, f.fullEvents,
+                                     QStringLiteral(", se asume trabajó la jornada completa para el día.")));
+            return Flow::Done;
+        case PunchPolicy::TakeAvailable:
+            r.setMessage(1, countText(n, f.minEvents, f.fullEvents,
+                                      QStringLiteral(", se toma el primer y último evento para calcular.")));
+            ev[1] = ev[n - 1];
+            n = 2;
+            r.DayTypeExt = QStringLiteral("A");
             break;
-        r.DayTypeExt = QStringLiteral("A");
-        if (f.working && n > 4) {
-            r.setMessage(1, QStringLiteral("Regla Bravane habil: Hay ") + QString::number(n) +
-                                QStringLiteral(" eventos, se esperan ") + QString::number(f.minEvents) +
-                                QStringLiteral(", se toman los primeros 4 eventos para calcular."));
-            n = 4;
-        } else if (f.working && n < 4) {
-            r.setMessage(1, QStringLiteral("Regla Bravane habil: Hay ") + QString::number(n) +
-                                QStringLiteral(" eventos, se esperan ") + QString::number(f.minEvents) +
-                                QStringLiteral(", se toma el primero y último para calcular."));
-            ev[1] = ev[n - 1];
-            n = 2;
-        } else if (!f.working) {
-            r.setMessage(1,
-                         QStringLiteral("Regla Bravane inhabil: ") +
-                             countText(n, f.minEvents, f.fullEvents,
-                                       QStringLiteral(", se toma el primer y último evento para calcular.")));
-            ev[1] = ev[n - 1];
-            n = 2;
+        case PunchPolicy::Bravane:
+            if (!f.extended)
+                break;
+            r.DayTypeExt = QStringLiteral("A");
+            if (f.working && n > 4) {
+                r.setMessage(1, QStringLiteral("Regla Bravane habil: Hay ") + QString::number(n) +
+                                    QStringLiteral(" eventos, se esperan ") + QString::number(f.minEvents) +
+                                    QStringLiteral(", se toman los primeros 4 eventos para calcular."));
+                n = 4;
+            } else if (f.working && n < 4) {
+                r.setMessage(1, QStringLiteral("Regla Bravane habil: Hay ") + QString::number(n) +
+                                    QStringLiteral(" eventos, se esperan ") + QString::number(f.minEvents) +
+                                    QStringLiteral(", se toma el primero y último para calcular."));
+                ev[1] = ev[n - 1];
+                n = 2;
+            } else if (!f.working) {
+                r.setMessage(
+                    1, QStringLiteral("Regla Bravane inhabil: ") +
+                           countText(n, f.minEvents, f.fullEvents,
+                                     QStringLiteral(", se toma el primer y último evento para calcular.")));
+                ev[1] = ev[n - 1];
+                n = 2;
+            }
+            break;
+        default:
+            break;
         }
-        break;
-    default:
-        break;
-    }
     ev.resize(n);
     r.TTotalEv = n;
     return Flow::Continue;
@@ -896,7 +857,7 @@ void DayAnalyzer::takeTimes(FixedDay& f)
     const QVector<int>& ev = r.Events;
     const int n = f.n;
     r.Ent = ev[0];
-    if (r.Perm == 6) {
+    if (r.Perm == PermitKind::TemporaryLeave) {
         // A temporary absence: only the time inside each pair counts.
         int worked = 0;
         for (int i = 0; i + 1 < n; i += 2) {
@@ -908,7 +869,7 @@ void DayAnalyzer::takeTimes(FixedDay& f)
         r.Sal = ev[n - 1];
         r.Worked = *r.Sal - *r.Ent;
     }
-    f.mealPunched = n == 4 && r.Perm != 6;
+    f.mealPunched = n == 4 && r.Perm != PermitKind::TemporaryLeave;
     if (f.mealPunched) {
         r.MSal = ev[1];
         r.MEnt = ev[2];
@@ -924,11 +885,11 @@ void DayAnalyzer::takeTimes(FixedDay& f)
         if (f.mealPunched)
             text += QStringLiteral(", comida de %1 a %2 (%3)")
                         .arg(axisTime(*r.MSal), axisTime(*r.MEnt), durationText(r.MMade));
-        else if (r.Perm == 6)
+        else if (r.Perm == PermitKind::TemporaryLeave)
             text += QStringLiteral(", salida temporal: se suman los pares de eventos");
         m_trace->note(TracePhase::Times,
                       text + QStringLiteral("; tiempo laborado %1.").arg(durationText(r.Worked)));
-        if (r.Perm == 6) {
+        if (r.Perm == PermitKind::TemporaryLeave) {
             for (int i = 0; i + 1 < n; i += 2)
                 m_trace->span(TraceSpan::Kind::Worked, ev[i], ev[i + 1]);
         } else if (f.mealPunched) {
@@ -1056,9 +1017,9 @@ void DayAnalyzer::authorisationMarks()
 {
     DayRecord& r = m_rec;
     if (r.Delayed)
-        r.ADelay = r.Perm == 1;
+        r.ADelay = r.Perm == PermitKind::LateEntry;
     if (r.Earlier)
-        r.AEarly = r.Perm == 2;
+        r.AEarly = r.Perm == PermitKind::EarlyExit;
     if (m_trace && r.ADelay)
         m_trace->note(TracePhase::Lateness,
                       QStringLiteral("El retardo está autorizado por el permiso del día."));
@@ -1105,7 +1066,8 @@ void DayAnalyzer::authorisedHours(const FixedDay& f, const Allowances& a)
     QStringList steps; // the explanation's account of the sum
     if (m_trace)
         steps << QStringLiteral("laborado %1").arg(durationText(r.Worked));
-    const bool mealNotPunched = f.n == 2 && f.hasMeal && f.missRE == 1 && (!f.extended || r.Perm != 6);
+    const bool mealNotPunched = f.n == 2 && f.hasMeal && f.missRE == MealPolicy::Deduct &&
+                                (!f.extended || r.Perm != PermitKind::TemporaryLeave);
     if (mealNotPunched) {
         const bool deducted = !r.InExtra || !m_extra || !m_extra->ExtraMeal;
         if (deducted)
@@ -1178,7 +1140,7 @@ void DayAnalyzer::overtime(const FixedDay& f, Allowances& a)
     QStringList parts;
     if (f.working) {
         // A break taken automatically is time worked when the window pays the break.
-        if (f.n == 2 && f.hasMeal && f.missRE == 1 && r.Perm != 6)
+        if (f.n == 2 && f.hasMeal && f.missRE == MealPolicy::Deduct && r.Perm != PermitKind::TemporaryLeave)
             a.timeMeal = f.b0;
         if (x.ExtraMeal)
             r.ExtraAut += a.timeMeal;
@@ -1284,19 +1246,36 @@ void DayAnalyzer::traceResultOf(const QString& what) const
 bool DayAnalyzer::HorasAnalize()
 {
     DayRecord& r = m_rec;
-    r.HorType = 2;
+    r.HorType = ScheduleKind::Hours;
     r.pending.source = QStringLiteral("Análisis de Horario por Horas");
     if (!m_schedule)
         return fail(QString());
+    HoursDay day;
+    if (!hoursToWork(day))
+        return false;
+    if (m_trace)
+        traceHoursSchedule(day);
+    if (hoursWithoutPunches(day) == Flow::Done)
+        return true;
+    if (oddPunches(day) == Flow::Done)
+        return true;
+    if (m_trace && !r.pending.text.isEmpty())
+        m_trace->note(TracePhase::Policy, r.pending.text);
+    pairedTimes(day);
+    hoursAuthorised(day);
+    hoursOvertime(day);
+    r.DayTypeExt = QStringLiteral("A");
+    return true;
+}
+
+bool DayAnalyzer::hoursToWork(HoursDay& h)
+{
+    DayRecord& r = m_rec;
     const Schedule& sc = *m_schedule;
     const ScheduleDay& d = sc.day(m_in.date);
-    const bool working = r.DayType == 1;
-    int sum = 0;      // hundredths of an hour
-    double carry = 0; // correction handed to the overtime
-    const int precision = m_settings.decimalPrecision;
-
+    h.working = r.DayType == DayType::Working;
     // Time to work: the schedule's number of hours.
-    if (working) {
+    if (h.working) {
         if (!d.E)
             return fail(QStringLiteral("El horario no tiene el número de horas para el día ") + r.DayName +
                         QLatin1Char('.'));
@@ -1304,94 +1283,108 @@ bool DayAnalyzer::HorasAnalize()
     } else {
         r.ToWork = 0;
     }
-    // The policy for an odd number of punches.
+    // The policy for an odd number of punches; older rows kept it in MissES.
     const std::optional<int> policy = sc.MissHR ? sc.MissHR : sc.MissES;
     if (!policy)
         return fail(
             QStringLiteral("El horario no indica qué hacer cuando falta un evento de entrada o salida."));
-    const int p = *policy;
-    int n = r.TTotalEv;
-    if (m_trace) {
-        m_trace->note(TracePhase::Schedule,
-                      working
-                          ? QStringLiteral("Día por horas: tiempo a laborar %1.").arg(durationText(r.ToWork))
-                          : QStringLiteral("No hay tiempo a laborar este día."));
-        // The rule for an odd count only when the count is odd.
-        QString expected = QStringLiteral("Se esperan pares de eventos; hay %1.").arg(n);
-        if (n % 2 != 0)
-            expected += QStringLiteral(" Con eventos nones, regla %1.").arg(hoursPolicyText(p));
-        m_trace->note(TracePhase::Expected, expected);
-    }
+    h.policy = core::fromInt<HoursPolicy>(*policy);
+    h.n = r.TTotalEv;
+    return true;
+}
 
-    // A working day without punches.
-    if (n == 0 && working && m_trace)
+void DayAnalyzer::traceHoursSchedule(const HoursDay& h) const
+{
+    m_trace->note(TracePhase::Schedule,
+                  h.working
+                      ? QStringLiteral("Día por horas: tiempo a laborar %1.").arg(durationText(m_rec.ToWork))
+                      : QStringLiteral("No hay tiempo a laborar este día."));
+    // The rule for an odd count only when the count is odd.
+    QString expected = QStringLiteral("Se esperan pares de eventos; hay %1.").arg(h.n);
+    if (h.n % 2 != 0)
+        expected += QStringLiteral(" Con eventos nones, regla %1.").arg(hoursPolicyText(h.policy));
+    m_trace->note(TracePhase::Expected, expected);
+}
+
+DayAnalyzer::Flow DayAnalyzer::hoursWithoutPunches(const HoursDay& h)
+{
+    DayRecord& r = m_rec;
+    if (h.n != 0)
+        return Flow::Continue;
+    if (!h.working) {
+        rest();
+        return Flow::Done;
+    }
+    if (m_trace)
         m_trace->note(TracePhase::Policy, QStringLiteral("Día laborable sin eventos."));
-    if (n == 0 && working) {
-        if (r.OptDay) {
-            r.EWorked = false;
-            r.DayTypeExt = QStringLiteral("D");
-            r.DayType = 2;
-            r.setMessage(1, QStringLiteral("Día laborable opcional no laborado, no se asume falta."));
-            return true;
-        }
-        if (r.Perm == 4 || r.Perm == 5 || r.Perm == 7) {
-            r.EWorked = true;
-            r.DayTypeExt =
-                r.Perm == 4 ? QStringLiteral("P") : (r.Perm == 5 ? QStringLiteral("I") : QStringLiteral("V"));
-            r.HoursAut = r.ToWork;
-            return true;
-        }
-        r.EWorked = false;
-        r.DayTypeExt = r.Perm == 3 ? QStringLiteral("S") : QStringLiteral("F");
-        return true;
+    if (r.OptDay) {
+        rest();
+        r.DayType = DayType::NonWorking;
+        r.setMessage(1, QStringLiteral("Día laborable opcional no laborado, no se asume falta."));
+        return Flow::Done;
     }
-    // A rest day without punches.
-    if (n == 0) {
-        r.EWorked = false;
-        r.DayTypeExt = QStringLiteral("D");
-        return true;
+    if (core::labels(r.Perm).paysFullDay) {
+        r.EWorked = true;
+        r.DayTypeExt = core::text(core::labels(r.Perm).dayLetter);
+        r.HoursAut = r.ToWork;
+        return Flow::Done;
     }
-    // An odd number of punches.
-    if (n % 2 == 1) {
-        if (p == 1 && n == 1) {
-            r.DayType = 0;
+    r.EWorked = false;
+    r.DayTypeExt = r.Perm == PermitKind::UnpaidLeave ? QStringLiteral("S") : QStringLiteral("F");
+    return Flow::Done;
+}
+
+DayAnalyzer::Flow DayAnalyzer::oddPunches(HoursDay& h)
+{
+    DayRecord& r = m_rec;
+    const int n = h.n;
+    if (n % 2 == 0 || !h.policy)
+        return Flow::Continue;
+    switch (*h.policy) {
+    case HoursPolicy::CalculatePairs:
+        if (n == 1) {
+            r.DayType = DayType::NotCalculated;
             r.EWorked = false;
             r.DayTypeExt = QStringLiteral("?");
             r.setMessage(2, QStringLiteral("Hay sólo un evento, se esperan pares, no se hace cálculo."));
-            return true;
+            return Flow::Done;
         }
-        if (p == 1) {
-            r.setMessage(
-                1,
-                QStringLiteral("Hay ") + QString::number(n) +
-                    QStringLiteral(" eventos, se esperan pares, se elimina el último evento para calcular."));
-            n -= 1;
-            r.Events.resize(n);
-            r.TTotalEv = n;
-            if (m_trace)
-                m_trace->discardEvent(n, QStringLiteral("se elimina el último evento para calcular"));
-        } else if (p == 2) {
-            r.EWorked = false;
-            r.DayTypeExt = QStringLiteral("F");
-            r.setMessage(1, QStringLiteral("Hay ") + QString::number(n) +
-                                QStringLiteral(" eventos, se esperan pares, se asume falta."));
-            return true;
-        } else if (p == 3) {
-            r.DayType = 0;
-            r.EWorked = false;
-            r.DayTypeExt = QStringLiteral("?");
-            r.setMessage(2, QStringLiteral("Hay ") + QString::number(n) +
-                                QStringLiteral(" eventos, se esperan pares, no se hace cálculo."));
-            return true;
-        }
+        r.setMessage(
+            1, QStringLiteral("Hay ") + QString::number(n) +
+                   QStringLiteral(" eventos, se esperan pares, se elimina el último evento para calcular."));
+        h.n = n - 1;
+        r.Events.resize(h.n);
+        r.TTotalEv = h.n;
+        if (m_trace)
+            m_trace->discardEvent(h.n, QStringLiteral("se elimina el último evento para calcular"));
+        return Flow::Continue;
+    case HoursPolicy::MarkAbsent:
+        r.EWorked = false;
+        r.DayTypeExt = QStringLiteral("F");
+        r.setMessage(1, QStringLiteral("Hay ") + QString::number(n) +
+                            QStringLiteral(" eventos, se esperan pares, se asume falta."));
+        return Flow::Done;
+    case HoursPolicy::NotCalculated:
+        r.DayType = DayType::NotCalculated;
+        r.EWorked = false;
+        r.DayTypeExt = QStringLiteral("?");
+        r.setMessage(2, QStringLiteral("Hay ") + QString::number(n) +
+                            QStringLiteral(" eventos, se esperan pares, no se hace cálculo."));
+        return Flow::Done;
     }
+    return Flow::Continue;
+}
 
-    if (m_trace && !r.pending.text.isEmpty())
-        m_trace->note(TracePhase::Policy, r.pending.text);
-    // Time worked: the sum of the pairs.
+void DayAnalyzer::pairedTimes(HoursDay& h)
+{
+    DayRecord& r = m_rec;
+    const int n = h.n;
+    const int precision = m_settings.decimalPrecision;
+    // Time worked: the sum of the pairs, kept also as the sum of their decimal hours.
     const QVector<int>& ev = r.Events;
     r.Ent = ev[0];
     int worked = 0;
+    int sum = 0; // hundredths of an hour
     for (int i = 0; i + 1 < n; i += 2) {
         const int a = ev[i];
         const int b = ev[i + 1];
@@ -1410,61 +1403,66 @@ bool DayAnalyzer::HorasAnalize()
                           .arg(analysis::countText(n / 2, QStringLiteral("par"), QStringLiteral("pares")),
                                axisTime(*r.Ent), axisTime(r.Sal.value_or(*r.Ent)), durationText(worked)));
     }
-
     // What the decimal hours of the pairs add beyond the decimal hours of their sum.
     const int fraction = ((sum % 100) + 100) % 100;
     r.HoursAutAdj = (fraction - decimalHundredths(worked, precision) % 100) / 100.0;
+}
 
-    // Authorised hours: what was worked, up to the time to work.
+void DayAnalyzer::hoursAuthorised(HoursDay& h)
+{
+    DayRecord& r = m_rec;
+    // What was worked, up to the time to work; the decimal correction then goes to the overtime.
     r.HoursAut = r.Worked;
     if (r.HoursAut > r.ToWork) {
-        carry = r.HoursAutAdj;
+        h.carry = r.HoursAutAdj;
         r.HoursAutAdj = 0;
         r.HoursAut = r.ToWork;
     }
-    if (m_trace)
-        m_trace->note(TracePhase::Authorised,
-                      QStringLiteral("Horas autorizadas: el tiempo laborado hasta el tiempo a laborar, %1.")
-                          .arg(durationText(r.HoursAut)));
-    if (m_trace && r.Worked > r.ToWork && (!r.InExtra || !m_extra))
+    if (!m_trace)
+        return;
+    m_trace->note(TracePhase::Authorised,
+                  QStringLiteral("Horas autorizadas: el tiempo laborado hasta el tiempo a laborar, %1.")
+                      .arg(durationText(r.HoursAut)));
+    if (r.Worked > r.ToWork && (!r.InExtra || !m_extra))
         m_trace->note(TracePhase::Overtime,
                       QStringLiteral("Laboró %1 más que el tiempo a laborar, sin ventana de "
                                      "tiempo extra este día: no hay tiempo extra.")
                           .arg(durationText(r.Worked - r.ToWork)));
+}
 
-    // Overtime.
-    if (r.Worked > r.ToWork && r.InExtra && m_extra) {
-        const Schedule& x = *m_extra;
-        r.ExtraMade = r.Worked - r.ToWork;
-        bool authorised = false;
-        if (working) {
-            if (x.ExtraMeal || x.ExtraAnt || x.ExtraDesp) {
-                r.ExtraAut = r.ExtraMade;
-                authorised = true;
-            }
-        } else if (x.ExtraFest) {
-            r.ExtraAut = r.Worked;
+void DayAnalyzer::hoursOvertime(const HoursDay& h)
+{
+    DayRecord& r = m_rec;
+    if (r.Worked <= r.ToWork || !r.InExtra || !m_extra)
+        return;
+    const Schedule& x = *m_extra;
+    r.ExtraMade = r.Worked - r.ToWork;
+    bool authorised = false;
+    if (h.working) {
+        if (x.ExtraMeal || x.ExtraAnt || x.ExtraDesp) {
+            r.ExtraAut = r.ExtraMade;
             authorised = true;
         }
-        r.ExtraAutAdj = authorised ? carry : 0;
-        if (x.ExtraMin && r.ExtraAut < *x.ExtraMin) {
-            r.ExtraAut = 0;
-            r.ExtraAutAdj = 0;
-        }
-        if (x.ExtraMax && r.ExtraAut > *x.ExtraMax) {
-            r.ExtraAut = *x.ExtraMax;
-            r.ExtraAutAdj = 0;
-        }
-        r.Extra = r.ExtraMade != 0 || r.ExtraAut != 0;
-        if (m_trace)
-            m_trace->note(
-                TracePhase::Overtime,
-                QStringLiteral("Tiempo extra hecho %1; autorizado %2%3.")
-                    .arg(durationText(r.ExtraMade), durationText(r.ExtraAut),
-                         authorised ? QString() : QStringLiteral(" (la ventana no autoriza este día)")));
+    } else if (x.ExtraFest) {
+        r.ExtraAut = r.Worked;
+        authorised = true;
     }
-    r.DayTypeExt = QStringLiteral("A");
-    return true;
+    r.ExtraAutAdj = authorised ? h.carry : 0;
+    if (x.ExtraMin && r.ExtraAut < *x.ExtraMin) {
+        r.ExtraAut = 0;
+        r.ExtraAutAdj = 0;
+    }
+    if (x.ExtraMax && r.ExtraAut > *x.ExtraMax) {
+        r.ExtraAut = *x.ExtraMax;
+        r.ExtraAutAdj = 0;
+    }
+    r.Extra = r.ExtraMade != 0 || r.ExtraAut != 0;
+    if (m_trace)
+        m_trace->note(
+            TracePhase::Overtime,
+            QStringLiteral("Tiempo extra hecho %1; autorizado %2%3.")
+                .arg(durationText(r.ExtraMade), durationText(r.ExtraAut),
+                     authorised ? QString() : QStringLiteral(" (la ventana no autoriza este día)")));
 }
 
 } // namespace marcora::analysis

@@ -71,10 +71,10 @@ private:
         int s0 = 0;
         int ms0 = 0;
         int me0 = 0;
-        int b0 = 0; // the scheduled break's length
-        int missES = 0;
-        int missEX = 0;
-        int missRE = 0;
+        int b0 = 0;                              // the scheduled break's length
+        std::optional<core::PunchPolicy> missES; // none for a value outside the list
+        std::optional<core::PunchPolicy> missEX;
+        std::optional<core::MealPolicy> missRE;
         int fullEvents = 2;
         int minEvents = 2;
         int n = 0; // punches taken
@@ -88,6 +88,14 @@ private:
         int timeAnt = 0;   // arrived before the entry
         int timeDesp = 0;  // left after the exit
         int timeMeal = 0;  // break shorter than scheduled
+    };
+    // A day counted by hours: the policy for an odd count and what the overtime inherits.
+    struct HoursDay
+    {
+        bool working = false;
+        std::optional<core::HoursPolicy> policy; // none for a value outside the list
+        int n = 0;                               // punches taken
+        double carry = 0;                        // decimal correction handed to the overtime
     };
     enum class Flow { Continue, Done };
 
@@ -110,11 +118,20 @@ private:
     void authorisedHours(const FixedDay& f, const Allowances& a);
     void overtime(const FixedDay& f, Allowances& a);
     void closeDay();
+    // The phases of a day counted by hours.
+    bool hoursToWork(HoursDay& h);
+    Flow hoursWithoutPunches(const HoursDay& h);
+    Flow oddPunches(HoursDay& h);
+    void pairedTimes(HoursDay& h);
+    void hoursAuthorised(HoursDay& h);
+    void hoursOvertime(const HoursDay& h);
+    core::ScheduleKind scheduleKind() const; // the schedule's kind on record, None without one
 
     // What the trace is told; called only when there is one.
     void traceEmployee() const;
     void traceExtraWindow(const Schedule& x) const;
     void traceSchedule(const FixedDay& f) const;
+    void traceHoursSchedule(const HoursDay& h) const;
     void traceOutside(qint64 lo, qint64 hi, const QDate& endDate, bool before) const;
     void traceResultOf(const QString& what) const;
     QString countText(int n, int minEvents, int fullEvents, const QString& suffix) const;

@@ -261,6 +261,11 @@ QString storedText(SqlType, std::optional<int> v)
 {
     return storedTime(v);
 }
+template <core::DomainKind Kind>
+QString storedText(SqlType, Kind v)
+{
+    return QString::number(core::toInt(v));
+}
 QString storedText(SqlType t, int v)
 {
     if (t.kind == SqlKind::Time)

@@ -3,6 +3,7 @@
 #include "core/timehelpers.h"
 
 #include "core/cardnumbers.h"
+#include "core/domainkinds.h"
 #include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
@@ -20,28 +21,6 @@ using storage::DbAccess;
 using storage::Dialect;
 
 namespace {
-const char* const kListTexts[] = {"Ent. después de hora",
-                                  "Sal. antes de hora",
-                                  "Per. sin goce de sueldo",
-                                  "Per. con goce de sueldo",
-                                  "Incapacidad",
-                                  "Sal. Temp. de Labores",
-                                  "Vacaciones"};
-const char* const kOptionTexts[] = {"&Entrada después de hora",
-                                    "&Salida antes de hora",
-                                    "Permiso &sin goce de sueldo.",
-                                    "Permiso &con goce de sueldo.",
-                                    "&Incapacidad",
-                                    "&Salida temporal de labores",
-                                    "&Vacaciones (Permiso con goce de sueldo)"};
-const char* const kHints[] = {
-    "Permiso después de la hora de entrada que omitirá un retardo.",
-    "Permiso antes de la hora de salida que omitirá salida antes.",
-    "Permiso con descuento de horas. (Informativo ya que marcará falta)",
-    "Permiso sin descuento de horas que marcará un día no laborado como laborado.",
-    "Permiso de tipo incapacidad, marcará un día no laborado como laborado.",
-    "Permiso que calcula el día por las horas efectivas laboradas (debe haber más de 4 eventos en pares)",
-    "Permiso sin descuento de horas que marcará un día no laborado como laborado."};
 const char* const kMonths[] = {"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
                                "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
 const char* const kWeekdays[] = {"lunes", "martes", "miércoles", "jueves", "viernes", "sábado", "domingo"};
@@ -74,7 +53,7 @@ PermitWhere permitWhere(const Permit& p)
 {
     PermitWhere w{QStringLiteral("ID = ? AND PrFrom = ? AND PrTo = ? AND "),
                   {p.ID, Dialect::date(p.PrFrom), Dialect::date(p.PrTo)}};
-    if (p.Type == 0) {
+    if (p.Type == core::toInt(core::PermitKind::None)) {
         w.sql += QStringLiteral("Type IS NULL");
     } else {
         w.sql += QStringLiteral("Type = ?");
@@ -92,17 +71,26 @@ QString permitText(const Permit& p)
 
 QString Permits::typeText(int type)
 {
-    return type >= 1 && type <= 7 ? QString::fromUtf8(kListTexts[type - 1]) : QStringLiteral("Desconocido");
+    return core::text(
+        core::labels(core::fromInt<core::PermitKind>(type).value_or(core::PermitKind::None)).list);
 }
 
 QString Permits::optionText(int type)
 {
-    return type >= 1 && type <= 7 ? QString::fromUtf8(kOptionTexts[type - 1]) : QString();
+    return core::text(
+        core::labels(core::fromInt<core::PermitKind>(type).value_or(core::PermitKind::None)).option);
 }
 
 QString Permits::optionHint(int type)
 {
-    return type >= 1 && type <= 7 ? QString::fromUtf8(kHints[type - 1]) : QString();
+    return core::text(
+        core::labels(core::fromInt<core::PermitKind>(type).value_or(core::PermitKind::None)).hint);
+}
+
+bool Permits::isOneDay(int type)
+{
+    const auto kind = core::fromInt<core::PermitKind>(type);
+    return kind && core::labels(*kind).oneDay;
 }
 
 QString Permits::padCard(const QString& typed)

@@ -79,7 +79,7 @@ public:
     static QString optionText(int type); // the editor's option caption
     static QString optionHint(int type);
     // Late entry, early exit and temporary absence cover one day only.
-    static bool isOneDay(int type) { return type == 1 || type == 2 || type == 6; }
+    static bool isOneDay(int type);
     // Card typed by the user, trimmed and left-padded with zeros to 15 characters.
     static QString padCard(const QString& typed);
 

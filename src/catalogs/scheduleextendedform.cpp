@@ -58,7 +58,7 @@ ExtendedScheduleForm ExtendedScheduleForm::defaults()
 ExtendedScheduleForm ExtendedScheduleForm::fromRecord(const ScheduleRecord& rec)
 {
     ExtendedScheduleForm f = defaults();
-    f.readFields(rec, 4, 5);
+    f.readFields(rec, core::PunchPolicy::TakeAvailable, core::PunchPolicy::Bravane);
     f.autoRanges = rec.DetRang.value_or(true);
     if (!f.autoRanges)
         f.determineRanges(); // only marks every day as assigned by hand

@@ -2,6 +2,7 @@
 
 #include "catalognames.h"
 
+#include "core/domainkinds.h"
 #include "core/timehelpers.h"
 
 namespace marcora::catalogs {
@@ -13,9 +14,9 @@ HoursScheduleForm HoursScheduleForm::fromRecord(const ScheduleRecord& rec)
     HoursScheduleForm f;
     f.name = rec.Name;
     // Older rows kept the choice in MissES.
-    f.missHR = rec.MissHR ? *rec.MissHR : rec.MissES ? *rec.MissES : 1;
-    if (f.missHR < 1 || f.missHR > 3)
-        f.missHR = 1;
+    const std::optional<int> stored = rec.MissHR ? rec.MissHR : rec.MissES;
+    const auto policy = stored ? core::fromInt<core::HoursPolicy>(*stored) : std::nullopt;
+    f.missHR = core::toInt(policy.value_or(core::HoursPolicy::CalculatePairs));
     for (int i = 0; i < 7; ++i) {
         const ScheduleDayRecord& r = rec.days[size_t(i)];
         f.checked[size_t(i)] = r.W.value_or(false);

@@ -18,7 +18,7 @@ NormalScheduleForm NormalScheduleForm::defaults()
 NormalScheduleForm NormalScheduleForm::fromRecord(const ScheduleRecord& rec)
 {
     NormalScheduleForm f = defaults();
-    f.readFields(rec, 3, 4);
+    f.readFields(rec, core::PunchPolicy::MarkWorked, core::PunchPolicy::TakeAvailable);
     for (int i = 0; i < 7; ++i) {
         const ScheduleDayRecord& r = rec.days[size_t(i)];
         Day& d = f.days[size_t(i)];

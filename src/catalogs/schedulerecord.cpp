@@ -1,5 +1,6 @@
 #include "schedulerecord.h"
 
+#include "core/domainkinds.h"
 #include "core/timehelpers.h"
 
 namespace marcora::catalogs {
@@ -68,18 +69,8 @@ namespace schedule {
 
 QString kindText(int type)
 {
-    switch (type) {
-    case 1:
-        return QStringLiteral("Estándar");
-    case 2:
-        return QStringLiteral("Por Hora");
-    case 3:
-        return QStringLiteral("Extendido");
-    case 4:
-        return QStringLiteral("Tiempo Extra");
-    default:
-        return QString();
-    }
+    return core::text(
+        core::labels(core::fromInt<core::ScheduleKind>(type).value_or(core::ScheduleKind::None)).list);
 }
 
 QString dayPrefix(int index)

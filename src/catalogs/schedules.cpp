@@ -2,6 +2,7 @@
 
 #include "catalognames.h"
 
+#include "core/domainkinds.h"
 #include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
@@ -59,7 +60,7 @@ Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
     rec.Emp = division;
     // The overtime editor reports a failed save as a warning; the working-schedule editors as an error.
     const auto failed = [&](const QString& text) {
-        if (rec.Type == 4)
+        if (rec.Type == core::toInt(core::ScheduleKind::Overtime))
             m_prompter.warning(QStringLiteral("Error: ") + text);
         else
             m_prompter.error(QStringLiteral("Error: ") + text);

@@ -9,19 +9,22 @@ namespace marcora::catalogs {
 using Field = ScheduleProblem::Field;
 using Page = ScheduleProblem::Page;
 
-void WeekScheduleFields::readFields(const ScheduleRecord& rec, int maxES, int maxEX)
+void WeekScheduleFields::readFields(const ScheduleRecord& rec, core::PunchPolicy lastES,
+                                    core::PunchPolicy lastEX)
 {
     name = rec.Name;
     meal = rec.SMeal.value_or(true);
-    auto code = [](const std::optional<int>& v, int hi, int& target) {
-        if (v && *v >= 1 && *v <= hi)
+    auto code = [](const std::optional<int>& v, core::PunchPolicy last, int& target) {
+        const auto p = v ? core::fromInt<core::PunchPolicy>(*v) : std::nullopt;
+        if (p && core::toInt(*p) <= core::toInt(last))
             target = *v;
     };
-    code(rec.MissES, maxES, missES);
-    code(rec.MissEX, maxEX, missEX);
-    if (rec.MissRE && (*rec.MissRE == 1 || *rec.MissRE == 3))
+    code(rec.MissES, lastES, missES);
+    code(rec.MissEX, lastEX, missEX);
+    if (rec.MissRE && core::fromInt<core::MealPolicy>(*rec.MissRE))
         missRE = *rec.MissRE;
-    code(rec.MissHR, 3, missHR);
+    if (rec.MissHR && core::fromInt<core::HoursPolicy>(*rec.MissHR))
+        missHR = *rec.MissHR;
     if (rec.Tol)
         tolerance = QString::number(*rec.Tol / 60 % 60);
     if (rec.MTol)

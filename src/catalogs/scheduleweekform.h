@@ -3,6 +3,8 @@
 #include "scheduleproblem.h"
 #include "schedulerecord.h"
 
+#include "core/domainkinds.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -37,9 +39,9 @@ struct WeekScheduleFields
     int missHR = 1;
 
 protected:
-    // Takes the stored fields the editor can show: "too few events" 1 to `maxES`, "too many" 1 to
-    // `maxEX`; a code the editor does not offer leaves the default.
-    void readFields(const ScheduleRecord& rec, int maxES, int maxEX);
+    // Takes the stored fields the editor can show: "too few events" up to `lastES`, "too many" up
+    // to `lastEX`; a code the editor does not offer leaves the default.
+    void readFields(const ScheduleRecord& rec, core::PunchPolicy lastES, core::PunchPolicy lastEX);
     // Writes the fields of schedule kind `type` and empties the overtime-window columns.
     void writeFields(ScheduleRecord& rec, int type) const;
     // Name, both tolerances; a missing name brings `namePage` forward.

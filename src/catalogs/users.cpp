@@ -2,7 +2,7 @@
 
 #include "catalognames.h"
 
-#include "rightslevel.h"
+#include "core/rightslevel.h"
 #include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
@@ -120,7 +120,7 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
             return false;
         }
     }
-    const int level = RightsLevel::normalized(in.level);
+    const int level = core::RightsLevel::shown(in.level).toInt();
     QString error;
     bool ok = false;
     {

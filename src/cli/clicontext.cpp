@@ -230,7 +230,7 @@ std::function<bool(core::SessionState&)> loginHook(CliContext& ctx, bool& checke
 }
 } // namespace
 
-bool CliContext::login(storage::Startup& startup, catalogs::RightsLevel::Right right)
+bool CliContext::login(storage::Startup& startup, core::RightsLevel::Right right)
 {
     bool checked = false;
     if (!startup.LoginAtStart(loginHook(*this, checked)))
@@ -238,7 +238,7 @@ bool CliContext::login(storage::Startup& startup, catalogs::RightsLevel::Right r
     return afterLogin(checked, right);
 }
 
-bool CliContext::afterLogin(bool checked, catalogs::RightsLevel::Right right)
+bool CliContext::afterLogin(bool checked, core::RightsLevel::Right right)
 {
     // Without accounts in the database there is nobody to check the name against.
     if (!user.isEmpty() && !checked) {
@@ -251,18 +251,18 @@ bool CliContext::afterLogin(bool checked, catalogs::RightsLevel::Right right)
         storage::audit::recordAlone(e, ignored);
         return false;
     }
-    using catalogs::RightsLevel;
+    using core::RightsLevel;
     if (!RightsLevel::allows(session.CurrentUserLevel, right)) {
         err << "El usuario " << session.CurrentUserName << " ("
-            << RightsLevel::listText(session.CurrentUserLevel)
+            << RightsLevel::shown(session.CurrentUserLevel).listText()
             << ") no tiene derechos para esta orden: se requiere el nivel "
-            << RightsLevel::listText(RightsLevel::lowestLevel(right)) << '.' << Qt::endl;
+            << RightsLevel::lowestFor(right).listText() << '.' << Qt::endl;
         return false;
     }
     return true;
 }
 
-bool CliContext::start(catalogs::RightsLevel::Right right)
+bool CliContext::start(core::RightsLevel::Right right)
 {
     storage::Startup startup(session, prompter);
     storage::Startup::Hooks hooks;

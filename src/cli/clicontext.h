@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogs/rightslevel.h"
 #include "core/job.h"
 #include "core/prompter.h"
+#include "core/rightslevel.h"
 #include "core/sessionstate.h"
 
 #include <QDate>
@@ -51,12 +51,12 @@ struct CliContext
     // Runs the start-up chain (settings, configuration, session number, connection, upgrade,
     // login, division) and checks that the user may do `right`, by the rule the windows follow.
     // Prints the messages; false means stop with exit code 1.
-    bool start(catalogs::RightsLevel::Right right);
+    bool start(core::RightsLevel::Right right);
     // The login step alone, for a command that runs its own part of the start-up: the user of
     // --usuario, or the rule for a run without it. False (with its message) when refused.
-    bool login(storage::Startup& startup, catalogs::RightsLevel::Right right);
+    bool login(storage::Startup& startup, core::RightsLevel::Right right);
     // After the login: a named user who is not there, or a level below `right`, stops the run.
-    bool afterLogin(bool checked, catalogs::RightsLevel::Right right);
+    bool afterLogin(bool checked, core::RightsLevel::Right right);
     // Requires a selected division; prints a message otherwise.
     bool requireDivision();
     // Prints a usage message and gives the exit code of wrong arguments.

@@ -39,7 +39,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         !cli::checkEmployeeChoice(ctx.err, cards, department) ||
         !cli::parseCardRange(ctx.err, cards, sel.firstCard, sel.lastCard))
         return cli::ExitUsage;
-    if (!ctx.start(catalogs::RightsLevel::Right::View) || !ctx.requireDivision())
+    if (!ctx.start(core::RightsLevel::Right::View) || !ctx.requireDivision())
         return cli::ExitFailed;
     sel.division = ctx.session.CurrentDivisionId;
     sel.department = department;

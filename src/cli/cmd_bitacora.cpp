@@ -43,7 +43,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     }
 
     // The trail is for the highest level, as in the window.
-    if (!ctx.start(catalogs::RightsLevel::Right::Administer))
+    if (!ctx.start(core::RightsLevel::Right::Administer))
         return cli::ExitFailed;
     QList<AuditLog::Row> rows;
     if (!AuditLog(ctx.prompter).list(f, rows))

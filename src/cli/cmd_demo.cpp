@@ -166,7 +166,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         const QDate today = QDate::currentDate();
         opt.from = QDate(today.year(), today.month(), 1).addMonths(-1);
     }
-    if (!ctx.start(catalogs::RightsLevel::Right::Administer))
+    if (!ctx.start(core::RightsLevel::Right::Administer))
         return cli::ExitFailed;
 
     // The whole demo is one transaction: catalogues, employees and every imported punch are

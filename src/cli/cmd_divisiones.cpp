@@ -11,7 +11,7 @@ namespace {
 
 // Starts the session (the user may do `right`) and reads every division; false (message shown) when either
 // fails.
-bool startAndList(cli::CliContext& ctx, QList<catalogs::Division>& rows, catalogs::RightsLevel::Right right)
+bool startAndList(cli::CliContext& ctx, QList<catalogs::Division>& rows, core::RightsLevel::Right right)
 {
     return ctx.start(right) && catalogs::Divisions(ctx.prompter).list(rows);
 }
@@ -30,7 +30,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         if (!p.positional(rest, 0, 0, QStringLiteral("Argumentos de más."), ctx.err))
             return cli::ExitUsage;
         QList<catalogs::Division> rows;
-        if (!startAndList(ctx, rows, catalogs::RightsLevel::Right::View))
+        if (!startAndList(ctx, rows, core::RightsLevel::Right::View))
             return cli::ExitFailed;
         if (header)
             ctx.out << "id\tnombre\tnombre_completo\tdatos" << Qt::endl;
@@ -64,7 +64,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
             return cli::ExitUsage;
         }
         // Divisions are kept in the administrators' window.
-        if (!ctx.start(catalogs::RightsLevel::Right::Administer))
+        if (!ctx.start(core::RightsLevel::Right::Administer))
             return cli::ExitFailed;
         catalogs::Divisions divisions(ctx.prompter);
         bool refused = false;
@@ -84,7 +84,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         }
         const int id = rest.first().toInt();
         QList<catalogs::Division> rows;
-        if (!startAndList(ctx, rows, catalogs::RightsLevel::Right::Administer))
+        if (!startAndList(ctx, rows, core::RightsLevel::Right::Administer))
             return cli::ExitFailed;
         const auto it = std::find_if(rows.cbegin(), rows.cend(),
                                      [id](const catalogs::Division& d) { return d.ID == id; });

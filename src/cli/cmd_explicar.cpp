@@ -37,7 +37,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.err << "Indique --fecha como DD/MM/AAAA." << Qt::endl;
         return cli::ExitUsage;
     }
-    if (!ctx.start(catalogs::RightsLevel::Right::View) || !ctx.requireDivision())
+    if (!ctx.start(core::RightsLevel::Right::View) || !ctx.requireDivision())
         return cli::ExitFailed;
 
     QSqlDatabase db = storage::Database::connection(&error);

@@ -28,7 +28,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.err << "Formato desconocido: " << a.format << " (dimep, coma, tab o fijo)." << Qt::endl;
         return cli::ExitUsage;
     }
-    if (!ctx.start(catalogs::RightsLevel::Right::View) || !ctx.requireDivision())
+    if (!ctx.start(core::RightsLevel::Right::View) || !ctx.requireDivision())
         return cli::ExitFailed;
     reports::ReportSelection sel;
     if (const int rc = cli::fillExportSelection(ctx, a, sel); rc != cli::ExitOk)

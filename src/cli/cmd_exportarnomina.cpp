@@ -51,7 +51,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
                 << Qt::endl;
         return cli::ExitUsage;
     }
-    if (!ctx.start(catalogs::RightsLevel::Right::View) || !ctx.requireDivision())
+    if (!ctx.start(core::RightsLevel::Right::View) || !ctx.requireDivision())
         return cli::ExitFailed;
     const core::ConfigOptions& cfg = ctx.session.config;
     if (f == QLatin1String("nomipaq") && !cfg.UseNomipaq) {

@@ -52,7 +52,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.err << "Error: Esta instalación de marcora-cli no puede dibujar reportes." << Qt::endl;
         return cli::ExitFailed;
     }
-    if (!ctx.start(catalogs::RightsLevel::Right::View) || !ctx.requireDivision())
+    if (!ctx.start(core::RightsLevel::Right::View) || !ctx.requireDivision())
         return cli::ExitFailed;
     // The checks of the wizard's card page: Topdata clocks read a company number of up to two
     // digits and need the check digit; other clocks take a one-digit version.

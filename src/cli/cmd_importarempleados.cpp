@@ -28,7 +28,7 @@ int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
     QString error;
     if (!p.positional(rest, 0, 1, QStringLiteral("Argumentos de más."), ctx.err))
         return cli::ExitUsage;
-    if (!ctx.start(catalogs::RightsLevel::Right::Import) || !ctx.requireDivision())
+    if (!ctx.start(core::RightsLevel::Right::Import) || !ctx.requireDivision())
         return cli::ExitFailed;
 
     import::EmployeeImportChoices choices;

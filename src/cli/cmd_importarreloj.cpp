@@ -18,7 +18,7 @@ int cmdImportarReloj(cli::CliContext& ctx, const QStringList& args)
     QString error;
     if (!p.positional(rest, 1, 1, QStringLiteral("Uso: importar-reloj ARCHIVO"), ctx.err))
         return cli::ExitUsage;
-    if (!ctx.start(catalogs::RightsLevel::Right::Import))
+    if (!ctx.start(core::RightsLevel::Right::Import))
         return cli::ExitFailed;
     const QString path = rest.first();
     const import::ClockRecognition rec = import::ClockRecognizer::recognize(path, ctx.session.settings);

@@ -73,7 +73,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         return stop(
             QStringLiteral("No ha sido posible registrar el acceso de esta sesión en la base de datos."));
     // The same login as every other command (nothing is upgraded here): a wrong password stops.
-    if (!ctx.login(startup, catalogs::RightsLevel::Right::View))
+    if (!ctx.login(startup, core::RightsLevel::Right::View))
         return cli::ExitFailed;
     const bool old = storage::SchemaUpgrade::needsUpgrade(&error);
     if (!error.isEmpty())

@@ -41,7 +41,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (sub == QLatin1String("listar")) {
         if (!rest.isEmpty())
             return ctx.usage(QStringLiteral("Argumentos de más."));
-        if (!ctx.start(catalogs::RightsLevel::Right::View) || !ctx.requireDivision())
+        if (!ctx.start(core::RightsLevel::Right::View) || !ctx.requireDivision())
             return cli::ExitFailed;
         QList<catalogs::Holiday> rows;
         if (!catalogs::Holidays(ctx.prompter, ctx.session.CurrentDivisionId).list(rows))
@@ -63,7 +63,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
             return ctx.usage(QStringLiteral("Fecha no válida: use DD/MM."));
         if (adding && rest.at(1).trimmed().size() > catalogs::Holidays::kNameMax)
             return ctx.usage(QStringLiteral("El nombre admite a lo más 30 caracteres."));
-        if (!ctx.start(catalogs::RightsLevel::Right::ChangeCatalogs) || !ctx.requireDivision())
+        if (!ctx.start(core::RightsLevel::Right::ChangeCatalogs) || !ctx.requireDivision())
             return cli::ExitFailed;
         catalogs::Holidays holidays(ctx.prompter, ctx.session.CurrentDivisionId);
         if (adding) {

@@ -34,7 +34,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     // administrator changes it.
     if (QFileInfo::exists(ctx.settingsPath) &&
         core::SettingsStore(ctx.settingsPath).value(QStringLiteral("ExigirUsuario")) == QLatin1String("1")) {
-        if (!ctx.start(catalogs::RightsLevel::Right::Administer))
+        if (!ctx.start(core::RightsLevel::Right::Administer))
             return cli::ExitFailed;
         storage::Database::closeAll();
     }

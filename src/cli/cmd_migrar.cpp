@@ -19,7 +19,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     if (!p.positional(rest, 1, 1, QStringLiteral("Uso: migrar CARPETA [--reemplazar] [--omitir-errores]"),
                       ctx.err))
         return cli::ExitUsage;
-    if (!ctx.start(catalogs::RightsLevel::Right::Administer))
+    if (!ctx.start(core::RightsLevel::Right::Administer))
         return cli::ExitFailed;
     o.folder = rest.first();
     o.tablePassword = ctx.session.settings.TablePassword;

@@ -3,6 +3,7 @@
 
 #include "catalogs/permits.h"
 #include "core/cardnumbers.h"
+#include "core/domainkinds.h"
 
 using namespace marcora;
 using catalogs::Permits;
@@ -59,7 +60,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         return cli::ExitUsage;
 
     if (sub == QLatin1String("listar")) {
-        if (!ctx.start(catalogs::RightsLevel::Right::View) || !ctx.requireDivision())
+        if (!ctx.start(core::RightsLevel::Right::View) || !ctx.requireDivision())
             return cli::ExitFailed;
         if (header)
             ctx.out << "tarjeta\ttipo\tdescripcion_tipo\tdesde\thasta\tnombre\tautoriza\treferencia"
@@ -93,7 +94,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     const bool adding = sub == QLatin1String("agregar");
     bool typeOk = false;
     const int type = o.type.toInt(&typeOk);
-    if (!typeOk || type < 1 || type > 7)
+    const auto kind = core::fromInt<core::PermitKind>(type);
+    if (!typeOk || !kind || *kind == core::PermitKind::None)
         return ctx.usage(QStringLiteral("Indique --tipo de 1 a 7."));
     const QDate from = cli::parseDate(o.from);
     if (!from.isValid())
@@ -111,7 +113,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         if (text->size() > Permits::kTextMax)
             return ctx.usage(QStringLiteral("El nombre, la autorización y la referencia admiten a lo más 30 "
                                             "caracteres."));
-    if (!ctx.start(catalogs::RightsLevel::Right::ChangeCatalogs) || !ctx.requireDivision())
+    if (!ctx.start(core::RightsLevel::Right::ChangeCatalogs) || !ctx.requireDivision())
         return cli::ExitFailed;
     if (!cardFits(ctx, o.card))
         return cli::ExitUsage;

@@ -74,7 +74,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.err << "Error: Esta instalación de marcora-cli no puede dibujar reportes." << Qt::endl;
         return cli::ExitFailed;
     }
-    if (!ctx.start(catalogs::RightsLevel::Right::View) || !ctx.requireDivision())
+    if (!ctx.start(core::RightsLevel::Right::View) || !ctx.requireDivision())
         return cli::ExitFailed;
     sel.division = ctx.session.CurrentDivisionId;
     sel.department = department;

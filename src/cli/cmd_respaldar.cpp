@@ -15,7 +15,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     QStringList rest;
     if (!p.positional(rest, 1, 1, QStringLiteral("Uso: respaldar ARCHIVO"), ctx.err))
         return cli::ExitUsage;
-    if (!ctx.start(catalogs::RightsLevel::Right::Administer))
+    if (!ctx.start(core::RightsLevel::Right::Administer))
         return cli::ExitFailed;
     QString error;
     cli::ProgressJob job(ctx.err);

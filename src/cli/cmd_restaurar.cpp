@@ -18,7 +18,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     QStringList rest;
     if (!p.positional(rest, 1, 1, QStringLiteral("Uso: restaurar ARCHIVO [--reemplazar]"), ctx.err))
         return cli::ExitUsage;
-    if (!ctx.start(catalogs::RightsLevel::Right::Administer))
+    if (!ctx.start(core::RightsLevel::Right::Administer))
         return cli::ExitFailed;
     QString error;
     cli::ProgressJob job(ctx.err);

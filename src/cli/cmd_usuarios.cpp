@@ -1,7 +1,7 @@
 #include "clicontext.h"
 
-#include "catalogs/rightslevel.h"
 #include "catalogs/users.h"
+#include "core/rightslevel.h"
 
 #include <cstdio>
 #include <iostream>
@@ -73,7 +73,7 @@ int listar(cli::CliContext& ctx, bool header)
     if (header)
         ctx.out << "usuario\tnombre\tnivel" << Qt::endl;
     for (const auto& u : rows)
-        ctx.out << u.UName << '\t' << u.FName << '\t' << catalogs::RightsLevel::listText(u.ULevel)
+        ctx.out << u.UName << '\t' << u.FName << '\t' << core::RightsLevel::shown(u.ULevel).listText()
                 << Qt::endl;
     if (rows.isEmpty())
         ctx.err << "No hay usuarios: el programa inicia sin ventana de acceso." << Qt::endl;
@@ -105,7 +105,7 @@ int agregar(cli::CliContext& ctx, QStringList args)
         ctx.err << "El nombre completo admite a lo más 60 caracteres." << Qt::endl;
         return cli::ExitUsage;
     }
-    if (!ctx.start(catalogs::RightsLevel::Right::Administer))
+    if (!ctx.start(core::RightsLevel::Right::Administer))
         return cli::ExitFailed;
     catalogs::Users users(ctx.prompter);
     bool any = false;
@@ -128,7 +128,7 @@ int agregar(cli::CliContext& ctx, QStringList args)
     if (!users.save(in, scratch, focus))
         return cli::ExitFailed;
     ctx.out << "Usuario agregado: " << in.name.trimmed().toLower() << " ("
-            << catalogs::RightsLevel::listText(in.level) << ")" << Qt::endl;
+            << core::RightsLevel::shown(in.level).listText() << ")" << Qt::endl;
     return cli::ExitOk;
 }
 
@@ -139,7 +139,7 @@ int contrasena(cli::CliContext& ctx, const QStringList& args)
     QString error;
     if (!p.positional(rest, 1, 1, QStringLiteral("Indique un nombre de acceso."), ctx.err))
         return cli::ExitUsage;
-    if (!ctx.start(catalogs::RightsLevel::Right::Administer))
+    if (!ctx.start(core::RightsLevel::Right::Administer))
         return cli::ExitFailed;
     const QString name = rest.first().trimmed().toLower();
     catalogs::Users users(ctx.prompter);
@@ -176,7 +176,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
             ctx.err << "Argumentos de más." << Qt::endl;
             return cli::ExitUsage;
         }
-        if (!ctx.start(catalogs::RightsLevel::Right::Administer))
+        if (!ctx.start(core::RightsLevel::Right::Administer))
             return cli::ExitFailed;
         return listar(ctx, header);
     }

@@ -11,7 +11,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.err << "Argumentos de más." << Qt::endl;
         return cli::ExitUsage;
     }
-    if (!ctx.start(catalogs::RightsLevel::Right::View))
+    if (!ctx.start(core::RightsLevel::Right::View))
         return cli::ExitFailed;
     ctx.out << "Base de datos lista. División: " << ctx.session.CurrentDivisionName << " ("
             << ctx.session.CurrentDivisionId << ")" << Qt::endl;

@@ -1,5 +1,6 @@
 #include "demodata.h"
 
+#include "core/domainkinds.h"
 #include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -26,6 +27,7 @@ namespace marcora::demo {
 
 // The demo builds the analysis's own schedule records.
 using namespace analysis;
+using core::ScheduleKind;
 
 namespace {
 
@@ -66,16 +68,17 @@ tables::HorarioRow horarioRow(const Schedule& s)
     r.emp = s.Emp;
     r.name = s.Name;
     r.type = s.Type;
-    const bool working = s.Type >= 1 && s.Type <= 3;
-    if (working && s.Type != 2)
+    const ScheduleKind kind = core::fromInt<ScheduleKind>(s.Type).value_or(ScheduleKind::None);
+    const bool working = core::labels(kind).working;
+    if (working && kind != ScheduleKind::Hours)
         r.sMeal = s.SMeal;
-    if (s.Type == 3)
+    if (kind == ScheduleKind::Extended)
         r.detRang = true;
     r.missES = s.MissES;
     r.missEX = s.MissEX;
     r.missRE = s.MissRE;
     r.missHR = s.MissHR;
-    if (s.Type == 1 || s.Type == 3) {
+    if (kind == ScheduleKind::Normal || kind == ScheduleKind::Extended) {
         r.tol = s.Tol;
         if (s.SMeal)
             r.mTol = s.MTol;
@@ -89,11 +92,11 @@ tables::HorarioRow horarioRow(const Schedule& s)
         to.s = d.S;
         to.ms = d.MS;
         to.me = d.ME;
-        if (s.Type != 2) {
+        if (kind != ScheduleKind::Hours) {
             to.hor = ifWorking(d.Hor);
             to.opc = ifWorking(d.Opc);
         }
-        if (s.Type == 3) {
+        if (kind == ScheduleKind::Extended) {
             to.n = ifWorking(d.N);
             to.nms = ifWorking(d.NMS);
             to.nme = ifWorking(d.NME);
@@ -103,7 +106,7 @@ tables::HorarioRow horarioRow(const Schedule& s)
             to.rn = d.RN;
         }
     }
-    if (s.Type == 4) {
+    if (kind == ScheduleKind::Overtime) {
         r.hoFrom = s.HoFrom;
         r.hoTo = s.HoTo;
         r.extraMeal = s.ExtraMeal;

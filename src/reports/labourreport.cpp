@@ -123,7 +123,8 @@ QStringList LabourReport::detailedRecord(const DayRow& d) const
         message = messageKindText(d.msgStat) + QLatin1Char(' ') + d.message.simplified();
     return {spanish().toString(d.procDay, QStringLiteral("dd/MM/yyyy")),
             dayTypeText(d.dayType),
-            d.dayType == 0 ? QString() : dayStatusText(d.eWorked, d.extra, d.dayType),
+            d.dayType == core::DayType::NotCalculated ? QString()
+                                                      : dayStatusText(d.eWorked, d.extra, d.dayType),
             counts ? QString::number(d.cTotalEv) : QString(),
             counts ? QString::number(d.tTotalEv) : QString(),
             times ? clockTime(d.ent, s) : QString(),
@@ -137,8 +138,8 @@ QStringList LabourReport::detailedRecord(const DayRow& d) const
             d.extra ? duration(d.extraAut, s, d.extraAutAdj) : QString(),
             late ? delayText(d, s) : QString(),
             late ? earlyText(d, s) : QString(),
-            d.perm != 0 ? permitKindText(d.perm) : QString(),
-            d.perm != 0 ? d.namePerm : QString(),
+            d.perm != core::PermitKind::None ? permitKindText(d.perm) : QString(),
+            d.perm != core::PermitKind::None ? d.namePerm : QString(),
             message};
 }
 
@@ -158,7 +159,9 @@ Band LabourReport::detailedDay(const DayRow& d) const
     const QString date = spanish().toString(d.procDay, QStringLiteral("dd/MMM/yyyy '('dddd')'"));
     b.text(0, y, 150, 12, date, Band::kLeft, 8, true);
     b.text(150, y, 70, 12, dayTypeText(d.dayType), Band::kLeft, 8);
-    b.text(222, y, 230, 12, d.dayType == 0 ? QString() : dayStatusText(d.eWorked, d.extra, d.dayType),
+    b.text(222, y, 230, 12,
+           d.dayType == core::DayType::NotCalculated ? QString()
+                                                     : dayStatusText(d.eWorked, d.extra, d.dayType),
            Band::kLeft, 7.5);
     if (d.eWorked || d.extra) {
         b.text(w - 88, y - 1, 88, 7, QStringLiteral("Eventos totales: %1").arg(d.cTotalEv), Band::kRight,
@@ -176,7 +179,7 @@ Band LabourReport::detailedDay(const DayRow& d) const
     // Times.
     if (d.eWorked || d.ent) {
         const bool times = d.tTotalEv != 0 && d.showTimes;
-        const bool byHours = d.horType == 2;
+        const bool byHours = d.horType == core::ScheduleKind::Hours;
         pair(0,
              times ? (byHours ? QStringLiteral("Primer evento:") : QStringLiteral("Hora de Entrada:"))
                    : QString(),
@@ -220,7 +223,7 @@ Band LabourReport::detailedDay(const DayRow& d) const
         y += rowH;
     }
     // Permit.
-    if (d.perm != 0) {
+    if (d.perm != core::PermitKind::None) {
         b.text(12, y, 110, rowH, QStringLiteral("Permiso usado en este día:"), Band::kLeft, 7.5);
         b.text(124, y, 170, rowH, permitKindText(d.perm), Band::kLeft, 7.5, true);
         b.text(296, y, w - 296, rowH, d.namePerm, Band::kLeft, 7.5);
@@ -341,7 +344,7 @@ Band LabourReport::briefDay(const DayRow& d, QStringList& record) const
                             briefLateText(d.delayed, d.tDelay, delayCovered(d), s),
                             briefLateText(d.earlier, d.tEarly, earlyCovered(d), s),
                             yesNo(d.eWorked),
-                            yesNo(d.dayType == 1 && !d.eWorked),
+                            yesNo(d.dayType == core::DayType::Working && !d.eWorked),
                             briefPermitText(d.perm)};
     for (int i = 0; i < cells.size(); ++i)
         b.text(m_cols[i], 0, m_cols[i + 1] - m_cols[i] - 2, h, cells[i], Band::kLeft, 6.5);

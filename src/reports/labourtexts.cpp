@@ -3,7 +3,6 @@
 #include "core/timehelpers.h"
 
 #include <cmath>
-#include <iterator>
 
 namespace marcora::reports::labour {
 
@@ -22,41 +21,19 @@ QString duration(std::optional<int> t, const core::Settings& s, double adjustmen
     return core::FormatTimeValue(t, false, true, adjustment, true, s);
 }
 
-QString dayTypeText(int dayType)
+QString dayTypeText(std::optional<core::DayType> dayType)
 {
-    switch (dayType) {
-    case 0:
-        return QStringLiteral("No Calculado");
-    case 1:
-        return QStringLiteral("Laborable");
-    case 2:
-        return QStringLiteral("No Laborable");
-    case 3:
-        return QStringLiteral("Festivo");
-    default:
-        return QStringLiteral("No Definido");
-    }
+    return dayType ? core::text(core::labels(*dayType).report) : QStringLiteral("No Definido");
 }
 
-QString briefDayTypeText(int dayType)
+QString briefDayTypeText(std::optional<core::DayType> dayType)
 {
-    switch (dayType) {
-    case 0:
-        return QStringLiteral("No Calc.");
-    case 1:
-        return QStringLiteral("Lab.");
-    case 2:
-        return QStringLiteral("No Lab.");
-    case 3:
-        return QStringLiteral("Fest.");
-    default:
-        return QStringLiteral("¿?");
-    }
+    return dayType ? core::text(core::labels(*dayType).brief) : QStringLiteral("¿?");
 }
 
-QString dayStatusText(bool eWorked, bool extra, int dayType)
+QString dayStatusText(bool eWorked, bool extra, std::optional<core::DayType> dayType)
 {
-    const bool working = dayType == 1;
+    const bool working = dayType == core::DayType::Working;
     if (!eWorked && !extra)
         return working ? QStringLiteral("Día no laborado, se asume falta.")
                        : QStringLiteral("Día no laborado, no laborable.");
@@ -101,41 +78,14 @@ QString earlyText(const DayRow& d, const core::Settings& s)
     }
 }
 
-namespace {
-
-// The seven permit kinds as the detailed and the brief layouts name them.
-struct PermitKind
+QString permitKindText(std::optional<core::PermitKind> perm)
 {
-    const char* name;
-    const char* brief;
-};
-constexpr PermitKind kPermitKinds[] = {
-    {"Entrada después de la hora entrada", "Ent. desp."},
-    {"Salida antes de la hora de salida", "Sal. ant."},
-    {"Permiso sin goce de sueldo", "Per. sin sueldo"},
-    {"Permiso con goce de sueldo", "Per. con sueldo"},
-    {"Incapacidad", "Incap."},
-    {"Permiso Temporal de Labores", "Per. temp. lab."},
-    {"Vacaciones", "Vacac."},
-};
-
-const PermitKind* permitKind(int perm)
-{
-    return perm >= 1 && perm <= int(std::size(kPermitKinds)) ? &kPermitKinds[perm - 1] : nullptr;
+    return core::text(core::labels(perm.value_or(core::PermitKind::None)).report);
 }
 
-} // namespace
-
-QString permitKindText(int perm)
+QString briefPermitText(std::optional<core::PermitKind> perm)
 {
-    const PermitKind* k = permitKind(perm);
-    return k ? QString::fromUtf8(k->name) : QStringLiteral("Desconocido");
-}
-
-QString briefPermitText(int perm)
-{
-    const PermitKind* k = permitKind(perm);
-    return k ? QString::fromUtf8(k->brief) : QString();
+    return core::text(core::labels(perm.value_or(core::PermitKind::None)).brief);
 }
 
 QString messageKindText(int msgStat)
@@ -181,12 +131,14 @@ bool mealEmpty(const DayRow& d)
 
 bool isAbsence(const DayRow& d)
 {
-    return !d.eWorked && !d.extra && d.dayType == 1;
+    return !d.eWorked && !d.extra && d.dayType == core::DayType::Working;
 }
 
 bool isJustifiedAbsence(const DayRow& d)
 {
-    return isAbsence(d) && (d.perm == 3 || d.perm == 4 || d.perm == 5);
+    using core::PermitKind;
+    return isAbsence(d) && (d.perm == PermitKind::UnpaidLeave || d.perm == PermitKind::PaidLeave ||
+                            d.perm == PermitKind::SickLeave);
 }
 
 void HourTotal::add(std::optional<int> t, double adjustment, const core::Settings& s)
@@ -212,7 +164,7 @@ QString HourTotal::text(const core::Settings& s) const
 
 void LabourTotals::add(const DayRow& d, const core::Settings& s)
 {
-    if (d.dayType == 1)
+    if (d.dayType == core::DayType::Working)
         ++daysToWork;
     if (d.eWorked || d.extra)
         ++daysWorked;

@@ -2,6 +2,7 @@
 
 #include "reportdata.h"
 
+#include "core/domainkinds.h"
 #include "core/settings.h"
 
 #include <QString>
@@ -20,13 +21,14 @@ QString clockTime24(std::optional<int> t, const core::Settings& s);
 // FitDecimalTimes is on).
 QString duration(std::optional<int> t, const core::Settings& s, double adjustment = 0);
 
-QString dayTypeText(int dayType);      // "Laborable"...
-QString briefDayTypeText(int dayType); // "Lab."...
-QString dayStatusText(bool eWorked, bool extra, int dayType);
+// An unknown stored day type reads "No Definido" and "¿?".
+QString dayTypeText(std::optional<core::DayType> dayType);      // "Laborable"...
+QString briefDayTypeText(std::optional<core::DayType> dayType); // "Lab."...
+QString dayStatusText(bool eWorked, bool extra, std::optional<core::DayType> dayType);
 QString delayText(const DayRow& d, const core::Settings& s);
 QString earlyText(const DayRow& d, const core::Settings& s);
-QString permitKindText(int perm);
-QString briefPermitText(int perm);
+QString permitKindText(std::optional<core::PermitKind> perm); // "Desconocido" for none or unknown
+QString briefPermitText(std::optional<core::PermitKind> perm);
 QString messageKindText(int msgStat);
 // "00:15 / Sí." or "00:15 / No."; empty when the flag is off.
 QString briefLateText(bool flag, std::optional<int> t, bool authorised, const core::Settings& s);
@@ -36,7 +38,7 @@ bool delayCovered(const DayRow& d);
 bool earlyCovered(const DayRow& d);
 bool mealEmpty(const DayRow& d);
 bool isAbsence(const DayRow& d);          // working day not worked and without overtime
-bool isJustifiedAbsence(const DayRow& d); // ... with Perm 3, 4 or 5
+bool isJustifiedAbsence(const DayRow& d); // ... with unpaid, paid or sick leave
 
 // A sum of durations, kept both exactly (seconds) and as the sum of the printed decimal values.
 struct HourTotal

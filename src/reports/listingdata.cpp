@@ -97,11 +97,11 @@ bool ListingData::scheduleNames(int division, QHash<int, QString>& out)
     return true;
 }
 
-bool ListingData::permits(const ReportSelection& sel, int type, QList<PermitRow>& out)
+bool ListingData::permits(const ReportSelection& sel, core::PermitKind type, QList<PermitRow>& out)
 {
     out.clear();
     QSqlQuery q;
-    if (!open(m_prompter, q, ReportQueries::permits(sel.employeeScope(), type, sel.dateScope())))
+    if (!open(m_prompter, q, ReportQueries::permits(sel.employeeScope(), core::toInt(type), sel.dateScope())))
         return false;
     while (q.next()) {
         const QSqlRecord r = q.record();
@@ -227,16 +227,17 @@ bool ListingData::punctualEmployees(const PunctualityFilters& f, int sessionNumb
 
 bool ListingData::dayMeets(const PunctualityFilters& f, int kind, const DayRow& d)
 {
-    if (d.dayType != 1)
+    if (d.dayType != core::DayType::Working)
         return false;
     if (kind == 0)
-        return !d.eWorked && (f.ignorePermits || (d.perm != 3 && d.perm != 4));
+        return !d.eWorked && (f.ignorePermits || (d.perm != core::PermitKind::UnpaidLeave &&
+                                                  d.perm != core::PermitKind::PaidLeave));
     const bool delay = kind == 1;
     const PunctualityCategory& c = delay ? f.delays : f.early;
     const std::optional<int>& t = delay ? d.tDelay : d.tEarly;
     if (!d.eWorked || !(delay ? d.delayed : d.earlier))
         return false;
-    if (!f.ignorePermits && d.perm == (delay ? 1 : 2))
+    if (!f.ignorePermits && d.perm == (delay ? core::PermitKind::LateEntry : core::PermitKind::EarlyExit))
         return false;
     return !c.timeFiltered() || (t && c.timeMatches(*t));
 }

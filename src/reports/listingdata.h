@@ -62,7 +62,7 @@ public:
     bool functionNames(QHash<int, QString>& out);
     bool scheduleNames(int division, QHash<int, QString>& out);
     // Permits of one type lying wholly inside the selection's dates.
-    bool permits(const ReportSelection& sel, int type, QList<PermitRow>& out);
+    bool permits(const ReportSelection& sel, core::PermitKind type, QList<PermitRow>& out);
 
     // Punctuality work table: counts of each selected employee by category, written under the
     // session number after this session's earlier rows are deleted.

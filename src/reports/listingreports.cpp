@@ -103,25 +103,26 @@ QString ListingReports::title(int code)
     return QStringLiteral("Marcora : ") + QString::fromUtf8(t);
 }
 
-int ListingReports::permitType(int code)
+core::PermitKind ListingReports::permitType(int code)
 {
+    using core::PermitKind;
     switch (code) {
     case 2010:
-        return 4;
+        return PermitKind::PaidLeave;
     case 2020:
-        return 3;
+        return PermitKind::UnpaidLeave;
     case 2030:
-        return 1;
+        return PermitKind::LateEntry;
     case 2040:
-        return 2;
+        return PermitKind::EarlyExit;
     case 2045:
-        return 6;
+        return PermitKind::TemporaryLeave;
     case 2050:
-        return 5;
+        return PermitKind::SickLeave;
     case 2055:
-        return 7;
+        return PermitKind::Vacation;
     default:
-        return 0;
+        return PermitKind::None;
     }
 }
 

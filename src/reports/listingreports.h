@@ -4,6 +4,8 @@
 #include "reportdocument.h"
 #include "reportgenerator.h"
 
+#include "core/domainkinds.h"
+
 #include <optional>
 
 namespace marcora::reports {
@@ -20,7 +22,7 @@ public:
     static bool handles(int code);
     static QString title(int code);
     // The permit type a permit list prints; 0 for other codes.
-    static int permitType(int code);
+    static core::PermitKind permitType(int code);
 
     // Nothing when no employee qualifies (the information message is shown) or reading failed.
     std::optional<ReportDocument> generate(int code, const ReportSelection& sel, const ReportOptions& opt);

@@ -56,17 +56,8 @@ PunctualityReport::generate(ListingContext& c, int code, const ReportSelection& 
     const Band head =
         columnHeader(x, {QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("Falta"),
                          QStringLiteral("Retardo"), QStringLiteral("Salida Antes")});
-    auto typeText = [](int t) {
-        switch (t) {
-        case 1:
-            return QStringLiteral("Laborable");
-        case 2:
-            return QStringLiteral("No Laborable");
-        case 3:
-            return QStringLiteral("Festivo");
-        default:
-            return QStringLiteral("Desconocido");
-        }
+    auto typeText = [](std::optional<core::DayType> t) {
+        return t && t != core::DayType::NotCalculated ? dayTypeText(t) : QStringLiteral("Desconocido");
     };
     // The cells follow the same condition that counted the day.
     auto lateText = [&](int kind, const std::optional<int>& t, const DayRow& d) {

@@ -83,17 +83,8 @@ std::optional<ReportDocument> QualifyingDaysReport::generate(ListingContext& c, 
     const QList<int> parts = code == 3020   ? QList<int>{1, 1, 2, 2, 2, 2, 2}
                              : code == 3030 ? QList<int>{1, 1, 1, 1, 2, 2, 2, 2}
                                             : QList<int>{1, 1, 1, 1};
-    auto typeText = [](int t) {
-        switch (t) {
-        case 1:
-            return QStringLiteral("Lab.");
-        case 2:
-            return QStringLiteral("No Lab.");
-        case 3:
-            return QStringLiteral("Fest.");
-        default:
-            return QStringLiteral("Desc.");
-        }
+    auto typeText = [](std::optional<core::DayType> t) {
+        return t && t != core::DayType::NotCalculated ? briefDayTypeText(t) : QStringLiteral("Desc.");
     };
     auto both = [](const QString& a, const QString& b) {
         return a.isEmpty() && b.isEmpty() ? QString() : a + QStringLiteral(" / ") + b;
@@ -137,7 +128,7 @@ std::optional<ReportDocument> QualifyingDaysReport::generate(ListingContext& c, 
                 cells = {d.procDay.toString(QStringLiteral("dd/MM/yyyy")),
                          typeText(d.dayType),
                          yesNo(d.eWorked),
-                         yesNo(d.dayType == 1 && !d.eWorked),
+                         yesNo(d.dayType == core::DayType::Working && !d.eWorked),
                          both(clockTime(d.ent, s), clockTime(d.sal, s)),
                          meal(d),
                          both(duration(d.worked, s), duration(d.hoursAut, s, d.hoursAutAdj)),
@@ -147,8 +138,9 @@ std::optional<ReportDocument> QualifyingDaysReport::generate(ListingContext& c, 
                 extra.add(d.extraAut, d.extraAutAdj, s);
             } else {
                 cells = {spanish().toString(d.procDay, QStringLiteral("dddd, dd/MM/yyyy")),
-                         dayTypeText(d.dayType), yesNo(d.eWorked), yesNo(d.dayType == 1 && !d.eWorked)};
-                if (d.dayType == 0)
+                         dayTypeText(d.dayType), yesNo(d.eWorked),
+                         yesNo(d.dayType == core::DayType::Working && !d.eWorked)};
+                if (d.dayType == core::DayType::NotCalculated)
                     cells[1] = QStringLiteral("Desconocido");
                 counted += (isAbsence(d) && !isJustifiedAbsence(d)) ? 1 : 0;
             }

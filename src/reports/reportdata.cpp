@@ -59,8 +59,8 @@ DayRow DayRow::fromRecord(const QSqlRecord& r)
 {
     DayRow d;
     d.procDay = Dialect::toDate(column<&Proceso::ProcDay>(r));
-    d.dayType = intOf<&Proceso::DayType>(r);
-    d.horType = intOf<&Proceso::HorType>(r);
+    d.dayType = core::fromInt<core::DayType>(intOf<&Proceso::DayType>(r));
+    d.horType = core::fromInt<core::ScheduleKind>(intOf<&Proceso::HorType>(r));
     d.eWorked = flagOf<&Proceso::EWorked>(r);
     d.extra = flagOf<&Proceso::Extra>(r);
     d.ent = timeOf<&Proceso::Ent>(r);
@@ -83,7 +83,7 @@ DayRow DayRow::fromRecord(const QSqlRecord& r)
     d.earlier = flagOf<&Proceso::Earlier>(r);
     d.iEarly = intOf<&Proceso::IEarly>(r);
     d.aEarly = flagOf<&Proceso::AEarly>(r);
-    d.perm = intOf<&Proceso::Perm>(r);
+    d.perm = core::fromInt<core::PermitKind>(intOf<&Proceso::Perm>(r));
     d.namePerm = column<&Proceso::NamePerm>(r).toString().trimmed();
     d.msgStat = intOf<&Proceso::MsgStat>(r);
     d.message = column<&Proceso::Message>(r).toString();

@@ -2,6 +2,7 @@
 
 #include "reportselection.h"
 
+#include "core/domainkinds.h"
 #include "core/prompter.h"
 #include "core/settings.h"
 
@@ -34,8 +35,9 @@ struct EmployeeRow
 struct DayRow
 {
     QDate procDay;
-    int dayType = 0;
-    int horType = 0;
+    // Null reads as not calculated, no schedule and no permit; a number outside its list as nothing.
+    std::optional<core::DayType> dayType = core::DayType::NotCalculated;
+    std::optional<core::ScheduleKind> horType = core::ScheduleKind::None;
     bool eWorked = false;
     bool extra = false;
     std::optional<int> ent, sal, mSal, mEnt, mMade;
@@ -48,7 +50,7 @@ struct DayRow
     bool earlier = false;
     int iEarly = 0;
     bool aEarly = false;
-    int perm = 0;
+    std::optional<core::PermitKind> perm = core::PermitKind::None;
     QString namePerm;
     int msgStat = 0;
     QString message;

@@ -257,13 +257,13 @@ QString mismatches(const DayRecord& r, const QString& expect)
         bool asTime = false;
         std::optional<int> time;
         if (key == QLatin1String("DayType"))
-            got = QString::number(r.DayType);
+            got = QString::number(core::toInt(r.DayType));
         else if (key == QLatin1String("DayTypeExt"))
             got = r.DayTypeExt;
         else if (key == QLatin1String("DayName"))
             got = r.DayName;
         else if (key == QLatin1String("HorType"))
-            got = QString::number(r.HorType);
+            got = QString::number(core::toInt(r.HorType));
         else if (key == QLatin1String("CTotalEv"))
             got = QString::number(r.CTotalEv);
         else if (key == QLatin1String("TTotalEv"))
@@ -287,7 +287,7 @@ QString mismatches(const DayRecord& r, const QString& expect)
         else if (key == QLatin1String("IEarly"))
             got = QString::number(r.IEarly);
         else if (key == QLatin1String("Perm"))
-            got = QString::number(r.Perm);
+            got = QString::number(core::toInt(r.Perm));
         else if (key == QLatin1String("MsgStat"))
             got = QString::number(r.MsgStat);
         else if (key == QLatin1String("OptDay"))

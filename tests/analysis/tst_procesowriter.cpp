@@ -21,7 +21,7 @@ DayRecord record(int card, const QDate& day, const QString& message)
 {
     DayRecord r;
     r.reset(storage::Dialect::cardKey(card), day);
-    r.DayType = 1;
+    r.DayType = core::DayType::Working;
     r.DayName = QStringLiteral("Lun");
     r.EWorked = true;
     r.Ent = 9 * 3600 + 2 * 60;

@@ -140,7 +140,7 @@ void TestLabourReport::dayTexts()
     QFETCH(bool, eWorked);
     QFETCH(bool, extra);
     QFETCH(int, dayType);
-    QTEST(labour::dayStatusText(eWorked, extra, dayType), "status");
+    QTEST(labour::dayStatusText(eWorked, extra, core::fromInt<core::DayType>(dayType)), "status");
 
     // The delay and early-departure sentences and the brief columns follow their flags.
     const core::Settings s = settingsFor(false, false, false);
@@ -157,9 +157,9 @@ void TestLabourReport::dayTexts()
     QCOMPARE(labour::earlyText(d, s), QStringLiteral("De 00:40, con permiso para salir antes."));
     QCOMPARE(labour::briefLateText(true, d.tDelay, true, s), QStringLiteral("00:15 / Sí."));
     QCOMPARE(labour::briefLateText(false, d.tDelay, true, s), QString());
-    QCOMPARE(labour::dayTypeText(7), QStringLiteral("No Definido"));
-    QCOMPARE(labour::briefDayTypeText(0), QStringLiteral("No Calc."));
-    QCOMPARE(labour::permitKindText(9), QStringLiteral("Desconocido"));
+    QCOMPARE(labour::dayTypeText(core::fromInt<core::DayType>(7)), QStringLiteral("No Definido"));
+    QCOMPARE(labour::briefDayTypeText(core::fromInt<core::DayType>(0)), QStringLiteral("No Calc."));
+    QCOMPARE(labour::permitKindText(core::fromInt<core::PermitKind>(9)), QStringLiteral("Desconocido"));
     QCOMPARE(labour::messageKindText(2), QStringLiteral("Advertencia:"));
 }
 
@@ -188,7 +188,7 @@ void TestLabourReport::totals()
     const core::Settings s = settingsFor(false, decimal, fit);
     labour::LabourTotals t;
     DayRow a;
-    a.dayType = 1;
+    a.dayType = core::DayType::Working;
     a.eWorked = true;
     a.hoursAut = hm(23, 50);
     a.hoursAutAdj = 0.25;
@@ -199,17 +199,17 @@ void TestLabourReport::totals()
     b.extraAut = hm(1, 30);
     t.add(b, s);
     DayRow c;
-    c.dayType = 2;
+    c.dayType = core::DayType::NonWorking;
     c.eWorked = true;
     c.hoursAut = hm(0, 30);
     t.add(c, s);
     DayRow sick; // working day, not worked, sick leave: justified
-    sick.dayType = 1;
-    sick.perm = 5;
+    sick.dayType = core::DayType::Working;
+    sick.perm = core::PermitKind::SickLeave;
     t.add(sick, s);
     DayRow absent; // temporary-absence permit does not justify
-    absent.dayType = 1;
-    absent.perm = 6;
+    absent.dayType = core::DayType::Working;
+    absent.perm = core::PermitKind::TemporaryLeave;
     t.add(absent, s);
     QTEST(t.hoursAut.text(s), "hoursAut");
     QTEST(t.extraAut.text(s), "extraAut");
@@ -487,8 +487,9 @@ void TestLabourReport::permitKinds_data()
 void TestLabourReport::permitKinds()
 {
     QFETCH(int, perm);
-    QTEST(labour::permitKindText(perm), "name");
-    QTEST(labour::briefPermitText(perm), "brief");
+    const auto kind = core::fromInt<core::PermitKind>(perm);
+    QTEST(labour::permitKindText(kind), "name");
+    QTEST(labour::briefPermitText(kind), "brief");
 }
 
 // A vacation day names its permit in both layouts, and the text export keeps every cell in its

@@ -95,9 +95,18 @@ struct Utf8
 
 // Calls sink.put(type, value) for every column of the row, in kColumns order, with the member's
 // own type: the sinks differ only in how they encode each kind of value.
+// A member as its column keeps it: the domain kinds as their stored numbers.
+template <class T> decltype(auto) stored(const T& v)
+{
+    if constexpr (core::DomainKind<T>)
+        return core::toInt(v);
+    else
+        return (v);
+}
+
 template <class Sink> void putColumns(const storage::tables::ProcesoRow& r, Sink& sink)
 {
-    storage::tables::forEachField(kColumns, [&](const auto& f) { sink.put(f.type, r.*(f.member)); });
+    storage::tables::forEachField(kColumns, [&](const auto& f) { sink.put(f.type, stored(r.*(f.member))); });
 }
 
 // Binds a day's values to the prepared upsert. Texts are bound without a copy from buffers that

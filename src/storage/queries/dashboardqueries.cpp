@@ -3,6 +3,8 @@
 #include "storage/database.h"
 #include "storage/dialect.h"
 
+#include "core/domainkinds.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -19,6 +21,23 @@
 namespace marcora::storage::queries {
 
 namespace {
+
+using core::DayType;
+using core::PermitKind;
+
+// The stored number of a kind as the statement's text compares it (a constant, never input).
+template <core::DomainKind Kind> QString kindNumber(Kind kind)
+{
+    return QString::number(core::toInt(kind));
+}
+
+// Leave that excuses an absence: unpaid, paid and sick leave.
+QString excusingPermits()
+{
+    return QStringLiteral("%1, %2, %3")
+        .arg(kindNumber(PermitKind::UnpaidLeave), kindNumber(PermitKind::PaidLeave),
+             kindNumber(PermitKind::SickLeave));
+}
 
 // A working day is an absence when it was neither attended nor had overtime, as the labour
 // reports count it.
@@ -46,20 +65,23 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString& 
 
 QString DashboardQueries::unjustifiedCondition()
 {
-    return QStringLiteral("(P.DayType = 1 AND NOT %1 AND COALESCE(P.Perm, 0) NOT IN (3, 4, 5))")
-        .arg(QLatin1String(kPresent));
+    return QStringLiteral("(P.DayType = %1 AND NOT %2 AND COALESCE(P.Perm, %3) NOT IN (%4))")
+        .arg(kindNumber(DayType::Working), QLatin1String(kPresent), kindNumber(PermitKind::None),
+             excusingPermits());
 }
 
 QString DashboardQueries::lateCondition()
 {
-    return QStringLiteral("(P.DayType = 1 AND COALESCE(P.EWorked, FALSE) AND COALESCE(P.Delayed, FALSE) AND "
-                          "NOT COALESCE(P.ADelay, FALSE))");
+    return QStringLiteral("(P.DayType = %1 AND COALESCE(P.EWorked, FALSE) AND COALESCE(P.Delayed, FALSE) AND "
+                          "NOT COALESCE(P.ADelay, FALSE))")
+        .arg(kindNumber(DayType::Working));
 }
 
 QString DashboardQueries::earlyCondition()
 {
-    return QStringLiteral("(P.DayType = 1 AND COALESCE(P.EWorked, FALSE) AND COALESCE(P.Earlier, FALSE) AND "
-                          "NOT COALESCE(P.AEarly, FALSE))");
+    return QStringLiteral("(P.DayType = %1 AND COALESCE(P.EWorked, FALSE) AND COALESCE(P.Earlier, FALSE) AND "
+                          "NOT COALESCE(P.AEarly, FALSE))")
+        .arg(kindNumber(DayType::Working));
 }
 
 // Whole minutes of a TIME column, 0 when null. SQLite keeps times as 'HH:MM:SS' text.
@@ -98,11 +120,14 @@ QString DashboardQueries::dayColumns() const
 {
     // Each day is put in its category by one chain of tests, then counted by department, date
     // and category: far cheaper per row than one sum per category.
-    const QString category = QStringLiteral("CASE WHEN P.DayType IN (2, 3) THEN 4 "
-                                            "WHEN COALESCE(P.DayType, 0) <> 1 THEN 5 "
-                                            "WHEN %1 THEN (CASE WHEN %2 THEN 1 ELSE 0 END) "
-                                            "WHEN P.Perm IN (3, 4, 5) THEN 2 ELSE 3 END")
-                                 .arg(QLatin1String(kPresent), QLatin1String(kPaidLeaveLetters));
+    const QString category =
+        QStringLiteral("CASE WHEN P.DayType IN (%1, %2) THEN 4 "
+                       "WHEN COALESCE(P.DayType, %3) <> %4 THEN 5 "
+                       "WHEN %5 THEN (CASE WHEN %6 THEN 1 ELSE 0 END) "
+                       "WHEN P.Perm IN (%7) THEN 2 ELSE 3 END")
+            .arg(kindNumber(DayType::NonWorking), kindNumber(DayType::Holiday),
+                 kindNumber(DayType::NotCalculated), kindNumber(DayType::Working), QLatin1String(kPresent),
+                 QLatin1String(kPaidLeaveLetters), excusingPermits());
     const auto minutesWhen = [this](const QString& condition, const QString& column) {
         return QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(condition, minutesOf(column));
     };

@@ -3,11 +3,22 @@
 #include "storage/database.h"
 #include "storage/dialect.h"
 
+#include "core/domainkinds.h"
+
 #include <QStringList>
 
 namespace marcora::storage::queries::ReportQueries {
 
 namespace {
+
+using core::DayType;
+using core::PermitKind;
+
+// The stored number of a kind as the statement's text compares it (a constant, never input).
+template <core::DomainKind Kind> QString kindNumber(Kind kind)
+{
+    return QString::number(core::toInt(kind));
+}
 
 // " Emplea.Emp = ?" and the department and card conditions on the table aliased Emplea.
 QString employeeConditions(const EmployeeScope& scope, QVariantList& values)
@@ -128,7 +139,8 @@ Statement employeeDaysWhere(const QString& card, const DateScope& dates, const S
 
 Statement summaryDays()
 {
-    return {QStringLiteral("DayType = 1 AND ShowTimes = ?"), {Dialect::boolean(true)}};
+    return {QStringLiteral("DayType = %1 AND ShowTimes = ?").arg(kindNumber(DayType::Working)),
+            {Dialect::boolean(true)}};
 }
 
 Statement qualifyingDays(int code)
@@ -141,7 +153,10 @@ Statement qualifyingDays(int code)
                 {t, f, f, t, f, f}};
     if (code == 3030)
         return {QStringLiteral("Extra = ?"), {t}};
-    return {QStringLiteral("DayType = 1 AND EWorked = ? AND Perm <> 3 AND Perm <> 4"), {f}};
+    return {QStringLiteral("DayType = %1 AND EWorked = ? AND Perm <> %2 AND Perm <> %3")
+                .arg(kindNumber(DayType::Working), kindNumber(PermitKind::UnpaidLeave),
+                     kindNumber(PermitKind::PaidLeave)),
+            {f}};
 }
 
 Statement punctualCategory(const PunctualFilter& f, int kind, const QString& table)
@@ -150,18 +165,20 @@ Statement punctualCategory(const PunctualFilter& f, int kind, const QString& tab
     const QString& t = table;
     if (kind == 0) {
         s.values << Dialect::boolean(false);
-        s.sql = QStringLiteral("(%1DayType = 1 AND %1EWorked = ?").arg(t);
+        s.sql = QStringLiteral("(%1DayType = %2 AND %1EWorked = ?").arg(t, kindNumber(DayType::Working));
         if (!f.ignorePermits)
-            s.sql += QStringLiteral(" AND %1Perm NOT IN (3, 4)").arg(t);
+            s.sql += QStringLiteral(" AND %1Perm NOT IN (%2, %3)")
+                         .arg(t, kindNumber(PermitKind::UnpaidLeave), kindNumber(PermitKind::PaidLeave));
         s.sql += QLatin1Char(')');
         return s;
     }
     const bool delay = kind == 1;
     s.values << Dialect::boolean(true) << Dialect::boolean(true);
-    s.sql = QStringLiteral("(%1DayType = 1 AND %1EWorked = ? AND ").arg(t) +
+    s.sql = QStringLiteral("(%1DayType = %2 AND %1EWorked = ? AND ").arg(t, kindNumber(DayType::Working)) +
             (delay ? QStringLiteral("%1Delayed = ?") : QStringLiteral("%1Earlier = ?")).arg(t);
     if (!f.ignorePermits)
-        s.sql += (delay ? QStringLiteral(" AND %1Perm <> 1") : QStringLiteral(" AND %1Perm <> 2")).arg(t);
+        s.sql += QStringLiteral(" AND %1Perm <> %2")
+                     .arg(t, kindNumber(delay ? PermitKind::LateEntry : PermitKind::EarlyExit));
     s.sql += timeFilter(delay ? f.delays : f.early,
                         t + (delay ? QStringLiteral("TDelay") : QStringLiteral("TEarly")), s.values);
     s.sql += QLatin1Char(')');
@@ -180,9 +197,10 @@ Statement punctualDays(const PunctualFilter& f)
         groups << c.sql;
         s.values += c.values;
     }
-    s.sql = groups.isEmpty() ? QStringLiteral("DayType = 1")
-                             : QStringLiteral("DayType = 1 AND (") + groups.join(QStringLiteral(" OR ")) +
-                                   QLatin1Char(')');
+    const QString working = QStringLiteral("DayType = %1").arg(kindNumber(DayType::Working));
+    s.sql = groups.isEmpty()
+                ? working
+                : working + QStringLiteral(" AND (") + groups.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     return s;
 }
 
@@ -328,12 +346,14 @@ Statement payrollDays(const EmployeeScope& scope, const DateScope& dates, bool s
         s.sql += QStringLiteral(" Proceso.ID BETWEEN ? AND ? AND");
         s.values << scope.firstCard << scope.lastCard;
     }
-    s.sql += QStringLiteral(" Proceso.ProcDay BETWEEN ? AND ? AND Proceso.DayType = 1 ");
+    s.sql += QStringLiteral(" Proceso.ProcDay BETWEEN ? AND ? AND Proceso.DayType = %1 ")
+                 .arg(kindNumber(DayType::Working));
     s.values << Dialect::date(dates.first) << Dialect::date(dates.last);
     if (sick) {
-        s.sql += QStringLiteral(" AND Proceso.Perm = 5");
+        s.sql += QStringLiteral(" AND Proceso.Perm = %1").arg(kindNumber(PermitKind::SickLeave));
     } else {
-        s.sql += QStringLiteral(" AND Proceso.EWorked = ? AND Proceso.Perm <> 4 AND Proceso.Perm <> 5");
+        s.sql += QStringLiteral(" AND Proceso.EWorked = ? AND Proceso.Perm <> %1 AND Proceso.Perm <> %2")
+                     .arg(kindNumber(PermitKind::PaidLeave), kindNumber(PermitKind::SickLeave));
         s.values << Dialect::boolean(false);
     }
     s.sql += QStringLiteral(" AND Emplea.ID2 IS NOT NULL ORDER BY Proceso.ProcDay ASC, Proceso.ID ASC");

@@ -1,5 +1,7 @@
 #include "horario.h"
 
+#include "core/domainkinds.h"
+
 namespace marcora::storage::tables {
 
 namespace {
@@ -115,9 +117,12 @@ bool listHorarioNames(QSqlDatabase& db, int division, HorarioKinds kinds, QList<
 {
     QString where = QStringLiteral("Emp = ?");
     if (kinds == HorarioKinds::Working)
-        where += QStringLiteral(" AND Type >= 1 AND Type <= 3");
+        where += QStringLiteral(" AND Type IN (%1, %2, %3)")
+                     .arg(core::toInt(core::ScheduleKind::Normal))
+                     .arg(core::toInt(core::ScheduleKind::Hours))
+                     .arg(core::toInt(core::ScheduleKind::Extended));
     else if (kinds == HorarioKinds::Overtime)
-        where += QStringLiteral(" AND Type = 4");
+        where += QStringLiteral(" AND Type = %1").arg(core::toInt(core::ScheduleKind::Overtime));
     return listNames(db, where, {division}, out, error);
 }
 

@@ -2,6 +2,8 @@
 
 #include "storage/dbaccess.h"
 
+#include "core/domainkinds.h"
+
 namespace marcora::storage::tables {
 
 namespace {
@@ -11,7 +13,7 @@ QString identity(const PermisoRow& p, QVariantList& values)
 {
     values << p.id << Dialect::date(p.prFrom) << Dialect::date(p.prTo);
     QString sql = QStringLiteral("ID = ? AND PrFrom = ? AND PrTo = ? AND ");
-    if (p.type == 0)
+    if (p.type == core::toInt(core::PermitKind::None))
         return sql + QStringLiteral("Type IS NULL");
     values << p.type;
     return sql + QStringLiteral("Type = ?");

@@ -2,6 +2,8 @@
 
 #include "columns.h"
 
+#include "core/domainkinds.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -22,9 +24,9 @@ struct ProcesoRow
 {
     QString ID;
     QDate ProcDay;
-    int DayType = 0;
+    core::DayType DayType = core::DayType::NotCalculated;
     QString DayName;
-    int HorType = 0;
+    core::ScheduleKind HorType = core::ScheduleKind::None;
     int CTotalEv = 0;
     int TTotalEv = 0;
     bool EWorked = false;
@@ -50,7 +52,7 @@ struct ProcesoRow
     int TEarly = 0;
     bool AEarly = false;
     int IEarly = 0;
-    int Perm = 0;
+    core::PermitKind Perm = core::PermitKind::None;
     QString NamePerm;
     int MsgStat = 0;
     QString Message; // the day's level 1 and 2 texts, joined by CR LF; empty, never null, when none

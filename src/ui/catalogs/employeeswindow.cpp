@@ -1,6 +1,6 @@
 #include "employeeswindow.h"
 
-#include "catalogs/rightslevel.h"
+#include "core/rightslevel.h"
 #include "core/sessionstate.h"
 #include "ui/analysis/dayexplanationwindow.h"
 #include "ui/catalogs/employeedetailwindow.h"
@@ -125,8 +125,7 @@ void EmployeesWindow::deleteRow()
 
 bool EmployeesWindow::mayImport()
 {
-    return catalogs::RightsLevel::allows(core::session().CurrentUserLevel,
-                                         catalogs::RightsLevel::Right::Import);
+    return core::RightsLevel::allows(core::session().CurrentUserLevel, core::RightsLevel::Right::Import);
 }
 
 void EmployeesWindow::importEmployees()

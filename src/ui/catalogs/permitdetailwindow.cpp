@@ -1,6 +1,7 @@
 #include "permitdetailwindow.h"
 
 #include "core/cardnumbers.h"
+#include "core/domainkinds.h"
 #include "core/sessionstate.h"
 #include "ui/widgets/storedtext.h"
 
@@ -47,7 +48,10 @@ PermitDetailWindow::PermitDetailWindow(core::Prompter& prompter, const catalogs:
     auto* types = new QGroupBox(QStringLiteral(" Tipo de Permiso "), this);
     types->setObjectName(QStringLiteral("grp_Type"));
     auto* tl = new QVBoxLayout(types);
-    for (int t = 1; t <= 7; ++t) {
+    for (const core::PermitKindLabels& kind : core::kPermitKinds) {
+        if (kind.kind == core::PermitKind::None)
+            continue;
+        const int t = core::toInt(kind.kind);
         auto* r = new QRadioButton(Permits::optionText(t), types);
         r->setObjectName(QStringLiteral("opt_Type%1").arg(t));
         r->setToolTip(Permits::optionHint(t));
@@ -97,8 +101,9 @@ PermitDetailWindow::PermitDetailWindow(core::Prompter& prompter, const catalogs:
         setStoredText(m_name, existing->Name);
         setStoredText(m_autoriza, existing->Autoriza);
         setStoredText(m_ref, existing->Ref);
-        if (existing->Type >= 1 && existing->Type <= 7)
-            m_types[existing->Type - 1]->setChecked(true);
+        const auto kind = core::fromInt<core::PermitKind>(existing->Type);
+        if (kind && *kind != core::PermitKind::None)
+            typeButton(*kind)->setChecked(true);
         m_from->setDate(existing->PrFrom);
         m_to->setDate(existing->PrTo);
         typeChanged();
@@ -111,17 +116,17 @@ void PermitDetailWindow::clearFields()
 {
     for (QLineEdit* e : {m_card, m_name, m_autoriza, m_ref})
         e->clear();
-    m_types[2]->setChecked(true);
+    typeButton(core::PermitKind::UnpaidLeave)->setChecked(true);
     m_from->setDate(QDate::currentDate());
     m_to->setDate(QDate::currentDate());
 }
 
 int PermitDetailWindow::selectedType() const
 {
-    for (int t = 0; t < 7; ++t)
-        if (m_types[t]->isChecked())
-            return t + 1;
-    return 3;
+    for (const core::PermitKindLabels& kind : core::kPermitKinds)
+        if (kind.kind != core::PermitKind::None && typeButton(kind.kind)->isChecked())
+            return core::toInt(kind.kind);
+    return core::toInt(core::PermitKind::UnpaidLeave);
 }
 
 void PermitDetailWindow::typeChanged()

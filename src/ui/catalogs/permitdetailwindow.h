@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/permits.h"
+#include "core/domainkinds.h"
 #include "ui/widgets/detaildialog.h"
 
 #include <optional>
@@ -27,6 +28,7 @@ private:
     bool save() override;
     void startNew() override;
     int selectedType() const;
+    QRadioButton* typeButton(core::PermitKind kind) const { return m_types[core::toInt(kind) - 1]; }
     void typeChanged();
 
     std::optional<catalogs::Permit> m_original;
@@ -35,7 +37,7 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_autoriza;
     QLineEdit* m_ref;
-    QRadioButton* m_types[7];
+    QRadioButton* m_types[std::size(core::kPermitKinds) - 1]; // every kind but None
     QDateEdit* m_from;
     QDateEdit* m_to;
 };

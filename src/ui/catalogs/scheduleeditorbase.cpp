@@ -188,9 +188,7 @@ void WeekScheduleEditor::addOptionPages(QTabWidget* tabs, const QString& mealTol
         tabs->addTab(w, title);
     };
     page(optionGroup(this, QStringLiteral(" Cuando no se tome comida "), QStringLiteral("opt_MissRE"),
-                     {{1, QStringLiteral("Descontarlo si no hay tiempo extra en comida autorizado"), {}},
-                      {3, QStringLiteral("Reportar su ausencia y no hacer cálculo para el día"), {}}},
-                     m_missRE),
+                     schedulebits::mealPolicyOptions(), m_missRE),
          QStringLiteral("Comida"));
     page(optionGroup(this, QStringLiteral(" Cuando no exista el número de eventos necesarios: "),
                      QStringLiteral("opt_MissES"), tooFew, m_missES),
@@ -199,11 +197,7 @@ void WeekScheduleEditor::addOptionPages(QTabWidget* tabs, const QString& mealTol
                      QStringLiteral("opt_MissEX"), tooMany, m_missEX),
          QStringLiteral("Eventos Excesivos"));
     page(optionGroup(this, QStringLiteral(" Cuando falte un evento de entrada/salida: "),
-                     QStringLiteral("opt_MissHR"),
-                     {{1, QStringLiteral("Calcular con pares de eventos"), {}},
-                      {2, QStringLiteral("Marcar el día como no laborado"), {}},
-                      {3, QStringLiteral("Reportar su ausencia NO calcular"), {}}},
-                     m_missHR),
+                     QStringLiteral("opt_MissHR"), schedulebits::hoursPolicyOptions(false), m_missHR),
          QStringLiteral("Por Horas"));
     connect(m_missRE, &QButtonGroup::idClicked, this, [this] { applyMealOptionRule(); });
 }

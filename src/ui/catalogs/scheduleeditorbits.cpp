@@ -28,6 +28,44 @@ QGroupBox* optionGroup(QWidget* parent, const QString& title, const QString& pre
     return box;
 }
 
+QList<OptionDef> punchPolicyOptions(std::initializer_list<core::PunchPolicy> policies,
+                                    PolicyCaptions captions)
+{
+    QList<OptionDef> out;
+    for (core::PunchPolicy p : policies) {
+        const core::PunchPolicyLabels& l = core::labels(p);
+        switch (captions) {
+        case PolicyCaptions::Normal:
+            out.append({core::toInt(p), core::text(l.option), {}});
+            break;
+        case PolicyCaptions::ExtendedMissing:
+            out.append({core::toInt(p), core::text(l.missingOption), core::text(l.missingHint)});
+            break;
+        case PolicyCaptions::ExtendedExtra:
+            out.append({core::toInt(p), core::text(l.extraOption), core::text(l.extraHint)});
+            break;
+        }
+    }
+    return out;
+}
+
+QList<OptionDef> mealPolicyOptions()
+{
+    QList<OptionDef> out;
+    for (const core::MealPolicyLabels& l : core::kMealPolicies)
+        out.append({core::toInt(l.kind), core::text(l.option), {}});
+    return out;
+}
+
+QList<OptionDef> hoursPolicyOptions(bool full)
+{
+    QList<OptionDef> out;
+    for (const core::HoursPolicyLabels& l : core::kHoursPolicies)
+        out.append({core::toInt(l.kind), core::text(full ? l.option : l.shortOption),
+                    full ? core::text(l.hint) : QString()});
+    return out;
+}
+
 QLabel* boldLabel(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);

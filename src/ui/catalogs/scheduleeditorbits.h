@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/domainkinds.h"
+
 #include <QList>
 #include <QString>
 
@@ -21,6 +23,15 @@ struct OptionDef
 // A framed group of radio buttons named `prefix` + code, with `group` keyed by the codes.
 QGroupBox* optionGroup(QWidget* parent, const QString& title, const QString& prefix,
                        const QList<OptionDef>& options, QButtonGroup*& group);
+// The choices of the punch policies (MissES, MissEX) in the captions of the normal editor or of
+// the extended editor's too-few or too-many page.
+enum class PolicyCaptions { Normal, ExtendedMissing, ExtendedExtra };
+QList<OptionDef> punchPolicyOptions(std::initializer_list<core::PunchPolicy> policies,
+                                    PolicyCaptions captions);
+QList<OptionDef> mealPolicyOptions(); // MissRE
+// MissHR: the schedule by hours' captions with their hints, or the weekly editors' short ones.
+QList<OptionDef> hoursPolicyOptions(bool full);
+
 // Chooses `code` in the group, or nothing when it has no such button.
 void choose(QButtonGroup* group, int code);
 

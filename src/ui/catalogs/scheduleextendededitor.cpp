@@ -20,6 +20,7 @@ namespace marcora::ui {
 
 using catalogs::ExtendedScheduleForm;
 using catalogs::ScheduleProblem;
+using core::PunchPolicy;
 using namespace schedulebits;
 
 namespace {
@@ -143,22 +144,14 @@ ScheduleExtendedEditor::ScheduleExtendedEditor(core::Prompter& prompter, int id,
 
     m_options = new QTabWidget(this);
     m_options->setObjectName(QStringLiteral("tab_Options"));
-    addOptionPages(
-        m_options, QStringLiteral("Tiempo de tolerancia de regreso de comida:"),
-        {{1, QStringLiteral("Marcar el día como no laborado"), {}},
-         {2, QStringLiteral("Reportar su estado y NO calcular"), {}},
-         {3, QStringLiteral("Marcar el día como laborado"), {}},
-         {4, QStringLiteral("Distribuír eventos y marcar día como laborado"),
-          QStringLiteral(
-              "Asignará los eventos existentes a la entrada, salida y recesos conforme su número")}},
-        {{1, QStringLiteral("Marcar el día como no laborado"), {}},
-         {2, QStringLiteral("Reportar su estado y NO calcular"), {}},
-         {3, QStringLiteral("Marcar el día como laborado"), {}},
-         {4, QStringLiteral("Usar el primer y último evento"), {}},
-         {5, QStringLiteral("Regla especial Bravane"),
-          QStringLiteral(
-              "Si hay más de 4 eventos toma sólo 4, si hay menos de cuatro toma el primero y último. Si el "
-              "día no es laborable toma el primero y último.")}});
+    addOptionPages(m_options, QStringLiteral("Tiempo de tolerancia de regreso de comida:"),
+                   schedulebits::punchPolicyOptions({PunchPolicy::MarkAbsent, PunchPolicy::NotCalculated,
+                                                     PunchPolicy::MarkWorked, PunchPolicy::TakeAvailable},
+                                                    schedulebits::PolicyCaptions::ExtendedMissing),
+                   schedulebits::punchPolicyOptions({PunchPolicy::MarkAbsent, PunchPolicy::NotCalculated,
+                                                     PunchPolicy::MarkWorked, PunchPolicy::TakeAvailable,
+                                                     PunchPolicy::Bravane},
+                                                    schedulebits::PolicyCaptions::ExtendedExtra));
 
     QVBoxLayout* layout = content();
     layout->addLayout(top);
@@ -260,12 +253,15 @@ void ScheduleExtendedEditor::enableDay(int i, bool on, bool hours, bool meal)
 
 void ScheduleExtendedEditor::applyMealOptionRule()
 {
-    const bool block = m_meal->isChecked() && m_missRE->checkedId() == 3;
-    const bool wasChosen = m_missEX->checkedId() == 4 || m_missEX->checkedId() == 5;
-    for (int code : {4, 5})
-        m_missEX->button(code)->setEnabled(!block);
+    using core::toInt;
+    const bool block = m_meal->isChecked() && m_missRE->checkedId() == toInt(core::MealPolicy::NotCalculated);
+    const int chosen = m_missEX->checkedId();
+    const bool wasChosen =
+        chosen == toInt(PunchPolicy::TakeAvailable) || chosen == toInt(PunchPolicy::Bravane);
+    for (PunchPolicy p : {PunchPolicy::TakeAvailable, PunchPolicy::Bravane})
+        m_missEX->button(toInt(p))->setEnabled(!block);
     if (block && wasChosen)
-        choose(m_missEX, 1);
+        choose(m_missEX, toInt(PunchPolicy::MarkAbsent));
 }
 
 void ScheduleExtendedEditor::copyMondayExtras(int i)

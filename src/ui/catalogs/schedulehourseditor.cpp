@@ -54,13 +54,7 @@ ScheduleHoursEditor::ScheduleHoursEditor(core::Prompter& prompter, int id, QWidg
 
     auto* options = schedulebits::optionGroup(
         this, QStringLiteral(" Cuando falte un evento de entrada/salida: "), QStringLiteral("opt_MissHR"),
-        {{1, QStringLiteral("Calcular con pares de eventos"),
-          QStringLiteral("Eliminará el último evento y se calculará con los pares restantes.")},
-         {2, QStringLiteral("Marcar el día como no laborado"),
-          QStringLiteral("En caso de no haber pares de eventos asume falta por el día.")},
-         {3, QStringLiteral("Reportar su ausencia y no hacer cálculo para el día"),
-          QStringLiteral("No se hará cálculo si no hay un par de eventos de entrada/salida")}},
-        m_missHR);
+        schedulebits::hoursPolicyOptions(true), m_missHR);
 
     auto* body = new QHBoxLayout;
     body->addWidget(weekBox);

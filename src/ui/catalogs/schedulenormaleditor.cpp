@@ -19,6 +19,7 @@ namespace marcora::ui {
 
 using catalogs::NormalScheduleForm;
 using catalogs::ScheduleProblem;
+using core::PunchPolicy;
 using namespace schedulebits;
 
 namespace {
@@ -69,13 +70,12 @@ ScheduleNormalEditor::ScheduleNormalEditor(core::Prompter& prompter, int id, QWi
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tab_Options"));
     addOptionPages(m_tabs, QStringLiteral("Ti&empo de tolerancia de regreso de comida:"),
-                   {{1, QStringLiteral("Marcar el día como no laborado"), {}},
-                    {2, QStringLiteral("Reportar su estado y NO calcular"), {}},
-                    {3, QStringLiteral("Marcar el día como laborado"), {}}},
-                   {{1, QStringLiteral("Marcar el día como no laborado"), {}},
-                    {2, QStringLiteral("Reportar su estado y NO calcular"), {}},
-                    {3, QStringLiteral("Marcar el día como laborado"), {}},
-                    {4, QStringLiteral("Usar el primer y último evento y calcular"), {}}});
+                   schedulebits::punchPolicyOptions(
+                       {PunchPolicy::MarkAbsent, PunchPolicy::NotCalculated, PunchPolicy::MarkWorked},
+                       schedulebits::PolicyCaptions::Normal),
+                   schedulebits::punchPolicyOptions({PunchPolicy::MarkAbsent, PunchPolicy::NotCalculated,
+                                                     PunchPolicy::MarkWorked, PunchPolicy::TakeAvailable},
+                                                    schedulebits::PolicyCaptions::Normal));
 
     QVBoxLayout* layout = content();
     layout->addLayout(top);
@@ -102,12 +102,12 @@ void ScheduleNormalEditor::setForm(const NormalScheduleForm& f)
 
 void ScheduleNormalEditor::applyMealOptionRule()
 {
-    QAbstractButton* firstLast = m_missEX->button(4);
-    if (m_meal->isChecked() && m_missRE->checkedId() == 3) {
+    QAbstractButton* firstLast = m_missEX->button(core::toInt(PunchPolicy::TakeAvailable));
+    if (m_meal->isChecked() && m_missRE->checkedId() == core::toInt(core::MealPolicy::NotCalculated)) {
         const bool wasChosen = firstLast->isChecked();
         firstLast->setEnabled(false);
         if (wasChosen)
-            choose(m_missEX, 1);
+            choose(m_missEX, core::toInt(PunchPolicy::MarkAbsent));
     } else {
         firstLast->setEnabled(true);
     }

@@ -1,5 +1,6 @@
 #include "schedulewindow.h"
 
+#include "core/domainkinds.h"
 #include "core/sessionstate.h"
 #include "overtimeeditor.h"
 #include "scheduleextendededitor.h"
@@ -160,7 +161,8 @@ void ScheduleWindow::modifyRow()
     if (r < 0)
         return;
     const catalogs::ScheduleListRow row = m_rows[r];
-    if (row.Type < 1 || row.Type > 4) {
+    const auto kind = core::fromInt<core::ScheduleKind>(row.Type);
+    if (!kind || *kind == core::ScheduleKind::None) {
         m_prompter.warning(
             QStringLiteral("Error: El estatus de este horario está corrupto, se recomienda borrarlo."));
         return;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogs/auditlog.h"
-#include "catalogs/rightslevel.h"
 #include "core/prompter.h"
+#include "core/rightslevel.h"
 
 #include <QList>
 #include <QWidget>
@@ -29,7 +29,7 @@ public:
     // Only the highest level may read the trail.
     static bool allowed(int level)
     {
-        return catalogs::RightsLevel::allows(level, catalogs::RightsLevel::Right::Administer);
+        return core::RightsLevel::allows(level, core::RightsLevel::Right::Administer);
     }
 
     // Reads the entries the filters choose; false after a database error (already shown).

@@ -4,8 +4,8 @@
 #include "auditwindow.h"
 #include "backupwindow.h"
 #include "catalogs/divisions.h"
-#include "catalogs/rightslevel.h"
 #include "catalogs/settingswriter.h"
+#include "core/rightslevel.h"
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
 #include "optionbar.h"
@@ -159,8 +159,8 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildEntries()
 {
     auto level = [] { return S().CurrentUserLevel; };
-    using Right = catalogs::RightsLevel::Right;
-    auto may = [](Right r) { return catalogs::RightsLevel::allows(S().CurrentUserLevel, r); };
+    using Right = core::RightsLevel::Right;
+    auto may = [](Right r) { return core::RightsLevel::allows(S().CurrentUserLevel, r); };
     auto inDivision = [] { return divisionSelected(); };
     m_entries = {
         {120, 0, QStringLiteral("Departamentos"), 13, QStringLiteral("Mantenimiento de Departamentos"),
@@ -363,7 +363,7 @@ void MainWindow::updateGuide()
     }
     if (!blocked)
         m_guideNote->clear();
-    else if (!catalogs::RightsLevel::allows(S().CurrentUserLevel, catalogs::RightsLevel::Right::Administer) &&
+    else if (!core::RightsLevel::allows(S().CurrentUserLevel, core::RightsLevel::Right::Administer) &&
              !divisionSelected())
         m_guideNote->setText(QStringLiteral("Pida al administrador del sistema que dé de alta la división."));
     else if (!divisionSelected())
@@ -516,7 +516,7 @@ bool MainWindow::event(QEvent* event)
 QString MainWindow::userText() const
 {
     const QString name = S().CurrentUserName.isEmpty() ? QStringLiteral("Genérico") : S().CurrentUserFullName;
-    return name + catalogs::RightsLevel::statusSuffix(S().CurrentUserLevel);
+    return name + core::RightsLevel::shown(S().CurrentUserLevel).statusSuffix();
 }
 
 QAction* MainWindow::menuAction(int tag) const
@@ -594,14 +594,14 @@ void MainWindow::refreshAll()
         m_entryActions[i]->setVisible(true);
     }
     m_actMigrate->setVisible(
-        catalogs::RightsLevel::allows(S().CurrentUserLevel, catalogs::RightsLevel::Right::Administer));
+        core::RightsLevel::allows(S().CurrentUserLevel, core::RightsLevel::Right::Administer));
     updateGuide();
     QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::migrateLegacy()
 {
-    if (!catalogs::RightsLevel::allows(S().CurrentUserLevel, catalogs::RightsLevel::Right::Administer))
+    if (!core::RightsLevel::allows(S().CurrentUserLevel, core::RightsLevel::Right::Administer))
         return;
     closeAllForms();
     resetSharedDatasets();

@@ -10,6 +10,7 @@
 #include "ui/widgets/keys.h"
 #include "ui/widgets/pageview.h"
 
+#include "core/rightslevel.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -55,7 +56,8 @@ CardViewer::CardViewer(const reports::CardDocument& doc, const QString& template
                             QStringLiteral("Editar reporte"), QStringLiteral("Editar reporte"));
     m_edit->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // Designing the cards changes every workstation's layout: complete and administrator users.
-    m_edit->setEnabled(core::session().CurrentUserLevel >= 4);
+    m_edit->setEnabled(
+        core::RightsLevel::allows(core::session().CurrentUserLevel, core::RightsLevel::Right::ChangeEvents));
     m_close = new QPushButton(QStringLiteral("&Cerrar"), this);
     m_close->setObjectName(QStringLiteral("btn_Close"));
     for (QWidget* w : {m_print, m_save, m_edit})

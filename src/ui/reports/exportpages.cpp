@@ -12,6 +12,7 @@
 #include "ui/main/waitwindow.h"
 #include "ui/widgets/filechooser.h"
 
+#include "core/rightslevel.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,7 +156,8 @@ QWidget* ExportPages::build(const QString& key, QWidget* parent)
         m_layoutImage->setAlignment(Qt::AlignCenter);
         m_layoutImage->setMinimumSize(180, 232);
         m_editCardButton = named(new QPushButton(QStringLiteral("&Editar reporte..."), page), "btn_EditCard");
-        m_editCardButton->setEnabled(S().CurrentUserLevel >= 4);
+        m_editCardButton->setEnabled(
+            core::RightsLevel::allows(S().CurrentUserLevel, core::RightsLevel::Right::ChangeEvents));
         auto* choice = new QVBoxLayout;
         choice->addWidget(m_iD01Option);
         choice->addWidget(m_iD02Option);

@@ -1,7 +1,7 @@
 #include "userdetailwindow.h"
 
-#include "catalogs/rightslevel.h"
 #include "catalogs/users.h"
+#include "core/rightslevel.h"
 #include "core/sessionstate.h"
 
 #include <QButtonGroup>
@@ -67,7 +67,7 @@ UserDetailWindow::UserDetailWindow(core::Prompter& prompter, const QString& name
     auto* gl = new QVBoxLayout(group);
     auto* buttons = new QButtonGroup(this);
     for (int i = 0; i < 5; ++i) {
-        m_levels[i] = new QRadioButton(catalogs::RightsLevel::buttonText(i + 1), group);
+        m_levels[i] = new QRadioButton(core::RightsLevel::shown(i + 1).buttonText(), group);
         m_levels[i]->setObjectName(QStringLiteral("opt_Level%1").arg(i + 1));
         buttons->addButton(m_levels[i], i + 1);
         gl->addWidget(m_levels[i]);
@@ -79,7 +79,7 @@ UserDetailWindow::UserDetailWindow(core::Prompter& prompter, const QString& name
     gl->addWidget(m_description);
     connect(buttons, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on)
-            m_description->setText(catalogs::RightsLevel::description(id));
+            m_description->setText(core::RightsLevel::shown(id).description());
     });
 
     content()->addLayout(grid);
@@ -95,7 +95,7 @@ UserDetailWindow::UserDetailWindow(core::Prompter& prompter, const QString& name
         if (users.find(name, u, found) && found) {
             m_txtName->setText(u.UName);
             m_txtFullName->setText(u.FName);
-            level = catalogs::RightsLevel::normalized(u.ULevel);
+            level = core::RightsLevel::shown(u.ULevel).toInt();
         }
         m_txtName->setEnabled(false);
         // An administrator cannot lower his own level.
@@ -108,7 +108,7 @@ UserDetailWindow::UserDetailWindow(core::Prompter& prompter, const QString& name
             m_levels[i]->setEnabled(false);
     }
     m_levels[level - 1]->setChecked(true);
-    m_description->setText(catalogs::RightsLevel::description(level));
+    m_description->setText(core::RightsLevel::shown(level).description());
 }
 
 int UserDetailWindow::exec()

@@ -1,6 +1,6 @@
 #include "userswindow.h"
 
-#include "catalogs/rightslevel.h"
+#include "core/rightslevel.h"
 #include "core/sessionstate.h"
 #include "ui/widgets/icons.h"
 #include "userdetailwindow.h"
@@ -120,7 +120,7 @@ void UsersWindow::reload()
     m_icons->clear();
     for (const catalogs::UserRecord& u : std::as_const(m_rows)) {
         auto* item =
-            new QTreeWidgetItem(m_report, {u.UName, u.FName, catalogs::RightsLevel::listText(u.ULevel)});
+            new QTreeWidgetItem(m_report, {u.UName, u.FName, core::RightsLevel::shown(u.ULevel).listText()});
         item->setIcon(0, Icons::level(u.ULevel));
         auto* icon = new QListWidgetItem(Icons::level(u.ULevel), u.UName, m_icons);
         icon->setToolTip(u.FName);

@@ -1,6 +1,6 @@
 #include "cataloglistwindow.h"
 
-#include "catalogs/rightslevel.h"
+#include "core/rightslevel.h"
 #include "core/sessionstate.h"
 #include "ui/widgets/listfilter.h"
 #include "ui/widgets/titlelabel.h"
@@ -23,9 +23,9 @@ bool CatalogListWindow::mayEdit(Editing editing, int level)
 {
     switch (editing) {
     case Editing::Catalogs:
-        return catalogs::RightsLevel::mayChangeCatalogs(level);
+        return core::RightsLevel::allows(level, core::RightsLevel::Right::ChangeCatalogs);
     case Editing::Events:
-        return catalogs::RightsLevel::mayChangeEvents(level);
+        return core::RightsLevel::allows(level, core::RightsLevel::Right::ChangeEvents);
     case Editing::Anyone:
         return true;
     }

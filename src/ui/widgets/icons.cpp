@@ -1,5 +1,6 @@
 #include "icons.h"
 
+#include "core/rightslevel.h"
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -74,7 +75,7 @@ QIcon Icons::bar(int index, bool highColor)
 QIcon Icons::level(int level)
 {
     static const QRgb colors[] = {0xff95a5a6, 0xff3498db, 0xff27ae60, 0xffe67e22, 0xffc0392b};
-    const int l = level >= 1 && level <= 5 ? level : 5;
+    const int l = core::RightsLevel::shown(level).toInt();
     return make(QString::number(l), QColor::fromRgb(colors[l - 1]), true);
 }
 
