@@ -261,8 +261,7 @@ QString storedText(SqlType, std::optional<int> v)
 {
     return storedTime(v);
 }
-template <core::DomainKind Kind>
-QString storedText(SqlType, Kind v)
+template <core::DomainKind Kind> QString storedText(SqlType, Kind v)
 {
     return QString::number(core::toInt(v));
 }

@@ -153,7 +153,7 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
     if (in.firstUser) {
         session.CurrentUserName = name;
         session.CurrentUserFullName = fullName;
-        session.CurrentUserLevel = 5;
+        session.CurrentUserLevel = core::toInt(core::RightsLevel::Level::Administrator);
     }
     return true;
 }

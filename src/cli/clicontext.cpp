@@ -216,7 +216,7 @@ std::function<bool(core::SessionState&)> loginHook(CliContext& ctx, bool& checke
             }
             s.CurrentUserName = storage::audit::systemLoginName();
             s.CurrentUserFullName = s.CurrentUserName;
-            s.CurrentUserLevel = 5;
+            s.CurrentUserLevel = core::toInt(core::RightsLevel::Level::Administrator);
             return true;
         }
         const QString password = readPassword(ctx.err);

@@ -121,7 +121,7 @@ int agregar(cli::CliContext& ctx, QStringList args)
     in.confirmation = password;
     in.fullName = fullName;
     // The first user is always an administrator.
-    in.level = any ? n : 5;
+    in.level = any ? n : core::toInt(core::RightsLevel::Level::Administrator);
     in.firstUser = !any;
     catalogs::Users::Field focus;
     core::SessionState scratch; // the console's own session is not the new user's

@@ -117,11 +117,11 @@ inline constexpr DayTypeLabels kDayTypes[] = {
 struct ScheduleKindLabels
 {
     ScheduleKind kind;
-    const char* list;        // the schedules list
-    const char* explanation; // the day's explanation
-    const char* analysis;    // the analysis a day of the kind gets, as its failures are logged
+    const char* list;            // the schedules list
+    const char* explanation;     // the day's explanation
+    const char* analysis;        // the analysis a day of the kind gets, as its failures are logged
     const char* analysisByHours; // ... when the day itself is counted by hours
-    bool working;            // a schedule an employee works by, not an overtime window
+    bool working;                // a schedule an employee works by, not an overtime window
 };
 inline constexpr ScheduleKindLabels kScheduleKinds[] = {
     {ScheduleKind::None, "", "sin horario", "Horario Normal", "Horario Normal Por Horas", false},
@@ -129,8 +129,8 @@ inline constexpr ScheduleKindLabels kScheduleKinds[] = {
     {ScheduleKind::Hours, "Por Hora", "horario por horas", "Horario Por Horas", "Horario Por Horas", true},
     {ScheduleKind::Extended, "Extendido", "horario extendido", "Horario Extendido",
      "Horario Extendido Por Horas", true},
-    {ScheduleKind::Overtime, "Tiempo Extra", "horario de tiempo extra", "Horario Normal", "Horario Normal Por Horas",
-     false},
+    {ScheduleKind::Overtime, "Tiempo Extra", "horario de tiempo extra", "Horario Normal",
+     "Horario Normal Por Horas", false},
 };
 
 struct PunchPolicyLabels
@@ -146,7 +146,8 @@ struct PunchPolicyLabels
 };
 inline constexpr PunchPolicyLabels kPunchPolicies[] = {
     {PunchPolicy::MarkAbsent, "Marcar el día como no laborado", "Marcar el día como no laborado", "",
-     "Marcar el día como no laborado", "", "«Marcar el día como no laborado»", "«Marcar el día como no laborado»"},
+     "Marcar el día como no laborado", "", "«Marcar el día como no laborado»",
+     "«Marcar el día como no laborado»"},
     {PunchPolicy::NotCalculated, "Reportar su estado y NO calcular", "Reportar su estado y NO calcular", "",
      "Reportar su estado y NO calcular", "", "«Reportar su estado y NO calcular»",
      "«Reportar su estado y NO calcular»"},
@@ -193,52 +194,46 @@ inline constexpr HoursPolicyLabels kHoursPolicies[] = {
 
 // ---- Conversions --------------------------------------------------------------------------------
 
-template <class Kind>
-struct KindTable;
-template <>
-struct KindTable<PermitKind>
+template <class Kind> struct KindTable;
+template <> struct KindTable<PermitKind>
 {
     static constexpr const auto& rows = kPermitKinds;
 };
-template <>
-struct KindTable<DayType>
+template <> struct KindTable<DayType>
 {
     static constexpr const auto& rows = kDayTypes;
 };
-template <>
-struct KindTable<ScheduleKind>
+template <> struct KindTable<ScheduleKind>
 {
     static constexpr const auto& rows = kScheduleKinds;
 };
-template <>
-struct KindTable<PunchPolicy>
+template <> struct KindTable<PunchPolicy>
 {
     static constexpr const auto& rows = kPunchPolicies;
 };
-template <>
-struct KindTable<MealPolicy>
+template <> struct KindTable<MealPolicy>
 {
     static constexpr const auto& rows = kMealPolicies;
 };
-template <>
-struct KindTable<HoursPolicy>
+template <> struct KindTable<HoursPolicy>
 {
     static constexpr const auto& rows = kHoursPolicies;
 };
 
 template <class Kind>
-concept DomainKind = requires { KindTable<Kind>::rows[0].kind; };
+concept DomainKind = requires
+{
+    KindTable<Kind>::rows[0].kind;
+};
 
 // The stored number of a kind.
-template <DomainKind Kind>
-constexpr int toInt(Kind kind)
+template <DomainKind Kind> constexpr int toInt(Kind kind)
 {
     return static_cast<int>(kind);
 }
 
 // The kind a stored number names; nothing for a number outside the list.
-template <DomainKind Kind>
-constexpr std::optional<Kind> fromInt(int value)
+template <DomainKind Kind> constexpr std::optional<Kind> fromInt(int value)
 {
     for (const auto& row : KindTable<Kind>::rows)
         if (toInt(row.kind) == value)
@@ -247,8 +242,7 @@ constexpr std::optional<Kind> fromInt(int value)
 }
 
 // The row of texts of a kind.
-template <DomainKind Kind>
-constexpr const auto& labels(Kind kind)
+template <DomainKind Kind> constexpr const auto& labels(Kind kind)
 {
     for (const auto& row : KindTable<Kind>::rows)
         if (row.kind == kind)
@@ -257,8 +251,7 @@ constexpr const auto& labels(Kind kind)
 }
 
 // Every table lists each enumerator once, in the order of their numbers.
-template <DomainKind Kind>
-constexpr bool tableInOrder()
+template <DomainKind Kind> constexpr bool tableInOrder()
 {
     const auto& rows = KindTable<Kind>::rows;
     for (std::size_t i = 1; i < std::size(rows); ++i)

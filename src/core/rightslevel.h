@@ -98,19 +98,19 @@ struct RightsLevelLabels
     const char* statusSuffix;
 };
 inline constexpr RightsLevelLabels kRightsLevels[] = {
-    {RightsLevel::Level::Read, "1: Lectura", "Nivel &1: Lectura", "Lectura e impresión de datos", " (Lectura)"},
+    {RightsLevel::Level::Read, "1: Lectura", "Nivel &1: Lectura", "Lectura e impresión de datos",
+     " (Lectura)"},
     {RightsLevel::Level::Import, "2: Importación", "Nivel &2: Importación",
      "Lectura, impresión e importación de datos", " (Importar)"},
     {RightsLevel::Level::Modify, "3: Modificar", "Nivel &3: Modificar",
      "Modificación de datos exceptuando eventos de deslice de tarjeta", " (Modificar)"},
     {RightsLevel::Level::Complete, "4: Completo", "Nivel &4: Completo",
      "Acceso total exceptuando usuarios y opciones de configuración", " (Completo)"},
-    {RightsLevel::Level::Administrator, "5: Administrador", "Nivel &5: Administrador", "Acceso total al sistema",
-     " (Admin.)"},
+    {RightsLevel::Level::Administrator, "5: Administrador", "Nivel &5: Administrador",
+     "Acceso total al sistema", " (Admin.)"},
 };
 
-template <>
-struct KindTable<RightsLevel::Level>
+template <> struct KindTable<RightsLevel::Level>
 {
     static constexpr const auto& rows = kRightsLevels;
 };

@@ -6,6 +6,7 @@
 #include "engineerror.h"
 #include "schemaupgrade.h"
 
+#include "core/rightslevel.h"
 #include "core/settingsstore.h"
 
 #include <QFileInfo>
@@ -192,7 +193,7 @@ bool Startup::LoginAtStart(const std::function<bool(core::SessionState&)>& login
 {
     m_session.CurrentUserName.clear();
     m_session.CurrentUserFullName.clear();
-    m_session.CurrentUserLevel = 5;
+    m_session.CurrentUserLevel = core::toInt(core::RightsLevel::Level::Administrator);
     bool any = false;
     const bool read = DbAccess::withRetry(
         m_prompter,

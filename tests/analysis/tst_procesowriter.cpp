@@ -41,9 +41,9 @@ DayRecord distinctRecord()
 {
     DayRecord r;
     r.reset(storage::Dialect::cardKey(7), QDate(2024, 3, 5));
-    r.DayType = 2;
+    r.DayType = core::DayType::NonWorking;
     r.DayName = QStringLiteral("Mar");
-    r.HorType = 3;
+    r.HorType = core::ScheduleKind::Extended;
     r.CTotalEv = 5;
     r.TTotalEv = 4;
     r.EWorked = true;
@@ -69,7 +69,7 @@ DayRecord distinctRecord()
     r.TEarly = 360;
     r.AEarly = true;
     r.IEarly = 9;
-    r.Perm = 6;
+    r.Perm = core::PermitKind::TemporaryLeave;
     r.NamePerm = QStringLiteral("Vacaciones de año");
     r.MsgStat = 2;
     r.Message = QStringLiteral("uno\r\ndos");

@@ -22,8 +22,7 @@ private slots:
 namespace {
 
 // Whether a stored number names a kind, and that it comes back as the same number.
-template <core::DomainKind Kind>
-bool roundTrips(int value)
+template <core::DomainKind Kind> bool roundTrips(int value)
 {
     const std::optional<Kind> k = core::fromInt<Kind>(value);
     return k && core::toInt(*k) == value;

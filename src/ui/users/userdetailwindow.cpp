@@ -103,7 +103,7 @@ UserDetailWindow::UserDetailWindow(core::Prompter& prompter, const QString& name
             for (int i = 0; i < 4; ++i)
                 m_levels[i]->setEnabled(false);
     } else if (m_firstUser) {
-        level = 5;
+        level = core::toInt(core::RightsLevel::Level::Administrator);
         for (int i = 0; i < 4; ++i)
             m_levels[i]->setEnabled(false);
     }
