@@ -2,18 +2,16 @@
 //  - importar: `marcora-cli importar-reloj` of an 8226-S file of 20,000 cards × 365 days × 4
 //    punches (29.2 M lines, made once beside the site) into a new SQLite installation; the
 //    figure is the command's wall time and its peak resident memory.
-//  - analizar: the whole year of the demo division analysed into an emptied Proceso, on a copy
-//    of the site's database (made once beside it), against a bare upsert of as many Proceso rows
-//    through the SQLite C API into a WITHOUT ROWID copy of the table in the same run; the peak is
-//    this process's during the analysis.
-//  - analizar-pg: the same year analysed on PostgreSQL into an emptied Proceso; the database
+//  - analizar: `marcora-cli analizar` of the whole year into an emptied Proceso, on a copy of the
+//    site's database (made once beside it), against a bare upsert of as many Proceso rows through
+//    the SQLite C API into a WITHOUT ROWID copy of the table in the same run; the peak is the
+//    command's.
+//  - analizar-pg: `marcora-cli analizar` of the same year on PostgreSQL into an emptied Proceso; the database
 //    (the same demo, marcora_escala_EMPLEADOSxDÍAS) is made once on the server MARCORA_SCALE_PG names
 //    (default the durable one, "host=127.0.0.1 port=25433 user=postgres").
 
 #include "scale.h"
 
-#include "analysis/analysisrun.h"
-#include "core/job.h"
 #include "core/prompter.h"
 #include "core/settingsstore.h"
 #include "import/clockfilewriter.h"
@@ -144,23 +142,25 @@ bool openDatabase(const QString& settingsFile, const QString& folder, core::Sett
     return true;
 }
 
-double analyse(const Site& site, const core::Settings& settings, int division, qint64& rows)
+// `marcora-cli analizar` of the whole year with `settingsFile`: its wall time and peak memory;
+// `rows` gets the days it stored.
+ChildRun analyse(const Site& site, const QString& settingsFile, qint64& rows)
 {
-    core::SilentPrompter quiet;
-    analysis::AnalysisRun run(settings, quiet);
-    analysis::AnalysisSelection sel;
-    sel.division = division;
-    sel.firstDate = Site::firstDate();
-    sel.lastDate = site.lastDate();
-    QElapsedTimer t;
-    t.start();
-    if (!run.prepare(sel))
-        return -1;
-    core::NullJobContext job;
-    if (run.run(job) != analysis::AnalysisRun::Outcome::Completed)
-        return -1;
-    rows = run.counters().rowsWritten;
-    return t.nsecsElapsed() / 1e9;
+    storage::Database::closeAll();
+    const QString log = QDir(site.dir).filePath(QStringLiteral("analizar.log"));
+    QFile::remove(log);
+    const ChildRun r =
+        runCli(site, settingsFile,
+               {QStringLiteral("analizar"), QStringLiteral("--desde"), dateArg(Site::firstDate()),
+                QStringLiteral("--hasta"), dateArg(site.lastDate())},
+               log);
+    if (r.exitCode != 0) {
+        std::fprintf(stderr, "analizar terminó con %d; ver %s\n", r.exitCode, qPrintable(log));
+        return r;
+    }
+    QSqlQuery q(storage::Database::connection());
+    rows = q.exec(QStringLiteral("SELECT COUNT(*) FROM Proceso")) && q.next() ? q.value(0).toLongLong() : 0;
+    return r;
 }
 
 bool clearProceso()
@@ -295,9 +295,24 @@ int analyseYear(const Site& site, const Options& opt)
         std::fprintf(stderr, "analizar: no es posible copiar la base del sitio\n");
         return 1;
     }
+    // The site's settings naming the copy.
+    const QString settingsFile = QDir(site.dir).filePath(QStringLiteral("trabajo/marcora.conf"));
+    {
+        QFile in(site.settings);
+        QSaveFile out(settingsFile);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            return 1;
+        out.write(QString::fromUtf8(in.readAll()).replace(site.database, folder).toUtf8());
+        if (!out.commit())
+            return 1;
+    }
     core::Settings settings;
-    if (!openDatabase(site.settings, folder, settings))
+    if (!openDatabase(settingsFile, QString(), settings))
         return 1;
+    if (storage::Database::sqliteFile(storage::Database::alias()).startsWith(site.database)) {
+        std::fprintf(stderr, "analizar: la copia nombra la base del sitio\n");
+        return 1;
+    }
     {
         QString create;
         for (QString s : storage::Schema::createStatements(storage::Dialect()))
@@ -320,13 +335,12 @@ int analyseYear(const Site& site, const Options& opt)
             return 1;
         }
         const double load = loadAverage();
-        resetPeak();
-        const double a = analyse(site, settings, site.division, rows);
-        const long p = peakKb();
-        if (a < 0) {
-            std::fprintf(stderr, "analizar: el análisis falló\n");
+        const ChildRun r = analyse(site, settingsFile, rows);
+        const double a = r.secs;
+        const long p = r.peakKb;
+        if (r.exitCode != 0 || rows <= 0)
             return 1;
-        }
+        storage::Database::closeAll();
         const double b = bareUpsert(site, file, rows);
         if (b < 0)
             return 1;
@@ -409,7 +423,6 @@ int analysePostgres(const Site& site, const Options& opt)
     core::Settings settings;
     if (!openDatabase(settingsFile, QString(), settings))
         return 1;
-    const int division = core::SettingsStore(settingsFile).value(QStringLiteral("Empresa")).toInt();
     std::vector<double> rates;
     long peak = 0;
     qint64 rows = 0;
@@ -419,13 +432,11 @@ int analysePostgres(const Site& site, const Options& opt)
             return 1;
         }
         const double load = loadAverage();
-        resetPeak();
-        const double a = analyse(site, settings, division, rows);
-        const long p = peakKb();
-        if (a < 0) {
-            std::fprintf(stderr, "analizar-pg: el análisis falló\n");
+        const ChildRun r = analyse(site, settingsFile, rows);
+        const double a = r.secs;
+        const long p = r.peakKb;
+        if (r.exitCode != 0 || rows <= 0)
             return 1;
-        }
         rates.push_back(rows / a);
         peak = std::max(peak, p);
         std::printf(
