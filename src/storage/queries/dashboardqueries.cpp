@@ -460,8 +460,11 @@ bool DashboardQueries::lastAnalysedDay(int division, std::optional<QDate>& out, 
     out.reset();
     QSqlQuery q(m_db);
     if (!run(q,
+             // Each employee's last day is the end of his stretch of the key: one look each, where
+             // the maximum over the join read every analysed day of the division.
              QStringLiteral(
-                 "SELECT MAX(P.ProcDay) FROM Proceso P INNER JOIN Emplea E ON E.ID = P.ID WHERE E.Emp = ?"),
+                 "SELECT MAX((SELECT MAX(P.ProcDay) FROM Proceso P WHERE P.ID = E.ID)) FROM Emplea E "
+                 "WHERE E.Emp = ?"),
              {division}, error))
         return false;
     if (q.next() && !q.value(0).isNull()) {
