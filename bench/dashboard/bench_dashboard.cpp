@@ -5,6 +5,7 @@
 //
 //   bench_dashboard [EMPLOYEES]
 
+#include "core/cardnumbers.h"
 #include "core/prompter.h"
 #include "reports/attendancedashboard.h"
 #include "storage/database.h"
@@ -70,7 +71,7 @@ bool fill(QSqlDatabase db, int employees)
                 .arg(d.id(QStringLiteral("Full")))))
         return false;
     for (int e = 1; e <= employees; ++e) {
-        q.addBindValue(Dialect::cardKey(e));
+        q.addBindValue(core::cardKey(e));
         q.addBindValue(QString::number(e));
         q.addBindValue(QStringLiteral("Empleado"));
         q.addBindValue(QStringLiteral("Empleado %1").arg(e));
@@ -111,7 +112,7 @@ bool fill(QSqlDatabase db, int employees)
                         made = 15 * int(1 + rnd.bounded(8)), aut = made / 2;
                 }
             }
-            q.addBindValue(Dialect::cardKey(e));
+            q.addBindValue(core::cardKey(e));
             q.addBindValue(Dialect::date(day));
             q.addBindValue(dayType);
             q.addBindValue(worked);

@@ -1,6 +1,7 @@
 // bench_migration [EMPLEADOS] [EVENTOS] [--postgresql]: writes an older installation's folder with
 // pxlib (employees, one schedule, events spread over them), migrates it into a new database and
 // prints the time, the peak memory and whether every count and row came over.
+#include "core/cardnumbers.h"
 #include "import/legacymigration.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -148,7 +149,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < events; ++i) {
         const int e = (i / 4) % employees;
         const int day = (i / 4) / employees;
-        want.append({storage::Dialect::cardKey(qint64(1000 + e)), QDate(2023, 1, 2).addDays(day),
+        want.append({core::cardKey(qint64(1000 + e)), QDate(2023, 1, 2).addDays(day),
                      times[i % 4].addSecs(e % 7 * 60).msecsSinceStartOfDay() / 1000});
     }
     std::sort(want.begin(), want.end(), [](const auto& a, const auto& b) {

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     storage::SchemaUpgrade upgrade(session, prompter);
     QElapsedTimer t;
     t.start();
-    const bool ok = upgrade.UpgradeTableForms();
+    const bool ok = upgrade.upgradeTableForms();
     const double secs = t.nsecsElapsed() / 1e9;
     const bool converted =
         storage::KeyedTables::isStoredByKey(storage::Database::connection(), QStringLiteral("Event")) &&

@@ -121,7 +121,7 @@ std::optional<QString> Employees::parseCard(const QString& typed, bool* zero)
             *zero = true;
         return std::nullopt;
     }
-    return Dialect::cardKey(n);
+    return core::cardKey(n);
 }
 
 bool Employees::list(QList<Employee>& out, const QString& fromKey, const QString& toKey)

@@ -1,6 +1,7 @@
 #include "events.h"
 
 #include "catalogs/employees.h"
+#include "core/cardnumbers.h"
 #include "core/timehelpers.h"
 #include "storage/audit.h"
 #include "storage/database.h"
@@ -46,12 +47,12 @@ QString eventText(const QString& card, const QDate& date, int time)
 
 QString CardFilter::fromKey() const
 {
-    return Dialect::cardKey(from);
+    return core::cardKey(from);
 }
 
 QString CardFilter::toKey() const
 {
-    return Dialect::cardKey(to);
+    return core::cardKey(to);
 }
 
 QString CardFilter::label() const

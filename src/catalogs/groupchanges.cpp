@@ -1,5 +1,6 @@
 #include "groupchanges.h"
 
+#include "core/cardnumbers.h"
 #include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
@@ -170,8 +171,8 @@ bool GroupChanges::run(const Request& r, int& affected, const std::function<void
         sel.department = r.department;
     } else if (r.scope == Scope::Range) {
         sel.scope = tables::EmpleaSelection::Scope::Cards;
-        sel.fromKey = Dialect::cardKey(r.from);
-        sel.toKey = Dialect::cardKey(r.to);
+        sel.fromKey = core::cardKey(r.from);
+        sel.toKey = core::cardKey(r.to);
     }
 
     QList<QPair<QString, QVariant>> sets;

@@ -152,8 +152,8 @@ QString Permits::deleteQuestion(const Permit& p, const core::Settings& settings)
 
 bool Permits::employees(const std::optional<CardRange>& cards, QList<PermitEmployee>& out)
 {
-    const QString fromKey = cards ? Dialect::cardKey(cards->first) : QString();
-    const QString toKey = cards ? Dialect::cardKey(cards->last) : QString();
+    const QString fromKey = cards ? core::cardKey(cards->first) : QString();
+    const QString toKey = cards ? core::cardKey(cards->last) : QString();
     return readRows<storage::tables::EmpleaListed>(
         m_prompter, out,
         [&](QSqlDatabase& db, auto& rows, QString& error) {

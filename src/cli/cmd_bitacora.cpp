@@ -2,6 +2,7 @@
 #include "selectionargs.h"
 
 #include "catalogs/auditlog.h"
+#include "core/cardnumbers.h"
 #include "core/userfiles.h"
 #include "storage/dialect.h"
 
@@ -37,7 +38,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     f.user = user.trimmed();
     f.table = table.trimmed();
     if (!card.isEmpty()) {
-        f.card = storage::Dialect::cardKey(card.trimmed());
+        f.card = core::cardKey(card.trimmed());
         if (f.card.isEmpty())
             return ctx.usage(QStringLiteral("Número de tarjeta no válido: %1").arg(card));
     }

@@ -1,6 +1,7 @@
 #include "clicontext.h"
 
 #include "analysis/dayexplainer.h"
+#include "core/cardnumbers.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "storage/engineerror.h"
@@ -27,7 +28,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     QString error;
     if (!p.positional(rest, 0, 0, QStringLiteral("Argumentos de más."), ctx.err))
         return cli::ExitUsage;
-    const QString card = storage::Dialect::cardKey(cardText);
+    const QString card = core::cardKey(cardText);
     if (card.isEmpty()) {
         ctx.err << "Indique --tarjeta como el número de tarjeta del empleado." << Qt::endl;
         return cli::ExitUsage;

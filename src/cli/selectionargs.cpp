@@ -1,5 +1,6 @@
 #include "selectionargs.h"
 
+#include "core/cardnumbers.h"
 #include "storage/dialect.h"
 
 #include <QStringList>
@@ -44,8 +45,8 @@ bool parseCardRange(QTextStream& err, const QString& cards, QString& firstCard, 
     if (cards.isEmpty())
         return true;
     const QStringList parts = cards.split(QLatin1Char('-'));
-    firstCard = storage::Dialect::cardKey(parts.value(0));
-    lastCard = parts.size() > 1 ? storage::Dialect::cardKey(parts.value(1)) : firstCard;
+    firstCard = core::cardKey(parts.value(0));
+    lastCard = parts.size() > 1 ? core::cardKey(parts.value(1)) : firstCard;
     if (parts.size() > 2 || firstCard.isEmpty() || lastCard.isEmpty() || lastCard < firstCard) {
         err << "Indique --tarjetas como INICIAL-FINAL (números, el inicial no mayor que el final)."
             << Qt::endl;

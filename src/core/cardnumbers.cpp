@@ -48,6 +48,20 @@ QString formatWithPattern(const QString& text, const QString& pattern)
 
 } // namespace
 
+QString cardKey(qint64 number)
+{
+    return QStringLiteral("%1").arg(number, 15, 10, QLatin1Char('0'));
+}
+
+QString cardKey(const QString& digits)
+{
+    bool ok = false;
+    const qint64 n = digits.trimmed().toLongLong(&ok);
+    if (!ok || n < 0)
+        return {};
+    return cardKey(n);
+}
+
 QString BuildBarcodeNumber(const QString& cardText, bool withCheckDigit, int prefix, const Settings& settings)
 {
     if (cardText.trimmed().isEmpty())

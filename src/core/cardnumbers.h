@@ -9,6 +9,11 @@
 // a test's), so none of these reads the global session.
 namespace marcora::core {
 
+// A card number as stored: 15 digits with leading zeros, so that text order is number order.
+QString cardKey(qint64 number);
+// The same from typed or stored digits; empty when the text is not a whole number of zero or more.
+QString cardKey(const QString& digits);
+
 // Digits for an identification-card barcode: the card padded to IDDigits, the prefix (two digits
 // for Topdata clocks) in front, an optional check digit, and a leading "0" to make the count
 // even. An empty card gives "0"; a card text that is not a whole number gives empty text.

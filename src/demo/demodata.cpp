@@ -1,5 +1,6 @@
 #include "demodata.h"
 
+#include "core/cardnumbers.h"
 #include "core/domainkinds.h"
 #include "storage/audit.h"
 #include "storage/database.h"
@@ -147,7 +148,7 @@ DemoData::DemoData(const Options& options) : m_opt(options)
 
 QString DemoData::cardKey(qint64 card)
 {
-    return Dialect::cardKey(card);
+    return core::cardKey(card);
 }
 
 Schedule DemoData::schedule(const char* name, int type) const

@@ -1,5 +1,6 @@
 #include "showcase.h"
 
+#include "core/cardnumbers.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
 #include "storage/passwordhash.h"
@@ -121,7 +122,7 @@ bool writeRows(QSqlDatabase& db, const QString& hash, QString& error)
 
 QString Showcase::employeeKey()
 {
-    return storage::Dialect::cardKey(kEmployeeCard);
+    return core::cardKey(kEmployeeCard);
 }
 
 bool Showcase::seed(QSqlDatabase& db, QString& error)

@@ -2,6 +2,7 @@
 
 #include "bitmapfile.h"
 
+#include "core/cardnumbers.h"
 #include "storage/dialect.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ QString EmployeeLine::validate(const QStringList& f, const std::array<QString, 5
         return QStringLiteral("El número de tarjeta debe ser numérico.");
     if (card.size() > 15)
         return QStringLiteral("El número de tarjeta debe ser hasta de 15 dígitos.");
-    out.card = storage::Dialect::cardKey(card);
+    out.card = core::cardKey(card);
 
     out.payroll = f.value(1);
     if (out.payroll.isEmpty())

@@ -3,6 +3,7 @@
 #include "paradoxreader.h"
 #include "paradoxtable.h"
 
+#include "core/cardnumbers.h"
 #include "storage/audit.h"
 #include "storage/database.h"
 #include "storage/dbaccess.h"
@@ -206,7 +207,7 @@ bool convert(const QVariant& raw, const Target& t, QVariant& out, QString& reaso
             reason = QStringLiteral("no es un número de tarjeta (hasta 15 dígitos)");
             return false;
         }
-        out = Dialect::cardKey(n);
+        out = core::cardKey(n);
         return true;
     }
     case Kind::Integer:

@@ -1,5 +1,6 @@
 #include "wizardchoices.h"
 
+#include "core/cardnumbers.h"
 #include "storage/configtable.h"
 #include "storage/dialect.h"
 
@@ -66,8 +67,8 @@ WizardChoices WizardChoices::read(int division, core::Prompter& p)
         c.version = 1;
     c.idRep = reports::read(division, "IDRep", QString(), p) == QLatin1String("2") ? 2 : 1;
     if (good && c.struType == 2) {
-        const QString from = storage::Dialect::cardKey(reports::read(division, "EmpFrom", QString(), p));
-        const QString to = storage::Dialect::cardKey(reports::read(division, "EmpTo", QString(), p));
+        const QString from = core::cardKey(reports::read(division, "EmpFrom", QString(), p));
+        const QString to = core::cardKey(reports::read(division, "EmpTo", QString(), p));
         good =
             !from.isEmpty() && !to.isEmpty() && from.toLongLong() != 0 && to.toLongLong() != 0 && from <= to;
         c.empFrom = from;

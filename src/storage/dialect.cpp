@@ -141,18 +141,4 @@ bool Dialect::toBool(const QVariant& v)
     return v.toLongLong() != 0;
 }
 
-QString Dialect::cardKey(qint64 number)
-{
-    return QStringLiteral("%1").arg(number, 15, 10, QLatin1Char('0'));
-}
-
-QString Dialect::cardKey(const QString& digits)
-{
-    bool ok = false;
-    const qint64 n = digits.trimmed().toLongLong(&ok);
-    if (!ok || n < 0)
-        return {};
-    return cardKey(n);
-}
-
 } // namespace marcora::storage

@@ -56,10 +56,6 @@ public:
     static std::optional<int> toTime(const QVariant& v); // seconds since midnight
     static bool toBool(const QVariant& v);
 
-    // Card numbers are kept as 15 digits with leading zeros so that text order is number order.
-    static QString cardKey(qint64 number);
-    static QString cardKey(const QString& digits); // digits only; empty when not a number
-
 private:
     Engine m_engine;
 };

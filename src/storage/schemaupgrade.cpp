@@ -92,7 +92,7 @@ bool SchemaUpgrade::UpgradeEvent()
     return upgradeTable(QStringLiteral("Event"), 5, true, false);
 }
 
-bool SchemaUpgrade::UpgradeTableForms()
+bool SchemaUpgrade::upgradeTableForms()
 {
     for (;;) {
         QString error;
@@ -160,7 +160,7 @@ bool SchemaUpgrade::FixDepartmentAssignments()
     }
 }
 
-bool SchemaUpgrade::MigratePasswords()
+bool SchemaUpgrade::migratePasswords()
 {
     return DbAccess::withConnection(
         m_prompter,
@@ -193,7 +193,7 @@ bool SchemaUpgrade::MigratePasswords()
         core::Prompter::Icon::Warning);
 }
 
-bool SchemaUpgrade::CreateBitacora()
+bool SchemaUpgrade::createBitacora()
 {
     return DbAccess::withConnection(
         m_prompter,

@@ -25,20 +25,20 @@ public:
     bool UpgradeEvent();
     // Moves the tables keyed by their natural identity to the one-B-tree form on SQLite, all in
     // one transaction, asking first like the column upgrades.
-    bool UpgradeTableForms();
+    bool upgradeTableForms();
     bool FixDepartmentAssignments();
     // Adds the audit trail table to a database made before it existed, silently: an empty
     // table changes nothing that is there.
-    bool CreateBitacora();
+    bool createBitacora();
     // Replaces passwords kept in clear by older versions with their hashes, silently.
-    bool MigratePasswords();
+    bool migratePasswords();
 
     // True when any of the four tables lacks columns (for "info").
     static bool needsUpgrade(QString* error = nullptr);
 
     static QString questionText(bool finalPeriod);
 
-    // Rows done of all rows, and the table being moved, while UpgradeTableForms works.
+    // Rows done of all rows, and the table being moved, while upgradeTableForms works.
     std::function<void(qint64 done, qint64 total, const QString& text)> onProgress;
 
 private:

@@ -104,18 +104,18 @@ bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, 
         if (!upgrade.UpgradeEvent())
             throw StartStop{QStringLiteral(
                 "No ha sido posible la actualización de los nuevos campos en la base de datos de Eventos.")};
-        if (!upgrade.UpgradeTableForms())
+        if (!upgrade.upgradeTableForms())
             throw StartStop{
                 QStringLiteral("No ha sido posible la actualización del formato de las tablas de la "
                                "base de datos.")};
         if (!upgrade.FixDepartmentAssignments())
             throw StartStop{QStringLiteral("No ha sido posible la actualización de los departamentos "
                                            "erróneamente asignados a empleados.")};
-        if (!upgrade.CreateBitacora())
+        if (!upgrade.createBitacora())
             throw StartStop{
                 QStringLiteral("No ha sido posible la creación de la bitácora en la base de datos.")};
         // Not a stop: a refused migration leaves the old passwords, which the login still accepts.
-        upgrade.MigratePasswords();
+        upgrade.migratePasswords();
         if (m_session.DatabaseUpgraded)
             m_prompter.info(QStringLiteral("La actualización de la base de datos ha sido exitosa."));
         SelectCurrentDivision();
@@ -132,7 +132,7 @@ bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, 
     }
 }
 
-bool Startup::ReopenSession(const Hooks& hooks)
+bool Startup::reopenSession(const Hooks& hooks)
 {
     bool recognised = false;
     if (!ConfigTable::ReadConfigOptions(m_session, m_prompter, &recognised)) {

@@ -43,7 +43,7 @@ public:
     // After a restore replaced the data under a running program: the options, the division and
     // the login are taken again from the restored data, and the main window is shown afresh.
     // False when the login was not accepted (the program then ends).
-    bool ReopenSession(const Hooks& hooks);
+    bool reopenSession(const Hooks& hooks);
     bool LoginAtStart(const std::function<bool(core::SessionState&)>& loginWindow);
     // Closes the connection and releases the session number (nothing while starting up).
     void CloseDatabase();

@@ -1,4 +1,5 @@
 #include "analysis/analysisrun.h"
+#include "core/cardnumbers.h"
 #include "demo/demodata.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -21,7 +22,7 @@ const QDate MON(2024, 3, 4);
 
 QString card(qint64 n)
 {
-    return storage::Dialect::cardKey(n);
+    return core::cardKey(n);
 }
 
 // A small demo division with a few employees and no punches; punches are added by each test.

@@ -371,8 +371,8 @@ private slots:
                  QStringList{QStringLiteral("No hay registro guardado de este día en Proceso.")});
 
         QSqlDatabase db = storage::Database::connection();
-        QVERIFY(!DayExplainer(f.settings)
-                     .explain(db, f.demo.divisionId(), storage::Dialect::cardKey(987654), mon, x, error));
+        QVERIFY(
+            !DayExplainer(f.settings).explain(db, f.demo.divisionId(), core::cardKey(987654), mon, x, error));
         QCOMPARE(error, QStringLiteral("No hay un empleado con la tarjeta 987654 en la división actual."));
     }
 

@@ -1,5 +1,6 @@
 #include "analysis/daytrace.h"
 #include "analysis/procesowriter.h"
+#include "core/cardnumbers.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "support/tempinstallation.h"
@@ -20,7 +21,7 @@ namespace {
 DayRecord record(int card, const QDate& day, const QString& message)
 {
     DayRecord r;
-    r.reset(storage::Dialect::cardKey(card), day);
+    r.reset(core::cardKey(card), day);
     r.DayType = core::DayType::Working;
     r.DayName = QStringLiteral("Lun");
     r.EWorked = true;
@@ -40,7 +41,7 @@ DayRecord record(int card, const QDate& day, const QString& message)
 DayRecord distinctRecord()
 {
     DayRecord r;
-    r.reset(storage::Dialect::cardKey(7), QDate(2024, 3, 5));
+    r.reset(core::cardKey(7), QDate(2024, 3, 5));
     r.DayType = core::DayType::NonWorking;
     r.DayName = QStringLiteral("Mar");
     r.HorType = core::ScheduleKind::Extended;

@@ -14,6 +14,7 @@
 #include "catalogs/schedulerecord.h"
 #include "catalogs/schedules.h"
 #include "catalogs/users.h"
+#include "core/cardnumbers.h"
 #include "core/job.h"
 #include "core/sessionstate.h"
 #include "import/clockimportrun.h"
@@ -40,8 +41,8 @@ using test::TempInstallation;
 
 namespace {
 
-const QString kCard1 = storage::Dialect::cardKey(1);
-const QString kCard2 = storage::Dialect::cardKey(2);
+const QString kCard1 = core::cardKey(1);
+const QString kCard2 = core::cardKey(2);
 
 int count(const QString& sql, const QVariantList& values = {})
 {

@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "import/clockfilewriter.h"
 #include "import/clockimportrun.h"
 #include "import/clockrecognizer.h"
@@ -248,7 +249,7 @@ private slots:
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0].time, 8 * H + 30 * 60);
         QCOMPARE(rows[1].time, 12 * H);
-        QCOMPARE(rows[2].id, storage::Dialect::cardKey(qint64(43)));
+        QCOMPARE(rows[2].id, core::cardKey(qint64(43)));
         QCOMPARE(rows[2].time, 13 * H + 5 * 60);
     }
 

@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "import/employeeimportchoices.h"
 #include "import/employeeimportrun.h"
 #include "storage/database.h"
@@ -245,12 +246,9 @@ private slots:
         QCOMPARE(run.counters().processed, 4);
         QCOMPARE(run.counters().accepted, 2);
         const auto rows = employees();
-        QCOMPARE(rows.keys(), (QStringList{storage::Dialect::cardKey(qint64(101)),
-                                           storage::Dialect::cardKey(qint64(103))}));
-        QCOMPARE(rows.value(storage::Dialect::cardKey(qint64(101))).value("3").toString(),
-                 QStringLiteral("Uno"));
-        QCOMPARE(rows.value(storage::Dialect::cardKey(qint64(103))).value("3").toString(),
-                 QStringLiteral("Tres"));
+        QCOMPARE(rows.keys(), (QStringList{core::cardKey(qint64(101)), core::cardKey(qint64(103))}));
+        QCOMPARE(rows.value(core::cardKey(qint64(101))).value("3").toString(), QStringLiteral("Uno"));
+        QCOMPARE(rows.value(core::cardKey(qint64(103))).value("3").toString(), QStringLiteral("Tres"));
         QCOMPARE(readReport(options(source).reportPath),
                  QStringLiteral("Linea 2:x\t5\tMal\nEl número de tarjeta debe ser numérico.\n"
                                 "Linea 3:102\t50\x01"
@@ -266,7 +264,7 @@ private slots:
         QVERIFY(inst.ok());
         QVERIFY(
             inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name) VALUES (?, 1, '1', 'Previo')"),
-                      {storage::Dialect::cardKey(qint64(900))}));
+                      {core::cardKey(qint64(900))}));
         QByteArray data;
         for (int i = 1; i <= 300; ++i)
             data += QByteArray::number(i % 2 ? i : 0) + "\t" + QByteArray::number(i) + "\tNombre\n";
@@ -287,7 +285,7 @@ private slots:
         QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Cancelled);
         QCOMPARE(questions, QStringList{EmployeeImportRun::cancelQuestion()});
         QVERIFY(!QFile::exists(options(source).reportPath));
-        QCOMPARE(employees().keys(), QStringList{storage::Dialect::cardKey(qint64(900))});
+        QCOMPARE(employees().keys(), QStringList{core::cardKey(qint64(900))});
     }
 
     // "Actualizar" rewrites names, payroll number and additional fields of an employee of this
@@ -310,8 +308,8 @@ private slots:
         const QString insert =
             QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Mat, Normal, Extra, DepID, "
                            "Add01) VALUES (?, ?, 'old', 'Viejo', 'Soto', 5, 6, 7, 'a')");
-        QVERIFY(inst.exec(insert, {storage::Dialect::cardKey(qint64(1)), 1}));
-        QVERIFY(inst.exec(insert, {storage::Dialect::cardKey(qint64(2)), 2}));
+        QVERIFY(inst.exec(insert, {core::cardKey(qint64(1)), 1}));
+        QVERIFY(inst.exec(insert, {core::cardKey(qint64(2)), 2}));
         const QString source = write(QStringLiteral("act.txt"), "1\tN1\tNuevo\tPat\n2\tN2\tOtro\n");
         test::ScriptedPrompter prompter;
         core::NullJobContext job;
@@ -323,7 +321,7 @@ private slots:
         QCOMPARE(run.updated(), update ? 1 : 0);
 
         const auto rows = employees();
-        const QVariantMap one = rows.value(storage::Dialect::cardKey(qint64(1)));
+        const QVariantMap one = rows.value(core::cardKey(qint64(1)));
         QCOMPARE(one.value("2").toString(), update ? QStringLiteral("N1") : QStringLiteral("old"));
         QCOMPARE(one.value("3").toString(), update ? QStringLiteral("Nuevo") : QStringLiteral("Viejo"));
         // Fields the line leaves empty keep their stored values.
@@ -335,8 +333,7 @@ private slots:
         QCOMPARE(one.value("7").toInt(), 5);
         QCOMPARE(one.value("8").toInt(), 6);
         QCOMPARE(one.value("9").toInt(), 7);
-        QCOMPARE(rows.value(storage::Dialect::cardKey(qint64(2))).value("3").toString(),
-                 QStringLiteral("Viejo"));
+        QCOMPARE(rows.value(core::cardKey(qint64(2))).value("3").toString(), QStringLiteral("Viejo"));
 
         const QString exists2 = QStringLiteral(
             "Linea 1:2\tN2\tOtro\nEl empleado con número de tarjeta 000000000000002 ya existe en la "

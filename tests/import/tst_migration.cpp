@@ -1,6 +1,7 @@
 // Migration of an older installation's Paradox folder, written here with pxlib itself.
 #include "analysis/analysisrun.h"
 #include "analysis/analysisselection.h"
+#include "core/cardnumbers.h"
 #include "import/legacymigration.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -192,7 +193,7 @@ void compareTable(const TableShape& shape)
             }
             const QVariant want = oldValue(shape.table, c, r);
             if (isCard(shape.table, c.name))
-                QCOMPARE(got.toString(), Dialect::cardKey(want.toString()));
+                QCOMPARE(got.toString(), core::cardKey(want.toString()));
             else if (shape.table == QLatin1String("Users") && c.name == QLatin1String("UPass"))
                 QVERIFY2(storage::PasswordHash::isHash(got.toString()) &&
                              storage::PasswordHash::verify(got.toString(), want.toString()),

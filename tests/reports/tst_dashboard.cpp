@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "reports/attendancedashboard.h"
 #include "reports/wizardchoices.h"
@@ -62,7 +63,7 @@ void insertDay(TempInstallation& inst, const Day& d)
             "ADelay, Earlier, TEarly, AEarly, Extra, ExtraMade, ExtraAut, ToWork, Worked, HoursAut, "
             "ShowTimes, MsgStat, CTotalEv, TTotalEv) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
             "?, '08:00:00', '08:00:00', '08:00:00', ?, 0, 2, 2)"),
-        {Dialect::cardKey(d.card), Dialect::date({2024, 3, d.day}), d.dayType, d.worked, d.ext, d.perm,
+        {core::cardKey(d.card), Dialect::date({2024, 3, d.day}), d.dayType, d.worked, d.ext, d.perm,
          !d.tDelay.isEmpty(), d.tDelay.isEmpty() ? QStringLiteral("00:00:00") : d.tDelay, d.aDelay,
          !d.tEarly.isEmpty(), d.tEarly.isEmpty() ? QStringLiteral("00:00:00") : d.tEarly, d.aEarly,
          d.extraMade != QLatin1String("00:00:00"), d.extraMade, d.extraAut, true}));
@@ -96,7 +97,7 @@ void fillDivisions(TempInstallation& inst)
         QVERIFY(inst.exec(
             QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, %1, DepID) VALUES (?, ?, ?, ?, ?, ?)")
                 .arg(d.id("Full")),
-            {Dialect::cardKey(p.card), p.division, QString::number(p.card + 900),
+            {core::cardKey(p.card), p.division, QString::number(p.card + 900),
              QString::fromUtf8(p.name).section(' ', 0, 0), QString::fromUtf8(p.name), p.dep}));
 
     Day anaEarly = late(101, 12, "00:20:00", true);

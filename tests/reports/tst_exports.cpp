@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "reports/employeeexport.h"
 #include "reports/payrollexport.h"
@@ -69,15 +70,15 @@ void addEmployees(TempInstallation& inst)
                        "Add03, Add04, Add05) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(d.id("Full"));
     const QVariant null;
-    QVERIFY(inst.exec(ins, {Dialect::cardKey(123), 1, 1, "00077", "Ana", "Ruiz", "Sol", "Ana Ruiz Sol",
+    QVERIFY(inst.exec(ins, {core::cardKey(123), 1, 1, "00077", "Ana", "Ruiz", "Sol", "Ana Ruiz Sol",
                             "Turno A", null, null, null, null}));
     QVERIFY(inst.exec(
-        ins, {Dialect::cardKey(124), 1, null, "A12", null, null, null, null, null, null, null, null, null}));
-    QVERIFY(inst.exec(ins, {Dialect::cardKey(125), 1, 1, "9", QString::fromUtf8("María José"),
+        ins, {core::cardKey(124), 1, null, "A12", null, null, null, null, null, null, null, null, null}));
+    QVERIFY(inst.exec(ins, {core::cardKey(125), 1, 1, "9", QString::fromUtf8("María José"),
                             QString::fromUtf8("de la Concepción"), QString::fromUtf8("Hernández"),
                             QString::fromUtf8("María José de la Concepción Hernández"), null,
                             "Una nota larga que pasa de treinta letras", null, null, "x"}));
-    QVERIFY(inst.exec(ins, {Dialect::cardKey(126), 2, null, "1", "Otro", "De", "Fuera", "Otro De Fuera", null,
+    QVERIFY(inst.exec(ins, {core::cardKey(126), 2, null, "1", "Otro", "De", "Fuera", "Otro De Fuera", null,
                             null, null, null, null}));
 }
 
@@ -91,10 +92,10 @@ void addDays(TempInstallation& inst)
         QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, ?, 'N', "
                        "'P', 'M', 'N P M')")
             .arg(d.id("Full"));
-    QVERIFY(inst.exec(emp, {Dialect::cardKey(1), "123"}));
-    QVERIFY(inst.exec(emp, {Dialect::cardKey(2), "A12"}));
-    QVERIFY(inst.exec(emp, {Dialect::cardKey(3), "1234567"}));
-    QVERIFY(inst.exec(emp, {Dialect::cardKey(4), QVariant()}));
+    QVERIFY(inst.exec(emp, {core::cardKey(1), "123"}));
+    QVERIFY(inst.exec(emp, {core::cardKey(2), "A12"}));
+    QVERIFY(inst.exec(emp, {core::cardKey(3), "1234567"}));
+    QVERIFY(inst.exec(emp, {core::cardKey(4), QVariant()}));
     const QString day =
         QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES (?, ?, ?, ?, ?)");
     struct R
@@ -109,7 +110,7 @@ void addDays(TempInstallation& inst)
                       {3, 9, 1, false, 5}, {3, 11, 2, false, 0}, {4, 7, 1, false, 0}};
     for (const R& r : rows)
         QVERIFY(inst.exec(
-            day, {Dialect::cardKey(r.card), Dialect::date(QDate(2003, 3, r.day)), r.type, r.worked, r.perm}));
+            day, {core::cardKey(r.card), Dialect::date(QDate(2003, 3, r.day)), r.type, r.worked, r.perm}));
 }
 
 ReportSelection division1()
@@ -274,16 +275,16 @@ void TestExports::employeeSelectionAndCancel()
 
     sel = division1();
     sel.department = QStringLiteral("1");
-    sel.firstCard = Dialect::cardKey(124);
-    sel.lastCard = Dialect::cardKey(200);
+    sel.firstCard = core::cardKey(124);
+    sel.lastCard = core::cardKey(200);
     EmployeeExport depRange(sel, EmployeeExportFormat::Semicolon, path, prompter);
     QCOMPARE(depRange.run(none), ExportOutcome::Completed);
     QVERIFY(fileBytes(path).startsWith("125;9;"));
     QCOMPARE(fileBytes(path).count("\r\n"), 1);
 
     prompter.clear();
-    sel.firstCard = Dialect::cardKey(900);
-    sel.lastCard = Dialect::cardKey(901);
+    sel.firstCard = core::cardKey(900);
+    sel.lastCard = core::cardKey(901);
     QFile::remove(path);
     EmployeeExport empty(sel, EmployeeExportFormat::Dimep, path, prompter);
     QCOMPARE(empty.run(none), ExportOutcome::Empty);
@@ -448,7 +449,7 @@ void TestExports::lostCharactersReported()
     QVERIFY(inst.loadSession());
     addEmployees(inst);
     QVERIFY(inst.exec(QStringLiteral("UPDATE Emplea SET Name = ? WHERE ID = ?"),
-                      {QStringLiteral("Ana 日本"), Dialect::cardKey(123)}));
+                      {QStringLiteral("Ana 日本"), core::cardKey(123)}));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("emp.txt"));
     test::ScriptedPrompter prompter;
@@ -513,7 +514,7 @@ void TestExports::payrollLines()
     core::Settings st;
     st.IDNDigits = 5;
     st.IDNNumeric = numeric;
-    PayrollRow r{Dialect::cardKey(1), id2, QDate(2003, 3, 7)};
+    PayrollRow r{core::cardKey(1), id2, QDate(2003, 3, 7)};
     PayrollPeriod p{QStringLiteral("Semanal"), 10, 2003};
     QCOMPARE(PayrollExport::formatLine(format, r, sick, st, p, QStringLiteral("INC")), expected);
 }
@@ -600,8 +601,8 @@ void TestExports::payrollEmptyCancelAndNomipaq()
                  "Información: En el rango de datos especificado no hay información que exportar.")});
 
     ReportSelection one = sel;
-    one.firstCard = Dialect::cardKey(2);
-    one.lastCard = Dialect::cardKey(2);
+    one.firstCard = core::cardKey(2);
+    one.lastCard = core::cardKey(2);
     PayrollExport ranged(one, PayrollFormat::Semicolon, false, path, st, prompter);
     QCOMPARE(ranged.run(job), ExportOutcome::Completed);
     QCOMPARE(fileBytes(path), QByteArray("A12;07;03;2003\r\n"));

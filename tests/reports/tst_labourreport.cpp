@@ -1,5 +1,6 @@
 #include "analysis/analysismarks.h"
 #include "analysis/analysisrun.h"
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "demo/demodata.h"
 #include "reports/labourreport.h"
@@ -241,11 +242,11 @@ void TestLabourReport::reportOnDatabase()
     QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1, DepID) VALUES "
                                      "(?, 1, '77', 'Ana', 'Ruiz', 'Sol', 'Ana Ruiz Sol', 1)")
                           .arg(d.id("Full")),
-                      {Dialect::cardKey(15)}));
+                      {core::cardKey(15)}));
     QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES "
                                      "(?, 1, '78', 'Luis', 'Paz', 'Mar', 'Luis Paz Mar')")
                           .arg(d.id("Full")),
-                      {Dialect::cardKey(16)}));
+                      {core::cardKey(16)}));
     const QString ins = QStringLiteral(
         "INSERT INTO Proceso (ID, ProcDay, DayType, HorType, EWorked, Extra, Ent, Sal, MSal, MEnt, ToWork, "
         "Worked, HoursAut, HoursAutAdj, ExtraMade, ExtraAut, ExtraAutAdj, Delayed, TDelay, ADelay, IDelay, "
@@ -253,7 +254,7 @@ void TestLabourReport::reportOnDatabase()
         "DayTypeExt) VALUES (?, ?, ?, 1, ?, ?, ?, ?, NULL, NULL, ?, ?, ?, 0, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, "
         "?, ?, "
         "?, ?, ?, ?, ?, ?, ?)");
-    const QString c15 = Dialect::cardKey(15);
+    const QString c15 = core::cardKey(15);
     // A late day with overtime, a sick day, a rest day.
     QVERIFY(inst.exec(ins, {c15,        Dialect::date({2024, 3, 4}),
                             1,          true,
@@ -373,7 +374,7 @@ void TestLabourReport::reportOnDatabase()
     QVERIFY(!doc->allTexts().contains(QStringLiteral("04/03/2024")));
 
     // No employee in the range.
-    sel.firstCard = sel.lastCard = Dialect::cardKey(99);
+    sel.firstCard = sel.lastCard = core::cardKey(99);
     QVERIFY(!gen.generate(3000, sel).has_value());
     QCOMPARE(prompter.texts(), QStringList{ReportGenerator::noDataText()});
 }
@@ -506,15 +507,15 @@ void TestLabourReport::vacationAndTextExport()
     QVERIFY(inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES "
                                      "(?, 1, '77', 'Ana', 'Ruiz', 'Sol', 'Ana Ruiz Sol')")
                           .arg(d.id("Full")),
-                      {Dialect::cardKey(15)}));
+                      {core::cardKey(15)}));
     const QString ins = QStringLiteral(
         "INSERT INTO Proceso (ID, ProcDay, DayType, HorType, EWorked, Extra, ToWork, Worked, HoursAut, "
         "ExtraMade, "
         "ExtraAut, Delayed, Earlier, Perm, NamePerm, MsgStat, CTotalEv, TTotalEv, ShowTimes, DayTypeExt) "
         "VALUES (?, ?, 1, 1, ?, ?, '08:00:00', '00:00:00', '08:00:00', '00:00:00', '00:00:00', ?, ?, 7, "
         "'Verano', 0, 0, 0, ?, 'V')");
-    QVERIFY(inst.exec(ins,
-                      {Dialect::cardKey(15), Dialect::date({2024, 3, 4}), true, false, false, false, false}));
+    QVERIFY(
+        inst.exec(ins, {core::cardKey(15), Dialect::date({2024, 3, 4}), true, false, false, false, false}));
     core::SessionState s = core::session();
     s.settings.Print12Hour = false;
     test::ScriptedPrompter prompter;
@@ -781,7 +782,7 @@ void TestLabourReport::cutAnalysisNoted()
 
     // A complete run of one employee leaves the mark; of everyone, clears it.
     ReportSelection one = sel;
-    one.firstCard = one.lastCard = Dialect::cardKey(1001);
+    one.firstCard = one.lastCard = core::cardKey(1001);
     for (const ReportSelection& run : {one, sel}) {
         analysis::AnalysisRun r(core::session().settings, prompter);
         QVERIFY(r.prepare(run.toAnalysis()));

@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "core/settingsstore.h"
 #include "reports/listingreports.h"
@@ -53,7 +54,7 @@ struct Day
 void insertDay(TempInstallation& inst, const Day& d)
 {
     const bool times = d.worked;
-    QVERIFY(inst.exec(kInsertDay, {Dialect::cardKey(d.card),
+    QVERIFY(inst.exec(kInsertDay, {core::cardKey(d.card),
                                    Dialect::date({2024, 3, d.day}),
                                    d.dayType,
                                    d.worked,
@@ -94,8 +95,8 @@ void fillDivision(TempInstallation& inst)
             inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1, Normal) "
                                      "VALUES (?, 1, ?, ?, ?, ?, ?, 1)")
                           .arg(d.id("Full")),
-                      {Dialect::cardKey(15 + i), QString::number(70 + i), names[i][0], names[i][1],
-                       names[i][2], QStringLiteral("%1 %2 %3").arg(names[i][0], names[i][1], names[i][2])}));
+                      {core::cardKey(15 + i), QString::number(70 + i), names[i][0], names[i][1], names[i][2],
+                       QStringLiteral("%1 %2 %3").arg(names[i][0], names[i][1], names[i][2])}));
     Day a{15, 4};
     a.worked = false, a.workedTime = "00:00:00", a.ext = "F";
     insertDay(inst, a);
@@ -306,7 +307,7 @@ void TestListingReports::punctualRowsPerSession()
     QVERIFY(inst.loadSession());
     fillDivision(inst);
     QVERIFY(inst.exec(QStringLiteral("INSERT INTO Puntual (Semaphore, ID, Fal) VALUES (3, ?, 9)"),
-                      {Dialect::cardKey(99)}));
+                      {core::cardKey(99)}));
     test::ScriptedPrompter prompter;
     ListingData data(core::session().settings, prompter);
     PunctualityFilters f;
@@ -420,13 +421,13 @@ void TestListingReports::listsAndPdf()
         inst.exec(QStringLiteral("INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES "
                                  "(?, '2024-03-04', '07:58:00', 1, 0), (?, '2024-03-04', '12:00:00', 1, 3), "
                                  "(?, '2024-03-05', '08:01:00', 1, NULL)"),
-                  {Dialect::cardKey(15), Dialect::cardKey(15), Dialect::cardKey(16)}));
+                  {core::cardKey(15), core::cardKey(15), core::cardKey(16)}));
     QVERIFY(inst.exec(QStringLiteral("INSERT INTO Func (FnNum, FnDesc) VALUES (3, 'Comida')")));
     QVERIFY(
         inst.exec(QStringLiteral("INSERT INTO Permiso (ID, Type, PrFrom, PrTo, Name, Autoriza, Ref) VALUES "
                                  "(?, 4, '2024-03-05', '2024-03-05', 'Boda', 'Jefe', 'R-1'), "
                                  "(?, 4, '2024-03-01', '2024-03-05', 'Viaje', 'Jefe', 'R-2')"),
-                  {Dialect::cardKey(15), Dialect::cardKey(16)}));
+                  {core::cardKey(15), core::cardKey(16)}));
     core::SessionState s = core::session();
     s.settings.Print12Hour = false;
     test::ScriptedPrompter prompter;
@@ -544,7 +545,7 @@ void TestListingReports::absenteeismGridByDate()
     test::ScriptedPrompter prompter;
     ReportGenerator gen(core::session(), prompter);
     ReportSelection sel = week(11, 15);
-    sel.firstCard = sel.lastCard = Dialect::cardKey(15);
+    sel.firstCard = sel.lastCard = core::cardKey(15);
     const std::optional<ReportDocument> doc = gen.generate(6000, sel);
     QVERIFY(doc);
     const QStringList t = doc->allTexts();
@@ -598,7 +599,7 @@ void TestListingReports::punctualityOneCondition()
     opt.punctuality.early = category(0, 0);
     opt.punctuality.ignorePermits = ignorePermits;
     ReportSelection sel = week(4, 18);
-    sel.firstCard = sel.lastCard = Dialect::cardKey(15);
+    sel.firstCard = sel.lastCard = core::cardKey(15);
     const std::optional<ReportDocument> doc = gen.generate(4000, sel, opt);
     QVERIFY2(doc, qPrintable(prompter.texts().join('|')));
     const QStringList t = doc->allTexts();

@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "core/job.h"
 #include "reports/nomipaqperiods.h"
 #include "reports/payrollexport.h"
@@ -148,12 +149,12 @@ void addSickDays(TempInstallation& inst)
         QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, ?, 'N', "
                        "'P', 'M', 'N P M')")
             .arg(d.id("Full"));
-    QVERIFY(inst.exec(emp, {Dialect::cardKey(1), "A12"}));
-    QVERIFY(inst.exec(emp, {Dialect::cardKey(3), "777"}));
+    QVERIFY(inst.exec(emp, {core::cardKey(1), "A12"}));
+    QVERIFY(inst.exec(emp, {core::cardKey(3), "777"}));
     const QString day =
         QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES (?, ?, 1, ?, 5)");
-    QVERIFY(inst.exec(day, {Dialect::cardKey(1), Dialect::date(QDate(2024, 3, 7)), false}));
-    QVERIFY(inst.exec(day, {Dialect::cardKey(3), Dialect::date(QDate(2024, 3, 6)), false}));
+    QVERIFY(inst.exec(day, {core::cardKey(1), Dialect::date(QDate(2024, 3, 7)), false}));
+    QVERIFY(inst.exec(day, {core::cardKey(3), Dialect::date(QDate(2024, 3, 6)), false}));
 }
 
 ReportSelection march()
@@ -425,9 +426,9 @@ void TestNomipaq::exportEndToEnd()
         QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, ?, 'N', "
                        "'P', 'M', 'N P M')")
             .arg(d.id("Full"));
-    QVERIFY(inst.exec(emp, {Dialect::cardKey(1), "A12"}));
-    QVERIFY(inst.exec(emp, {Dialect::cardKey(2), "b7"}));
-    QVERIFY(inst.exec(emp, {Dialect::cardKey(3), "777"}));
+    QVERIFY(inst.exec(emp, {core::cardKey(1), "A12"}));
+    QVERIFY(inst.exec(emp, {core::cardKey(2), "b7"}));
+    QVERIFY(inst.exec(emp, {core::cardKey(3), "777"}));
     const QString day =
         QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Perm) VALUES (?, ?, 1, ?, ?)");
     struct R
@@ -440,8 +441,8 @@ void TestNomipaq::exportEndToEnd()
     const R rows[] = {
         {1, 7, false, 5}, {1, 11, false, 5}, {2, 5, true, 5}, {3, 6, false, 5}, {2, 8, false, 0}};
     for (const R& r : rows)
-        QVERIFY(inst.exec(
-            day, {Dialect::cardKey(r.card), Dialect::date(QDate(2024, 3, r.day)), r.worked, r.perm}));
+        QVERIFY(
+            inst.exec(day, {core::cardKey(r.card), Dialect::date(QDate(2024, 3, r.day)), r.worked, r.perm}));
 
     QTemporaryDir company;
     QVERIFY(writeCompany(company.path()));
@@ -525,7 +526,7 @@ void TestNomipaq::logNeverTheExport()
     const QString other = out.filePath(QStringLiteral("solo.txt"));
     const QString mine = out.filePath(QStringLiteral("solo.log"));
     QVERIFY(writeBytes(mine, "mis notas\n"));
-    QVERIFY(inst.exec(QStringLiteral("DELETE FROM Proceso WHERE ID = ?"), {Dialect::cardKey(3)}));
+    QVERIFY(inst.exec(QStringLiteral("DELETE FROM Proceso WHERE ID = ?"), {core::cardKey(3)}));
     PayrollExport clean(march(), PayrollFormat::NomiPaq, true, other, core::Settings(), prompter);
     clean.setNomipaq(company.path(), QStringLiteral("INC"), QStringLiteral("FAL"));
     QCOMPARE(clean.run(job), ExportOutcome::Completed);

@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "demo/demodata.h"
 #include "storage/backup.h"
 #include "storage/database.h"
@@ -85,7 +86,7 @@ bool fill(TempInstallation& inst, QString& error)
                        storage::Database::dialect().id(QStringLiteral("Value"))));
     inst.exec(QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, Ent, ShowTimes, IDelay, Message) "
                              "VALUES (?, ?, 1, ?, ?, 0.25, ?)"),
-              {Dialect::cardKey(qint64(1001)), Dialect::date(QDate(2024, 3, 4)),
+              {core::cardKey(qint64(1001)), Dialect::date(QDate(2024, 3, 4)),
                Dialect::time(9 * 3600 + 5 * 60), Dialect::boolean(true),
                QStringLiteral("Llegó tarde.\r\nSalió temprano.")});
     return true;

@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "storage/queries/demoqueries.h"
@@ -54,7 +55,7 @@ private slots:
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
         QSqlDatabase db = storage::Database::connection();
         QString error;
-        const QString first = Dialect::cardKey(1001);
+        const QString first = core::cardKey(1001);
         QVERIFY2(storage::tables::insertEvent(db, {first, MON, 8 * 3600, 2, std::nullopt}, error),
                  qPrintable(error));
 

@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "storage/database.h"
 #include "storage/keyedtables.h"
@@ -55,7 +56,7 @@ void fillEveryTable(TempInstallation& inst)
         inst.exec("INSERT INTO Empresa (Name, FullName, \"Desc\") VALUES ('Norte', 'Norte S.A.', 'Planta')"));
     QVERIFY(inst.exec("INSERT INTO Dep (Emp, Name) VALUES (1, 'Almacén')"));
     for (int i = 1; i <= 40; ++i) {
-        const QString card = storage::Dialect::cardKey(1000 - i * 7);
+        const QString card = core::cardKey(1000 - i * 7);
         QVERIFY(inst.exec(
             "INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, \"Full\", Normal, PrivEnt, Add03, Picture, "
             "DepID) VALUES (?, 1, ?, ?, 'Peña', ?, 1, ?, ?, ?, ?)",

@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
 #include "storage/schema.h"
@@ -58,7 +59,7 @@ private slots:
         QFETCH(TempInstallation::Engine, engine);
         TempInstallation inst(engine);
         QVERIFY(inst.ok());
-        const QString card = storage::Dialect::cardKey(42);
+        const QString card = core::cardKey(42);
         QCOMPARE(card, QString("000000000000042"));
         const QString ev =
             "INSERT INTO Event (ID, EvDate, EvTime, EvType, EvFunction) VALUES (?, ?, ?, 1, NULL)";
@@ -81,11 +82,11 @@ private slots:
         QVERIFY(inst.exec(
             QString("INSERT INTO Emplea (ID, Emp, Name, %1, PrivEnt, DepID) VALUES (?, 1, ?, ?, ?, 1)")
                 .arg(storage::Database::dialect().id("Full")),
-            {storage::Dialect::cardKey(7), "Ana", "Ana Pérez", storage::Dialect::boolean(true)}));
+            {core::cardKey(7), "Ana", "Ana Pérez", storage::Dialect::boolean(true)}));
         QVERIFY(inst.exec(QString("INSERT INTO Emplea (ID, Emp, Name) VALUES (?, 1, ?)"),
-                          {storage::Dialect::cardKey(10), "Luis"}));
+                          {core::cardKey(10), "Luis"}));
         QVERIFY(inst.exec("INSERT INTO Event (ID, EvDate, EvTime, EvType) VALUES (?, ?, ?, 1)",
-                          {storage::Dialect::cardKey(7), storage::Dialect::date(QDate(2024, 2, 29)),
+                          {core::cardKey(7), storage::Dialect::date(QDate(2024, 2, 29)),
                            storage::Dialect::time(8 * 3600 + 5 * 60)}));
 
         QSqlQuery q(storage::Database::connection());
@@ -107,7 +108,7 @@ private slots:
         }
         // Card ranges compare the 15-digit texts.
         QVERIFY(q.exec(QString("SELECT COUNT(*) FROM Emplea WHERE ID BETWEEN '%1' AND '%2'")
-                           .arg(storage::Dialect::cardKey(8), storage::Dialect::cardKey(100))));
+                           .arg(core::cardKey(8), core::cardKey(100))));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
     }

@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "storage/database.h"
 #include "storage/queries/maintenancequeries.h"
 #include "storage/queries/migrationqueries.h"
@@ -35,7 +36,7 @@ QStringList schemaColumns(const QString& table)
 EmpleaRow sampleEmployee()
 {
     EmpleaRow r;
-    r.id = Dialect::cardKey(4711);
+    r.id = core::cardKey(4711);
     r.emp = 2;
     r.id2 = QStringLiteral("0042");
     r.name = QStringLiteral("Íñigo");
@@ -187,7 +188,7 @@ private slots:
         QVERIFY(empleadoExists(db, written.id, exists, error, &division));
         QVERIFY(exists);
         QCOMPARE(division, 2);
-        QVERIFY(findEmpleado(db, Dialect::cardKey(1), read, found, error));
+        QVERIFY(findEmpleado(db, core::cardKey(1), read, found, error));
         QVERIFY(!found);
     }
 

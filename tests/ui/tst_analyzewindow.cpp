@@ -84,10 +84,9 @@ private slots:
         // Cards appear as the settings show them, not as stored keys.
         bool cardShown = false;
         for (int card = 1001; card <= 1012; ++card)
-            cardShown =
-                cardShown || log.contains(QLatin1Char(' ') +
-                                          core::FormatCardNumber(storage::Dialect::cardKey(card), settings) +
-                                          QLatin1Char(' '));
+            cardShown = cardShown || log.contains(QLatin1Char(' ') +
+                                                  core::FormatCardNumber(core::cardKey(card), settings) +
+                                                  QLatin1Char(' '));
         QVERIFY2(cardShown, qPrintable(log));
         const analysis::MessageLog& counts = w.analysisRun().log();
         QCOMPARE(child<QLabel>(w, "lbl_Messages")->text(), counts.caption(1));

@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "reports/cardsheet.h"
 #include "storage/database.h"
@@ -90,7 +91,7 @@ void TestCardDesigner::designAndPrint()
         inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, Name, Pat, %1, Normal, Picture) VALUES (?, 1, "
                                  "'Ana', 'Ruiz', 'Ana Ruiz Paz', 1, ?)")
                       .arg(d.id("Full")),
-                  {storage::Dialect::cardKey(42), photoPng()}));
+                  {core::cardKey(42), photoPng()}));
     core::session().CurrentDivisionId = 1;
     core::session().CurrentUserLevel = 4;
     core::session().settings.IDDigits = 5;

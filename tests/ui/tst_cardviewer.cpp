@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -41,12 +42,11 @@ void TestCardViewer::fill(TempInstallation& inst)
         inst.exec(QStringLiteral("INSERT INTO Empresa (Name, FullName) VALUES ('Norte', 'Planta Norte')")));
     QVERIFY(inst.exec(QStringLiteral("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)")));
     for (int card : {42, 43})
-        QVERIFY(
-            inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, Name, Pat, %1, Normal) VALUES (?, 1, ?, "
-                                     "'Ruiz', ?, 1)")
-                          .arg(d.id("Full")),
-                      {storage::Dialect::cardKey(card), QStringLiteral("E%1").arg(card),
-                       QStringLiteral("E%1 Ruiz").arg(card)}));
+        QVERIFY(inst.exec(
+            QStringLiteral("INSERT INTO Emplea (ID, Emp, Name, Pat, %1, Normal) VALUES (?, 1, ?, "
+                           "'Ruiz', ?, 1)")
+                .arg(d.id("Full")),
+            {core::cardKey(card), QStringLiteral("E%1").arg(card), QStringLiteral("E%1 Ruiz").arg(card)}));
     core::session().CurrentDivisionId = 1;
     core::session().settings.IDDigits = 5;
     core::session().settings.ImportAuto = false;

@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -435,7 +436,7 @@ private slots:
         QVERIFY(m_inst->exec("INSERT INTO Horario (Emp, Name, Type) VALUES (1, 'Diurno', 1)"));
         const auto add = [&](int card, const char* name) {
             return m_inst->exec("INSERT INTO Emplea (ID, Emp, Name, Normal) VALUES (?, 1, ?, 1)",
-                                {storage::Dialect::cardKey(card), QString::fromUtf8(name)});
+                                {core::cardKey(card), QString::fromUtf8(name)});
         };
         QVERIFY(add(1, "Ana") && add(2, "Bruno") && add(3, "Carla"));
         ScriptedPrompter p;

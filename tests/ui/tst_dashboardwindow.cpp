@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -37,7 +38,7 @@ void fill(TempInstallation& inst)
         QVERIFY(inst.exec(
             QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, %1, DepID) VALUES (?, 1, '', ?, ?, ?)")
                 .arg(d.id("Full")),
-            {Dialect::cardKey(card), QString::fromUtf8(name), QString::fromUtf8(name), dep}));
+            {core::cardKey(card), QString::fromUtf8(name), QString::fromUtf8(name), dep}));
     const QString insert = QStringLiteral(
         "INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, DayTypeExt, Perm, Delayed, TDelay, ADelay, "
         "Earlier, "
@@ -53,7 +54,7 @@ void fill(TempInstallation& inst)
                 {101, 6, 1, false, "F", nullptr, "00:00:00"},   {103, 4, 1, false, "F", nullptr, "00:00:00"},
                 {103, 5, 1, true, "A", nullptr, "01:30:00"},    {103, 6, 2, false, "D", nullptr, "00:00:00"}};
     for (const auto& x : days)
-        QVERIFY(inst.exec(insert, {Dialect::cardKey(x.card), Dialect::date({2024, 3, x.day}), x.dayType,
+        QVERIFY(inst.exec(insert, {core::cardKey(x.card), Dialect::date({2024, 3, x.day}), x.dayType,
                                    x.worked, QString::fromLatin1(x.ext), x.delay != nullptr,
                                    QString::fromLatin1(x.delay ? x.delay : "00:00:00"), false, false, false,
                                    QString::fromLatin1(x.extra), QString::fromLatin1(x.extra)}));
@@ -183,7 +184,7 @@ private slots:
         QTest::mouseClick(late->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(late->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked[0][0].toString(), Dialect::cardKey(101));
+        QCOMPARE(asked[0][0].toString(), core::cardKey(101));
         QCOMPARE(asked[0][1].toDate(), QDate(2024, 3, 4));
         QVERIFY(!asked[0][2].toString().isEmpty()); // the name, for the explanation's title
         // Enter on the selected row does the same.

@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "storage/database.h"
 #include "storage/dialect.h"
@@ -45,7 +46,7 @@ void TestExportProcess::employeeExportThroughWindow()
         inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, ID2, Name, Pat, Mat, %1) VALUES (?, 1, '77', "
                                  "'Ana', 'Ruiz', 'Paz', 'Ana Ruiz Paz')")
                       .arg(d.id("Full")),
-                  {storage::Dialect::cardKey(42)}));
+                  {core::cardKey(42)}));
     // An old file of the same name is replaced when page "10" is left.
     QFile old(path);
     QVERIFY(old.open(QIODevice::WriteOnly));

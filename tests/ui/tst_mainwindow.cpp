@@ -300,7 +300,7 @@ private slots:
         QTRY_VERIFY(!w.findChild<QWidget*>("frm_Users"));
     }
 
-    void unbuiltWindowsAreDisabledAndUnknownTagsRefused()
+    void entriesAreEnabledAndUnknownTagsRefused()
     {
         QVERIFY(m_inst->exec("INSERT INTO Empresa (Name) VALUES ('Norte')"));
         core::session().CurrentDivisionId = 1;
@@ -309,12 +309,6 @@ private slots:
         w.refreshAll();
         QVERIFY(w.menuAction(120)->isEnabled());
         QVERIFY(w.menuAction(10)->isEnabled());
-        // An entry without a window is shown, disabled.
-        w.setOpener(10, {});
-        w.refreshAll();
-        QVERIFY(!w.menuAction(10)->isEnabled());
-        QListWidgetItem* item = w.optionBar()->findItem(1, "Horarios");
-        QVERIFY(item && !(item->flags() & Qt::ItemIsEnabled));
         w.dispatch(999);
         QCOMPARE(p.texts(), QStringList({"Error: El numero 999 no está asignado."}));
     }

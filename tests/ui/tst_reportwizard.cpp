@@ -1,3 +1,4 @@
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "core/userstate.h"
 #include "reports/reportbuilder.h"
@@ -110,15 +111,14 @@ void TestReportWizard::storedChoices()
     r.report = 3;
     r.analyse = true;
     r.struType = 2;
-    r.empFrom = storage::Dialect::cardKey(5);
-    r.empTo = storage::Dialect::cardKey(9);
+    r.empFrom = core::cardKey(5);
+    r.empTo = core::cardKey(9);
     r.dateFrom = QDate(2024, 3, 1);
     r.dateTo = QDate(2024, 3, 31);
     storeWizardChoices(3, r, false, QDate(2024, 4, 2), p);
     QCOMPARE(ConfigTable::ConfigRead(QStringLiteral("Rep3Completed"), QString(), p), QStringLiteral("0"));
     storeCompleted(3, p);
-    QCOMPARE(ConfigTable::ConfigRead(QStringLiteral("Rep3EmpFrom"), QString(), p),
-             storage::Dialect::cardKey(5));
+    QCOMPARE(ConfigTable::ConfigRead(QStringLiteral("Rep3EmpFrom"), QString(), p), core::cardKey(5));
     QCOMPARE(ConfigTable::ConfigRead(QStringLiteral("Rep3DateTo"), QString(), p),
              QStringLiteral("31/03/2024"));
 
@@ -127,7 +127,7 @@ void TestReportWizard::storedChoices()
     QVERIFY(c.lastAnalysisKnown());
     QCOMPARE(c.lastMade, QDate(2024, 4, 2));
     QCOMPARE(c.struType, 2);
-    QCOMPARE(c.empTo, storage::Dialect::cardKey(9));
+    QCOMPARE(c.empTo, core::cardKey(9));
     QCOMPARE(WizardChoices::read(4, p).report, 0); // another division keeps its own
 
     // Without analysis and with a known analysis: the six values stay.
@@ -144,7 +144,7 @@ void TestReportWizard::storedChoices()
     QCOMPARE(c.lastMade, QDate(2024, 4, 2));
 
     // A stored first card above the last one: the last analysis is forgotten.
-    ConfigTable::ConfigWrite(QStringLiteral("Rep3EmpFrom"), storage::Dialect::cardKey(20), p);
+    ConfigTable::ConfigWrite(QStringLiteral("Rep3EmpFrom"), core::cardKey(20), p);
     c = WizardChoices::read(3, p);
     QVERIFY(!c.completed);
     QCOMPARE(c.struType, 0);
@@ -191,15 +191,15 @@ void TestReportWizard::recommendation()
     last.completed = true;
     last.lastMade = QDate(2024, 4, 2);
     last.struType = 2;
-    last.empFrom = storage::Dialect::cardKey(5);
-    last.empTo = storage::Dialect::cardKey(9);
+    last.empFrom = core::cardKey(5);
+    last.empTo = core::cardKey(9);
     last.dateFrom = QDate(2024, 3, 1);
     last.dateTo = QDate(2024, 3, 31);
     WizardRequest r;
     r.struType = reqType;
     if (reqType == 2) {
-        r.empFrom = storage::Dialect::cardKey(reqFrom);
-        r.empTo = storage::Dialect::cardKey(reqTo);
+        r.empFrom = core::cardKey(reqFrom);
+        r.empTo = core::cardKey(reqTo);
     }
     r.dateFrom = dateFrom;
     r.dateTo = QDate(2024, 3, 31);
@@ -226,7 +226,7 @@ void TestReportWizard::wizardToPreview()
         inst.exec(QStringLiteral("INSERT INTO Emplea (ID, Emp, Name, Pat, %1) VALUES (?, 1, 'Ana', 'Ruiz', "
                                  "'Ana Ruiz')")
                       .arg(d.id("Full")),
-                  {storage::Dialect::cardKey(15)}));
+                  {core::cardKey(15)}));
     core::session().CurrentDivisionId = 1;
     test::ScriptedPrompter p;
     QWidget main;
@@ -291,7 +291,7 @@ void TestReportWizard::wizardToPreview()
     next->click();
     QVERIFY(!w->isVisible());
     QVERIFY2(preview, qPrintable(p.texts().join('|')));
-    QCOMPARE(w->selection().firstCard, storage::Dialect::cardKey(15));
+    QCOMPARE(w->selection().firstCard, core::cardKey(15));
     QCOMPARE(w->selection().divisionFullName, QStringLiteral("Planta Norte"));
     QVERIFY(preview->document().allTexts().contains(QStringLiteral("Empleado 00015")));
     // One page: the page field is disabled and the caption is the title and " (Listo)".

@@ -1,5 +1,6 @@
 #include "auditwindow.h"
 
+#include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "storage/dialect.h"
 #include "ui/widgets/datefield.h"
@@ -178,7 +179,7 @@ bool AuditWindow::refresh()
     if (m_table->currentIndex() > 0)
         f.table = m_table->currentData().toString();
     if (!m_card->text().trimmed().isEmpty())
-        f.card = storage::Dialect::cardKey(m_card->text().trimmed());
+        f.card = core::cardKey(m_card->text().trimmed());
     QList<catalogs::AuditLog::Row> rows;
     if (!catalogs::AuditLog(m_prompter).list(f, rows))
         return false;

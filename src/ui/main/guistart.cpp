@@ -25,8 +25,6 @@ GuiStart::GuiStart(core::SessionState& session, core::Prompter& prompter, MainWi
     hooks.loginWindow = [this](core::SessionState& s) {
         LoginWindow login(m_prompter, s);
         login.exec();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QApplication::restoreOverrideCursor();
         return s.LoginAccepted;
     };
     hooks.showMainWindow = [this] {
@@ -61,7 +59,7 @@ bool GuiStart::run(const QString& settingsPath, bool changeWorkingDir)
 
 bool GuiStart::reopen()
 {
-    return m_startup.ReopenSession(m_hooks);
+    return m_startup.reopenSession(m_hooks);
 }
 
 } // namespace marcora::ui

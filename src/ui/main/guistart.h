@@ -11,7 +11,6 @@
 
 namespace marcora::ui {
 
-class FirstStartWindow;
 class MainWindow;
 
 // The program's start-up with its windows: the first-start assistant when there is no
@@ -27,7 +26,7 @@ public:
 
     // True when the main window is shown and the program may run.
     bool run(const QString& settingsPath, bool changeWorkingDir = true);
-    // After a restore: the session taken again from the restored data (see Startup::ReopenSession).
+    // After a restore: the session taken again from the restored data (see Startup::reopenSession).
     bool reopen();
 
     storage::Startup& startup() { return m_startup; }

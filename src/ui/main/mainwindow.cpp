@@ -373,16 +373,6 @@ void MainWindow::updateGuide()
         m_guideNote->setText(QStringLiteral("Los pasos deshabilitados requieren un nivel de acceso mayor."));
 }
 
-void MainWindow::setOpener(int tag, Opener open)
-{
-    for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].tag == tag) {
-            m_entries[i].open = std::move(open);
-            m_entryActions[i]->setEnabled(bool(m_entries[i].open));
-        }
-    }
-}
-
 void MainWindow::buildMenus()
 {
     m_menuOptions = menuBar()->addMenu(QStringLiteral("&Opciones"));

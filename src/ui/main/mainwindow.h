@@ -48,8 +48,6 @@ public:
 
     // Called once the window may really close (close question answered Yes).
     void setShutdown(std::function<void()> fn) { m_shutdown = std::move(fn); }
-    // Lets an opener be supplied for a tag (windows built by other parts of the program).
-    void setOpener(int tag, Opener open);
 
     void refreshAll();
     // Ends the program without the closing question.

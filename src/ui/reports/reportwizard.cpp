@@ -484,8 +484,8 @@ reports::WizardRequest ReportWizard::request() const
     r.analyse = m_passed06 && m_yesOption->isChecked();
     r.struType = m_rangeOption->isChecked() ? 2 : (m_depOption->isChecked() ? 3 : 1);
     if (r.struType == 2) {
-        r.empFrom = storage::Dialect::cardKey(m_from->text().trimmed());
-        r.empTo = storage::Dialect::cardKey(m_to->text().trimmed());
+        r.empFrom = core::cardKey(m_from->text().trimmed());
+        r.empTo = core::cardKey(m_to->text().trimmed());
     }
     if (r.struType == 3)
         r.empDep = m_depCombo->currentIndex() >= 0 ? QString::number(m_depCombo->currentData().toInt())
