@@ -57,6 +57,8 @@ private slots:
     void posFrom();
     void isValidLabel_data();
     void isValidLabel();
+    void cardKey_data();
+    void cardKey();
     void buildBarcodeNumber_data();
     void buildBarcodeNumber();
     void displayNumbers_data();
@@ -395,6 +397,36 @@ void TimeHelpersTest::isValidLabel()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QCOMPARE(IsValidLabel(text), valid);
+}
+
+void TimeHelpersTest::cardKey_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("short") << "42"
+                           << "000000000000042";
+    QTest::newRow("padded and spaced") << " 0042 "
+                                       << "000000000000042";
+    QTest::newRow("zero") << "0"
+                          << "000000000000000";
+    QTest::newRow("fifteen digits") << "123456789012345"
+                                    << "123456789012345";
+    QTest::newRow("negative") << "-5"
+                              << "";
+    QTest::newRow("not a number") << "12a"
+                                  << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+// The stored form every table and query compares cards by: text order must be number order.
+void TimeHelpersTest::cardKey()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, key);
+    QCOMPARE(marcora::core::cardKey(typed), key);
+    if (!key.isEmpty())
+        QCOMPARE(marcora::core::cardKey(typed.trimmed().toLongLong()), key);
 }
 
 void TimeHelpersTest::buildBarcodeNumber_data()
