@@ -54,14 +54,9 @@ namespace marcora::ui {
 
 namespace {
 
-core::SessionState& S()
-{
-    return core::session();
-}
-
 bool divisionSelected()
 {
-    return S().CurrentDivisionId != 0;
+    return core::session().CurrentDivisionId != 0;
 }
 
 const char* const kGroupFolders[] = {"Catálogos", "Eventos de Reloj", "Reportes y Movimientos", "Sistema"};
@@ -92,7 +87,7 @@ MainWindow::MainWindow(core::Prompter& prompter, QWidget* parent) : QMainWindow(
     setWindowTitle(QStringLiteral("Marcora"));
     setWindowIcon(Icons::application());
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        S().HighColorDisplay = screen->depth() > 15;
+        core::session().HighColorDisplay = screen->depth() > 15;
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("spl_Opt"));
@@ -138,9 +133,9 @@ MainWindow::MainWindow(core::Prompter& prompter, QWidget* parent) : QMainWindow(
     });
 
     // Bar and status line as they were left; an unreadable value counts as shown.
-    const core::SettingsStore store(S().settingsFile);
+    const core::SettingsStore store(core::session().settingsFile);
     bool barShown = true, statusShown = true;
-    if (!S().settingsFile.isEmpty() && QFileInfo::exists(S().settingsFile)) {
+    if (!core::session().settingsFile.isEmpty() && QFileInfo::exists(core::session().settingsFile)) {
         barShown = store.value(QStringLiteral("OutlookShow")) != QLatin1String("0");
         statusShown = store.value(QStringLiteral("StatusShow")) != QLatin1String("0");
     }
@@ -158,9 +153,9 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildEntries()
 {
-    auto level = [] { return S().CurrentUserLevel; };
+    auto level = [] { return core::session().CurrentUserLevel; };
     using Right = core::RightsLevel::Right;
-    auto may = [](Right r) { return core::RightsLevel::allows(S().CurrentUserLevel, r); };
+    auto may = [](Right r) { return core::RightsLevel::allows(core::session().CurrentUserLevel, r); };
     auto inDivision = [] { return divisionSelected(); };
     m_entries = {
         {120, 0, QStringLiteral("Departamentos"), 13, QStringLiteral("Mantenimiento de Departamentos"),
@@ -191,7 +186,7 @@ void MainWindow::buildEntries()
          QStringLiteral("Lee desde la unidad de disco el archivo de reloj"),
          [=] { return divisionSelected() && may(Right::Import); }, true,
          [](MainWindow& m) -> QWidget* {
-             ImportWindow w(S(), m.prompter(), &m);
+             ImportWindow w(core::session(), m.prompter(), &m);
              w.exec();
              return nullptr;
          }},
@@ -281,7 +276,7 @@ void MainWindow::buildEntries()
          QStringLiteral("Bitá&cora..."), QStringLiteral("itm_Bitacora"), QString(),
          [=] { return AuditWindow::allowed(level()); }, false,
          [](MainWindow& m) -> QWidget* {
-             if (!AuditWindow::allowed(S().CurrentUserLevel))
+             if (!AuditWindow::allowed(core::session().CurrentUserLevel))
                  return nullptr;
              auto* w = new AuditWindow(m.prompter(), &m);
              m.adopt(w);
@@ -349,7 +344,8 @@ QWidget* MainWindow::buildGuide()
 void MainWindow::updateGuide()
 {
     // The guide stays until the current division has people to control.
-    const bool guide = !divisionSelected() || catalogs::Divisions::employeeCount(S().CurrentDivisionId) == 0;
+    const bool guide =
+        !divisionSelected() || catalogs::Divisions::employeeCount(core::session().CurrentDivisionId) == 0;
     m_desk->setCurrentIndex(guide ? 1 : 0);
     if (!guide)
         return;
@@ -363,7 +359,8 @@ void MainWindow::updateGuide()
     }
     if (!blocked)
         m_guideNote->clear();
-    else if (!core::RightsLevel::allows(S().CurrentUserLevel, core::RightsLevel::Right::Administer) &&
+    else if (!core::RightsLevel::allows(core::session().CurrentUserLevel,
+                                        core::RightsLevel::Right::Administer) &&
              !divisionSelected())
         m_guideNote->setText(QStringLiteral("Pida al administrador del sistema que dé de alta la división."));
     else if (!divisionSelected())
@@ -498,15 +495,16 @@ bool MainWindow::event(QEvent* event)
         return true;
     }
     // Back from a catalogue window: the guide gives way once the division has employees.
-    if (event->type() == QEvent::WindowActivate && m_desk->currentIndex() == 1 && !S().StartingUp)
+    if (event->type() == QEvent::WindowActivate && m_desk->currentIndex() == 1 && !core::session().StartingUp)
         updateGuide();
     return QMainWindow::event(event);
 }
 
 QString MainWindow::userText() const
 {
-    const QString name = S().CurrentUserName.isEmpty() ? QStringLiteral("Genérico") : S().CurrentUserFullName;
-    return name + core::RightsLevel::shown(S().CurrentUserLevel).statusSuffix();
+    const QString name = core::session().CurrentUserName.isEmpty() ? QStringLiteral("Genérico")
+                                                                   : core::session().CurrentUserFullName;
+    return name + core::RightsLevel::shown(core::session().CurrentUserLevel).statusSuffix();
 }
 
 QAction* MainWindow::menuAction(int tag) const
@@ -540,9 +538,9 @@ void MainWindow::refreshAll()
         QApplication::restoreOverrideCursor();
         return;
     }
-    const bool high = S().HighColorDisplay;
+    const bool high = core::session().HighColorDisplay;
     if (list.isEmpty()) {
-        S().CurrentDivisionName = QStringLiteral("(Ninguna División)");
+        core::session().CurrentDivisionName = QStringLiteral("(Ninguna División)");
         if (!m_noDivisionNoticeDone) {
             m_noDivisionNoticeDone = true;
             // The first steps are already in view behind the notice.
@@ -555,12 +553,12 @@ void MainWindow::refreshAll()
     } else {
         m_noDivisionNoticeDone = true;
         for (const catalogs::Division& d : list) {
-            const bool current = d.ID == S().CurrentDivisionId;
+            const bool current = d.ID == core::session().CurrentDivisionId;
             m_bar->addItem(0, d.Name, Icons::bar(current ? 1 : 0, high),
                            d.FullName.isEmpty() ? d.Name : d.FullName, d.ID);
             if (current) {
                 m_panCompany->setText(d.Name);
-                S().CurrentDivisionName = d.Name;
+                core::session().CurrentDivisionName = d.Name;
             }
         }
     }
@@ -584,14 +582,14 @@ void MainWindow::refreshAll()
         m_entryActions[i]->setVisible(true);
     }
     m_actMigrate->setVisible(
-        core::RightsLevel::allows(S().CurrentUserLevel, core::RightsLevel::Right::Administer));
+        core::RightsLevel::allows(core::session().CurrentUserLevel, core::RightsLevel::Right::Administer));
     updateGuide();
     QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::migrateLegacy()
 {
-    if (!core::RightsLevel::allows(S().CurrentUserLevel, core::RightsLevel::Right::Administer))
+    if (!core::RightsLevel::allows(core::session().CurrentUserLevel, core::RightsLevel::Right::Administer))
         return;
     closeAllForms();
     resetSharedDatasets();
@@ -609,22 +607,22 @@ void MainWindow::migrateLegacy()
 
 void MainWindow::divisionClicked(int tag, const QString& caption)
 {
-    if (tag == S().CurrentDivisionId)
+    if (tag == core::session().CurrentDivisionId)
         return;
     const bool hadDivision = divisionSelected();
     QListWidget* list = m_bar->folderList(0);
     for (int i = 0; i < list->count(); ++i)
-        list->item(i)->setIcon(Icons::bar(0, S().HighColorDisplay));
+        list->item(i)->setIcon(Icons::bar(0, core::session().HighColorDisplay));
     closeAllForms();
     resetSharedDatasets();
-    S().CurrentDivisionId = tag;
-    S().CurrentDivisionName = caption;
-    const core::SettingsStore store(S().settingsFile);
+    core::session().CurrentDivisionId = tag;
+    core::session().CurrentDivisionName = caption;
+    const core::SettingsStore store(core::session().settingsFile);
     if (!store.writeSetting(QStringLiteral("Empresa"), QString::number(tag), nullptr) &&
-        !S().settingsFile.isEmpty())
+        !core::session().settingsFile.isEmpty())
         m_prompter.warning(QStringLiteral("Error: ") + catalogs::SettingsWriter::failureText());
     if (QListWidgetItem* item = m_bar->findItem(0, caption))
-        item->setIcon(Icons::bar(1, S().HighColorDisplay));
+        item->setIcon(Icons::bar(1, core::session().HighColorDisplay));
     m_panCompany->setText(caption);
     if (!hadDivision)
         refreshAll();
@@ -707,15 +705,15 @@ void MainWindow::setOutlookSpeed(int speed)
         a->setChecked(a->data().toInt() == speed);
     if (m_bar->scrollStep() != speed) {
         m_bar->setScrollStep(speed);
-        S().settings.OutlookSpeed = speed;
-        core::SettingsStore(S().settingsFile)
+        core::session().settings.OutlookSpeed = speed;
+        core::SettingsStore(core::session().settingsFile)
             .writeSetting(QStringLiteral("OutlookSpeed"), QString::number(speed), &m_prompter);
     }
 }
 
 void MainWindow::writeViewSetting(const QString& name, bool on)
 {
-    if (!catalogs::SettingsWriter::write(S().settingsFile,
+    if (!catalogs::SettingsWriter::write(core::session().settingsFile,
                                          {{name, on ? QStringLiteral("1") : QStringLiteral("0")}}))
         m_prompter.error(catalogs::SettingsWriter::failureText());
 }
@@ -741,7 +739,7 @@ void MainWindow::openHelp(const QString& what)
 
 void MainWindow::openAddress(const QString& key)
 {
-    QString url = core::SettingsStore(S().settingsFile).value(key).trimmed();
+    QString url = core::SettingsStore(core::session().settingsFile).value(key).trimmed();
     if (url.isEmpty()) {
         if (key == QLatin1String("WebUpdates"))
             url = QStringLiteral("https://www.ortivex.com/marcora/actualizaciones");
@@ -789,7 +787,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     m_closing = true;
-    S().StartingUp = false;
+    core::session().StartingUp = false;
     closeAllForms();
     resetSharedDatasets();
     // The wizard survives hidden while the program runs; at the end it goes too.
