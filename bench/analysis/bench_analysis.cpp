@@ -119,7 +119,7 @@ double analyse(int division, int days, qint64& rows)
     if (!run.prepare(sel))
         return -1;
     core::NullJobContext job;
-    if (run.run(job) != analysis::AnalysisRun::Outcome::Completed)
+    if (run.run(job) != core::RunOutcome::Completed)
         return -1;
     rows = run.counters().rowsWritten;
     return t.nsecsElapsed() / 1e9;

@@ -253,7 +253,7 @@ Import importFile(const QString& file, test::TempInstallation::Engine engine, qi
     const auto outcome = run.run(job);
     const double secs = t.nsecsElapsed() / 1e9;
     out.peakKb = peakKb();
-    if (outcome != ClockImportRun::Outcome::Completed || run.counters().accepted != lines) {
+    if (outcome != core::RunOutcome::Completed || run.counters().accepted != lines) {
         std::fprintf(stderr, "import failed: %lld accepted\n",
                      static_cast<long long>(run.counters().accepted));
         return out;

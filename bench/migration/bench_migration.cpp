@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     for (const QString& line : report)
         if (line != import::LegacyMigration::configurationNote())
             std::printf("%s\n", qPrintable(line));
-    if (r.outcome != import::LegacyMigration::Outcome::Completed)
+    if (r.outcome != core::RunOutcome::Completed)
         return 1;
 
     // Counts and rows compared one by one.

@@ -80,7 +80,7 @@ int prepare(const QString& folder, int employees)
     sel.firstDate = kFrom;
     sel.lastDate = kFrom.addDays(kDays - 1);
     core::NullJobContext job;
-    if (!run.prepare(sel) || run.run(job) != analysis::AnalysisRun::Outcome::Completed) {
+    if (!run.prepare(sel) || run.run(job) != core::RunOutcome::Completed) {
         std::fprintf(stderr, "analysis failed\n");
         return 1;
     }

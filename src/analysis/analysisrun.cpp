@@ -102,7 +102,7 @@ void recordRun(const AnalysisSelection& sel, const AnalysisRun::Counters& c, con
 }
 } // namespace
 
-AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
+core::RunOutcome AnalysisRun::run(core::JobContext& job)
 {
     m_finished = false;
     m_log.onLine = [&job](const QString& line) { job.log(line); };
@@ -115,7 +115,7 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
     QSqlDatabase db = storage::Database::connection(&error);
     if (!db.isOpen()) {
         m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(error));
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
     // Until the run completes its dates are marked as cut, whatever stops it (even a killed process).
     const QString mark = AnalysisMarks::started(m_sel, m_prompter);
@@ -163,7 +163,7 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
                                      core::Prompter::Icon::Error)) {
                 flush();
                 recordRun(m_sel, m_counters, QStringLiteral("fallido"));
-                return Outcome::Failed;
+                return core::RunOutcome::Failed;
             }
         }
         if (chunk.employees.empty())
@@ -194,7 +194,7 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
                 if (job.cancelConfirmed(cancelQuestion())) {
                     flush();
                     recordRun(m_sel, m_counters, QStringLiteral("cancelado"));
-                    return Outcome::Cancelled;
+                    return core::RunOutcome::Cancelled;
                 }
                 in.date = date;
                 const int before = m_log.count(1) + m_log.count(2) + m_log.count(3);
@@ -204,7 +204,7 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
                     batch.back().Events = {};
                     if (int(batch.size()) >= batchSize && !flush()) {
                         recordRun(m_sel, m_counters, QStringLiteral("cancelado"));
-                        return Outcome::Cancelled;
+                        return core::RunOutcome::Cancelled;
                     }
                 }
                 if (m_log.count(1) + m_log.count(2) + m_log.count(3) != before)
@@ -215,7 +215,7 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
     }
     if (!flush()) {
         recordRun(m_sel, m_counters, QStringLiteral("cancelado"));
-        return Outcome::Cancelled;
+        return core::RunOutcome::Cancelled;
     }
     // Back to the connection's own durability before the commits that mark the run complete.
     writer.finish();
@@ -224,7 +224,7 @@ AnalysisRun::Outcome AnalysisRun::run(core::JobContext& job)
     AnalysisMarks::finished(m_sel, mark, m_prompter);
     job.progress(m_counters.dayTotal, m_counters.dayTotal, actionCaption());
     notify();
-    return Outcome::Completed;
+    return core::RunOutcome::Completed;
 }
 
 } // namespace marcora::analysis

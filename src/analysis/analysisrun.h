@@ -8,6 +8,7 @@
 
 #include "core/job.h"
 #include "core/prompter.h"
+#include "core/runoutcome.h"
 #include "core/settings.h"
 
 #include <QHash>
@@ -24,8 +25,6 @@ namespace marcora::analysis {
 class AnalysisRun
 {
 public:
-    enum class Outcome { Completed, Cancelled, Failed };
-
     struct Counters
     {
         int employeesStarted = 0;
@@ -42,7 +41,7 @@ public:
     // Counts the selection and loads schedules and non-working days. Failures are shown through
     // the prompter ("Error: " + text, Retry/Cancel; an empty selection with OK only).
     bool prepare(const AnalysisSelection& selection);
-    Outcome run(core::JobContext& job);
+    core::RunOutcome run(core::JobContext& job);
 
     const AnalysisSelection& selection() const { return m_sel; }
     const Counters& counters() const { return m_counters; }

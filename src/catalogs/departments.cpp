@@ -27,46 +27,42 @@ bool Departments::list(QList<Department>& out)
         });
 }
 
-bool Departments::save(Department& d, bool& nameRefused)
+SaveOutcome<Departments::Field> Departments::save(Department& d)
 {
-    nameRefused = false;
     d.Name = d.Name.trimmed();
     if (d.Name.isEmpty()) {
         m_prompter.warning(QStringLiteral("Error: Suministre un nombre corto para el departamento."));
-        nameRefused = true;
-        return false;
+        return SaveOutcome<Field>::refused(Field::Name);
     }
     if (hasControlChars(d.Name)) {
         m_prompter.warning(controlCharsMessage());
-        nameRefused = true;
-        return false;
+        return SaveOutcome<Field>::refused(Field::Name);
     }
     QString error;
     QSqlDatabase db = Database::connection(&error);
     if (!db.isOpen()) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
-        return false;
+        return SaveOutcome<Field>::failed();
     }
     QList<tables::DepRow> existing;
     if (!tables::listDeps(db, m_division, existing, error)) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
-        return false;
+        return SaveOutcome<Field>::failed();
     }
     if (nameTaken(existing, d.Name, d.ID)) {
         m_prompter.warning(QStringLiteral("Error: Ya existe una departamento con el nombre suministrado."));
-        nameRefused = true;
-        return false;
+        return SaveOutcome<Field>::refused(Field::Name);
     }
     tables::DepRow row{d.ID, m_division, d.Name};
     const bool ok = writeAudited(
         db, QStringLiteral("Dep"), row.id, [&](QString& e) { return tables::saveDep(db, row, e); }, error);
     if (!ok) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
-        return false;
+        return SaveOutcome<Field>::failed();
     }
     d.ID = row.id;
     d.Emp = m_division;
-    return true;
+    return SaveOutcome<Field>::saved();
 }
 
 bool Departments::remove(const Department& d)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "saveoutcome.h"
 
 #include <QList>
 #include <QString>
@@ -24,9 +25,9 @@ public:
 
     // The division's departments ordered by name; errors offer Retry/Cancel.
     bool list(QList<Department>& out);
-    // Saves `d` (added when d.ID is 0, which then receives the new ID); false after a refusal
-    // (`nameRefused` set: focus the name) or a database error (already shown).
-    bool save(Department& d, bool& nameRefused);
+    enum class Field { None, Name };
+    // Saves `d` (added when d.ID is 0, which then receives the new ID); a refusal focuses the name.
+    SaveOutcome<Field> save(Department& d);
     // Asks, then clears the department of its employees and deletes it, in one transaction.
     bool remove(const Department& d);
 

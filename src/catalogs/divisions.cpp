@@ -35,38 +35,34 @@ int Divisions::employeeCount(int divisionId)
     return count;
 }
 
-bool Divisions::save(Division& d, core::SessionState& session, bool& nameRefused)
+SaveOutcome<Divisions::Field> Divisions::save(Division& d, core::SessionState& session)
 {
-    nameRefused = false;
     d.Name = d.Name.trimmed();
     d.FullName = d.FullName.trimmed();
     d.Desc = d.Desc.trimmed();
     if (d.Name.isEmpty()) {
         m_prompter.info(QStringLiteral("Error: Suministre un nombre corto para la división."));
-        nameRefused = true;
-        return false;
+        return SaveOutcome<Field>::refused(Field::Name);
     }
     if (hasControlChars(d.Name) || hasControlChars(d.FullName)) {
         m_prompter.info(controlCharsMessage());
-        nameRefused = true;
-        return false;
+        return SaveOutcome<Field>::refused(Field::Name);
     }
     QString error;
     QSqlDatabase db = Database::connection(&error);
     if (!db.isOpen()) {
         m_prompter.error(QStringLiteral("Error: ") + error);
-        return false;
+        return SaveOutcome<Field>::failed();
     }
     // Names are compared with a to z upper-cased on both sides.
     QList<tables::EmpresaRow> existing;
     if (!tables::listEmpresas(db, existing, error)) {
         m_prompter.error(QStringLiteral("Error: ") + error);
-        return false;
+        return SaveOutcome<Field>::failed();
     }
     if (nameTaken(existing, d.Name, d.ID)) {
         m_prompter.warning(QStringLiteral("Error: Ya existe una división con el nombre corto seleccionado."));
-        nameRefused = true;
-        return false;
+        return SaveOutcome<Field>::refused(Field::Name);
     }
 
     tables::EmpresaRow row{d.ID, d.Name, d.FullName, d.Desc};
@@ -75,22 +71,22 @@ bool Divisions::save(Division& d, core::SessionState& session, bool& nameRefused
         error);
     if (!ok) {
         m_prompter.error(QStringLiteral("Error: ") + error);
-        return false;
+        return SaveOutcome<Field>::failed();
     }
     d.ID = row.id;
     if (d.ID == session.CurrentDivisionId && d.ID != 0)
         session.CurrentDivisionName = d.Name;
-    return true;
+    return SaveOutcome<Field>::saved();
 }
 
-Divisions::Removal Divisions::remove(const Division& d, core::SessionState& session)
+RemoveOutcome Divisions::remove(const Division& d, core::SessionState& session)
 {
     if (!m_prompter.askYesNo(
             QStringLiteral("Al eliminar la división serán eliminados los horarios y días inhábiles "
                            "bajo esta, con la excepción de los empleados.\r\n\r\n¿Está usted "
                            "seguro en eliminar la división ") +
             d.Name + QStringLiteral("?")))
-        return Removal::Declined;
+        return RemoveOutcome::Declined;
     int employees = 0;
     const bool ok = DbAccess::withRetry(m_prompter, [&](QString& error) {
         QSqlDatabase db = Database::connection(&error);
@@ -112,18 +108,18 @@ Divisions::Removal Divisions::remove(const Division& d, core::SessionState& sess
                change.removed(QString::number(d.ID), error) && tx.commit(&error);
     });
     if (!ok)
-        return Removal::Failed;
+        return RemoveOutcome::Failed;
     if (employees > 0) {
         m_prompter.warning(QStringLiteral("No es posible eliminar la división ") + d.Name +
                            QStringLiteral(".\r\nTiene ") + QString::number(employees) +
                            QStringLiteral(" empleados que deben ser eliminados primero."));
-        return Removal::HasEmployees;
+        return RemoveOutcome::Refused;
     }
     if (session.CurrentDivisionId == d.ID) {
         session.CurrentDivisionId = 0;
         session.CurrentDivisionName = QStringLiteral("(Ninguna)");
     }
-    return Removal::Removed;
+    return RemoveOutcome::Removed;
 }
 
 } // namespace marcora::catalogs

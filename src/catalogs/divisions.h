@@ -2,6 +2,7 @@
 
 #include "core/prompter.h"
 #include "core/sessionstate.h"
+#include "saveoutcome.h"
 
 #include <QList>
 #include <QString>
@@ -29,13 +30,13 @@ public:
     // Every division ordered by name; errors offer Retry/Cancel.
     bool list(QList<Division>& out);
 
+    enum class Field { None, Name };
     // Saves `d` (added when d.ID is 0, which then receives the new ID). Messages and checks in
-    // the editor's order; `nameRefused` tells the editor to focus the short name.
-    bool save(Division& d, core::SessionState& session, bool& nameRefused);
+    // the editor's order; a refusal focuses the short name.
+    SaveOutcome<Field> save(Division& d, core::SessionState& session);
 
-    enum class Removal { Removed, Declined, HasEmployees, Failed };
     // Asks, refuses with employees, otherwise removes everything of the division in one transaction.
-    Removal remove(const Division& d, core::SessionState& session);
+    RemoveOutcome remove(const Division& d, core::SessionState& session);
 
     // How many employees the division has; -1 when it cannot be read (nothing is shown: the
     // main window only uses it to decide whether to guide a new user).

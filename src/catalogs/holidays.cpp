@@ -45,33 +45,33 @@ bool Holidays::list(QList<Holiday>& out)
         });
 }
 
-Holidays::Save Holidays::save(Holiday& h, bool adding)
+SaveOutcome<Holidays::Field> Holidays::save(Holiday& h, bool adding)
 {
     h.Name = h.Name.trimmed();
     if (h.Name.isEmpty()) {
         m_prompter.warning(QStringLiteral("Error: Suministre un nombre corto para el día festivo."));
-        return Save::NameRefused;
+        return SaveOutcome<Field>::refused(Field::Name);
     }
     if (!isValidDayMonth(h.InhDay, h.InhMonth)) {
         // Only scripts can get here: the editor always has a calendar date.
         m_prompter.warning(QStringLiteral("Error: La fecha suministrada no es válida."));
-        return Save::DateRefused;
+        return SaveOutcome<Field>::refused(Field::Date);
     }
     QString error;
     QSqlDatabase db = Database::connection(&error);
     if (!db.isOpen()) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
-        return Save::Failed;
+        return SaveOutcome<Field>::failed();
     }
     bool exists = false;
     if (!tables::inhabilExists(db, m_division, h.InhDay, h.InhMonth, exists, error)) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
-        return Save::Failed;
+        return SaveOutcome<Field>::failed();
     }
     if (exists && adding) {
         m_prompter.warning(
             QStringLiteral("Error: Ya existe un día inhábil dado de alta con la fecha seleccionada"));
-        return Save::DateRefused;
+        return SaveOutcome<Field>::refused(Field::Date);
     }
     bool ok = false;
     {
@@ -94,12 +94,12 @@ Holidays::Save Holidays::save(Holiday& h, bool adding)
     }
     if (!ok) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
-        return Save::Failed;
+        return SaveOutcome<Field>::failed();
     }
-    return Save::Saved;
+    return SaveOutcome<Field>::saved();
 }
 
-Holidays::Removal Holidays::remove(const Holiday& h, Scope scope)
+RemoveOutcome Holidays::remove(const Holiday& h, Scope scope)
 {
     QString question =
         QStringLiteral("Está usted seguro en eliminar el día inhábil: ") + h.Name + QStringLiteral("?");
@@ -111,7 +111,7 @@ Holidays::Removal Holidays::remove(const Holiday& h, Scope scope)
         QList<tables::InhabilRow> rows;
         if (!db.isOpen() || !tables::listInhabil(db, m_division, rows, error, h.Name)) {
             m_prompter.error(QStringLiteral("Error: ") + error);
-            return Removal::Failed;
+            return RemoveOutcome::Failed;
         }
         for (const tables::InhabilRow& r : std::as_const(rows))
             days << QStringLiteral("%1/%2")
@@ -123,7 +123,7 @@ Holidays::Removal Holidays::remove(const Holiday& h, Scope scope)
                             .arg(days.join(QStringLiteral(", ")));
     }
     if (!m_prompter.askYesNo(question))
-        return Removal::Declined;
+        return RemoveOutcome::Declined;
     const bool ok = DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         // One entry per day removed.
         QList<storage::audit::Fields> gone;
@@ -147,7 +147,7 @@ Holidays::Removal Holidays::remove(const Holiday& h, Scope scope)
         }
         return true;
     });
-    return ok ? Removal::Removed : Removal::Failed;
+    return ok ? RemoveOutcome::Removed : RemoveOutcome::Failed;
 }
 
 } // namespace marcora::catalogs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "saveoutcome.h"
 
 #include <QDate>
 #include <QList>
@@ -28,19 +29,18 @@ public:
     // The division's days ordered by month and day; errors offer Retry/Cancel (Cancel leaves it empty).
     bool list(QList<Holiday>& out);
 
-    enum class Save { Saved, NameRefused, DateRefused, Failed };
+    enum class Field { None, Name, Date };
     // Saves `h` (its day and month are the key). Adding refuses a day and month the division
     // already has; modifying edits that row (or inserts it when another workstation removed it).
     // Every refusal or failure is shown as a warning; the result tells the editor where to focus.
-    Save save(Holiday& h, bool adding);
+    SaveOutcome<Field> save(Holiday& h, bool adding);
 
-    enum class Removal { Removed, Declined, Failed };
     // What a removal takes: the one day named by its date, or every day of the division that
     // has its name (a holiday of several days).
     enum class Scope { Day, SameName };
     // Asks, then removes in one transaction; failures offer Retry/Cancel. When more than one day
     // would go, the question says how many and which.
-    Removal remove(const Holiday& h, Scope scope = Scope::SameName);
+    RemoveOutcome remove(const Holiday& h, Scope scope = Scope::SameName);
 
     // Whether day and month make a date in some year (29 February counts).
     static bool isValidDayMonth(int day, int month) { return QDate(2000, month, day).isValid(); }

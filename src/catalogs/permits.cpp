@@ -210,11 +210,10 @@ Permits::Field Permits::validate(const PermitForm& f)
     return Field::None;
 }
 
-Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& focus, Permit* saved)
+SaveOutcome<Permits::Field> Permits::save(const PermitForm& f, const Permit* original, Permit* saved)
 {
-    focus = validate(f);
-    if (focus != Field::None)
-        return Save::Refused;
+    if (const Field focus = validate(f); focus != Field::None)
+        return SaveOutcome<Field>::refused(focus);
 
     Permit p;
     p.ID = padCard(f.card);
@@ -229,7 +228,7 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
     QSqlDatabase db = Database::connection(&error);
     auto fail = [&] {
         m_prompter.warning(QStringLiteral("Error: ") + error);
-        return Save::Failed;
+        return SaveOutcome<Field>::failed();
     };
     if (!db.isOpen())
         return fail();
@@ -240,8 +239,7 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
     if (!known) {
         m_prompter.warning(QStringLiteral(
             "Error: No existe en la base de datos ninguna tarjeta con el número suministrado"));
-        focus = Field::Card;
-        return Save::Refused;
+        return SaveOutcome<Field>::refused(Field::Card);
     }
     const bool keyChanged = !original || original->ID != p.ID || original->Type != p.Type ||
                             original->PrFrom != p.PrFrom || original->PrTo != p.PrTo;
@@ -260,8 +258,7 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
                 QStringLiteral("Error: Ya existe en la base de datos un permiso para este empleado con "
                                "fechas que se cruzan con las del permiso que se desea %1.")
                     .arg(original ? QStringLiteral("modificar") : QStringLiteral("agregar")));
-            focus = Field::Card;
-            return Save::Refused;
+            return SaveOutcome<Field>::refused(Field::Card);
         }
     }
     bool ok = false;
@@ -293,20 +290,20 @@ Permits::Save Permits::save(const PermitForm& f, const Permit* original, Field& 
         return fail();
     if (saved)
         *saved = p;
-    return Save::Saved;
+    return SaveOutcome<Field>::saved();
 }
 
-Permits::Removal Permits::remove(const Permit& p)
+RemoveOutcome Permits::remove(const Permit& p)
 {
     if (!m_prompter.askYesNo(deleteQuestion(p, m_settings)))
-        return Removal::Declined;
+        return RemoveOutcome::Declined;
     const bool ok = DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         storage::audit::Change change(db, QStringLiteral("Permiso"), p.ID);
         const PermitWhere was = permitWhere(p);
         return change.before(was.sql, was.values, error) &&
                storage::tables::deletePermiso(db, toRow(p), error) && change.removed(permitText(p), error);
     });
-    return ok ? Removal::Removed : Removal::Failed;
+    return ok ? RemoveOutcome::Removed : RemoveOutcome::Failed;
 }
 
 } // namespace marcora::catalogs

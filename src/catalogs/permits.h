@@ -2,6 +2,7 @@
 
 #include "core/prompter.h"
 #include "core/settings.h"
+#include "saveoutcome.h"
 
 #include <QDate>
 #include <QList>
@@ -104,14 +105,12 @@ public:
     // The editor's checks in their order; shows the first failure and names the field to focus.
     Field validate(const PermitForm& f);
 
-    enum class Save { Saved, Refused, Failed };
-    // Validates and saves. `original` is the row being modified (nullptr when adding).
-    // `focus` names the field to focus after a refusal; `saved` receives the stored row.
-    Save save(const PermitForm& f, const Permit* original, Field& focus, Permit* saved = nullptr);
+    // Validates and saves. `original` is the row being modified (nullptr when adding); `saved`
+    // receives the stored row.
+    SaveOutcome<Field> save(const PermitForm& f, const Permit* original, Permit* saved = nullptr);
 
-    enum class Removal { Removed, Declined, Failed };
     // Asks, then removes exactly the selected row in one transaction; failures offer Retry/Cancel.
-    Removal remove(const Permit& p);
+    RemoveOutcome remove(const Permit& p);
 
 private:
     core::Prompter& m_prompter;

@@ -54,7 +54,7 @@ bool Schedules::load(int id, ScheduleRecord& out)
     return false;
 }
 
-Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
+SaveOutcome<ScheduleProblem::Field> Schedules::save(ScheduleRecord& rec, int division)
 {
     rec.Name = rec.Name.trimmed();
     rec.Emp = division;
@@ -69,18 +69,18 @@ Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
     QSqlDatabase db = Database::connection(&error);
     if (!db.isOpen()) {
         failed(error);
-        return SaveResult::Failed;
+        return SaveOutcome<ScheduleProblem::Field>::failed();
     }
     // The a-to-z folding is done here so that both engines compare names the same way.
     {
         QList<tables::HorarioName> names;
         if (!tables::listHorarioNames(db, division, tables::HorarioKinds::All, names, error)) {
             failed(error);
-            return SaveResult::Failed;
+            return SaveOutcome<ScheduleProblem::Field>::failed();
         }
         if (nameTaken(names, rec.Name, rec.ID)) {
             m_prompter.warning(QStringLiteral("Error: Ya existe un horario con el nombre seleccionado."));
-            return SaveResult::DuplicateName;
+            return SaveOutcome<ScheduleProblem::Field>::refused(ScheduleProblem::Field::Name);
         }
     }
 
@@ -90,10 +90,10 @@ Schedules::SaveResult Schedules::save(ScheduleRecord& rec, int division)
         error);
     if (!ok) {
         failed(error);
-        return SaveResult::Failed;
+        return SaveOutcome<ScheduleProblem::Field>::failed();
     }
     rec.ID = row.id;
-    return SaveResult::Saved;
+    return SaveOutcome<ScheduleProblem::Field>::saved();
 }
 
 int Schedules::employeesUsing(int id, QString& error)
@@ -107,11 +107,11 @@ int Schedules::employeesUsing(int id, QString& error)
     return count;
 }
 
-Schedules::Removal Schedules::remove(const ScheduleListRow& row)
+RemoveOutcome Schedules::remove(const ScheduleListRow& row)
 {
     if (!m_prompter.askYesNo(QStringLiteral("Está usted seguro en eliminar el horario ") + row.Name +
                              QStringLiteral("?")))
-        return Removal::Declined;
+        return RemoveOutcome::Declined;
     int employees = 0;
     const bool ok = DbAccess::withRetry(m_prompter, [&](QString& error) {
         employees = employeesUsing(row.ID, error);
@@ -131,14 +131,14 @@ Schedules::Removal Schedules::remove(const ScheduleListRow& row)
                tx.commit(&error);
     });
     if (!ok)
-        return Removal::Failed;
+        return RemoveOutcome::Failed;
     if (employees > 0) {
         m_prompter.warning(QStringLiteral("No es posible eliminar el horario ") + row.Name +
                            QStringLiteral(".\r\nEstá asignado a ") + QString::number(employees) +
                            QStringLiteral(" empleados."));
-        return Removal::InUse;
+        return RemoveOutcome::Refused;
     }
-    return Removal::Removed;
+    return RemoveOutcome::Removed;
 }
 
 } // namespace marcora::catalogs

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "saveoutcome.h"
+#include "scheduleproblem.h"
 #include "schedulerecord.h"
 
 #include <QList>
@@ -24,8 +26,6 @@ public:
     static constexpr int kNameMax = 30;
 
     enum class Listing { Working, Overtime };
-    enum class SaveResult { Saved, DuplicateName, Failed };
-    enum class Removal { Removed, Declined, InUse, Failed };
 
     explicit Schedules(core::Prompter& prompter) : m_prompter(prompter) {}
 
@@ -37,11 +37,12 @@ public:
     bool load(int id, ScheduleRecord& out);
 
     // Writes `rec` for `division` (added when rec.ID is 0, which then receives the new ID).
-    // Refuses a name already used by another schedule of the division, whatever its kind.
-    SaveResult save(ScheduleRecord& rec, int division);
+    // Refuses a name already used by another schedule of the division, whatever its kind (the
+    // editor then focuses the name).
+    SaveOutcome<ScheduleProblem::Field> save(ScheduleRecord& rec, int division);
 
     // Asks, refuses while employees of any division use the schedule, otherwise deletes it.
-    Removal remove(const ScheduleListRow& row);
+    RemoveOutcome remove(const ScheduleListRow& row);
 
     // The number of employees whose normal or overtime schedule is `id`; -1 on failure.
     static int employeesUsing(int id, QString& error);

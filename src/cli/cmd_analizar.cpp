@@ -67,7 +67,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         ctx.err << question << " (Ctrl+C: Sí)" << Qt::endl;
         return true;
     };
-    const AnalysisRun::Outcome outcome = job.runInterruptible([&] { return analysis.run(job); });
+    const core::RunOutcome outcome = job.runInterruptible([&] { return analysis.run(job); });
     ctx.out.flush();
 
     const analysis::MessageLog& log = analysis.log();
@@ -78,10 +78,10 @@ int run(cli::CliContext& ctx, const QStringList& args)
     // A stopped run counts the employees it reached, not the ones it was given.
     const AnalysisRun::Counters& c = analysis.counters();
     ctx.out << c.daysProcessed << " días analizados de " << c.employeesStarted << " empleados";
-    if (outcome != AnalysisRun::Outcome::Completed)
+    if (outcome != core::RunOutcome::Completed)
         ctx.out << " (de " << c.employeeCount << " seleccionados)";
     ctx.out << ", " << c.rowsWritten << " registros guardados." << Qt::endl;
-    if (outcome == AnalysisRun::Outcome::Completed)
+    if (outcome == core::RunOutcome::Completed)
         return cli::ExitOk;
     return cli::stoppedExit();
 }

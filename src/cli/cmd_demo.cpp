@@ -281,7 +281,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         cli::ProgressJob job(ctx.err);
         const auto outcome = importRun.run(job);
         job.bar().finish();
-        if (outcome != import::ClockImportRun::Outcome::Completed)
+        if (outcome != core::RunOutcome::Completed)
             return cli::ExitFailed;
         ctx.out << rec.clockName << ": " << importRun.counters().accepted << " de "
                 << importRun.counters().processed << " eventos importados." << Qt::endl;

@@ -67,8 +67,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         if (!ctx.start(core::RightsLevel::Right::Administer))
             return cli::ExitFailed;
         catalogs::Divisions divisions(ctx.prompter);
-        bool refused = false;
-        if (!divisions.save(d, ctx.session, refused))
+        if (!divisions.save(d, ctx.session).isSaved())
             return cli::ExitFailed;
         ctx.out << "División agregada: " << d.ID << '\t' << d.Name << Qt::endl;
         return cli::ExitOk;
@@ -94,7 +93,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         }
         const bool wasCurrent = ctx.session.CurrentDivisionId == id;
         const auto removal = catalogs::Divisions(ctx.prompter).remove(*it, ctx.session);
-        if (removal != catalogs::Divisions::Removal::Removed)
+        if (removal != catalogs::RemoveOutcome::Removed)
             return cli::ExitFailed;
         // A removed current division is no longer the one the next commands work on.
         if (wasCurrent)

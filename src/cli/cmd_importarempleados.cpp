@@ -75,7 +75,7 @@ int cmdImportarEmpleados(cli::CliContext& ctx, const QStringList& args)
     cli::RunPrompter prompter(ctx.prompter, ctx.out, job.bar());
     import::EmployeeImportRun run(o, prompter);
     const auto outcome = job.runInterruptible([&] { return run.run(job); });
-    if (outcome != import::EmployeeImportRun::Outcome::Completed)
+    if (outcome != core::RunOutcome::Completed)
         return cli::stoppedExit();
     if (run.updated() > 0)
         ctx.out << "Actualizados: " << run.updated() << Qt::endl;

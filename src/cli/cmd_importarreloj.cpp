@@ -38,7 +38,7 @@ int cmdImportarReloj(cli::CliContext& ctx, const QStringList& args)
     cli::RunPrompter prompter(ctx.prompter, ctx.out, job.bar());
     import::ClockImportRun run(path, rec, prompter);
     const auto outcome = job.runInterruptible([&] { return run.run(job); });
-    return outcome == import::ClockImportRun::Outcome::Completed ? cli::ExitOk : cli::stoppedExit();
+    return outcome == core::RunOutcome::Completed ? cli::ExitOk : cli::stoppedExit();
 }
 
 namespace {

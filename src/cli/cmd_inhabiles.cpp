@@ -68,7 +68,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
         catalogs::Holidays holidays(ctx.prompter, ctx.session.CurrentDivisionId);
         if (adding) {
             catalogs::Holiday h{day, month, rest.at(1), obligatory};
-            if (holidays.save(h, true) != catalogs::Holidays::Save::Saved)
+            if (!holidays.save(h, true).isSaved())
                 return cli::ExitFailed;
             ctx.out << "Día inhábil agregado: " << dayMonth(day, month) << '\t' << h.Name << Qt::endl;
             return cli::ExitOk;
@@ -80,7 +80,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
             if (h.InhDay != day || h.InhMonth != month)
                 continue;
             // The date names one day; other days that share its name stay.
-            if (holidays.remove(h, catalogs::Holidays::Scope::Day) != catalogs::Holidays::Removal::Removed)
+            if (holidays.remove(h, catalogs::Holidays::Scope::Day) != catalogs::RemoveOutcome::Removed)
                 return cli::ExitFailed;
             ctx.out << "Día inhábil eliminado: " << dayMonth(day, month) << '\t' << h.Name << Qt::endl;
             return cli::ExitOk;

@@ -33,15 +33,15 @@ int run(cli::CliContext& ctx, const QStringList& args)
     import::LegacyMigration migration(o, ctx.prompter);
     const import::LegacyMigration::Result r = job.runInterruptible([&] { return migration.run(job); });
     QStringList lines = import::LegacyMigration::report(r);
-    if (r.outcome == import::LegacyMigration::Outcome::HoldsData)
+    if (r.stop == import::LegacyMigration::Stop::HoldsData)
         lines.last() += QStringLiteral(" Para reemplazarlos, use --reemplazar.");
-    if (r.outcome == import::LegacyMigration::Outcome::Stopped)
+    if (r.stop == import::LegacyMigration::Stop::RowsRefused)
         lines.last() += QStringLiteral(" Para escribir el resto, use --omitir-errores.");
-    QTextStream& stream = r.outcome == import::LegacyMigration::Outcome::Completed ? ctx.out : ctx.err;
+    QTextStream& stream = r.outcome == core::RunOutcome::Completed ? ctx.out : ctx.err;
     for (const QString& line : lines)
         stream << line << '\n';
     stream.flush();
-    return r.outcome == import::LegacyMigration::Outcome::Completed ? cli::ExitOk : cli::ExitFailed;
+    return r.outcome == core::RunOutcome::Completed ? cli::ExitOk : cli::ExitFailed;
 }
 
 const cli::CommandRegistration reg({

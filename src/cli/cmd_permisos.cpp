@@ -120,9 +120,8 @@ int run(cli::CliContext& ctx, const QStringList& args)
     Permits permits(ctx.prompter, ctx.session.CurrentDivisionId, ctx.session.settings);
     const catalogs::PermitForm form{o.card, type, from, to, o.name, o.autoriza, o.ref};
     if (adding) {
-        Permits::Field focus;
         catalogs::Permit saved;
-        if (permits.save(form, nullptr, focus, &saved) != Permits::Save::Saved)
+        if (!permits.save(form, nullptr, &saved).isSaved())
             return cli::ExitFailed;
         ctx.out << "Permiso agregado: ";
         print(ctx, saved);
@@ -138,7 +137,7 @@ int run(cli::CliContext& ctx, const QStringList& args)
     for (const auto& r : rows) {
         if (r.Type != target.Type || r.PrFrom != target.PrFrom || r.PrTo != target.PrTo)
             continue;
-        if (permits.remove(r) != Permits::Removal::Removed)
+        if (permits.remove(r) != catalogs::RemoveOutcome::Removed)
             return cli::ExitFailed;
         ctx.out << "Permiso eliminado: ";
         print(ctx, r);

@@ -21,11 +21,11 @@ int run(cli::CliContext& ctx, const QStringList& args)
     cli::ProgressJob job(ctx.err);
     const auto outcome =
         job.runInterruptible([&] { return storage::Backup::write(rest.first(), job, error); });
-    if (outcome == storage::Backup::Outcome::Cancelled) {
+    if (outcome == core::RunOutcome::Cancelled) {
         ctx.prompter.warning(QStringLiteral("El respaldo fue cancelado; no se escribió ningún archivo."));
         return cli::stoppedExit();
     }
-    if (outcome != storage::Backup::Outcome::Completed) {
+    if (outcome != core::RunOutcome::Completed) {
         ctx.prompter.error(QStringLiteral("Error: ") + error);
         return cli::ExitFailed;
     }

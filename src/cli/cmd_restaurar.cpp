@@ -24,12 +24,12 @@ int run(cli::CliContext& ctx, const QStringList& args)
     cli::ProgressJob job(ctx.err);
     const auto outcome =
         job.runInterruptible([&] { return storage::Backup::restore(rest.first(), replace, job, error); });
-    if (outcome == storage::Backup::Outcome::Cancelled) {
+    if (outcome == core::RunOutcome::Cancelled) {
         ctx.prompter.warning(
             QStringLiteral("La restauración fue cancelada; la base de datos quedó como estaba."));
         return cli::stoppedExit();
     }
-    if (outcome != storage::Backup::Outcome::Completed) {
+    if (outcome != core::RunOutcome::Completed) {
         ctx.prompter.error(QStringLiteral("Error: ") + error);
         return cli::ExitFailed;
     }

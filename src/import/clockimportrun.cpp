@@ -40,13 +40,13 @@ QString ClockImportRun::summary() const
            (m_counters.rejected > 0 ? QStringLiteral("\r\n") + m_counters.refusalsLine() : QString());
 }
 
-ClockImportRun::Outcome ClockImportRun::fail(const QString& text)
+core::RunOutcome ClockImportRun::fail(const QString& text)
 {
     m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(text));
-    return Outcome::Failed;
+    return core::RunOutcome::Failed;
 }
 
-ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
+core::RunOutcome ClockImportRun::run(core::JobContext& job)
 {
     m_counters = ImportCounters();
     const QFileInfo info(m_path);
@@ -87,7 +87,7 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
     while (!events->begin(error)) {
         if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error),
                                  core::Prompter::Icon::Warning))
-            return Outcome::Failed;
+            return core::RunOutcome::Failed;
     }
 
     // From here on every way out either commits the whole run or rolls all of it back.
@@ -116,7 +116,7 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
         if (job.cancelConfirmed(cancelQuestion())) {
             refresh();
             abandon(QString());
-            return Outcome::Cancelled;
+            return core::RunOutcome::Cancelled;
         }
         ClockPunch punch;
         const ClockLineParser::Result parsed =
@@ -126,7 +126,7 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
             ++(parsed == ClockLineParser::Result::Card ? m_counters.badCard : m_counters.unreadable);
         } else if (!events->add({punch.card, punch.date, punch.time, punch.function}, error)) {
             abandon(error);
-            return Outcome::Failed;
+            return core::RunOutcome::Failed;
         }
         if (++sinceReport >= kReportEvery) {
             sinceReport = 0;
@@ -137,24 +137,24 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
             break;
         if (st == LineReader::Status::Error) {
             abandon(readError + reader.errorString());
-            return Outcome::Failed;
+            return core::RunOutcome::Failed;
         }
     }
     if (!events->flush(error)) {
         abandon(error);
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
     refresh();
     if (!events->repeatedInRun(m_counters.repeatedInFile, error)) {
         abandon(error);
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
     m_counters.alreadyStored = qMax<qint64>(0, events->duplicates() - m_counters.repeatedInFile);
     // A file cut short while it was read would give a partial run that looks complete.
     if (m_counters.fileSize >= 0 && reader.bytesConsumed() < m_counters.fileSize) {
         abandon(QStringLiteral("El archivo %1 cambió mientras se importaba; no se importó ningún registro.")
                     .arg(m_path));
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
 
     job.progress(m_counters.bytesRead, m_counters.fileSize,
@@ -170,10 +170,10 @@ ClockImportRun::Outcome ClockImportRun::run(core::JobContext& job)
     };
     if (!events->commit(error)) {
         abandon(error);
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
     m_prompter.info(summary());
-    return Outcome::Completed;
+    return core::RunOutcome::Completed;
 }
 
 } // namespace marcora::import

@@ -5,6 +5,7 @@
 
 #include "core/job.h"
 #include "core/prompter.h"
+#include "core/runoutcome.h"
 
 #include <QDate>
 #include <QString>
@@ -19,8 +20,6 @@ namespace marcora::import {
 class ClockImportRun
 {
 public:
-    enum class Outcome { Completed, Cancelled, Failed };
-
     ClockImportRun(QString path, ClockRecognition recognition, core::Prompter& prompter);
 
     // Decides two-digit years; the system date's year unless set.
@@ -28,7 +27,7 @@ public:
     // The run's rows join a transaction the caller holds open; the caller commits or rolls back.
     void setJoinTransaction(bool join) { m_join = join; }
 
-    Outcome run(core::JobContext& job);
+    core::RunOutcome run(core::JobContext& job);
 
     const ImportCounters& counters() const { return m_counters; }
     // The closing message of a completed run.
@@ -40,7 +39,7 @@ public:
     }
 
 private:
-    Outcome fail(const QString& text);
+    core::RunOutcome fail(const QString& text);
 
     QString m_path;
     ClockRecognition m_rec;

@@ -67,13 +67,13 @@ QString EmployeeImportRun::checkChoices(const QString& sourcePath, const QString
     return QString();
 }
 
-EmployeeImportRun::Outcome EmployeeImportRun::fail(const QString& text)
+core::RunOutcome EmployeeImportRun::fail(const QString& text)
 {
     m_prompter.error(QStringLiteral("Error: ") + storage::EngineError::describe(text));
-    return Outcome::Failed;
+    return core::RunOutcome::Failed;
 }
 
-EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
+core::RunOutcome EmployeeImportRun::run(core::JobContext& job)
 {
     m_counters = ImportCounters();
     m_updated = 0;
@@ -129,7 +129,7 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
         if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error),
                                  core::Prompter::Icon::Warning)) {
             dropReport();
-            return Outcome::Failed;
+            return core::RunOutcome::Failed;
         }
     }
     auto abandon = [&](const QString& text) {
@@ -144,7 +144,7 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
     storage::tables::EmpleaWriter writer(db);
     if (!writer.prepare(error)) {
         abandon(error);
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
     const QString sourceFolder = info.absolutePath();
 
@@ -165,7 +165,7 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
     for (;;) {
         if (job.cancelConfirmed(cancelQuestion())) {
             abandon(QString());
-            return Outcome::Cancelled;
+            return core::RunOutcome::Cancelled;
         }
 
         QString line, reason;
@@ -188,7 +188,7 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
             int division = 0;
             if (!writer.find(rec.card, exists, division, error)) {
                 abandon(error);
-                return Outcome::Failed;
+                return core::RunOutcome::Failed;
             }
             storage::tables::EmpleaRow row;
             row.id = rec.card;
@@ -208,13 +208,13 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
             if (!exists) {
                 if (!writer.insert(row, error)) {
                     abandon(error);
-                    return Outcome::Failed;
+                    return core::RunOutcome::Failed;
                 }
                 accepted = true;
             } else if (m_opt.updateExisting && division == m_opt.divisionId) {
                 if (!writer.updateGiven(row, error)) {
                     abandon(error);
-                    return Outcome::Failed;
+                    return core::RunOutcome::Failed;
                 }
                 accepted = true;
                 ++m_updated;
@@ -222,7 +222,7 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
                                  QStringLiteral("El empleado con número de tarjeta %1 ha sido actualizado.")
                                      .arg(rec.card))) {
                     abandon(report.errorString());
-                    return Outcome::Failed;
+                    return core::RunOutcome::Failed;
                 }
             } else {
                 reason = QStringLiteral("El empleado con número de tarjeta %1 ya existe en la base de datos.")
@@ -233,7 +233,7 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
         }
         if (!accepted && !writeReport(line, reason)) {
             abandon(report.errorString());
-            return Outcome::Failed;
+            return core::RunOutcome::Failed;
         }
         ++(accepted ? m_counters.accepted : m_counters.rejected);
         ++m_counters.processed;
@@ -244,7 +244,7 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
             break;
         if (st == LineReader::Status::Error) {
             abandon(readError + reader.errorString());
-            return Outcome::Failed;
+            return core::RunOutcome::Failed;
         }
     }
 
@@ -253,7 +253,7 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
     // The report is whole on the disk before the rows are committed: a full disk refuses the run.
     if (!report.finish(error)) {
         abandon(error);
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
     const storage::audit::Entry entry =
         storage::audit::run(storage::audit::Action::Importacion, QStringLiteral("Emplea"),
@@ -264,13 +264,13 @@ EmployeeImportRun::Outcome EmployeeImportRun::run(core::JobContext& job)
                              {QStringLiteral("Rechazados"), m_counters.rejected}});
     if (!storage::audit::record(db, entry, error) || !tx.commit(error)) {
         abandon(error);
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
     // The rows are in: a report that cannot take its place is said, but the run stands.
     if (!report.commit(error))
         m_prompter.warning(QStringLiteral("Error: ") + error);
     m_prompter.info(summary());
-    return Outcome::Completed;
+    return core::RunOutcome::Completed;
 }
 
 } // namespace marcora::import

@@ -4,6 +4,7 @@
 
 #include "core/job.h"
 #include "core/prompter.h"
+#include "core/runoutcome.h"
 
 #include <QString>
 #include <array>
@@ -36,11 +37,9 @@ struct EmployeeImportOptions
 class EmployeeImportRun
 {
 public:
-    enum class Outcome { Completed, Cancelled, Failed };
-
     EmployeeImportRun(EmployeeImportOptions options, core::Prompter& prompter);
 
-    Outcome run(core::JobContext& job);
+    core::RunOutcome run(core::JobContext& job);
 
     const ImportCounters& counters() const { return m_counters; }
     qint64 updated() const { return m_updated; }
@@ -62,7 +61,7 @@ public:
     static bool sameFile(const QString& a, const QString& b);
 
 private:
-    Outcome fail(const QString& text);
+    core::RunOutcome fail(const QString& text);
 
     EmployeeImportOptions m_opt;
     core::Prompter& m_prompter;

@@ -392,7 +392,7 @@ public:
     M::Result run()
     {
         if (findTables() && mayReplace() && begin() && copyTables() && keepReferencesWhole() && finish())
-            m_result.outcome = M::Outcome::Completed;
+            m_result.outcome = core::RunOutcome::Completed;
         return m_result;
     }
 
@@ -422,7 +422,7 @@ private:
 
     bool fail(const QString& error)
     {
-        m_result.outcome = M::Outcome::Failed;
+        m_result.outcome = core::RunOutcome::Failed;
         m_result.error = error;
         return false;
     }
@@ -432,7 +432,7 @@ private:
         m_tx->rollback();
         for (M::TableResult& tr : m_result.tables)
             tr.written = 0;
-        m_result.outcome = M::Outcome::Cancelled;
+        m_result.outcome = core::RunOutcome::Cancelled;
         return false;
     }
 
@@ -522,7 +522,8 @@ private:
         if (!M::currentHoldsData(holds, &error))
             return fail(error);
         if (holds && !m_options.replace) {
-            m_result.outcome = M::Outcome::HoldsData;
+            m_result.outcome = core::RunOutcome::Failed;
+            m_result.stop = M::Stop::HoldsData;
             return false;
         }
         return true;
@@ -565,7 +566,8 @@ private:
             m_tx->rollback();
             for (M::TableResult& tr : m_result.tables)
                 tr.written = 0;
-            m_result.outcome = M::Outcome::Stopped;
+            m_result.outcome = core::RunOutcome::Failed;
+            m_result.stop = M::Stop::RowsRefused;
             return false;
         }
         return true;
@@ -959,8 +961,8 @@ QStringList LegacyMigration::report(const Result& result)
             out << QStringLiteral("  ") + n;
     }
     if (!result.refusals.isEmpty()) {
-        out << (result.outcome == Outcome::Completed ? QStringLiteral("Se dejó fuera:")
-                                                     : QStringLiteral("No se pueden migrar:"));
+        out << (result.outcome == core::RunOutcome::Completed ? QStringLiteral("Se dejó fuera:")
+                                                              : QStringLiteral("No se pueden migrar:"));
         for (const Refusal& r : result.refusals) {
             if (r.row == 0)
                 out << QStringLiteral("  %1, toda la tabla: %2").arg(r.table, r.reason);
@@ -974,24 +976,26 @@ QStringList LegacyMigration::report(const Result& result)
             out << QStringLiteral("  … y %1 problemas más.")
                        .arg(result.refusalCount - result.refusals.size());
     }
-    switch (result.outcome) {
-    case Outcome::Completed:
-        out << QStringLiteral("Migración terminada: %1 renglones escritos.").arg(written);
-        out << configurationNote();
-        break;
-    case Outcome::Stopped:
+    if (result.stop == Stop::RowsRefused) {
         out << QStringLiteral("La migración se detuvo sin escribir nada: hay %1 problemas. Corríjalos en la "
                               "instalación anterior o migre dejando fuera lo rechazado.")
                    .arg(result.refusalCount);
-        break;
-    case Outcome::HoldsData:
+        return out;
+    }
+    if (result.stop == Stop::HoldsData) {
         out << QStringLiteral("La base de datos actual ya tiene datos; la migración los reemplazaría. No se "
                               "escribió nada.");
+        return out;
+    }
+    switch (result.outcome) {
+    case core::RunOutcome::Completed:
+        out << QStringLiteral("Migración terminada: %1 renglones escritos.").arg(written);
+        out << configurationNote();
         break;
-    case Outcome::Cancelled:
+    case core::RunOutcome::Cancelled:
         out << QStringLiteral("Migración cancelada; no se escribió nada.");
         break;
-    case Outcome::Failed:
+    case core::RunOutcome::Failed:
         out << QStringLiteral("Error: ") + result.error;
         break;
     }

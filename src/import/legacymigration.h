@@ -2,6 +2,7 @@
 
 #include "core/job.h"
 #include "core/prompter.h"
+#include "core/runoutcome.h"
 
 #include <QList>
 #include <QString>
@@ -50,10 +51,13 @@ public:
         QStringList completed; // current columns the old table lacked (left empty, as the upgrade does)
         QStringList ignored;   // old columns the current table has no place for
     };
-    enum class Outcome { Completed, HoldsData, Stopped, Cancelled, Failed };
+    // Why a run failed without writing anything, when the user can still choose otherwise: the
+    // current database holds data (replace it?) or rows were refused (leave them out?).
+    enum class Stop { None, HoldsData, RowsRefused };
     struct Result
     {
-        Outcome outcome = Outcome::Failed;
+        core::RunOutcome outcome = core::RunOutcome::Failed;
+        Stop stop = Stop::None; // set only beside a Failed outcome
         QList<TableResult> tables;
         QList<Refusal> refusals; // the first kKeptRefusals
         qint64 refusalCount = 0; // all of them

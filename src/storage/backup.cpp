@@ -249,15 +249,15 @@ public:
         return true;
     }
 
-    Backup::Outcome copyAll(const QString& caption, const RowFix& fix, QString& error)
+    core::RunOutcome copyAll(const QString& caption, const RowFix& fix, QString& error)
     {
         for (const TableDef& def : Schema::tables()) {
-            const Backup::Outcome o = copy(def, caption, fix, error);
-            if (o != Backup::Outcome::Completed)
+            const core::RunOutcome o = copy(def, caption, fix, error);
+            if (o != core::RunOutcome::Completed)
                 return o;
         }
         m_job.progress(m_total, m_total, caption);
-        return Backup::Outcome::Completed;
+        return core::RunOutcome::Completed;
     }
 
 private:
@@ -274,21 +274,21 @@ private:
         return names.contains(name, Qt::CaseInsensitive);
     }
 
-    Backup::Outcome copy(const TableDef& def, const QString& caption, const RowFix& fix, QString& error)
+    core::RunOutcome copy(const TableDef& def, const QString& caption, const RowFix& fix, QString& error)
     {
         if (!stillWanted())
-            return Backup::Outcome::Cancelled;
+            return core::RunOutcome::Cancelled;
         if (!present(m_source, def.name))
-            return Backup::Outcome::Completed; // a table this backup predates stays empty
+            return core::RunOutcome::Completed; // a table this backup predates stays empty
         const QStringList from = Schema::columnsOf(m_source, def.name, &error);
         if (from.isEmpty()) {
             m_failed = Side::Source;
-            return Backup::Outcome::Failed;
+            return core::RunOutcome::Failed;
         }
         const QStringList to = Schema::columnsOf(m_target, def.name, &error);
         if (to.isEmpty()) {
             m_failed = Side::Target;
-            return Backup::Outcome::Failed;
+            return core::RunOutcome::Failed;
         }
         const bool checking = !m_checkedFile.isEmpty();
         const bool trail = m_trail && def.name == QLatin1String("Bitacora");
@@ -297,7 +297,7 @@ private:
             if (has(from, c.name) && has(to, c.name) && !(trail && c.name == QLatin1String("ID")))
                 columns << c;
         if (columns.isEmpty())
-            return Backup::Outcome::Completed;
+            return core::RunOutcome::Completed;
 
         const Dialect sd = Dialect::of(m_source), td = Dialect::of(m_target);
         QStringList sourceNames, targetNames, lengths;
@@ -319,7 +319,7 @@ private:
                 QStringLiteral("SELECT %1 FROM %2").arg(sourceNames.join(QStringLiteral(", ")), def.name))) {
             error = read.lastError().text();
             m_failed = Side::Source;
-            return Backup::Outcome::Failed;
+            return core::RunOutcome::Failed;
         }
         const int width = int(columns.size());
         const int perStatement = qMax(1, kValuesPerStatement / width);
@@ -333,7 +333,7 @@ private:
         if (!full.prepare(statement(perStatement))) {
             error = full.lastError().text();
             m_failed = Side::Target;
-            return Backup::Outcome::Failed;
+            return core::RunOutcome::Failed;
         }
         qint64 written = 0;
 
@@ -384,7 +384,7 @@ private:
                             .arg(at)
                             .arg(columns.at(i).name, reason);
                     m_failed = Side::None;
-                    return Backup::Outcome::Failed;
+                    return core::RunOutcome::Failed;
                 }
                 row << (v.isNull() ? QVariant() : convert(v, columns.at(i).type));
             }
@@ -400,20 +400,20 @@ private:
             pending += row;
             if (++rows == perStatement) {
                 if (!flush())
-                    return Backup::Outcome::Failed;
+                    return core::RunOutcome::Failed;
                 if (!stillWanted())
-                    return Backup::Outcome::Cancelled;
+                    return core::RunOutcome::Cancelled;
             }
         }
         if (read.lastError().isValid()) {
             error = read.lastError().text();
             m_failed = Side::Source;
-            return Backup::Outcome::Failed;
+            return core::RunOutcome::Failed;
         }
         if (!flush())
-            return Backup::Outcome::Failed;
+            return core::RunOutcome::Failed;
         m_copied.append({def.name, written});
-        return Backup::Outcome::Completed;
+        return core::RunOutcome::Completed;
     }
 
     // False once the user has confirmed a cancel request.
@@ -515,22 +515,22 @@ bool checkShape(QSqlDatabase& src, const QString& file, QString& error)
 
 } // namespace
 
-Backup::Outcome Backup::write(const QString& file, core::JobContext& job, QString& error)
+core::RunOutcome Backup::write(const QString& file, core::JobContext& job, QString& error)
 {
     const core::DatabaseAlias alias = Database::alias();
     QSqlDatabase source = Database::connection(&error);
     if (!source.isOpen()) {
         error = EngineError::describe(error, alias);
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
     const QFileInfo target(file);
     if (target.fileName().isEmpty() || !target.absoluteDir().exists()) {
         error = QStringLiteral("La carpeta del archivo de respaldo %1 no existe.").arg(file);
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
     if (!alias.isPostgres() && sameFile(file, Database::sqliteFile(alias))) {
         error = QStringLiteral("El respaldo no puede escribirse sobre la propia base de datos.");
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
     // Built beside the target, private to the user (it holds personal data and password hashes),
     // and put in its place only when complete.
@@ -543,23 +543,23 @@ Backup::Outcome Backup::write(const QString& file, core::JobContext& job, QStrin
         if (fd < 0) {
             error = QStringLiteral("No es posible crear el archivo de respaldo %1: %2")
                         .arg(file, QString::fromLocal8Bit(strerror(errno)));
-            return Outcome::Failed;
+            return core::RunOutcome::Failed;
         }
         ::close(fd);
     }
-    auto discard = [&](Outcome o) {
+    auto discard = [&](core::RunOutcome o) {
         QFile::remove(temp);
         QFile::remove(temp + QStringLiteral("-journal"));
         return o;
     };
 
-    Outcome outcome = Outcome::Failed;
+    core::RunOutcome outcome = core::RunOutcome::Failed;
     {
         FileConnection out(temp, false);
         QSqlDatabase dst = out.db();
         auto targetFailed = [&] {
             error = backupFileError(error, file, true);
-            return discard(Outcome::Failed);
+            return discard(core::RunOutcome::Failed);
         };
         if (!dst.isOpen()) {
             error = dst.lastError().text();
@@ -577,7 +577,7 @@ Backup::Outcome Backup::write(const QString& file, core::JobContext& job, QStrin
                     : QStringLiteral("BEGIN"),
                  error)) {
             error = EngineError::describe(error, alias);
-            return discard(Outcome::Failed);
+            return discard(core::RunOutcome::Failed);
         }
         QString ignored;
         if (!dst.transaction()) {
@@ -587,16 +587,16 @@ Backup::Outcome Backup::write(const QString& file, core::JobContext& job, QStrin
         }
         TableCopy copy(source, dst, job);
         job.progress(0, 0, QStringLiteral("Preparando el respaldo..."));
-        outcome =
-            copy.count(error) ? copy.copyAll(QStringLiteral("Respaldando "), {}, error) : Outcome::Failed;
+        outcome = copy.count(error) ? copy.copyAll(QStringLiteral("Respaldando "), {}, error)
+                                    : core::RunOutcome::Failed;
         run(source, QStringLiteral("ROLLBACK"), ignored);
         bool onTarget = copy.failedSide() == TableCopy::Side::Target;
-        if (outcome == Outcome::Completed && !dst.commit()) {
+        if (outcome == core::RunOutcome::Completed && !dst.commit()) {
             error = dst.lastError().text();
-            outcome = Outcome::Failed;
+            outcome = core::RunOutcome::Failed;
             onTarget = true;
         }
-        if (outcome != Outcome::Completed) {
+        if (outcome != core::RunOutcome::Completed) {
             dst.rollback();
             error = onTarget ? backupFileError(error, file, true) : EngineError::describe(error, alias);
             return discard(outcome);
@@ -610,10 +610,10 @@ Backup::Outcome Backup::write(const QString& file, core::JobContext& job, QStrin
                     ? backupFileError(QStringLiteral("database or disk is full"), file, true)
                     : QStringLiteral("No es posible escribir el archivo de respaldo %1: %2")
                           .arg(file, QString::fromLocal8Bit(strerror(errno)));
-        return discard(Outcome::Failed);
+        return discard(core::RunOutcome::Failed);
     }
     syncPath(target.absolutePath(), O_RDONLY | O_DIRECTORY);
-    return Outcome::Completed;
+    return core::RunOutcome::Completed;
 }
 
 namespace {
@@ -680,34 +680,34 @@ QString Backup::describe(const Contents& c)
              count(c.punches, "marca", "marcas"));
 }
 
-Backup::Outcome Backup::restore(const QString& file, bool replace, core::JobContext& job, QString& error)
+core::RunOutcome Backup::restore(const QString& file, bool replace, core::JobContext& job, QString& error)
 {
     const core::DatabaseAlias alias = Database::alias();
     error = notABackupFile(file);
     if (!error.isEmpty())
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     if (!alias.isPostgres() && sameFile(file, Database::sqliteFile(alias))) {
         error = QStringLiteral("El archivo seleccionado es la propia base de datos, no un respaldo.");
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
     FileConnection in(file, true);
     if (!openBackup(in, file, error))
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     QSqlDatabase src = in.db();
     // One snapshot of the backup for the whole load, should anything write to it meanwhile.
     if (!run(src, QStringLiteral("BEGIN"), error)) {
         error = backupFileError(error, file, false);
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
 
     QSqlDatabase dst = Database::connection(&error);
     if (!dst.isOpen()) {
         error = EngineError::describe(error, alias);
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
     const Dialect d = Dialect::of(dst);
     QString ignored;
-    auto fail = [&](Outcome o) {
+    auto fail = [&](core::RunOutcome o) {
         run(dst, QStringLiteral("ROLLBACK"), ignored);
         error = EngineError::describe(error, alias);
         return o;
@@ -723,39 +723,39 @@ Backup::Outcome Backup::restore(const QString& file, bool replace, core::JobCont
                  error) ||
             !run(dst, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))),
                  error))
-            return fail(Outcome::Failed);
+            return fail(core::RunOutcome::Failed);
     } else if (!run(dst, QStringLiteral("BEGIN IMMEDIATE"), error)) {
-        return fail(Outcome::Failed);
+        return fail(core::RunOutcome::Failed);
     }
 
     if (!replace) {
         bool holds = false;
         QString table;
         if (!installationdata::holdsData(dst, true, holds, table, error))
-            return fail(Outcome::Failed);
+            return fail(core::RunOutcome::Failed);
         if (holds) {
             run(dst, QStringLiteral("ROLLBACK"), ignored);
             error =
                 QStringLiteral("La base de datos actual ya tiene datos (tabla %1). Para sustituirlos por los "
                                "del respaldo use --reemplazar.")
                     .arg(table);
-            return Outcome::Failed;
+            return core::RunOutcome::Failed;
         }
     }
     // Options, clock functions and work rows of a new installation give way to the backup's; the
     // audit trail stays, and the backup's own entries are added to it.
     installationdata::TrailMerge trail;
     if (!trail.begin(dst, error))
-        return fail(Outcome::Failed);
+        return fail(core::RunOutcome::Failed);
     for (const TableDef& def : Schema::tables())
         if (def.name != QLatin1String("Bitacora") &&
             !run(dst, QStringLiteral("DELETE FROM %1").arg(def.name), error))
-            return fail(Outcome::Failed);
+            return fail(core::RunOutcome::Failed);
 
     TableCopy copy(src, dst, job);
     copy.checkValues(file, &trail);
     job.progress(0, 0, QStringLiteral("Preparando la restauración..."));
-    auto copyFailed = [&](Outcome o) {
+    auto copyFailed = [&](core::RunOutcome o) {
         run(dst, QStringLiteral("ROLLBACK"), ignored);
         if (copy.failedSide() == TableCopy::Side::Source)
             error = backupFileError(error, file, false);
@@ -764,7 +764,7 @@ Backup::Outcome Backup::restore(const QString& file, bool replace, core::JobCont
         return o;
     };
     if (!copy.count(error))
-        return copyFailed(Outcome::Failed);
+        return copyFailed(core::RunOutcome::Failed);
     // Old versions kept passwords in clear: they go in hashed, never as they were.
     bool hashFailed = false;
     const RowFix hashPasswords = [&hashFailed](const QList<ColumnDef>& columns, QVariantList& row) {
@@ -774,29 +774,29 @@ Backup::Outcome Backup::restore(const QString& file, bool replace, core::JobCont
                 hashFailed = hashFailed || row.at(i).toString().isEmpty();
             }
     };
-    const Outcome o = copy.copyAll(QStringLiteral("Restaurando "), hashPasswords, error);
-    if (o != Outcome::Completed)
+    const core::RunOutcome o = copy.copyAll(QStringLiteral("Restaurando "), hashPasswords, error);
+    if (o != core::RunOutcome::Completed)
         return copyFailed(o);
     if (hashFailed) {
         run(dst, QStringLiteral("ROLLBACK"), ignored);
         error = QStringLiteral("No fue posible proteger las contraseñas de los usuarios.");
-        return Outcome::Failed;
+        return core::RunOutcome::Failed;
     }
 
     // Keys handed out from now on continue after the restored ones.
     if (!installationdata::followNumbering(dst, error))
-        return fail(Outcome::Failed);
+        return fail(core::RunOutcome::Failed);
     // The load itself goes into the trail: who, from which file, and what it brought.
     audit::Fields details{{QStringLiteral("Archivo"), file}, {QStringLiteral("Reemplazo"), replace}};
     for (const auto& [table, rows] : copy.copied())
         details.append({table, rows});
     if (!audit::record(dst, audit::run(audit::Action::Importacion, QStringLiteral("Respaldo"), details),
                        error))
-        return fail(Outcome::Failed);
+        return fail(core::RunOutcome::Failed);
     job.progress(1, 1, QStringLiteral("Finalizando la restauración..."));
     if (!run(dst, QStringLiteral("COMMIT"), error))
-        return fail(Outcome::Failed);
-    return Outcome::Completed;
+        return fail(core::RunOutcome::Failed);
+    return core::RunOutcome::Completed;
 }
 
 QString Backup::automaticFolder(const core::DatabaseAlias& alias)
@@ -820,7 +820,7 @@ bool Backup::automatic(QString& path, QString& error, int keep)
         QStringLiteral("respaldo-%1.sqlite")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
     core::NullJobContext job;
-    if (write(path, job, error) != Outcome::Completed)
+    if (write(path, job, error) != core::RunOutcome::Completed)
         return false;
     if (sharing.shared() && !Installer::applySharing(path, false, sharing, &error))
         return false;

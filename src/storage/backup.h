@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/job.h"
+#include "core/runoutcome.h"
 #include "core/settings.h"
 
 #include <QDateTime>
@@ -21,9 +22,7 @@ namespace marcora::storage {
 class Backup
 {
 public:
-    enum class Outcome { Completed, Cancelled, Failed };
-
-    static Outcome write(const QString& file, core::JobContext& job, QString& error);
+    static core::RunOutcome write(const QString& file, core::JobContext& job, QString& error);
 
     // What a backup holds, for the question asked before restoring it.
     struct Contents
@@ -44,7 +43,7 @@ public:
     // read with its column's size limit and must fit its column; the first that does not stops
     // the load, named by table, row and column, with nothing changed. The trail keeps its entries,
     // gains the backup's that it lacks, and records the restore.
-    static Outcome restore(const QString& file, bool replace, core::JobContext& job, QString& error);
+    static core::RunOutcome restore(const QString& file, bool replace, core::JobContext& job, QString& error);
 
     // Taken before purging or compacting: a backup in the "respaldos" folder of the database
     // folder, named by date and time; only the newest `keep` are kept. Gives back its path.

@@ -64,7 +64,7 @@ struct Fixture
 
 struct RunResult
 {
-    AnalysisRun::Outcome outcome = AnalysisRun::Outcome::Failed;
+    core::RunOutcome outcome = core::RunOutcome::Failed;
     QStringList lines;
     bool prepared = false;
 };
@@ -159,7 +159,7 @@ private slots:
         test::ScriptedPrompter prompter;
         auto r = analyse(f.selection(1002, 1002, MON, MON), prompter);
         QVERIFY(r.prepared);
-        QCOMPARE(r.outcome, AnalysisRun::Outcome::Completed);
+        QCOMPARE(r.outcome, core::RunOutcome::Completed);
         QCOMPARE(procesoCount(), 1);
         QCOMPARE(storage::Dialect::toTime(procesoValue(1002, MON, QStringLiteral("HoursAut"))),
                  std::optional<int>(8 * 3600));
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(f.inst.exec(QStringLiteral("UPDATE Event SET EvTime = ? WHERE ID = ? AND EvTime = ?"),
                             {QStringLiteral("09:20:00"), card(1002), QStringLiteral("09:05:00")}));
         r = analyse(f.selection(1002, 1002, MON, MON), prompter);
-        QCOMPARE(r.outcome, AnalysisRun::Outcome::Completed);
+        QCOMPARE(r.outcome, core::RunOutcome::Completed);
         QCOMPARE(procesoCount(), 1);
         QCOMPARE(storage::Dialect::toTime(procesoValue(1002, MON, QStringLiteral("Ent"))),
                  std::optional<int>(9 * 3600 + 20 * 60));
@@ -183,7 +183,7 @@ private slots:
         QVERIFY(f.inst.exec(QStringLiteral("UPDATE Emplea SET Normal = 9999 WHERE ID = ?"), {card(1002)}));
         core::Settings settings;
         r = analyse(f.selection(1002, 1002, MON, MON.addDays(1)), prompter, settings);
-        QCOMPARE(r.outcome, AnalysisRun::Outcome::Completed);
+        QCOMPARE(r.outcome, core::RunOutcome::Completed);
         QCOMPARE(r.lines, (QStringList{QStringLiteral("E001 01002 04/03/2024 Horarios:"),
                                        QStringLiteral("E002 01002 05/03/2024 Horarios:")}));
         QCOMPARE(procesoRows(), before);
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(run.counters().employeeCount, employees);
         QCOMPARE(run.rangeCaption(), caption);
         core::NullJobContext job;
-        QCOMPARE(run.run(job), AnalysisRun::Outcome::Completed);
+        QCOMPARE(run.run(job), core::RunOutcome::Completed);
         QCOMPARE(procesoCount(), employees);
         QCOMPARE(run.percent(), 100);
         QCOMPARE(run.actionCaption(), QStringLiteral("Análisis Concluído"));
@@ -267,12 +267,12 @@ private slots:
         test::ScriptedPrompter prompter;
         core::Settings settings;
         auto r = analyse(sel, prompter, settings, true);
-        QCOMPARE(r.outcome, AnalysisRun::Outcome::Completed);
+        QCOMPARE(r.outcome, core::RunOutcome::Completed);
         const QStringList native = procesoRows();
         QCOMPARE(native.size(), 30 * 12);
         QVERIFY(inst.exec(QStringLiteral("DELETE FROM Proceso")));
         r = analyse(sel, prompter, settings, false, 7, 13);
-        QCOMPARE(r.outcome, AnalysisRun::Outcome::Completed);
+        QCOMPARE(r.outcome, core::RunOutcome::Completed);
         QCOMPARE(procesoRows(), native);
     }
 
@@ -293,7 +293,7 @@ private slots:
             if (text == QLatin1String("Empleado 2 de 3") || text == QLatin1String("Empleado 3 de 3"))
                 job.requestCancel();
         };
-        QCOMPARE(run.run(job), AnalysisRun::Outcome::Cancelled);
+        QCOMPARE(run.run(job), core::RunOutcome::Cancelled);
         QCOMPARE(questions, QStringList(2, AnalysisRun::cancelQuestion()));
         // The first employee's ten days and the second's, resumed after "No", are kept.
         QCOMPARE(procesoCount(), 20);
@@ -308,7 +308,7 @@ private slots:
         test::ScriptedPrompter prompter;
         prompter.answers = {true, false}; // retry once, then give up
         const auto r = analyse(f.selection(1001, 1001, MON, MON), prompter);
-        QCOMPARE(r.outcome, AnalysisRun::Outcome::Cancelled);
+        QCOMPARE(r.outcome, core::RunOutcome::Cancelled);
         QCOMPARE(prompter.entries.size(), 2);
         QCOMPARE(prompter.entries[0].kind, QStringLiteral("retry"));
         QVERIFY(prompter.entries[0].text.startsWith(QLatin1String("Error: ")));
@@ -331,7 +331,7 @@ private slots:
         QStringList lines;
         core::CallbackJobContext job;
         job.onLog = [&](const QString& l) { lines << l; };
-        QCOMPARE(run.run(job), AnalysisRun::Outcome::Completed);
+        QCOMPARE(run.run(job), core::RunOutcome::Completed);
         QCOMPARE(lines, QStringList{QStringLiteral("E001 01003 04/03/2024 Horarios:")});
         QCOMPARE(run.log().caption(1), QStringLiteral("1 Mensajes (no mostrados)"));
         QCOMPARE(run.log().caption(3), QStringLiteral("1 Errores"));

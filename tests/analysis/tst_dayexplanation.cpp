@@ -83,7 +83,7 @@ struct Fixture
         if (!run.prepare(sel))
             return false;
         core::CallbackJobContext job;
-        return run.run(job) == analysis::AnalysisRun::Outcome::Completed;
+        return run.run(job) == core::RunOutcome::Completed;
     }
 
     bool explain(int index, const QDate& date, DayExplanation& out, QString& error)

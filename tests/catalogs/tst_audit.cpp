@@ -97,7 +97,7 @@ class TestAudit : public QObject
             r.days[size_t(d)].S = 17 * 3600;
             r.days[size_t(d)].W = true;
         }
-        QCOMPARE(catalogs::Schedules(p).save(r, 1), catalogs::Schedules::SaveResult::Saved);
+        QVERIFY(catalogs::Schedules(p).save(r, 1).isSaved());
         for (const QString& card : {kCard1, kCard2})
             QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Name, " +
                                      storage::Database::dialect().id("Full") +
@@ -130,16 +130,14 @@ class TestAudit : public QObject
             catalogs::Departments deps(p, division);
             p.answers = {true};
             catalogs::Department d{name.endsWith("alta") ? 0 : 1, division, "Compras"};
-            bool refused = false;
-            return name.endsWith("baja") ? deps.remove(d) : deps.save(d, refused);
+            return name.endsWith("baja") ? deps.remove(d) : deps.save(d).isSaved();
         }
         if (name.startsWith("división")) {
             catalogs::Divisions divs(p);
             p.answers = {true};
             catalogs::Division d{name.endsWith("alta") ? 0 : 2, "Oeste", "División Oeste", QString()};
-            bool refused = false;
-            return name.endsWith("baja") ? divs.remove(d, s) == catalogs::Divisions::Removal::Removed
-                                         : divs.save(d, s, refused);
+            return name.endsWith("baja") ? divs.remove(d, s) == catalogs::RemoveOutcome::Removed
+                                         : divs.save(d, s).isSaved();
         }
         if (name.startsWith("inhábil")) {
             catalogs::Holidays days(p, division);
@@ -148,8 +146,8 @@ class TestAudit : public QObject
             if (name.endsWith("alta"))
                 h = {16, 9, "Independencia", true};
             if (name.endsWith("baja"))
-                return days.remove(h, catalogs::Holidays::Scope::Day) == catalogs::Holidays::Removal::Removed;
-            return days.save(h, name.endsWith("alta")) == catalogs::Holidays::Save::Saved;
+                return days.remove(h, catalogs::Holidays::Scope::Day) == catalogs::RemoveOutcome::Removed;
+            return days.save(h, name.endsWith("alta")).isSaved();
         }
         if (name.startsWith("evento")) {
             catalogs::ClockEvents events(p);
@@ -172,13 +170,11 @@ class TestAudit : public QObject
             original.PrTo = QDate(2024, 3, 6);
             original.Name = "Boda";
             if (name.endsWith("baja"))
-                return permits.remove(original) == catalogs::Permits::Removal::Removed;
+                return permits.remove(original) == catalogs::RemoveOutcome::Removed;
             catalogs::PermitForm f{"1", 3, QDate(2024, 3, 5), QDate(2024, 3, 8), "Boda", "Luis", QString()};
             if (name.endsWith("alta"))
                 f = {"1", 3, QDate(2024, 4, 1), QDate(2024, 4, 2), "Curso", QString(), QString()};
-            catalogs::Permits::Field focus;
-            return permits.save(f, name.endsWith("alta") ? nullptr : &original, focus) ==
-                   catalogs::Permits::Save::Saved;
+            return permits.save(f, name.endsWith("alta") ? nullptr : &original).isSaved();
         }
         if (name.startsWith("empleado")) {
             catalogs::Employees employees(p, division, s.settings, s.config);
@@ -210,20 +206,20 @@ class TestAudit : public QObject
                 // An unused schedule can go.
                 r.Name = "Libre";
                 r.Type = 1;
-                if (schedules.save(r, division) != catalogs::Schedules::SaveResult::Saved)
+                if (!schedules.save(r, division).isSaved())
                     return false;
                 m_inst->exec("DELETE FROM Bitacora");
                 catalogs::ScheduleListRow row;
                 row.ID = r.ID;
                 row.Name = r.Name;
-                return schedules.remove(row) == catalogs::Schedules::Removal::Removed;
+                return schedules.remove(row) == catalogs::RemoveOutcome::Removed;
             }
             if (name == "horario cambio" && !schedules.load(scheduleId(), r))
                 return false;
             r.Name = name == "horario cambio" ? "Oficina larga" : "Turno";
             r.Type = name == "tiempo extra alta" ? 4 : 1;
             r.days[0].S = 18 * 3600;
-            return schedules.save(r, division) == catalogs::Schedules::SaveResult::Saved;
+            return schedules.save(r, division).isSaved();
         }
         if (name.startsWith("usuario")) {
             catalogs::Users users(p);
@@ -269,8 +265,7 @@ class TestAudit : public QObject
             if (!rec.recognised)
                 return false;
             core::NullJobContext job;
-            return import::ClockImportRun(path, rec, p).run(job) ==
-                   import::ClockImportRun::Outcome::Completed;
+            return import::ClockImportRun(path, rec, p).run(job) == core::RunOutcome::Completed;
         }
         if (name == "análisis") {
             analysis::AnalysisRun run(s.settings, p);
@@ -279,7 +274,7 @@ class TestAudit : public QObject
             sel.firstDate = QDate(2024, 3, 4);
             sel.lastDate = QDate(2024, 3, 8);
             core::NullJobContext job;
-            return run.prepare(sel) && run.run(job) == analysis::AnalysisRun::Outcome::Completed;
+            return run.prepare(sel) && run.run(job) == core::RunOutcome::Completed;
         }
         if (name == "exportación") {
             reports::ReportSelection sel;
@@ -304,7 +299,7 @@ class TestAudit : public QObject
             o.divisionId = division;
             o.normal = scheduleId();
             core::NullJobContext job;
-            return import::EmployeeImportRun(o, p).run(job) == import::EmployeeImportRun::Outcome::Completed;
+            return import::EmployeeImportRun(o, p).run(job) == core::RunOutcome::Completed;
         }
         if (name == "exportación de nómina") {
             // The export reads analysed days; the analysis's own entry is not what is counted here.

@@ -66,16 +66,12 @@ private slots:
         if (catalogue == QLatin1String("division")) {
             Division d;
             d.Name = name;
-            bool refused = false;
-            QVERIFY(!Divisions(prompter).save(d, session, refused));
-            QVERIFY(refused);
+            QCOMPARE(Divisions(prompter).save(d, session).focus, Divisions::Field::Name);
             QCOMPARE(rows(QStringLiteral("Empresa")), 0);
         } else if (catalogue == QLatin1String("department")) {
             Department d;
             d.Name = name;
-            bool refused = false;
-            QVERIFY(!Departments(prompter, 1).save(d, refused));
-            QVERIFY(refused);
+            QCOMPARE(Departments(prompter, 1).save(d).focus, Departments::Field::Name);
             QCOMPARE(rows(QStringLiteral("Dep")), 0);
         } else if (catalogue == QLatin1String("user")) {
             Users::SaveInput in;

@@ -10,10 +10,12 @@
 using namespace marcora;
 using catalogs::Holiday;
 using catalogs::Holidays;
+using catalogs::RemoveOutcome;
+using Saving = catalogs::SaveOutcome<catalogs::Holidays::Field>;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
-Q_DECLARE_METATYPE(Holidays::Save)
+Q_DECLARE_METATYPE(Saving)
 
 namespace {
 int count(const QString& sql, const QVariantList& values = {})
@@ -63,7 +65,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("day");
         QTest::addColumn<int>("month");
-        QTest::addColumn<Holidays::Save>("result");
+        QTest::addColumn<Saving>("result");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("rowsAfter"); // rows of division 1
         const QString noName = "Error: Suministre un nombre corto para el día festivo.";
@@ -71,18 +73,18 @@ private slots:
         for (auto e : TempInstallation::engines()) {
             const QByteArray n = TempInstallation::engineName(e).toLatin1() + ": ";
             QTest::newRow(n + "empty name")
-                << e << true << "" << 1 << 1 << Holidays::Save::NameRefused << noName << 3;
+                << e << true << "" << 1 << 1 << Saving::refused(Holidays::Field::Name) << noName << 3;
             // The name is checked before the date.
             QTest::newRow(n + "blank name on a taken date")
-                << e << true << "   " << 25 << 12 << Holidays::Save::NameRefused << noName << 3;
+                << e << true << "   " << 25 << 12 << Saving::refused(Holidays::Field::Name) << noName << 3;
             QTest::newRow(n + "date taken in the division")
-                << e << true << "Otra" << 25 << 12 << Holidays::Save::DateRefused << taken << 3;
+                << e << true << "Otra" << 25 << 12 << Saving::refused(Holidays::Field::Date) << taken << 3;
             QTest::newRow(n + "new date")
-                << e << true << " Año Nuevo " << 1 << 1 << Holidays::Save::Saved << "" << 4;
+                << e << true << " Año Nuevo " << 1 << 1 << Saving::saved() << "" << 4;
             QTest::newRow(n + "29 February")
-                << e << true << "Bisiesto" << 29 << 2 << Holidays::Save::Saved << "" << 4;
+                << e << true << "Bisiesto" << 29 << 2 << Saving::saved() << "" << 4;
             QTest::newRow(n + "modify an existing date")
-                << e << false << "Navidad" << 25 << 12 << Holidays::Save::Saved << "" << 3;
+                << e << false << "Navidad" << 25 << 12 << Saving::saved() << "" << 3;
         }
     }
     void saveChecksAndEffects()
@@ -92,7 +94,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, day);
         QFETCH(int, month);
-        QFETCH(Holidays::Save, result);
+        QFETCH(Saving, result);
         QFETCH(QString, message);
         QFETCH(int, rowsAfter);
         open(engine);
@@ -105,7 +107,7 @@ private slots:
             QCOMPARE(p.entries.first().kind, QString("warning"));
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1"), rowsAfter);
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 2"), 1);
-        if (result == Holidays::Save::Saved) {
+        if (result.isSaved()) {
             QSqlQuery q(storage::Database::connection());
             q.prepare("SELECT Name, Obliga FROM Inhabil WHERE Emp = 1 AND InhDay = ? AND InhMonth = ?");
             q.addBindValue(day);
@@ -141,10 +143,10 @@ private slots:
         ScriptedPrompter p;
         Holidays holidays(p, 1);
         const Holiday puente{2, 11, "Puente", false};
-        QCOMPARE(holidays.remove(puente), Holidays::Removal::Declined);
+        QCOMPARE(holidays.remove(puente), RemoveOutcome::Declined);
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil"), 4);
         p.answers = {true};
-        QCOMPARE(holidays.remove(puente), Holidays::Removal::Removed);
+        QCOMPARE(holidays.remove(puente), RemoveOutcome::Removed);
         const QString twoDays =
             "Está usted seguro en eliminar el día inhábil: Puente?\r\n\r\nSe eliminarán los 2 "
             "días inhábiles con este nombre: 03/02, 02/11.";
@@ -152,7 +154,7 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1 AND Name = 'Puente'"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE InhDay = 3 AND InhMonth = 2"), 0);
         p.answers = {true};
-        QCOMPARE(holidays.remove({25, 12, "Navidad", true}), Holidays::Removal::Removed);
+        QCOMPARE(holidays.remove({25, 12, "Navidad", true}), RemoveOutcome::Removed);
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 2"), 1);
         QCOMPARE(p.texts().last(), QString("Está usted seguro en eliminar el día inhábil: Navidad?"));
     }
@@ -166,7 +168,7 @@ private slots:
         ScriptedPrompter p;
         p.answers = {true};
         Holidays holidays(p, 1);
-        QCOMPARE(holidays.remove({2, 11, "Puente", false}, Holidays::Scope::Day), Holidays::Removal::Removed);
+        QCOMPARE(holidays.remove({2, 11, "Puente", false}, Holidays::Scope::Day), RemoveOutcome::Removed);
         QCOMPARE(p.texts(), QStringList{"Está usted seguro en eliminar el día inhábil: Puente?"});
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1 AND Name = 'Puente'"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM Inhabil WHERE Emp = 1 AND InhDay = 3 AND InhMonth = 2"), 1);
@@ -182,9 +184,9 @@ private slots:
         ScriptedPrompter p;
         Holidays holidays(p, 1);
         Holiday h{1, 5, "Trabajo", true};
-        QCOMPARE(holidays.save(h, true), Holidays::Save::Saved);
+        QVERIFY(holidays.save(h, true).isSaved());
         Holiday navidad{25, 12, "Navidad", false};
-        QCOMPARE(holidays.save(navidad, false), Holidays::Save::Saved);
+        QVERIFY(holidays.save(navidad, false).isSaved());
         QSqlDatabase db = storage::Database::connection();
         analysis::HolidayCalendar one, two;
         QString error;
@@ -213,7 +215,7 @@ private slots:
         QVERIFY(p.entries[0].text.startsWith("Error: "));
         p.clear();
         Holiday h{1, 1, "Año Nuevo", false};
-        QCOMPARE(holidays.save(h, true), Holidays::Save::Failed);
+        QCOMPARE(holidays.save(h, true), Saving::failed());
         QCOMPARE(p.entries.size(), 1);
         QCOMPARE(p.entries[0].kind, QString("warning"));
         QVERIFY(p.entries[0].text.startsWith("Error: "));

@@ -12,6 +12,8 @@ using namespace marcora;
 using catalogs::Permit;
 using catalogs::PermitForm;
 using catalogs::Permits;
+using catalogs::RemoveOutcome;
+using catalogs::SaveStatus;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
@@ -124,18 +126,17 @@ private slots:
         ScriptedPrompter p;
         Permits permits(p, 1, core::session().settings);
         PermitForm f{card, type, from, to, "Motivo", "", "F-1"};
-        Permits::Field got = Permits::Field::None;
         Permit saved;
-        const auto result = permits.save(f, nullptr, got, &saved);
-        QCOMPARE(got, focus);
+        const auto result = permits.save(f, nullptr, &saved);
+        QCOMPARE(result.focus, focus);
         QCOMPARE(p.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!message.isEmpty()) {
-            QCOMPARE(result, Permits::Save::Refused);
+            QCOMPARE(result.status, SaveStatus::Refused);
             QCOMPARE(p.entries.first().kind, QString("warning"));
             QCOMPARE(count("SELECT COUNT(*) FROM Permiso"), 2);
             return;
         }
-        QCOMPARE(result, Permits::Save::Saved);
+        QCOMPARE(result.status, SaveStatus::Saved);
         const QString key = card.trimmed().rightJustified(15, '0');
         QCOMPARE(saved.ID, key);
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso"), 3);
@@ -166,8 +167,7 @@ private slots:
         const Permit original{kOne, 7, mar(10), mar(12), "Vacaciones", {}, {}};
         // Onto the late entry of 3 February: refused.
         PermitForm f{"00001", 7, QDate(2025, 2, 1), QDate(2025, 2, 5), "", "Jefe", ""};
-        Permits::Field focus;
-        QCOMPARE(permits.save(f, &original, focus), Permits::Save::Refused);
+        QCOMPARE(permits.save(f, &original).status, SaveStatus::Refused);
         QCOMPARE(p.texts(),
                  QStringList{"Error: Ya existe en la base de datos un permiso para este empleado con "
                              "fechas que se cruzan con las del permiso que se desea modificar."});
@@ -175,11 +175,11 @@ private slots:
         // Only the texts change: the overlap the rows already had is no reason to refuse.
         PermitForm texts{"00001", 7, mar(10), mar(12), "Vacaciones 2025", "", ""};
         Permit renamed;
-        QCOMPARE(permits.save(texts, &original, focus, &renamed), Permits::Save::Saved);
+        QCOMPARE(permits.save(texts, &original, &renamed).status, SaveStatus::Saved);
         QVERIFY(p.entries.isEmpty());
         f.from = QDate(2025, 2, 10);
         f.to = QDate(2025, 2, 14);
-        QCOMPARE(permits.save(f, &renamed, focus), Permits::Save::Saved);
+        QCOMPARE(permits.save(f, &renamed).status, SaveStatus::Saved);
         QVERIFY(p.entries.isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE ID = ?", {kOne}), 3);
         QCOMPARE(
@@ -192,7 +192,7 @@ private slots:
         // The row was removed elsewhere meanwhile: refused, nothing written.
         f.from = QDate(2025, 3, 1);
         f.to = QDate(2025, 3, 2);
-        QCOMPARE(permits.save(f, &renamed, focus), Permits::Save::Failed);
+        QCOMPARE(permits.save(f, &renamed).status, SaveStatus::Failed);
         QCOMPARE(p.texts(),
                  QStringList{"Error: El permiso que se desea modificar ya no existe en la base de datos."});
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso"), 3);
@@ -214,8 +214,7 @@ private slots:
         Permits permits(p, 1, core::session().settings);
         const Permit original{kOne, 1, b, b, "B", {}, {}};
         PermitForm f{"00001", 1, a, a, "B", "", ""};
-        Permits::Field focus;
-        QCOMPARE(permits.save(f, &original, focus), Permits::Save::Refused);
+        QCOMPARE(permits.save(f, &original).status, SaveStatus::Refused);
         QCOMPARE(p.entries.size(), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso WHERE ID = ? AND PrFrom = ?",
                        {kOne, storage::Dialect::date(a)}),
@@ -235,12 +234,12 @@ private slots:
         ScriptedPrompter p;
         Permits permits(p, 1, core::session().settings);
         const Permit vacation{kOne, 7, mar(10), mar(12), {}, {}, {}};
-        QCOMPARE(permits.remove(vacation), Permits::Removal::Declined);
+        QCOMPARE(permits.remove(vacation), RemoveOutcome::Declined);
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso"), 3);
         p.answers = {true, true};
-        QCOMPARE(permits.remove(vacation), Permits::Removal::Removed);
+        QCOMPARE(permits.remove(vacation), RemoveOutcome::Removed);
         QCOMPARE(permits.remove({kOne, 1, QDate(2025, 2, 3), QDate(2025, 2, 3), {}, {}, {}}),
-                 Permits::Removal::Removed);
+                 RemoveOutcome::Removed);
         QCOMPARE(p.texts(),
                  QStringList(
                      {"Está usted seguro en eliminar el permiso del empleado 00001 del lunes 10 de marzo de "
@@ -258,7 +257,7 @@ private slots:
         QVERIFY(permits.list(kOne, std::nullopt, rows));
         QCOMPARE(Permits::typeText(rows.first().Type), QString("Desconocido"));
         p.answers = {true};
-        QCOMPARE(permits.remove(rows.first()), Permits::Removal::Removed);
+        QCOMPARE(permits.remove(rows.first()), RemoveOutcome::Removed);
         QCOMPARE(count("SELECT COUNT(*) FROM Permiso"), 1);
     }
 

@@ -18,6 +18,8 @@ using catalogs::ExtendedScheduleForm;
 using catalogs::HoursScheduleForm;
 using catalogs::NormalScheduleForm;
 using catalogs::OvertimeForm;
+using catalogs::RemoveOutcome;
+using catalogs::SaveStatus;
 using catalogs::ScheduleProblem;
 using catalogs::ScheduleRecord;
 using catalogs::Schedules;
@@ -730,7 +732,7 @@ private slots:
         r.ExtraFest = false;
         r.ExtraMin = H;
         r.ExtraMax = 2 * H + 15 * 60;
-        QCOMPARE(schedules.save(r, 1), Schedules::SaveResult::Saved);
+        QVERIFY(schedules.save(r, 1).isSaved());
         QVERIFY(r.ID > 0);
         ScheduleRecord back;
         QVERIFY(schedules.load(r.ID, back));
@@ -758,7 +760,7 @@ private slots:
         blank.ID = r.ID;
         blank.Name = QStringLiteral("Vacío");
         blank.Type = 2;
-        QCOMPARE(schedules.save(blank, 1), Schedules::SaveResult::Saved);
+        QVERIFY(schedules.save(blank, 1).isSaved());
         QCOMPARE(blank.ID, r.ID);
         QVERIFY(schedules.load(r.ID, back));
         QCOMPARE(back, blank);
@@ -775,34 +777,34 @@ private slots:
         ScheduleRecord a;
         a.Name = QStringLiteral("  Turno Ñandú ");
         a.Type = 1;
-        QCOMPARE(schedules.save(a, 1), Schedules::SaveResult::Saved);
+        QVERIFY(schedules.save(a, 1).isSaved());
         QCOMPARE(a.Name, QStringLiteral("Turno Ñandú"));
         ScheduleRecord ot;
         ot.Name = QStringLiteral("turno ñandú"); // ñ and ú are compared as typed
         ot.Type = 4;
-        QCOMPARE(schedules.save(ot, 1), Schedules::SaveResult::Saved);
+        QVERIFY(schedules.save(ot, 1).isSaved());
         ScheduleRecord dup;
         dup.Name = QStringLiteral("TURNO Ñandú");
         dup.Type = 4; // another kind does not matter
-        QCOMPARE(schedules.save(dup, 1), Schedules::SaveResult::DuplicateName);
+        QCOMPARE(schedules.save(dup, 1).focus, ScheduleProblem::Field::Name);
         QCOMPARE(prompter.texts(),
                  QStringList{QStringLiteral("Error: Ya existe un horario con el nombre seleccionado.")});
         QCOMPARE(prompter.entries.first().kind, QStringLiteral("warning"));
         QCOMPARE(dup.ID, 0);
         // Another division may use it.
-        QCOMPARE(schedules.save(dup, 2), Schedules::SaveResult::Saved);
+        QVERIFY(schedules.save(dup, 2).isSaved());
         // Renaming to its own name (other case) is accepted; to another schedule's name is not.
         a.Name = QStringLiteral("turno Ñandú");
-        QCOMPARE(schedules.save(a, 1), Schedules::SaveResult::Saved);
+        QVERIFY(schedules.save(a, 1).isSaved());
         ot.Name = QStringLiteral("TURNO ÑANDÚ");
-        QCOMPARE(schedules.save(ot, 1), Schedules::SaveResult::Saved);
+        QVERIFY(schedules.save(ot, 1).isSaved());
         ot.Name = QStringLiteral("Turno Ñandú");
-        QCOMPARE(schedules.save(ot, 1), Schedules::SaveResult::DuplicateName);
+        QCOMPARE(schedules.save(ot, 1).focus, ScheduleProblem::Field::Name);
         // An apostrophe is just a character.
         ScheduleRecord q;
         q.Name = QStringLiteral("O'Brien");
         q.Type = 1;
-        QCOMPARE(schedules.save(q, 1), Schedules::SaveResult::Saved);
+        QVERIFY(schedules.save(q, 1).isSaved());
 
         QList<catalogs::ScheduleListRow> rows;
         QVERIFY(schedules.list(1, Schedules::Listing::Working, rows));
@@ -820,9 +822,9 @@ private slots:
         ScheduleRecord lost;
         lost.Name = QStringLiteral("Perdido");
         lost.Type = 4;
-        QCOMPARE(schedules.save(lost, 1), Schedules::SaveResult::Failed);
+        QCOMPARE(schedules.save(lost, 1).status, SaveStatus::Failed);
         lost.Type = 1;
-        QCOMPARE(schedules.save(lost, 1), Schedules::SaveResult::Failed);
+        QCOMPARE(schedules.save(lost, 1).status, SaveStatus::Failed);
         QCOMPARE(prompter.entries.size(), 2);
         QCOMPARE(prompter.entries[0].kind, QStringLiteral("warning"));
         QCOMPARE(prompter.entries[1].kind, QStringLiteral("error"));
@@ -841,8 +843,8 @@ private slots:
         ScheduleRecord extra;
         extra.Name = QStringLiteral("Extra");
         extra.Type = 4;
-        QCOMPARE(schedules.save(normal, 1), Schedules::SaveResult::Saved);
-        QCOMPARE(schedules.save(extra, 1), Schedules::SaveResult::Saved);
+        QVERIFY(schedules.save(normal, 1).isSaved());
+        QVERIFY(schedules.save(extra, 1).isSaved());
         // Employees of any division count; the overtime schedule alone is enough.
         QVERIFY(m_inst->exec("INSERT INTO Emplea (ID, Emp, Normal) VALUES ('000000000000001', 1, ?)",
                              {normal.ID}));
@@ -853,23 +855,23 @@ private slots:
 
         const catalogs::ScheduleListRow n{normal.ID, normal.Name, 1};
         const catalogs::ScheduleListRow x{extra.ID, extra.Name, 4};
-        QCOMPARE(schedules.remove(n), Schedules::Removal::Declined);
+        QCOMPARE(schedules.remove(n), RemoveOutcome::Declined);
         QCOMPARE(prompter.texts(),
                  QStringList{QStringLiteral("Está usted seguro en eliminar el horario Diurno?")});
         prompter.clear();
         prompter.answers = {true};
-        QCOMPARE(schedules.remove(n), Schedules::Removal::InUse);
+        QCOMPARE(schedules.remove(n), RemoveOutcome::Refused);
         QCOMPARE(prompter.entries.last().kind, QStringLiteral("warning"));
         QCOMPARE(prompter.entries.last().text,
                  QStringLiteral("No es posible eliminar el horario Diurno.\r\nEstá asignado a 2 empleados."));
         prompter.answers = {true};
-        QCOMPARE(schedules.remove(x), Schedules::Removal::InUse);
+        QCOMPARE(schedules.remove(x), RemoveOutcome::Refused);
         QCOMPARE(prompter.entries.last().text,
                  QStringLiteral("No es posible eliminar el horario Extra.\r\nEstá asignado a 1 empleados."));
 
         QVERIFY(m_inst->exec("DELETE FROM Emplea"));
         prompter.answers = {true};
-        QCOMPARE(schedules.remove(x), Schedules::Removal::Removed);
+        QCOMPARE(schedules.remove(x), RemoveOutcome::Removed);
         ScheduleRecord gone;
         prompter.clear();
         QVERIFY(!schedules.load(extra.ID, gone));

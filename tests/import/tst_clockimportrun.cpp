@@ -89,9 +89,8 @@ class TstClockImportRun : public QObject
     static void engines() { TempInstallation::engineRows(); }
 
     // Recognises and imports a file, answering the cancel question with `answers`.
-    static ClockImportRun::Outcome import(const QString& path, test::ScriptedPrompter& prompter,
-                                          core::JobContext& job, ImportCounters* counters = nullptr,
-                                          int year = 2026)
+    static core::RunOutcome import(const QString& path, test::ScriptedPrompter& prompter,
+                                   core::JobContext& job, ImportCounters* counters = nullptr, int year = 2026)
     {
         const ClockRecognition rec = ClockRecognizer::recognize(path, dimep());
         if (!rec.recognised)
@@ -144,7 +143,7 @@ private slots:
         test::ScriptedPrompter prompter;
         core::NullJobContext job;
         ImportCounters c;
-        QCOMPARE(import(path, prompter, job, &c), ClockImportRun::Outcome::Completed);
+        QCOMPARE(import(path, prompter, job, &c), core::RunOutcome::Completed);
         QCOMPARE(c.processed, 13);
         QCOMPARE(c.accepted, 3);
         QCOMPARE(c.rejected, 10);
@@ -172,7 +171,7 @@ private slots:
 
         // The same file again: every line is a duplicate now.
         prompter.clear();
-        QCOMPARE(import(path, prompter, job, &c), ClockImportRun::Outcome::Completed);
+        QCOMPARE(import(path, prompter, job, &c), core::RunOutcome::Completed);
         QCOMPARE(c.accepted, 0);
         QCOMPARE(c.rejected, 13);
         QCOMPARE(c.alreadyStored, 3);
@@ -199,7 +198,7 @@ private slots:
                                                                 "0000000000000421501990900 00  001\n");
         test::ScriptedPrompter prompter;
         core::NullJobContext job;
-        QCOMPARE(import(path, prompter, job, nullptr, 2030), ClockImportRun::Outcome::Completed);
+        QCOMPARE(import(path, prompter, job, nullptr, 2030), core::RunOutcome::Completed);
         const QList<EventRow> rows = events();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].date, QDate(2099, 1, 15));
@@ -242,7 +241,7 @@ private slots:
         test::ScriptedPrompter prompter;
         core::NullJobContext job;
         ImportCounters counters;
-        QCOMPARE(import(path, prompter, job, &counters), ClockImportRun::Outcome::Completed);
+        QCOMPARE(import(path, prompter, job, &counters), core::RunOutcome::Completed);
         QCOMPARE(counters.processed, 3);
         QCOMPARE(counters.accepted, 3);
         const QList<EventRow> rows = events();
@@ -294,12 +293,12 @@ private slots:
         const auto outcome = import(path, prompter, job, &c);
         QCOMPARE(questions, QStringList{ClockImportRun::cancelQuestion()});
         if (confirm) {
-            QCOMPARE(outcome, ClockImportRun::Outcome::Cancelled);
+            QCOMPARE(outcome, core::RunOutcome::Cancelled);
             QVERIFY(c.processed > 0 && c.processed < 10000);
             QVERIFY(prompter.entries.isEmpty());
             QCOMPARE(eventCount(), 1);
         } else {
-            QCOMPARE(outcome, ClockImportRun::Outcome::Completed);
+            QCOMPARE(outcome, core::RunOutcome::Completed);
             QCOMPARE(eventCount(), 10001);
         }
     }
@@ -322,7 +321,7 @@ private slots:
         ClockRecognition rec = ClockRecognizer::recognizeFirstLine(
             StationFileWriter::headerLine(QStringLiteral("E"), QDateTime::currentDateTime()), 40, true,
             QStringLiteral("h.txt"), dimep());
-        QCOMPARE(ClockImportRun(header, rec, prompter).run(quiet), ClockImportRun::Outcome::Failed);
+        QCOMPARE(ClockImportRun(header, rec, prompter).run(quiet), core::RunOutcome::Failed);
         QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Error: El archivo seleccionado está vacío.")});
 
         // Gone between recognition and run.
@@ -334,7 +333,7 @@ private slots:
         rec = ClockRecognizer::recognize(path, dimep());
         QVERIFY(QFile::remove(path));
         prompter.clear();
-        QCOMPARE(ClockImportRun(path, rec, prompter).run(quiet), ClockImportRun::Outcome::Failed);
+        QCOMPARE(ClockImportRun(path, rec, prompter).run(quiet), core::RunOutcome::Failed);
         QCOMPARE(prompter.entries.size(), 1);
         QVERIFY(
             prompter.entries[0].text.startsWith(QStringLiteral("Error: No es posible abrir el archivo ")));
@@ -347,7 +346,7 @@ private slots:
                 QFile::resize(path, 0);
         };
         prompter.clear();
-        QCOMPARE(ClockImportRun(path, rec, prompter).run(job), ClockImportRun::Outcome::Failed);
+        QCOMPARE(ClockImportRun(path, rec, prompter).run(job), core::RunOutcome::Failed);
         QCOMPARE(prompter.entries.size(), 1);
         QCOMPARE(prompter.entries[0].kind, QStringLiteral("error"));
         QVERIFY(prompter.entries[0].text.contains(QStringLiteral("cambió mientras se importaba")));
@@ -381,7 +380,7 @@ private slots:
         test::ScriptedPrompter prompter;
         core::NullJobContext job;
         ImportCounters c;
-        QCOMPARE(import(path, prompter, job, &c), ClockImportRun::Outcome::Completed);
+        QCOMPARE(import(path, prompter, job, &c), core::RunOutcome::Completed);
         QCOMPARE(c.processed, 70004);
         QCOMPARE(c.accepted, 70002);
         QCOMPARE(c.rejected, 2);
@@ -420,13 +419,13 @@ private slots:
         const QString stored = m_files.filePath(QStringLiteral("guardadas/MicropointS.txt"));
         QVERIFY(QDir().mkpath(QFileInfo(stored).path()));
         QVERIFY(ClockFileWriter::writeFile(stored, ClockFormat::Dimep8226S, {c, e}));
-        QCOMPARE(import(stored, prompter, job, &n), ClockImportRun::Outcome::Completed);
+        QCOMPARE(import(stored, prompter, job, &n), core::RunOutcome::Completed);
         QCOMPARE(n.accepted, 2);
 
         const QString path = m_files.filePath(QStringLiteral("MicropointS.txt"));
         QVERIFY(ClockFileWriter::writeFile(path, ClockFormat::Dimep8226S, {a, b, c, a, dd, b, e, c}));
         prompter.clear();
-        QCOMPARE(import(path, prompter, job, &n), ClockImportRun::Outcome::Completed);
+        QCOMPARE(import(path, prompter, job, &n), core::RunOutcome::Completed);
         QCOMPARE(n.processed, 8);
         QCOMPARE(n.accepted, 3);
         QCOMPARE(n.rejected, 5);
@@ -476,7 +475,7 @@ private slots:
                                                "VALUES ('000000000099999', '2026-01-01', '08:00:00', 2)")));
             };
             test::ScriptedPrompter prompter;
-            QCOMPARE(import(path, prompter, job), ClockImportRun::Outcome::Completed);
+            QCOMPARE(import(path, prompter, job), core::RunOutcome::Completed);
             QVERIFY(checked);
             QCOMPARE(eventCount(), 5000);
             db.close();

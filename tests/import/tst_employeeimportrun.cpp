@@ -146,7 +146,7 @@ private slots:
         EmployeeImportRun run(options(source), prompter);
         QStringList pictures;
         run.onPicture = [&pictures](const QString& p) { pictures << QFileInfo(p).fileName(); };
-        QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Completed);
+        QCOMPARE(run.run(job), core::RunOutcome::Completed);
         QCOMPARE(run.counters().processed, 19);
         QCOMPARE(run.counters().accepted, 3);
         QCOMPARE(run.counters().rejected, 16);
@@ -242,7 +242,7 @@ private slots:
         test::ScriptedPrompter prompter;
         core::NullJobContext job;
         EmployeeImportRun run(options(source), prompter);
-        QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Completed);
+        QCOMPARE(run.run(job), core::RunOutcome::Completed);
         QCOMPARE(run.counters().processed, 4);
         QCOMPARE(run.counters().accepted, 2);
         const auto rows = employees();
@@ -282,7 +282,7 @@ private slots:
         };
         QFile::remove(options(source).reportPath);
         EmployeeImportRun run(options(source), prompter);
-        QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Cancelled);
+        QCOMPARE(run.run(job), core::RunOutcome::Cancelled);
         QCOMPARE(questions, QStringList{EmployeeImportRun::cancelQuestion()});
         QVERIFY(!QFile::exists(options(source).reportPath));
         QCOMPARE(employees().keys(), QStringList{core::cardKey(qint64(900))});
@@ -316,7 +316,7 @@ private slots:
         EmployeeImportOptions o = options(source);
         o.updateExisting = update;
         EmployeeImportRun run(o, prompter);
-        QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Completed);
+        QCOMPARE(run.run(job), core::RunOutcome::Completed);
         QCOMPARE(run.counters().accepted, update ? 1 : 0);
         QCOMPARE(run.updated(), update ? 1 : 0);
 
@@ -356,7 +356,7 @@ private slots:
         test::ScriptedPrompter prompter;
         core::NullJobContext job;
         EmployeeImportRun run(options(source), prompter);
-        QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Failed);
+        QCOMPARE(run.run(job), core::RunOutcome::Failed);
         QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Error: El archivo seleccionado está vacío.")});
         QVERIFY(!QFile::exists(options(source).reportPath));
     }
@@ -394,7 +394,7 @@ private slots:
         test::ScriptedPrompter prompter;
         core::NullJobContext job;
         EmployeeImportRun run(o, prompter);
-        QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Failed);
+        QCOMPARE(run.run(job), core::RunOutcome::Failed);
         QFile f(source);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), data);
@@ -415,12 +415,12 @@ private slots:
         job.requestCancel();
         {
             EmployeeImportRun run(o, prompter);
-            QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Cancelled);
+            QCOMPARE(run.run(job), core::RunOutcome::Cancelled);
         }
         QCOMPARE(readReport(o.reportPath), QStringLiteral("informe anterior\n"));
         core::NullJobContext plain;
         EmployeeImportRun run(o, prompter);
-        QCOMPARE(run.run(plain), EmployeeImportRun::Outcome::Completed);
+        QCOMPARE(run.run(plain), core::RunOutcome::Completed);
         QVERIFY(readReport(o.reportPath).startsWith(QStringLiteral("Linea 1:x\t1\tMal\n")));
         QCOMPARE(
             QDir(m_dir.path()).entryList({QStringLiteral("previo.log*")}, QDir::Files | QDir::Hidden).size(),
@@ -453,7 +453,7 @@ private slots:
         test::ScriptedPrompter prompter;
         core::NullJobContext job;
         EmployeeImportRun run(o, prompter);
-        QCOMPARE(run.run(job), EmployeeImportRun::Outcome::Completed);
+        QCOMPARE(run.run(job), core::RunOutcome::Completed);
         QCOMPARE(run.counters().rejected, 1);
         QVERIFY2(
             readReport(o.reportPath).endsWith(QStringLiteral(". La fotografía no es un archivo común.\n")),

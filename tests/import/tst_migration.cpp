@@ -278,8 +278,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const LegacyMigration::Result r = migrate(old.path());
-        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed,
-                 qPrintable(LegacyMigration::report(r).join('\n')));
+        QVERIFY2(r.outcome == core::RunOutcome::Completed, qPrintable(LegacyMigration::report(r).join('\n')));
         QVERIFY(r.refusals.isEmpty());
         QVERIFY2(r.notes.isEmpty(), qPrintable(r.notes.join('\n')));
         for (const storage::TableDef& t : storage::Schema::tables()) {
@@ -302,10 +301,10 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 6);
 
         // A second run is refused; with replacing it leaves the same rows, not twice as many.
-        QCOMPARE(migrate(old.path()).outcome, LegacyMigration::Outcome::HoldsData);
+        QCOMPARE(migrate(old.path()).stop, LegacyMigration::Stop::HoldsData);
         QCOMPARE(rowCount("Empresa"), 4);
         const LegacyMigration::Result again = migrate(old.path(), true);
-        QCOMPARE(again.outcome, LegacyMigration::Outcome::Completed);
+        QCOMPARE(again.outcome, core::RunOutcome::Completed);
         QCOMPARE(rowCount("Empresa"), 3);
         QCOMPARE(rowCount("Event"), 3);
         // Accounts already present stay as they are.
@@ -359,8 +358,7 @@ private slots:
             return;
         const LegacyMigration::Result r =
             migrate(old.path(), false, false, password.isEmpty() ? kPassword : password);
-        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed,
-                 qPrintable(LegacyMigration::report(r).join('\n')));
+        QVERIFY2(r.outcome == core::RunOutcome::Completed, qPrintable(LegacyMigration::report(r).join('\n')));
         QCOMPARE(rowCount("Horario"), 3);
         QCOMPARE(rowCount("Event"), 3);
         const QStringList nulls = {
@@ -419,8 +417,7 @@ private slots:
             {{"ID", 0x01, 15}, {"EvDate", 0x02}, {"EvTime", 0x14}, {"EvType", 0x04}, {"EvFunction", 0x04}},
             punches, &error, kPassword));
         const LegacyMigration::Result r = migrate(old.path());
-        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed,
-                 qPrintable(LegacyMigration::report(r).join('\n')));
+        QVERIFY2(r.outcome == core::RunOutcome::Completed, qPrintable(LegacyMigration::report(r).join('\n')));
 
         test::ScriptedPrompter prompter;
         analysis::AnalysisRun run(core::Settings(), prompter);
@@ -432,7 +429,7 @@ private slots:
         core::CallbackJobContext job;
         QStringList lines;
         job.onLog = [&](const QString& l) { lines << l; };
-        QCOMPARE(run.run(job), analysis::AnalysisRun::Outcome::Completed);
+        QCOMPARE(run.run(job), core::RunOutcome::Completed);
         for (const QString& l : std::as_const(lines))
             QVERIFY2(!l.contains("función") && !l.contains("ventana") &&
                          !l.contains("horario", Qt::CaseInsensitive),
@@ -454,12 +451,11 @@ private slots:
         open(TempInstallation::Engine::Default);
         QTemporaryDir old;
         writeTable(old.path(), {"Emplea"});
-        QVERIFY(migrate(old.path()).outcome == LegacyMigration::Outcome::Completed);
+        QVERIFY(migrate(old.path()).outcome == core::RunOutcome::Completed);
         compareTable({"Emplea"});
         QVERIFY(QFile::remove(old.filePath("Emplea.mb")));
         const LegacyMigration::Result r = migrate(old.path(), true);
-        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed,
-                 qPrintable(LegacyMigration::report(r).join('\n')));
+        QVERIFY2(r.outcome == core::RunOutcome::Completed, qPrintable(LegacyMigration::report(r).join('\n')));
         QCOMPARE(rowCount("Emplea"), 3);
         QCOMPARE(tableResult(r, "Emplea")->lostValues, 2);
         const QStringList report = LegacyMigration::report(r);
@@ -491,7 +487,7 @@ private slots:
                                       {{"1", 1, 1, 3}, {"2", 1, 3, 0}, {"3", 1, 1, QVariant()}}, &error),
                  qPrintable(error));
         const LegacyMigration::Result r = migrate(old.path(), false, true);
-        QCOMPARE(r.outcome, LegacyMigration::Outcome::Completed);
+        QCOMPARE(r.outcome, core::RunOutcome::Completed);
         const QStringList report = LegacyMigration::report(r);
         QVERIFY2(report.contains("  Horario, renglón 2, LunE = '25:99': no es una hora del día válida"),
                  qPrintable(report.join('\n')));
@@ -528,7 +524,8 @@ private slots:
                                       {{"ID", 0x01, 15}, {"EvDate", 0x02}, {"EvTime", 0x14}}, rows, &error),
                  qPrintable(error));
         const LegacyMigration::Result r = migrate(old.path());
-        QCOMPARE(r.outcome, LegacyMigration::Outcome::Stopped);
+        QCOMPARE(r.outcome, core::RunOutcome::Failed);
+        QCOMPARE(r.stop, LegacyMigration::Stop::RowsRefused);
         QCOMPARE(r.refusals.size(), LegacyMigration::kKeptRefusals);
         QCOMPARE(r.refusalCount, 1300);
         const QStringList report = LegacyMigration::report(r);
@@ -555,7 +552,7 @@ private slots:
             if (done > 0)
                 job.requestCancel();
         };
-        QCOMPARE(m.run(job).outcome, LegacyMigration::Outcome::Cancelled);
+        QCOMPARE(m.run(job).outcome, core::RunOutcome::Cancelled);
         QVERIFY(asked > 0);
         QCOMPARE(rowCount("Empresa"), 0);
         QCOMPARE(rowCount("Event"), 0);
@@ -571,8 +568,7 @@ private slots:
         for (const TableShape& s : shapes)
             writeTable(old.path(), s);
         const LegacyMigration::Result r = migrate(old.path());
-        QVERIFY2(r.outcome == LegacyMigration::Outcome::Completed,
-                 qPrintable(LegacyMigration::report(r).join('\n')));
+        QVERIFY2(r.outcome == core::RunOutcome::Completed, qPrintable(LegacyMigration::report(r).join('\n')));
         for (const TableShape& s : shapes)
             compareTable(s);
         QCOMPARE(tableResult(r, "Event")->completed, QStringList{"EvFunction"});
@@ -615,7 +611,8 @@ private slots:
         QVERIFY2(ParadoxWriter::write(old.filePath("Event.db"), fields, rows, &error), qPrintable(error));
 
         LegacyMigration::Result r = migrate(old.path());
-        QCOMPARE(r.outcome, LegacyMigration::Outcome::Stopped);
+        QCOMPARE(r.outcome, core::RunOutcome::Failed);
+        QCOMPARE(r.stop, LegacyMigration::Stop::RowsRefused);
         QStringList report = LegacyMigration::report(r);
         QVERIFY2(report.contains(line), qPrintable(report.join('\n')));
         QVERIFY(report.contains(QStringLiteral("No se pueden migrar:")));
@@ -623,7 +620,7 @@ private slots:
         QCOMPARE(rowCount("Event"), 0);
 
         r = migrate(old.path(), false, true);
-        QCOMPARE(r.outcome, LegacyMigration::Outcome::Completed);
+        QCOMPARE(r.outcome, core::RunOutcome::Completed);
         report = LegacyMigration::report(r);
         QVERIFY2(report.contains(line), qPrintable(report.join('\n')));
         QVERIFY(report.contains(QStringLiteral("Se dejó fuera:")));
@@ -698,7 +695,8 @@ private slots:
         }
 
         LegacyMigration::Result r = migrate(old.path());
-        QCOMPARE(r.outcome, LegacyMigration::Outcome::Stopped);
+        QCOMPARE(r.outcome, core::RunOutcome::Failed);
+        QCOMPARE(r.stop, LegacyMigration::Stop::RowsRefused);
         QCOMPARE(r.refusals.size(), 1);
         QCOMPARE(r.refusals.first().table, table);
         QCOMPARE(r.refusals.first().row, 0);
@@ -707,7 +705,7 @@ private slots:
         QCOMPARE(rowCount("Emplea"), 0);
 
         r = migrate(old.path(), false, true);
-        QCOMPARE(r.outcome, LegacyMigration::Outcome::Completed);
+        QCOMPARE(r.outcome, core::RunOutcome::Completed);
         QVERIFY(tableResult(r, table)->leftOut);
         QVERIFY(LegacyMigration::report(r).contains(
             QStringLiteral("%1: no se leyó (0 leídos, 0 escritos)").arg(table)));

@@ -401,7 +401,7 @@ void TestLabourReport::demoReports()
         analysis::AnalysisRun run(core::session().settings, prompter);
         QVERIFY(run.prepare(sel.toAnalysis()));
         core::CallbackJobContext job;
-        QCOMPARE(run.run(job), analysis::AnalysisRun::Outcome::Completed);
+        QCOMPARE(run.run(job), core::RunOutcome::Completed);
     }
     ReportGenerator gen(core::session(), prompter);
     const QString dump = qEnvironmentVariable("MARCORA_REPORT_DUMP");
@@ -625,7 +625,7 @@ void TestLabourReport::spreadsheets()
         analysis::AnalysisRun run(core::session().settings, prompter);
         QVERIFY(run.prepare(sel.toAnalysis()));
         core::CallbackJobContext job;
-        QCOMPARE(run.run(job), analysis::AnalysisRun::Outcome::Completed);
+        QCOMPARE(run.run(job), core::RunOutcome::Completed);
     }
     core::SessionState s = core::session();
     s.settings.Print12Hour = false;
@@ -758,7 +758,7 @@ void TestLabourReport::cutAnalysisNoted()
         QVERIFY(run.prepare(sel.toAnalysis()));
         core::CallbackJobContext job;
         job.requestCancel();
-        QCOMPARE(run.run(job), analysis::AnalysisRun::Outcome::Cancelled);
+        QCOMPARE(run.run(job), core::RunOutcome::Cancelled);
     }
     ReportGenerator gen(core::session(), prompter);
     ReportSelection part = sel;
@@ -787,7 +787,7 @@ void TestLabourReport::cutAnalysisNoted()
         analysis::AnalysisRun r(core::session().settings, prompter);
         QVERIFY(r.prepare(run.toAnalysis()));
         core::CallbackJobContext job;
-        QCOMPARE(r.run(job), analysis::AnalysisRun::Outcome::Completed);
+        QCOMPARE(r.run(job), core::RunOutcome::Completed);
         QCOMPARE(
             bool(analysis::AnalysisMarks::incomplete(sel.division, sel.firstDate, sel.lastDate, prompter)),
             run.hasCards());

@@ -156,7 +156,7 @@ private slots:
             QVERIFY2(fill(inst, error), qPrintable(error));
             before = dump();
             core::NullJobContext job;
-            QCOMPARE(Backup::write(file, job, error), Backup::Outcome::Completed);
+            QCOMPARE(Backup::write(file, job, error), core::RunOutcome::Completed);
             QVERIFY(error.isEmpty());
         }
         // Personal data and password hashes: readable by its owner only.
@@ -173,7 +173,7 @@ private slots:
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
         QString error;
         core::NullJobContext job;
-        QCOMPARE(Backup::restore(file, false, job, error), Backup::Outcome::Completed);
+        QCOMPARE(Backup::restore(file, false, job, error), core::RunOutcome::Completed);
         QCOMPARE(dump(), before);
         QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name) VALUES ('Nueva')")));
         QSqlQuery q(storage::Database::connection());
@@ -192,14 +192,14 @@ private slots:
             QVERIFY(inst.ok());
             QVERIFY(fill(inst, error));
             core::NullJobContext job;
-            QCOMPARE(Backup::write(file, job, error), Backup::Outcome::Completed);
+            QCOMPARE(Backup::write(file, job, error), core::RunOutcome::Completed);
         }
         TempInstallation inst;
         QVERIFY(inst.ok());
         QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name) VALUES ('Propia')")));
         const QStringList own = dump();
         core::NullJobContext job;
-        QCOMPARE(Backup::restore(file, false, job, error), Backup::Outcome::Failed);
+        QCOMPARE(Backup::restore(file, false, job, error), core::RunOutcome::Failed);
         QCOMPARE(error, QStringLiteral(
                             "La base de datos actual ya tiene datos (tabla Empresa). Para sustituirlos por "
                             "los del respaldo use --reemplazar."));
@@ -207,10 +207,10 @@ private slots:
 
         core::CallbackJobContext cancelled;
         cancelled.requestCancel();
-        QCOMPARE(Backup::restore(file, true, cancelled, error), Backup::Outcome::Cancelled);
+        QCOMPARE(Backup::restore(file, true, cancelled, error), core::RunOutcome::Cancelled);
         QCOMPARE(dump(), own);
 
-        QCOMPARE(Backup::restore(file, true, job, error), Backup::Outcome::Completed);
+        QCOMPARE(Backup::restore(file, true, job, error), core::RunOutcome::Completed);
         QCOMPARE(rows(QStringLiteral("Empresa")), 1);
         QCOMPARE(rows(QStringLiteral("Emplea")), 6);
     }
@@ -245,7 +245,7 @@ private slots:
         QVERIFY(inst.ok());
         QString error;
         core::NullJobContext job;
-        QCOMPARE(Backup::restore(file, false, job, error), Backup::Outcome::Completed);
+        QCOMPARE(Backup::restore(file, false, job, error), core::RunOutcome::Completed);
         QSqlQuery q(storage::Database::connection());
         QVERIFY(q.exec(QStringLiteral("SELECT UPass FROM Users WHERE UName = 'jefe'")) && q.next());
         QVERIFY(storage::PasswordHash::isHash(q.value(0).toString()));
@@ -307,7 +307,7 @@ private slots:
             QVERIFY(source.ok());
             QVERIFY(fill(source, error));
             core::NullJobContext job;
-            QCOMPARE(Backup::write(file, job, error), Backup::Outcome::Completed);
+            QCOMPARE(Backup::write(file, job, error), core::RunOutcome::Completed);
         }
         if (tamper.first() == QLatin1String("<empty>")) {
             QVERIFY(QFile::remove(file));
@@ -321,7 +321,7 @@ private slots:
         QVERIFY(inst.exec(QStringLiteral("INSERT INTO Func (FnNum, FnDesc) VALUES (4, 'Comida')")));
         const QStringList own = dump();
         core::NullJobContext job;
-        QCOMPARE(Backup::restore(file, true, job, error), Backup::Outcome::Failed);
+        QCOMPARE(Backup::restore(file, true, job, error), core::RunOutcome::Failed);
         QVERIFY2(error.startsWith(QStringLiteral("El respaldo %1 no se puede restaurar: ").arg(file)),
                  qPrintable(error));
         QVERIFY2(error.contains(message), qPrintable(error));
@@ -343,7 +343,7 @@ private slots:
                 source.exec(QStringLiteral("INSERT INTO Bitacora (Stamp, UName, Action, TableName) VALUES "
                                            "('2024-01-01 08:00:00', 'ana', 'alta', 'Emplea')")));
             core::NullJobContext job;
-            QCOMPARE(Backup::write(file, job, error), Backup::Outcome::Completed);
+            QCOMPARE(Backup::write(file, job, error), core::RunOutcome::Completed);
         }
         TempInstallation inst;
         QVERIFY(inst.ok());
@@ -351,7 +351,7 @@ private slots:
                                          "('2025-05-05 09:00:00', 'admin', 'inicio de sesión', 'Users')")));
         core::NullJobContext job;
         for (int run = 1; run <= 2; ++run) {
-            QCOMPARE(Backup::restore(file, true, job, error), Backup::Outcome::Completed);
+            QCOMPARE(Backup::restore(file, true, job, error), core::RunOutcome::Completed);
             QCOMPARE(rows("Bitacora", "UName = 'admin'"), 1);
             QCOMPARE(rows("Bitacora", "UName = 'ana'"), 1);
             QCOMPARE(rows("Bitacora", "TableName = 'Respaldo'"), run);
@@ -394,7 +394,7 @@ private slots:
                 QString error;
                 QVERIFY(fill(source, error));
                 core::NullJobContext job;
-                QCOMPARE(Backup::write(file, job, error), Backup::Outcome::Completed);
+                QCOMPARE(Backup::write(file, job, error), core::RunOutcome::Completed);
             }
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -409,7 +409,7 @@ private slots:
         }
         QString error;
         core::NullJobContext job;
-        QCOMPARE(Backup::restore(file, true, job, error), Backup::Outcome::Failed);
+        QCOMPARE(Backup::restore(file, true, job, error), core::RunOutcome::Failed);
         QVERIFY2(error.contains(message), qPrintable(error));
         if (content != QLatin1String("<db>")) {
             // The file at fault is named, never the installation's own.
@@ -417,7 +417,7 @@ private slots:
             QVERIFY2(!error.contains(storage::Database::sqliteFile(inst.alias())), qPrintable(error));
         }
         if (content == QLatin1String("<db>")) {
-            QCOMPARE(Backup::write(file, job, error), Backup::Outcome::Failed);
+            QCOMPARE(Backup::write(file, job, error), core::RunOutcome::Failed);
             QCOMPARE(error, QStringLiteral("El respaldo no puede escribirse sobre la propia base de datos."));
         }
     }
@@ -436,10 +436,10 @@ private slots:
         QVERIFY(fill(inst, error));
         const QString file = QDir(mount.path()).filePath(QStringLiteral("copia.sqlite"));
         core::NullJobContext job;
-        const Backup::Outcome o = Backup::write(file, job, error);
+        const core::RunOutcome o = Backup::write(file, job, error);
         const QStringList left = QDir(mount.path()).entryList(QDir::Files | QDir::Hidden);
         QProcess::execute(QStringLiteral("umount"), {mount.path()});
-        QCOMPARE(o, Backup::Outcome::Failed);
+        QCOMPARE(o, core::RunOutcome::Failed);
         QVERIFY2(
             error.contains(QStringLiteral("El disco donde se escribe el respaldo %1 está lleno").arg(file)),
             qPrintable(error));

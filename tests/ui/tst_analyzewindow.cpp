@@ -145,7 +145,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(w, "btn_Cancel"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.isDone(), 20000);
         QVERIFY(!w.completed());
-        QCOMPARE(w.outcome(), int(AnalysisRun::Outcome::Cancelled));
+        QCOMPARE(w.outcome(), int(core::RunOutcome::Cancelled));
         QCOMPARE(prompter.texts(), (QStringList{AnalysisRun::cancelQuestion(),
                                                 QStringLiteral("Cancelado: no se guardó nada.")}));
         QVERIFY(!w.isVisible());

@@ -33,10 +33,9 @@ private slots:
         ScriptedPrompter p;
         catalogs::Departments deps(p, 1);
         catalogs::Department d{0, 1, "Ventas"};
-        bool refused = false;
-        QVERIFY(deps.save(d, refused));
+        QVERIFY(deps.save(d).isSaved());
         d.Name = "Ventas y Cobranza";
-        QVERIFY(deps.save(d, refused));
+        QVERIFY(deps.save(d).isSaved());
 
         QVERIFY(ui::AuditWindow::allowed(5));
         QVERIFY(!ui::AuditWindow::allowed(4));

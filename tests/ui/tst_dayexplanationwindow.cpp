@@ -51,7 +51,7 @@ private slots:
             sel.lastDate = demo.lastDate();
             QVERIFY(run.prepare(sel));
             core::CallbackJobContext job;
-            QCOMPARE(run.run(job), analysis::AnalysisRun::Outcome::Completed);
+            QCOMPARE(run.run(job), core::RunOutcome::Completed);
         }
 
         test::ScriptedPrompter prompter;

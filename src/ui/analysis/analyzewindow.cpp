@@ -245,7 +245,7 @@ void AnalyzeWindow::workerFinished(int outcome)
     m_outcome = outcome;
     flushLog();
     tmr_Log->stop();
-    if (outcome == int(analysis::AnalysisRun::Outcome::Completed))
+    if (outcome == int(core::RunOutcome::Completed))
         finalizeAll();
     else
         cancelAll();
@@ -273,7 +273,7 @@ void AnalyzeWindow::cancelAll()
     m_done = true;
     tmr_Animation->stop();
     m_completed = false;
-    if (m_outcome == int(analysis::AnalysisRun::Outcome::Cancelled)) {
+    if (m_outcome == int(core::RunOutcome::Cancelled)) {
         hide();
         m_prompter.info(cancelNote(m_run->counters()));
     }
@@ -300,7 +300,7 @@ QString AnalyzeWindow::cancelNote(const analysis::AnalysisRun::Counters& c)
 
 void AnalyzeWindow::continueClicked()
 {
-    if (!m_done || m_outcome != int(analysis::AnalysisRun::Outcome::Completed))
+    if (!m_done || m_outcome != int(core::RunOutcome::Completed))
         return;
     m_completed = true;
     accept();

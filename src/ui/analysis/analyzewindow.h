@@ -36,7 +36,7 @@ public:
     bool prepare();
     bool completed() const { return m_completed; }
     bool isDone() const { return m_done; }
-    int outcome() const { return m_outcome; } // AnalysisRun::Outcome, -1 before the end
+    int outcome() const { return m_outcome; } // core::RunOutcome, -1 before the end
     analysis::AnalysisRun& analysisRun() { return *m_run; }
 
     // The note a stopped run ends with: nothing kept, or the days already written.

@@ -94,9 +94,9 @@ bool DepartmentDetailWindow::save()
     catalogs::Department d = m_department;
     d.Name = m_name->text();
     catalogs::Departments deps(m_prompter, core::session().CurrentDivisionId);
-    bool nameRefused = false;
-    if (!deps.save(d, nameRefused)) {
-        if (nameRefused)
+    const auto saved = deps.save(d);
+    if (!saved.isSaved()) {
+        if (saved.focus == catalogs::Departments::Field::Name)
             m_name->setFocus();
         return false;
     }

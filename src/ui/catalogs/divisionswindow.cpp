@@ -77,7 +77,7 @@ void DivisionsWindow::deleteRow()
         return;
     catalogs::Divisions divisions(m_prompter);
     const auto result = divisions.remove(m_rows[r], core::session());
-    if (result == catalogs::Divisions::Removal::Removed || result == catalogs::Divisions::Removal::Failed) {
+    if (result == catalogs::RemoveOutcome::Removed || result == catalogs::RemoveOutcome::Failed) {
         reload();
         emit divisionsChanged();
     }
@@ -117,12 +117,12 @@ bool DivisionDetailWindow::save()
     d.FullName = m_fullName->text();
     d.Desc = m_desc->text();
     catalogs::Divisions divisions(m_prompter);
-    bool nameRefused = false;
-    if (divisions.save(d, core::session(), nameRefused)) {
+    const auto saved = divisions.save(d, core::session());
+    if (saved.isSaved()) {
         m_division = d;
         return true;
     }
-    if (nameRefused)
+    if (saved.focus == catalogs::Divisions::Field::Name)
         m_name->setFocus();
     return false;
 }

@@ -70,19 +70,15 @@ bool HolidayDetailWindow::save()
         h.InhMonth = m_date->date().month();
     }
     catalogs::Holidays holidays(m_prompter, core::session().CurrentDivisionId);
-    switch (holidays.save(h, m_adding)) {
-    case catalogs::Holidays::Save::Saved:
+    const auto saved = holidays.save(h, m_adding);
+    if (saved.isSaved()) {
         m_holiday = h;
         return true;
-    case catalogs::Holidays::Save::NameRefused:
-        m_name->setFocus();
-        break;
-    case catalogs::Holidays::Save::DateRefused:
-        m_date->setFocus();
-        break;
-    case catalogs::Holidays::Save::Failed:
-        break;
     }
+    if (saved.focus == catalogs::Holidays::Field::Name)
+        m_name->setFocus();
+    else if (saved.focus == catalogs::Holidays::Field::Date)
+        m_date->setFocus();
     return false;
 }
 

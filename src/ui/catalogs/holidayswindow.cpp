@@ -73,7 +73,7 @@ void HolidaysWindow::deleteRow()
     if (r < 0)
         return;
     catalogs::Holidays holidays(m_prompter, core::session().CurrentDivisionId);
-    if (holidays.remove(m_rows[r]) != catalogs::Holidays::Removal::Declined)
+    if (holidays.remove(m_rows[r]) != catalogs::RemoveOutcome::Declined)
         reload();
 }
 

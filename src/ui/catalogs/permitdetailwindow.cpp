@@ -142,18 +142,18 @@ bool PermitDetailWindow::save()
     const catalogs::PermitForm f{m_card->text(), selectedType(),     m_from->date(), m_to->date(),
                                  m_name->text(), m_autoriza->text(), m_ref->text()};
     Permits permits(m_prompter, core::session().CurrentDivisionId, core::session().settings);
-    Permits::Field focus = Permits::Field::None;
     catalogs::Permit stored;
-    if (permits.save(f, m_original ? &*m_original : nullptr, focus, &stored) == Permits::Save::Saved) {
+    const auto saved = permits.save(f, m_original ? &*m_original : nullptr, &stored);
+    if (saved.isSaved()) {
         m_permit = stored;
         // A second save of the same window changes the row as it now stands.
         if (m_original)
             m_original = stored;
         return true;
     }
-    if (focus == Permits::Field::Card)
+    if (saved.focus == Permits::Field::Card)
         m_card->setFocus();
-    else if (focus == Permits::Field::From)
+    else if (saved.focus == Permits::Field::From)
         m_from->setFocus();
     return false;
 }

@@ -183,7 +183,7 @@ void PermitsWindow::deleteRow()
     if (r < 0)
         return;
     Permits permits(m_prompter, core::session().CurrentDivisionId, core::session().settings);
-    if (permits.remove(m_permits[r]) != Permits::Removal::Declined)
+    if (permits.remove(m_permits[r]) != catalogs::RemoveOutcome::Declined)
         reloadPermits();
 }
 

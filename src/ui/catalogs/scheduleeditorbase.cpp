@@ -51,12 +51,12 @@ bool ScheduleEditorBase::save()
         return false;
     }
     Schedules schedules(m_prompter);
-    const auto result = schedules.save(rec, core::session().CurrentDivisionId);
-    if (result == Schedules::SaveResult::DuplicateName) {
+    const auto saved = schedules.save(rec, core::session().CurrentDivisionId);
+    if (saved.focus == catalogs::ScheduleProblem::Field::Name) {
         m_name->setFocus();
         return false;
     }
-    if (result != Schedules::SaveResult::Saved)
+    if (!saved.isSaved())
         return false;
     m_savedId = rec.ID;
     if (!isAdding())

@@ -178,7 +178,7 @@ void ScheduleWindow::deleteRow()
         return;
     Schedules schedules(m_prompter);
     const auto result = schedules.remove(m_rows[r]);
-    if (result == Schedules::Removal::Removed || result == Schedules::Removal::Failed)
+    if (result == catalogs::RemoveOutcome::Removed || result == catalogs::RemoveOutcome::Failed)
         reload();
 }
 

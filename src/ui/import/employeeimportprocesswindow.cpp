@@ -44,12 +44,12 @@ void EmployeeImportProcessWindow::startRun()
 
 bool EmployeeImportProcessWindow::succeeded(int result) const
 {
-    return result == int(import::EmployeeImportRun::Outcome::Completed);
+    return result == int(core::RunOutcome::Completed);
 }
 
 bool EmployeeImportProcessWindow::cancelled(int result) const
 {
-    return result == int(import::EmployeeImportRun::Outcome::Cancelled);
+    return result == int(core::RunOutcome::Cancelled);
 }
 
 } // namespace marcora::ui

@@ -15,9 +15,9 @@ public:
     EmployeeImportProcessWindow(import::EmployeeImportOptions options, core::Prompter& prompter,
                                 QWidget* parent = nullptr);
 
-    // outcome() is an EmployeeImportRun::Outcome.
+    // outcome() is an core::RunOutcome.
     // The run committed: the employees window reloads its list.
-    bool reloadNeeded() const { return outcome() == int(import::EmployeeImportRun::Outcome::Completed); }
+    bool reloadNeeded() const { return outcome() == int(core::RunOutcome::Completed); }
 
 protected:
     void startRun() override;

@@ -33,12 +33,12 @@ void ImportProcessWindow::startRun()
 
 bool ImportProcessWindow::succeeded(int result) const
 {
-    return result == int(import::ClockImportRun::Outcome::Completed);
+    return result == int(core::RunOutcome::Completed);
 }
 
 bool ImportProcessWindow::cancelled(int result) const
 {
-    return result == int(import::ClockImportRun::Outcome::Cancelled);
+    return result == int(core::RunOutcome::Cancelled);
 }
 
 } // namespace marcora::ui

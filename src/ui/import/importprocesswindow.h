@@ -15,7 +15,7 @@ public:
     ImportProcessWindow(QString path, import::ClockRecognition recognition, core::Prompter& prompter,
                         QWidget* parent = nullptr);
 
-    // outcome() is a ClockImportRun::Outcome.
+    // outcome() is a core::RunOutcome.
 
     // Decides two-digit years (tests); the system date's year otherwise.
     void setCurrentYear(int year) { m_year = year; }

@@ -48,7 +48,7 @@ void MigrationWindow::startRun()
 
 bool MigrationWindow::succeeded(int result) const
 {
-    return result == int(import::LegacyMigration::Outcome::Completed);
+    return result == int(core::RunOutcome::Completed);
 }
 
 bool MigrationWindow::migrate(const QString& folder, core::Prompter& prompter, QWidget* parent)
@@ -76,11 +76,7 @@ bool MigrationWindow::migrate(const QString& folder, core::Prompter& prompter, Q
         w.exec();
         const LegacyMigration::Result& r = w.migrationResult();
         const QString text = boxText(LegacyMigration::report(r));
-        switch (r.outcome) {
-        case LegacyMigration::Outcome::Completed:
-            prompter.info(QStringLiteral("Información: ") + text);
-            return true;
-        case LegacyMigration::Outcome::Stopped:
+        if (r.stop == LegacyMigration::Stop::RowsRefused) {
             if (prompter.askYesNo(text +
                                       QStringLiteral("\r\n\r\n¿Desea migrar los demás datos y dejar fuera lo "
                                                      "rechazado?"),
@@ -89,10 +85,15 @@ bool MigrationWindow::migrate(const QString& folder, core::Prompter& prompter, Q
                 continue;
             }
             return false;
-        case LegacyMigration::Outcome::Cancelled:
+        }
+        switch (r.outcome) {
+        case core::RunOutcome::Completed:
+            prompter.info(QStringLiteral("Información: ") + text);
+            return true;
+        case core::RunOutcome::Cancelled:
             prompter.info(QStringLiteral("Información: ") + text);
             return false;
-        default:
+        case core::RunOutcome::Failed:
             prompter.error(text);
             return false;
         }

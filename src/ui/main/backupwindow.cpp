@@ -32,11 +32,10 @@ void BackupWindow::startRun()
     const QString path = m_path;
     m_runner->start([mode, path](core::Prompter& prompter, core::JobContext& job) {
         QString error;
-        const storage::Backup::Outcome o = mode == Mode::Backup
-                                               ? storage::Backup::write(path, job, error)
-                                               : storage::Backup::restore(path, true, job, error);
+        const core::RunOutcome o = mode == Mode::Backup ? storage::Backup::write(path, job, error)
+                                                        : storage::Backup::restore(path, true, job, error);
         switch (o) {
-        case storage::Backup::Outcome::Completed:
+        case core::RunOutcome::Completed:
             if (mode == Mode::Backup) {
                 // A backup carries every table, password hashes included: who took one is recorded.
                 QString ignored;
@@ -51,13 +50,13 @@ void BackupWindow::startRun()
                     : QStringLiteral("La restauración ha concluido. La sesión se abrirá de nuevo con los "
                                      "datos restaurados."));
             break;
-        case storage::Backup::Outcome::Cancelled:
+        case core::RunOutcome::Cancelled:
             prompter.info(
                 mode == Mode::Backup
                     ? QStringLiteral("El respaldo fue cancelado; no se escribió ningún archivo.")
                     : QStringLiteral("La restauración fue cancelada; la base de datos quedó como estaba."));
             break;
-        case storage::Backup::Outcome::Failed:
+        case core::RunOutcome::Failed:
             prompter.error(QStringLiteral("Error: ") + error);
             break;
         }
@@ -67,7 +66,7 @@ void BackupWindow::startRun()
 
 bool BackupWindow::succeeded(int result) const
 {
-    return result == int(storage::Backup::Outcome::Completed);
+    return result == int(core::RunOutcome::Completed);
 }
 
 static QString choose(QWidget* parent, BackupWindow::Mode mode)
@@ -116,7 +115,7 @@ bool BackupWindow::restore(core::Prompter& prompter, QWidget* parent)
         return false;
     BackupWindow w(Mode::Restore, path, prompter, parent);
     w.exec();
-    return w.outcome() == int(storage::Backup::Outcome::Completed);
+    return w.outcome() == int(core::RunOutcome::Completed);
 }
 
 } // namespace marcora::ui
