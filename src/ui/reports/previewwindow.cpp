@@ -7,6 +7,7 @@
 #include "reports/reportpainter.h"
 #include "ui/main/waitwindow.h"
 #include "ui/widgets/filechooser.h"
+#include "ui/widgets/jobrunner.h"
 #include "ui/widgets/keys.h"
 #include "ui/widgets/pageview.h"
 
@@ -34,6 +35,7 @@ PreviewWindow::PreviewWindow(const reports::ReportDocument& doc, core::Prompter&
     setObjectName(QStringLiteral("rep_Preview"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Generando el reporte, por favor espere..."));
+    m_jobs = new JobRunner(prompter, this);
 
     PageView::Source source;
     source.pageCount = [this] { return m_doc.pageCount(); };
@@ -122,6 +124,11 @@ void PreviewWindow::closeEvent(QCloseEvent* e)
     // window once it has.
     if (m_loading) {
         m_cancel = true;
+        e->ignore();
+        return;
+    }
+    // A prepared report is being read into this window: it closes once that ends.
+    if (m_jobs->isRunning()) {
         e->ignore();
         return;
     }
@@ -266,12 +273,20 @@ bool PreviewWindow::loadFile(const QString& fileName)
     }
     reports::ReportDocument d;
     QString error;
+    // The worker only fills `d`; the pages on show stay this window's own until it is done.
+    const QList<QWidget*> buttons{m_print, m_load, m_save, m_close};
+    QList<bool> wasEnabled;
+    for (QWidget* b : buttons) {
+        wasEnabled << b->isEnabled();
+        b->setEnabled(false);
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool loaded = reports::ReportDocument::load(fileName, d, &error, [](qint64, qint64) {
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
-    });
+    const bool loaded = m_jobs->run([&](core::Prompter&, core::JobContext&) {
+        return reports::ReportDocument::load(fileName, d, &error) ? 1 : 0;
+    }) == 1;
     QApplication::restoreOverrideCursor();
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        buttons[i]->setEnabled(wasEnabled[i]);
     if (!loaded) {
         m_prompter.error(QStringLiteral("Error: ") + error);
         return false;

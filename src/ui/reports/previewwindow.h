@@ -15,6 +15,7 @@ class Prompter;
 
 namespace marcora::ui {
 
+class JobRunner;
 class PageView;
 
 // rep_Preview: pages through a generated report, zooms, prints it, saves it as a prepared report
@@ -72,6 +73,8 @@ private:
     bool m_cancel = false;
     int m_shownCount = -1;
 
+    // Reads prepared reports off the window's thread; the window stays painted meanwhile.
+    JobRunner* m_jobs;
     PageView* m_pages;
     QToolButton* m_print;
     QToolButton* m_load;
