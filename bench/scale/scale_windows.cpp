@@ -36,6 +36,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 namespace marcora::scale {
 namespace {
@@ -48,20 +49,28 @@ const QStringList kWindows{QStringLiteral("empleados"), QStringLiteral("eventos"
 class PaintWatch : public QObject
 {
 public:
-    explicit PaintWatch(QWidget* w) : m_widget(w) { w->installEventFilter(this); }
+    // `first` runs at the first paint seen (a build still running on its worker cannot look).
+    explicit PaintWatch(QWidget* w, std::function<void()> first = {}) : m_widget(w), m_first(std::move(first))
+    {
+        w->installEventFilter(this);
+    }
     bool seen() const { return m_seen; }
     void rearm() { m_seen = false; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == m_widget && e->type() == QEvent::Paint)
+        if (o == m_widget && e->type() == QEvent::Paint) {
+            if (!m_seen && m_first)
+                m_first();
             m_seen = true;
+        }
         return false;
     }
 
 private:
     QPointer<QWidget> m_widget;
+    std::function<void()> m_first;
     bool m_seen = false;
 };
 
@@ -244,15 +253,11 @@ int reportPreview(const Site& site, QStringList& figures)
     t.start();
     double firstPaint = -1;
     std::unique_ptr<PaintWatch> watch;
-    reports::ReportGenerator gen(core::session(), quiet);
+    const core::SessionState session = core::session();
     QPointer<ui::PreviewWindow> preview = ui::PreviewWindow::build(
-        [&](const ui::PreviewWindow::PageHook& hook) {
-            gen.setOnPage([&](const reports::ReportDocument& doc) {
-                const bool go = hook(doc);
-                if (firstPaint < 0 && watch && watch->seen())
-                    firstPaint = secs(t);
-                return go;
-            });
+        [&](const ui::PreviewWindow::PageHook& hook, core::Prompter& prompter) {
+            reports::ReportGenerator gen(session, prompter);
+            gen.setOnPage(hook);
             return gen.generate(3000, sel);
         },
         quiet, nullptr,
@@ -261,7 +266,10 @@ int reportPreview(const Site& site, QStringList& figures)
             auto* pages = p->findChild<ui::PageView*>();
             auto* area = pages ? pages->findChild<QScrollArea*>() : nullptr;
             QWidget* page = area && area->widget() ? area->widget() : static_cast<QWidget*>(p);
-            watch = std::make_unique<PaintWatch>(page);
+            watch = std::make_unique<PaintWatch>(page, [&] {
+                if (firstPaint < 0)
+                    firstPaint = secs(t);
+            });
         });
     const double whole = secs(t);
     if (!preview)

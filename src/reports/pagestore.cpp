@@ -189,10 +189,24 @@ bool PageStore::readChunk(qint64 offset, QByteArray& payload) const
     return payload.size() == qsizetype(len);
 }
 
+int PageStore::pageCount() const
+{
+    const QMutexLocker lock(&m_lock);
+    return int(m_pages.size());
+}
+
+qint64 PageStore::recordCount() const
+{
+    const QMutexLocker lock(&m_lock);
+    return m_recordCount + m_pending.size();
+}
+
 bool PageStore::appendPage(const ReportPage& page, QString* error)
 {
+    const QByteArray payload = encodePage(page);
+    const QMutexLocker lock(&m_lock);
     const qint64 at = m_end;
-    if (!appendChunk('P', encodePage(page), error))
+    if (!appendChunk('P', payload, error))
         return false;
     m_pages.append(at);
     return true;
@@ -200,6 +214,7 @@ bool PageStore::appendPage(const ReportPage& page, QString* error)
 
 bool PageStore::readPage(int index, ReportPage& out) const
 {
+    const QMutexLocker lock(&m_lock);
     if (index < 0 || index >= m_pages.size())
         return false;
     if (const ReportPage* cached = m_cache.object(index)) {
@@ -220,11 +235,18 @@ bool PageStore::readPage(int index, ReportPage& out) const
 
 bool PageStore::appendRecord(const QStringList& row, QString* error)
 {
+    const QMutexLocker lock(&m_lock);
     m_pending.append(row);
-    return m_pending.size() < kRecordsPerChunk || flushRecords(error);
+    return m_pending.size() < kRecordsPerChunk || flushLocked(error);
 }
 
 bool PageStore::flushRecords(QString* error)
+{
+    const QMutexLocker lock(&m_lock);
+    return flushLocked(error);
+}
+
+bool PageStore::flushLocked(QString* error)
 {
     if (m_pending.isEmpty())
         return true;
@@ -249,10 +271,17 @@ bool PageStore::flushRecords(QString* error)
 
 bool PageStore::forEachRecord(const std::function<bool(const QStringList&)>& row) const
 {
-    for (qint64 offset : m_records) {
+    // Each chunk is read under the lock and decoded outside it, so whoever shows pages meanwhile
+    // waits for one read at most.
+    for (qsizetype c = 0;; ++c) {
         QByteArray payload;
-        if (!readChunk(offset, payload) || payload.size() < 4)
-            return false;
+        {
+            const QMutexLocker lock(&m_lock);
+            if (c >= m_records.size())
+                break;
+            if (!readChunk(m_records[c], payload) || payload.size() < 4)
+                return false;
+        }
         const quint32 n = qFromBigEndian<quint32>(payload.constData());
         const QByteArray raw = inflated(payload.mid(4));
         if (raw.isEmpty() && n > 0)
@@ -267,7 +296,12 @@ bool PageStore::forEachRecord(const std::function<bool(const QStringList&)>& row
                 return true;
         }
     }
-    for (const QStringList& r : m_pending)
+    QList<QStringList> pending;
+    {
+        const QMutexLocker lock(&m_lock);
+        pending = m_pending;
+    }
+    for (const QStringList& r : std::as_const(pending))
         if (!row(r))
             return true;
     return true;
@@ -315,17 +349,22 @@ bool PageStore::write(const ReportDocument& doc, QIODevice& out, QString* error,
         qint64 pos = s->m_dataStart;
         qint64 nextPage = 0;
         QByteArray buf;
-        while (pos < s->m_end) {
-            if (!s->m_file->seek(pos))
-                return fail(s->m_file->errorString());
-            buf = s->m_file->read(qMin<qint64>(1 << 20, s->m_end - pos));
-            if (buf.isEmpty())
-                return fail(s->m_file->errorString());
+        for (;;) {
+            {
+                const QMutexLocker lock(&s->m_lock);
+                if (pos >= s->m_end)
+                    break;
+                if (!s->m_file->seek(pos))
+                    return fail(s->m_file->errorString());
+                buf = s->m_file->read(qMin<qint64>(1 << 20, s->m_end - pos));
+                if (buf.isEmpty())
+                    return fail(s->m_file->errorString());
+                while (nextPage < s->m_pages.size() && s->m_pages[nextPage] < pos + buf.size())
+                    ++nextPage;
+            }
             if (out.write(buf) != buf.size())
                 return fail(QString());
             pos += buf.size();
-            while (nextPage < s->m_pages.size() && s->m_pages[nextPage] < pos)
-                ++nextPage;
             if (progress && !progress(nextPage, total))
                 return fail(QStringLiteral("Cancelado."));
         }

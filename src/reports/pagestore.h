@@ -4,7 +4,9 @@
 
 #include <QCache>
 #include <QFile>
+#include <QMutex>
 #include <QVector>
+#include <atomic>
 #include <memory>
 
 namespace marcora::reports {
@@ -19,6 +21,10 @@ namespace marcora::reports {
 // A new report spools its chunks into a temporary file; a prepared-report file (".qrp") is
 //   "MARCORA-QRP\n", a QDataStream header (version 2, title, page width and height in points,
 //   notice, the table's columns as name and type) and the same chunks, ending with 'E'.
+//
+// A store may be filled on one thread while another shows, saves or exports its pages (the
+// preview opens at the first page while the report is still being built): every access to the
+// spool file and the page and row lists goes under one lock.
 class PageStore
 {
 public:
@@ -35,7 +41,7 @@ public:
     static bool write(const ReportDocument& doc, QIODevice& out, QString* error,
                       const ReportDocument::Progress& progress);
 
-    int pageCount() const { return int(m_pages.size()); }
+    int pageCount() const;
     bool complete() const { return m_complete; }
     void setComplete() { m_complete = true; }
 
@@ -49,7 +55,7 @@ public:
     const QList<TableColumn>& columns() const { return m_columns; }
     bool appendRecord(const QStringList& row, QString* error = nullptr);
     bool flushRecords(QString* error = nullptr);
-    qint64 recordCount() const { return m_recordCount + m_pending.size(); }
+    qint64 recordCount() const;
     bool forEachRecord(const std::function<bool(const QStringList&)>& row) const;
 
     static QByteArray encodePage(const ReportPage& page);
@@ -59,11 +65,14 @@ private:
     PageStore() = default;
     bool appendChunk(char type, const QByteArray& payload, QString* error);
     bool readChunk(qint64 offset, QByteArray& payload) const;
+    bool flushLocked(QString* error);
+
+    mutable QMutex m_lock;
 
     std::unique_ptr<QFile> m_file;
     qint64 m_dataStart = 0;
     qint64 m_end = 0;
-    bool m_complete = false;
+    std::atomic<bool> m_complete{false};
     bool m_readOnly = false;
     QVector<qint64> m_pages;   // offsets of the 'P' chunks
     QVector<qint64> m_records; // offsets of the 'R' chunks
@@ -71,7 +80,7 @@ private:
     QList<QStringList> m_pending;
     QList<TableColumn> m_columns;
     mutable QCache<int, ReportPage> m_cache{12};
-    mutable int m_damagedPage = -1;
+    mutable std::atomic<int> m_damagedPage{-1};
 };
 
 } // namespace marcora::reports

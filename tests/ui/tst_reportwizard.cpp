@@ -22,12 +22,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
 
 using namespace marcora;
 using namespace marcora::reports;
@@ -332,55 +334,61 @@ void TestReportWizard::wizardToPreview()
 }
 
 // The preview opens with the first finished page and says it is still loading; "Cancelar" stops
-// the build and the window goes; left alone, the build ends with every page and "(Listo)".
+// the build and the window goes; left alone, the build ends with every page and "(Listo)". The
+// build runs on a worker that holds at its first page until the window has been looked at, so the
+// cancel lands at a known page.
 void TestReportWizard::previewWhileBuilding()
 {
     test::ScriptedPrompter p;
     ui::PreviewWindow* opened = nullptr;
     QString captionWhileLoading;
     bool printWhileLoading = true;
-    int built = 0;
-    auto generate = [&](bool cancel) {
-        return [&, cancel](const ui::PreviewWindow::PageHook& hook) -> std::optional<ReportDocument> {
-            BuildOptions o;
-            o.onPage = [&, cancel](const ReportDocument& d) {
-                const bool go = hook(d);
-                built = d.pageCount();
-                if (opened && d.pageCount() == 2) {
-                    captionWhileLoading = opened->windowTitle();
-                    printWhileLoading =
-                        opened->findChild<QToolButton*>(QStringLiteral("btn_Print"))->isEnabled();
-                    if (cancel)
-                        QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("btn_Cancel")),
-                                          Qt::LeftButton);
-                }
-                return go;
-            };
-            try {
-                ReportBuilder b(QStringLiteral("Marcora : Prueba"), false, o);
-                for (int i = 0; i < 400; ++i) {
-                    Band line(12);
-                    line.text(0, 0, 100, 12, QStringLiteral("Línea %1").arg(i + 1));
-                    b.add(line);
-                }
-                return b.finish();
-            } catch (const ReportCancelled&) {
-                return std::nullopt;
-            }
-        };
+    std::atomic<int> built{0};
+    QSemaphore looked;
+    bool cancel = false;
+    const auto onOpened = [&](ui::PreviewWindow* w) {
+        opened = w;
+        captionWhileLoading = w->windowTitle();
+        printWhileLoading = w->findChild<QToolButton*>(QStringLiteral("btn_Print"))->isEnabled();
+        if (cancel)
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btn_Cancel")), Qt::LeftButton);
+        looked.release();
     };
-    QPointer<ui::PreviewWindow> shown =
-        ui::PreviewWindow::build(generate(true), p, nullptr, [&](ui::PreviewWindow* w) { opened = w; });
+    const ui::PreviewWindow::Generate generate = [&](const ui::PreviewWindow::PageHook& hook,
+                                                     core::Prompter&) -> std::optional<ReportDocument> {
+        BuildOptions o;
+        o.onPage = [&](const ReportDocument& d) {
+            const bool go = hook(d);
+            built = d.pageCount();
+            if (d.pageCount() == 1)
+                looked.acquire();
+            return go;
+        };
+        try {
+            ReportBuilder b(QStringLiteral("Marcora : Prueba"), false, o);
+            for (int i = 0; i < 400; ++i) {
+                Band line(12);
+                line.text(0, 0, 100, 12, QStringLiteral("Línea %1").arg(i + 1));
+                b.add(line);
+            }
+            return b.finish();
+        } catch (const ReportCancelled&) {
+            return std::nullopt;
+        }
+    };
+    cancel = true;
+    QPointer<ui::PreviewWindow> shown = ui::PreviewWindow::build(generate, p, nullptr, onOpened);
     QVERIFY(!shown);
     QVERIFY(opened);
     QVERIFY2(captionWhileLoading.endsWith(QStringLiteral("(Cargando...)")), qPrintable(captionWhileLoading));
     QVERIFY(!printWhileLoading);
-    QCOMPARE(built, 3); // stopped at the next page
+    QCOMPARE(built.load(), 2); // stopped at the next page
     QPointer<ui::PreviewWindow> gone(opened);
     QTRY_VERIFY(gone.isNull());
 
     opened = nullptr;
-    shown = ui::PreviewWindow::build(generate(false), p, nullptr, [&](ui::PreviewWindow* w) { opened = w; });
+    cancel = false;
+    shown = ui::PreviewWindow::build(generate, p, nullptr, onOpened);
     QVERIFY(shown);
     QCOMPARE(shown.data(), opened);
     QVERIFY(shown->document().pageCount() > 5);

@@ -73,7 +73,7 @@ PreviewWindow::PreviewWindow(const reports::ReportDocument& doc, core::Prompter&
     connect(m_load, &QToolButton::clicked, this, &PreviewWindow::chooseLoadFile);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     viewerKeys(this, m_print, m_save);
-    connect(m_cancelButton, &QPushButton::clicked, this, [this] { m_cancel = true; });
+    connect(m_cancelButton, &QPushButton::clicked, this, &PreviewWindow::requestCancel);
     resize(980, 720);
     m_pages->showPage(1);
     updateCaption();
@@ -118,12 +118,19 @@ void PreviewWindow::pagesAvailable()
         m_pages->render();
 }
 
+void PreviewWindow::requestCancel()
+{
+    m_cancel = true;
+    if (m_onCancel)
+        m_onCancel();
+}
+
 void PreviewWindow::closeEvent(QCloseEvent* e)
 {
     // The build still runs below this window: ask it to stop; whoever started it closes the
     // window once it has.
     if (m_loading) {
-        m_cancel = true;
+        requestCancel();
         e->ignore();
         return;
     }
@@ -135,35 +142,54 @@ void PreviewWindow::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
-PreviewWindow*
-PreviewWindow::build(const std::function<std::optional<reports::ReportDocument>(const PageHook&)>& generate,
-                     core::Prompter& prompter, QWidget* parent,
-                     const std::function<void(PreviewWindow*)>& opened)
+PreviewWindow* PreviewWindow::build(const Generate& generate, core::Prompter& prompter, QWidget* parent,
+                                    const std::function<void(PreviewWindow*)>& opened)
 {
+    // The report is built on the runner's worker; the window is made on this thread from a copy
+    // of the document at its first page (copies share the page store, so later pages show up in
+    // it) and told of new pages now and then. The worker never touches the window.
+    JobRunner runner(prompter);
     QPointer<PreviewWindow> preview;
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    const PageHook hook = [&](const reports::ReportDocument& doc) {
+    bool stopped = false;
+    const auto pagesReady = [&](const reports::ReportDocument& doc) {
+        if (stopped)
+            return;
         if (!preview) {
             preview = new PreviewWindow(doc, prompter, parent);
+            preview->m_onCancel = [&runner] { runner.requestCancel(); };
             preview->setLoading(true);
             preview->showMaximized();
             QApplication::restoreOverrideCursor();
             if (opened)
                 opened(preview);
-            QApplication::processEvents();
-            sinceEvents.restart();
-        } else if (sinceEvents.elapsed() > 50) {
-            // Enough of the user's clicks and paints get through to page, zoom and cancel.
-            preview->pagesAvailable();
-            QApplication::processEvents();
-            sinceEvents.restart();
+            // The window went with its parent: nothing is left to fill.
+            if (!preview) {
+                stopped = true;
+                runner.requestCancel();
+            }
+            return;
         }
-        return preview && !preview->cancelRequested();
+        preview->pagesAvailable();
     };
-    const std::optional<reports::ReportDocument> doc = generate(hook);
+    std::optional<reports::ReportDocument> doc;
+    runner.run([&](core::Prompter& jobPrompter, core::JobContext& job) {
+        QElapsedTimer sinceShown;
+        bool first = true;
+        const PageHook hook = [&](const reports::ReportDocument& d) {
+            // The first page at once, then at most every 50 ms: enough for the caption to
+            // follow without flooding the window's queue.
+            if (first || sinceShown.elapsed() > 50) {
+                first = false;
+                sinceShown.start();
+                runner.post([&pagesReady, copy = d] { pagesReady(copy); });
+            }
+            return !job.cancelRequested();
+        };
+        doc = generate(hook, jobPrompter);
+        return 0;
+    });
     if (!preview) {
-        if (!doc)
+        if (!doc || stopped)
             return nullptr;
         preview = new PreviewWindow(*doc, prompter, parent);
         preview->showMaximized();
@@ -171,6 +197,7 @@ PreviewWindow::build(const std::function<std::optional<reports::ReportDocument>(
             opened(preview);
         return preview;
     }
+    preview->m_onCancel = {};
     preview->setLoading(false);
     if (!doc || preview->cancelRequested()) {
         preview->close();

@@ -46,14 +46,16 @@ public:
     // More pages are available in the document.
     void pagesAvailable();
 
-    // Builds a report into a preview that opens with its first page: `generate` is handed a
-    // page hook to install in the generator; the window is created at the first finished page,
-    // and the user can page, zoom and cancel while the rest is built. Nothing when the build gave
-    // no document (its message was shown) or was cancelled.
+    // Builds a report into a preview that opens with its first page: `generate` runs on a worker
+    // thread with a page hook to install in the generator and the prompter it must talk to; the
+    // window is created at the first finished page, and the user can page, zoom and cancel while
+    // the rest is built. Nothing when the build gave no document (its message was shown) or was
+    // cancelled.
     using PageHook = std::function<bool(const reports::ReportDocument&)>;
-    static PreviewWindow*
-    build(const std::function<std::optional<reports::ReportDocument>(const PageHook&)>& generate,
-          core::Prompter& prompter, QWidget* parent, const std::function<void(PreviewWindow*)>& opened = {});
+    using Generate =
+        std::function<std::optional<reports::ReportDocument>(const PageHook& hook, core::Prompter& prompter)>;
+    static PreviewWindow* build(const Generate& generate, core::Prompter& prompter, QWidget* parent,
+                                const std::function<void(PreviewWindow*)>& opened = {});
 
 signals:
     void loadingFinished();
@@ -63,6 +65,7 @@ protected:
 
 private:
     void updateCaption();
+    void requestCancel();
     void printReport();
     void chooseSaveFile();
     void chooseLoadFile();
@@ -71,6 +74,7 @@ private:
     core::Prompter& m_prompter;
     bool m_loading = false;
     bool m_cancel = false;
+    std::function<void()> m_onCancel; // tells the build running below the window
     int m_shownCount = -1;
 
     // Reads prepared reports off the window's thread; the window stays painted meanwhile.

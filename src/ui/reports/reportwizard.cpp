@@ -636,11 +636,14 @@ void ReportWizard::finish()
         return;
     }
     // The preview opens with the first page and fills while the rest is built.
-    reports::ReportGenerator gen(s, m_prompter);
+    // The generator runs on a worker: it gets its own copy of the session, so nothing the
+    // windows change meanwhile reaches it half-way.
     PreviewWindow* preview = PreviewWindow::build(
-        [&](const PreviewWindow::PageHook& hook) {
+        [session = core::SessionState(s), code = m_code, sel, opt](const PreviewWindow::PageHook& hook,
+                                                                   core::Prompter& prompter) {
+            reports::ReportGenerator gen(session, prompter);
             gen.setOnPage(hook);
-            return gen.generate(m_code, sel, opt);
+            return gen.generate(code, sel, opt);
         },
         m_prompter, parentWidget(), [this](PreviewWindow* p) { emit previewOpened(p); });
     if (!preview)
