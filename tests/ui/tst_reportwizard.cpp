@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,6 +50,8 @@ private slots:
     void recommendation();
     void wizardToPreview();
     void previewWhileBuilding();
+    void previewSavesEachForm_data();
+    void previewSavesEachForm();
     void periods_data();
     void periods();
     void datesPageShowsWhatRuns();
@@ -398,6 +401,50 @@ void TestReportWizard::previewWhileBuilding()
     QVERIFY(shown->findChild<QSpinBox*>(QStringLiteral("spn_Page"))->isEnabled());
     shown->close();
     QVERIFY(p.entries.isEmpty());
+}
+
+void TestReportWizard::previewSavesEachForm_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("qrp") << 0 << QStringLiteral("informe.qrp");
+    QTest::newRow("pdf") << 1 << QStringLiteral("informe.pdf");
+    QTest::newRow("txt") << 2 << QStringLiteral("informe.txt");
+    QTest::newRow("csv") << 3 << QStringLiteral("informe.csv");
+    QTest::newRow("xlsx") << 4 << QStringLiteral("informe.xlsx");
+}
+
+// Saves run on a worker while the window stays up: a report long enough to show its progress
+// comes out whole in every form, and the window's buttons come back afterwards.
+void TestReportWizard::previewSavesEachForm()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, file);
+    ReportBuilder b(QStringLiteral("Marcora : Prueba"), false);
+    b.setColumns({{QStringLiteral("Línea"), CellType::Number}});
+    for (int i = 0; i < 3000; ++i) {
+        Band line(12);
+        line.text(0, 0, 100, 12, QStringLiteral("Línea %1").arg(i + 1));
+        b.add(line);
+        b.record({QString::number(i + 1)});
+    }
+    const ReportDocument doc = b.finish();
+    QVERIFY(doc.pageCount() > 50);
+    test::ScriptedPrompter p;
+    ui::PreviewWindow w(doc, p);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    QTemporaryDir dir;
+    QVERIFY(w.saveFile(dir.filePath(QStringLiteral("informe")), filter));
+    QVERIFY(p.entries.isEmpty());
+    QVERIFY(QFileInfo(dir.filePath(file)).size() > 1000);
+    QVERIFY(w.findChild<QToolButton*>(QStringLiteral("btn_Save"))->isEnabled());
+    QVERIFY(w.findChild<QPushButton*>(QStringLiteral("btn_Close"))->isEnabled());
+    if (filter == 3) {
+        QFile csv(dir.filePath(file));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readAll().contains("3000"));
+    }
 }
 
 void TestReportWizard::periods_data()

@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <atomic>
 
 namespace marcora::ui {
 
@@ -244,46 +245,76 @@ void PreviewWindow::printReport()
     close();
 }
 
+bool PreviewWindow::runFileJob(const std::function<bool(const reports::ReportDocument::Progress&)>& work,
+                               bool showProgress, bool* stopped)
+{
+    // The worker reads the shown document's pages (or fills a new one) while this window keeps
+    // painting; its buttons wait and it refuses to close until the job ends.
+    const QList<QWidget*> buttons{m_print, m_load, m_save, m_close};
+    QList<bool> wasEnabled;
+    for (QWidget* b : buttons) {
+        wasEnabled << b->isEnabled();
+        b->setEnabled(false);
+    }
+    // Long reports show their progress and can be stopped.
+    std::unique_ptr<QProgressDialog> dlg;
+    if (showProgress) {
+        dlg = std::make_unique<QProgressDialog>(QStringLiteral("Guardando el reporte..."),
+                                                QStringLiteral("Cancelar"), 0, 1000, this);
+        dlg->setWindowTitle(QStringLiteral("Marcora"));
+        dlg->setMinimumDuration(300);
+        connect(dlg.get(), &QProgressDialog::canceled, m_jobs, &JobRunner::requestCancel);
+    }
+    const QMetaObject::Connection shown =
+        connect(m_jobs, &JobRunner::progress, this, [&dlg](qint64 done, qint64 total, const QString&) {
+            if (dlg)
+                dlg->setValue(total > 0 ? int(done * 1000 / total) : 0);
+        });
+    m_jobs->thinnable = [](const QString&) { return true; };
+    std::atomic<bool> wasStopped{false};
+    const bool ok = m_jobs->run([&](core::Prompter&, core::JobContext& job) {
+        const reports::ReportDocument::Progress progress = [&](qint64 done, qint64 total) {
+            if (job.cancelRequested()) {
+                wasStopped = true;
+                return false;
+            }
+            job.progress(done, total, QString());
+            return true;
+        };
+        return work(progress) ? 1 : 0;
+    }) == 1;
+    disconnect(shown);
+    dlg.reset();
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        buttons[i]->setEnabled(wasEnabled[i]);
+    if (stopped)
+        *stopped = wasStopped;
+    return ok;
+}
+
 bool PreviewWindow::saveFile(const QString& fileName, int filter)
 {
     QString name = fileName;
     QString error;
-    bool ok = false;
-    bool stopped = false;
-    // Long reports show their progress and can be stopped.
-    std::unique_ptr<QProgressDialog> dlg;
-    const reports::ReportDocument::Progress progress = [&](qint64 done, qint64 total) {
-        if (!dlg && m_doc.pageCount() > 50) {
-            dlg = std::make_unique<QProgressDialog>(QStringLiteral("Guardando el reporte..."),
-                                                    QStringLiteral("Cancelar"), 0, 1000, this);
-            dlg->setWindowTitle(QStringLiteral("Marcora"));
-            dlg->setWindowModality(Qt::WindowModal);
-            dlg->setMinimumDuration(300);
-        }
-        if (dlg) {
-            dlg->setValue(total > 0 ? int(done * 1000 / total) : 0);
-            if (dlg->wasCanceled()) {
-                stopped = true;
-                return false;
-            }
-        }
-        return true;
-    };
     // "informe.v2" saved as PDF is "informe.v2.pdf": the type chosen names the file's ending.
     static const char* const kExtensions[] = {"(*.qrp)", "(*.pdf)", "(*.txt)", "(*.csv)", "(*.xlsx)"};
     if (filter >= 0 && filter <= 4)
         name = FileChooser::withExtension(name, QLatin1String(kExtensions[filter]));
-    if (filter == 0) {
-        ok = m_doc.save(name, &error, progress);
-    } else if (filter == 1) {
-        ok = reports::ReportPainter::writePdf(m_doc, name, &error, progress);
-    } else if (filter == 2) {
-        ok = reports::ReportExport::writeText(m_doc, name, &error);
-    } else if (filter == 3) {
-        ok = reports::ReportExport::writeCsv(m_doc, name, &error, progress);
-    } else {
-        ok = reports::ReportExport::writeXlsx(m_doc, name, &error, progress);
-    }
+    const reports::ReportDocument doc = m_doc;
+    bool stopped = false;
+    const bool ok = runFileJob(
+        [&](const reports::ReportDocument::Progress& progress) {
+            if (filter == 0)
+                return doc.save(name, &error, progress);
+            if (filter == 1)
+                return reports::ReportPainter::writePdf(doc, name, &error, progress);
+            if (filter == 2)
+                return reports::ReportExport::writeText(doc, name, &error);
+            if (filter == 3)
+                return reports::ReportExport::writeCsv(doc, name, &error, progress);
+            return reports::ReportExport::writeXlsx(doc, name, &error, progress);
+        },
+        m_doc.pageCount() > 50, &stopped);
     // A stopped save leaves no file behind: a note, not an error.
     if (!ok && stopped)
         m_prompter.info(core::cancelledNote());
@@ -300,20 +331,13 @@ bool PreviewWindow::loadFile(const QString& fileName)
     }
     reports::ReportDocument d;
     QString error;
-    // The worker only fills `d`; the pages on show stay this window's own until it is done.
-    const QList<QWidget*> buttons{m_print, m_load, m_save, m_close};
-    QList<bool> wasEnabled;
-    for (QWidget* b : buttons) {
-        wasEnabled << b->isEnabled();
-        b->setEnabled(false);
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool loaded = m_jobs->run([&](core::Prompter&, core::JobContext&) {
-        return reports::ReportDocument::load(fileName, d, &error) ? 1 : 0;
-    }) == 1;
+    const bool loaded = runFileJob(
+        [&](const reports::ReportDocument::Progress&) {
+            return reports::ReportDocument::load(fileName, d, &error);
+        },
+        false);
     QApplication::restoreOverrideCursor();
-    for (qsizetype i = 0; i < buttons.size(); ++i)
-        buttons[i]->setEnabled(wasEnabled[i]);
     if (!loaded) {
         m_prompter.error(QStringLiteral("Error: ") + error);
         return false;

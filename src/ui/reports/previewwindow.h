@@ -69,6 +69,9 @@ private:
     void printReport();
     void chooseSaveFile();
     void chooseLoadFile();
+    // Runs a save or a read on the job runner; `showProgress` for a long one, which can be stopped.
+    bool runFileJob(const std::function<bool(const reports::ReportDocument::Progress&)>& work,
+                    bool showProgress, bool* stopped = nullptr);
 
     reports::ReportDocument m_doc;
     core::Prompter& m_prompter;
