@@ -48,9 +48,8 @@ int main(int argc, char** argv)
         in.fullName = in.name;
         in.level = 1;
         in.firstUser = i == 0;
-        catalogs::Users::Field focus;
         core::SessionState scratch;
-        if (!users.save(in, scratch, focus)) {
+        if (!users.save(in, scratch).isSaved()) {
             std::fprintf(stderr, "the user could not be added\n");
             return 1;
         }

@@ -65,17 +65,18 @@ SaveOutcome<Departments::Field> Departments::save(Department& d)
     return SaveOutcome<Field>::saved();
 }
 
-bool Departments::remove(const Department& d)
+RemoveOutcome Departments::remove(const Department& d)
 {
     if (!m_prompter.askYesNo(QStringLiteral("¿Está usted seguro en eliminar el departamento: ") + d.Name +
                              QStringLiteral("?")))
-        return false;
-    return DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
+        return RemoveOutcome::Declined;
+    const bool removed = DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         storage::audit::Change change(db, QStringLiteral("Dep"));
         return change.before(QStringLiteral("ID = ? AND Emp = ?"), {d.ID, m_division}, error) &&
                tables::clearEmpleadosDepartment(db, m_division, d.ID, error) &&
                tables::deleteDep(db, m_division, d.ID, error) && change.removed(QString::number(d.ID), error);
     });
+    return removed ? RemoveOutcome::Removed : RemoveOutcome::Failed;
 }
 
 } // namespace marcora::catalogs

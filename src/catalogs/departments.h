@@ -29,7 +29,7 @@ public:
     // Saves `d` (added when d.ID is 0, which then receives the new ID); a refusal focuses the name.
     SaveOutcome<Field> save(Department& d);
     // Asks, then clears the department of its employees and deletes it, in one transaction.
-    bool remove(const Department& d);
+    RemoveOutcome remove(const Department& d);
 
 private:
     core::Prompter& m_prompter;

@@ -236,17 +236,15 @@ bool Employees::validate(QString& cardTyped, Employee& e, Field& focus) const
     return true;
 }
 
-bool Employees::save(Employee& e, bool addMode, const QString& cardTyped, Field& focus)
+SaveOutcome<Employees::Field> Employees::save(Employee& e, bool addMode, const QString& cardTyped)
 {
-    focus = Field::None;
     QString key = e.ID;
     if (addMode || key.isEmpty()) {
         const auto parsed = parseCard(cardTyped);
         if (!parsed) {
             m_prompter.warning(
                 QStringLiteral("Error: Suministre un valor numérico válido para el número de tarjeta."));
-            focus = Field::Card;
-            return false;
+            return SaveOutcome<Field>::refused(Field::Card);
         }
         key = *parsed;
     }
@@ -254,19 +252,18 @@ bool Employees::save(Employee& e, bool addMode, const QString& cardTyped, Field&
     QSqlDatabase db = Database::connection(&error);
     if (!db.isOpen()) {
         m_prompter.error(QStringLiteral("Error: ") + error);
-        return false;
+        return SaveOutcome<Field>::failed();
     }
     // Card numbers are unique over every division.
     bool exists = false;
     if (!tables::empleadoExists(db, key, exists, error)) {
         m_prompter.error(QStringLiteral("Error: ") + error);
-        return false;
+        return SaveOutcome<Field>::failed();
     }
     if (addMode && exists) {
         m_prompter.warning(
             QStringLiteral("Error: Ya existe un empleado con el número de tarjeta seleccionado."));
-        focus = Field::Card;
-        return false;
+        return SaveOutcome<Field>::refused(Field::Card);
     }
 
     e.Full = e.Name + QLatin1Char(' ') + e.Pat + QLatin1Char(' ') + e.Mat;
@@ -306,20 +303,20 @@ bool Employees::save(Employee& e, bool addMode, const QString& cardTyped, Field&
     }
     if (!ok) {
         m_prompter.error(QStringLiteral("Error: ") + error);
-        return false;
+        return SaveOutcome<Field>::failed();
     }
     e.ID = key;
-    return true;
+    return SaveOutcome<Field>::saved();
 }
 
-bool Employees::remove(const Employee& e, const std::function<void(bool)>& busy)
+RemoveOutcome Employees::remove(const Employee& e, const std::function<void(bool)>& busy)
 {
     if (!m_prompter.askYesNo(
             QStringLiteral("Al eliminar el empleado serán eliminados sus eventos de tarjeta, permisos y "
                            "datos analizados.\r\n\r\n¿Está usted seguro en eliminar el empleado ") +
             cardText(e.ID) + QStringLiteral("?")))
-        return false;
-    return DbAccess::withRetry(m_prompter, [&](QString& error) {
+        return RemoveOutcome::Declined;
+    const bool removed = DbAccess::withRetry(m_prompter, [&](QString& error) {
         if (busy)
             busy(true);
         bool ok = false;
@@ -341,6 +338,7 @@ bool Employees::remove(const Employee& e, const std::function<void(bool)>& busy)
             busy(false);
         return ok;
     });
+    return removed ? RemoveOutcome::Removed : RemoveOutcome::Failed;
 }
 
 } // namespace marcora::catalogs

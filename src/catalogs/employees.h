@@ -3,6 +3,7 @@
 #include "core/configoptions.h"
 #include "core/prompter.h"
 #include "core/settings.h"
+#include "saveoutcome.h"
 
 #include <QByteArray>
 #include <QList>
@@ -90,11 +91,11 @@ public:
 
     // Stores `e` (after validate). In add mode `cardTyped` gives the key and an existing card
     // in any division is refused; in modify mode e.ID is the key. On success e.ID is the key.
-    bool save(Employee& e, bool addMode, const QString& cardTyped, Field& focus);
+    SaveOutcome<Field> save(Employee& e, bool addMode, const QString& cardTyped);
 
     // Asks, then deletes the employee's events, permits, day results and the employee in one
     // transaction; `busy(true/false)` brackets each attempt (the wait window).
-    bool remove(const Employee& e, const std::function<void(bool)>& busy = {});
+    RemoveOutcome remove(const Employee& e, const std::function<void(bool)>& busy = {});
 
 private:
     bool schedules(int kinds, QList<NamedId>& out);

@@ -210,14 +210,12 @@ bool ClockEvents::checkDateFilter(const QDate& from, const QDate& to, DateFilter
     return true;
 }
 
-bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, const ClockEvent* original,
-                       ClockEvent& saved, Field& focus)
+SaveOutcome<ClockEvents::Field> ClockEvents::save(const Input& in, const QMap<int, QString>& functions,
+                                                  const ClockEvent* original, ClockEvent& saved)
 {
-    focus = Field::None;
     auto refuse = [&](const QString& text, Field f) {
         m_prompter.warning(text);
-        focus = f;
-        return false;
+        return SaveOutcome<Field>::refused(f);
     };
     QString key;
     if (original) {
@@ -268,8 +266,7 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
                                        "asignar este número de función de cualquier forma?.\r\n\r\n(De "
                                        "hacerlo, será enlistado como desconocido)"),
                     core::Prompter::Icon::Warning)) {
-                focus = Field::Function;
-                return false;
+                return SaveOutcome<Field>::refused(Field::Function);
             }
             function = code;
         }
@@ -279,12 +276,12 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
     QSqlDatabase db = Database::connection(&error);
     if (!db.isOpen()) {
         m_prompter.error(QStringLiteral("Error: ") + error);
-        return false;
+        return SaveOutcome<Field>::failed();
     }
     bool known = false;
     if (!storage::tables::empleadoExists(db, key, known, error)) {
         m_prompter.error(QStringLiteral("Error: ") + error);
-        return false;
+        return SaveOutcome<Field>::failed();
     }
     if (!known)
         return refuse(QStringLiteral("Error: No existe en la base de datos ninguna tarjeta con el número "
@@ -295,7 +292,7 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
         bool taken = false;
         if (!storage::queries::clockEventExists(db, key, in.date, *time, taken, error)) {
             m_prompter.error(QStringLiteral("Error: ") + error);
-            return false;
+            return SaveOutcome<Field>::failed();
         }
         if (taken)
             return refuse(
@@ -336,29 +333,30 @@ bool ClockEvents::save(const Input& in, const QMap<int, QString>& functions, con
     }
     if (!ok) {
         m_prompter.error(QStringLiteral("Error: ") + error);
-        return false;
+        return SaveOutcome<Field>::failed();
     }
     saved.ID = key;
     saved.EvDate = in.date;
     saved.EvTime = *time;
     saved.EvType = 2;
     saved.EvFunction = function;
-    return true;
+    return SaveOutcome<Field>::saved();
 }
 
-bool ClockEvents::remove(const ClockEvent& e, const QString& employeeName)
+RemoveOutcome ClockEvents::remove(const ClockEvent& e, const QString& employeeName)
 {
     if (!m_prompter.askYesNo(QStringLiteral("Está usted seguro en eliminar el evento del empleado ") +
                              employeeName + QStringLiteral(" del ") + weekdayName(e.EvDate) +
                              QLatin1Char(' ') + longDateText(e.EvDate) + QStringLiteral(" de las ") +
                              timeText(e.EvTime) + QStringLiteral("?")))
-        return false;
-    return DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
+        return RemoveOutcome::Declined;
+    const bool removed = DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         storage::audit::Change change(db, QStringLiteral("Event"), e.ID);
         return change.before(kEventWhere, eventKey(e.ID, e.EvDate, e.EvTime), error) &&
                storage::queries::deleteClockEvent(db, e.ID, e.EvDate, e.EvTime, error) &&
                change.removed(eventText(e.ID, e.EvDate, e.EvTime), error);
     });
+    return removed ? RemoveOutcome::Removed : RemoveOutcome::Failed;
 }
 
 } // namespace marcora::catalogs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "saveoutcome.h"
 
 #include <QDate>
 #include <QList>
@@ -80,11 +81,11 @@ public:
     };
     // Checks and stores a manual event. In modify mode `original` is the event being edited.
     // On success `saved` holds the stored event.
-    bool save(const Input& in, const QMap<int, QString>& functions, const ClockEvent* original,
-              ClockEvent& saved, Field& focus);
+    SaveOutcome<Field> save(const Input& in, const QMap<int, QString>& functions, const ClockEvent* original,
+                            ClockEvent& saved);
 
     // Asks, then deletes exactly that event; errors offer Retry/Cancel.
-    bool remove(const ClockEvent& e, const QString& employeeName);
+    RemoveOutcome remove(const ClockEvent& e, const QString& employeeName);
 
 private:
     core::Prompter& m_prompter;

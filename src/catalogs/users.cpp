@@ -71,9 +71,8 @@ bool Users::find(const QString& name, UserRecord& out, bool& found)
     });
 }
 
-bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
+SaveOutcome<Users::Field> Users::save(const SaveInput& in, core::SessionState& session)
 {
-    focus = Field::None;
     // A new name is kept in lower case as the field types it; a changed user keeps the name it
     // is stored under, whatever its case, so that its own row is the one updated.
     const QString name = in.mode == Mode::Modify ? in.name.trimmed() : in.name.trimmed().toLower();
@@ -82,8 +81,7 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
     const bool keepPassword = in.mode == Mode::Modify && in.password.isEmpty() && in.confirmation.isEmpty();
     auto refuse = [&](Field f, const QString& text) {
         m_prompter.warning(text);
-        focus = f;
-        return false;
+        return SaveOutcome<Field>::refused(f);
     };
     if (name.isEmpty())
         return refuse(Field::Name, QStringLiteral("Suministre un nombre corto de acceso."));
@@ -107,7 +105,7 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
     UserRecord existing;
     bool found = false;
     if (!find(name, existing, found))
-        return false;
+        return SaveOutcome<Field>::failed();
     if (in.mode == Mode::Add && found)
         return refuse(Field::Name, QStringLiteral("Error: Ya existe un usuario con el nombre seleccionado."));
 
@@ -117,7 +115,7 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
         if (hashed.isEmpty()) {
             m_prompter.warning(
                 QStringLiteral("Error: No hay memoria suficiente para proteger la contraseña."));
-            return false;
+            return SaveOutcome<Field>::failed();
         }
     }
     const int level = core::RightsLevel::shown(in.level).toInt();
@@ -146,7 +144,7 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
     }
     if (!ok) {
         m_prompter.warning(QStringLiteral("Error: ") + error);
-        return false;
+        return SaveOutcome<Field>::failed();
     }
     if (name == session.CurrentUserName)
         session.CurrentUserFullName = fullName;
@@ -155,16 +153,17 @@ bool Users::save(const SaveInput& in, core::SessionState& session, Field& focus)
         session.CurrentUserFullName = fullName;
         session.CurrentUserLevel = core::toInt(core::RightsLevel::Level::Administrator);
     }
-    return true;
+    return SaveOutcome<Field>::saved();
 }
 
-bool Users::remove(const QString& name)
+RemoveOutcome Users::remove(const QString& name)
 {
-    return DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
+    const bool removed = DbAccess::executeInTransaction(m_prompter, [&](QSqlDatabase& db, QString& error) {
         storage::audit::Change change(db, QStringLiteral("Users"));
         return change.before(QStringLiteral("UName = ?"), {name}, error) &&
                tables::deleteUser(db, name, error) && change.removed(name, error);
     });
+    return removed ? RemoveOutcome::Removed : RemoveOutcome::Failed;
 }
 
 bool Users::setPassword(const QString& name, const QString& password, QString& error)

@@ -2,6 +2,7 @@
 
 #include "core/prompter.h"
 #include "core/sessionstate.h"
+#include "saveoutcome.h"
 
 #include <QList>
 #include <QString>
@@ -47,10 +48,10 @@ public:
     };
     // Checks in the detail window's order (each failure a warning naming the field to focus),
     // then stores in one transaction. Updates the session for the logged-in or the first user.
-    bool save(const SaveInput& in, core::SessionState& session, Field& focus);
+    SaveOutcome<Field> save(const SaveInput& in, core::SessionState& session);
 
     // Deletes one user in a transaction; errors roll back and offer Retry/Cancel.
-    bool remove(const QString& name);
+    RemoveOutcome remove(const QString& name);
 
     // Replaces a user's password (administrator reset). False with `error` when there is no such user.
     bool setPassword(const QString& name, const QString& password, QString& error);

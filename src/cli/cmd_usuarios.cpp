@@ -123,9 +123,8 @@ int agregar(cli::CliContext& ctx, QStringList args)
     // The first user is always an administrator.
     in.level = any ? n : core::toInt(core::RightsLevel::Level::Administrator);
     in.firstUser = !any;
-    catalogs::Users::Field focus;
     core::SessionState scratch; // the console's own session is not the new user's
-    if (!users.save(in, scratch, focus))
+    if (!users.save(in, scratch).isSaved())
         return cli::ExitFailed;
     ctx.out << "Usuario agregado: " << in.name.trimmed().toLower() << " ("
             << core::RightsLevel::shown(in.level).listText() << ")" << Qt::endl;

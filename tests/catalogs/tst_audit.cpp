@@ -112,10 +112,10 @@ class TestAudit : public QObject
         QVERIFY(m_inst->exec(
             "INSERT INTO Inhabil (Emp, InhDay, InhMonth, Name, Obliga) VALUES (1, 1, 5, 'Trabajo', ?)",
             {storage::Dialect::boolean(true)}));
-        catalogs::Users::Field focus;
-        QVERIFY(catalogs::Users(p).save(
-            {catalogs::Users::Mode::Add, "ana", "secreto1", "secreto1", "Ana", 5, false}, core::session(),
-            focus));
+        QVERIFY(catalogs::Users(p)
+                    .save({catalogs::Users::Mode::Add, "ana", "secreto1", "secreto1", "Ana", 5, false},
+                          core::session())
+                    .isSaved());
         QVERIFY(m_inst->exec("DELETE FROM Bitacora"));
     }
 
@@ -130,7 +130,8 @@ class TestAudit : public QObject
             catalogs::Departments deps(p, division);
             p.answers = {true};
             catalogs::Department d{name.endsWith("alta") ? 0 : 1, division, "Compras"};
-            return name.endsWith("baja") ? deps.remove(d) : deps.save(d).isSaved();
+            return name.endsWith("baja") ? deps.remove(d) == catalogs::RemoveOutcome::Removed
+                                         : deps.save(d).isSaved();
         }
         if (name.startsWith("división")) {
             catalogs::Divisions divs(p);
@@ -154,11 +155,12 @@ class TestAudit : public QObject
             p.answers = {true};
             const catalogs::ClockEvent original{kCard1, QDate(2024, 3, 4), 9 * 3600, 2, std::nullopt};
             if (name.endsWith("baja"))
-                return events.remove(original, "Eva");
+                return events.remove(original, "Eva") == catalogs::RemoveOutcome::Removed;
             catalogs::ClockEvent saved;
-            catalogs::ClockEvents::Field focus;
-            return events.save({"1", QDate(2024, 3, 4), "10:15", QString()}, {},
-                               name.endsWith("alta") ? nullptr : &original, saved, focus);
+            return events
+                .save({"1", QDate(2024, 3, 4), "10:15", QString()}, {},
+                      name.endsWith("alta") ? nullptr : &original, saved)
+                .isSaved();
         }
         if (name.startsWith("permiso")) {
             catalogs::Permits permits(p, division, core::session().settings);
@@ -183,12 +185,11 @@ class TestAudit : public QObject
             if (!name.endsWith("alta") && !employees.read(kCard1, e))
                 return false;
             if (name.endsWith("baja"))
-                return employees.remove(e);
+                return employees.remove(e) == catalogs::RemoveOutcome::Removed;
             e.Name = "Eva";
             e.Pat = "Ríos";
             e.Normal = scheduleId();
-            catalogs::Employees::Field focus;
-            return employees.save(e, name.endsWith("alta"), "3", focus);
+            return employees.save(e, name.endsWith("alta"), "3").isSaved();
         }
         if (name == "cambio en grupo") {
             catalogs::GroupChanges changes(p, division);
@@ -224,12 +225,13 @@ class TestAudit : public QObject
         if (name.startsWith("usuario")) {
             catalogs::Users users(p);
             if (name.endsWith("baja"))
-                return users.remove("ana");
-            catalogs::Users::Field focus;
+                return users.remove("ana") == catalogs::RemoveOutcome::Removed;
             const bool add = name.endsWith("alta");
-            return users.save({add ? catalogs::Users::Mode::Add : catalogs::Users::Mode::Modify,
-                               add ? "luis" : "ana", "otra1234", "otra1234", "Luis Pérez", 3, false},
-                              s, focus);
+            return users
+                .save({add ? catalogs::Users::Mode::Add : catalogs::Users::Mode::Modify, add ? "luis" : "ana",
+                       "otra1234", "otra1234", "Luis Pérez", 3, false},
+                      s)
+                .isSaved();
         }
         if (name == "opciones") {
             catalogs::Options options(p);

@@ -78,13 +78,10 @@ private slots:
             in.name = QStringLiteral("ana");
             in.password = in.confirmation = QStringLiteral("secreta");
             in.fullName = name;
-            Users::Field focus = Users::Field::None;
-            QVERIFY(!Users(prompter).save(in, session, focus));
-            QCOMPARE(focus, Users::Field::FullName);
+            QCOMPARE(Users(prompter).save(in, session).focus, Users::Field::FullName);
             in.name = name;
             in.fullName = QStringLiteral("Ana");
-            QVERIFY(!Users(prompter).save(in, session, focus));
-            QCOMPARE(focus, Users::Field::Name);
+            QCOMPARE(Users(prompter).save(in, session).focus, Users::Field::Name);
             QCOMPARE(rows(QStringLiteral("Users")), 0);
         } else if (catalogue == QLatin1String("employee")) {
             core::Settings settings;

@@ -10,6 +10,8 @@
 using namespace marcora;
 using catalogs::Employee;
 using catalogs::Employees;
+using catalogs::RemoveOutcome;
+using catalogs::SaveOutcome;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
@@ -203,8 +205,7 @@ private slots:
         e.DepID = 1;
         e.Extra = 2;
         e.PrivCheck = true;
-        Employees::Field focus;
-        QVERIFY(svc.save(e, true, "42", focus));
+        QVERIFY(svc.save(e, true, "42").isSaved());
         QCOMPARE(e.ID, k42);
         QCOMPARE(value(QStringLiteral("SELECT %1 FROM Emplea WHERE ID = ?")
                            .arg(storage::Database::dialect().id("Full")),
@@ -218,8 +219,8 @@ private slots:
         Employees other = service(p, 2);
         Employee dup = sample(QStringLiteral("Otro"));
         dup.Normal = 3;
-        QVERIFY(!other.save(dup, true, "0042", focus));
-        QCOMPARE(focus, Employees::Field::Card);
+        QCOMPARE(other.save(dup, true, "0042"),
+                 SaveOutcome<Employees::Field>::refused(Employees::Field::Card));
         QCOMPARE(p.texts(),
                  QStringList{"Error: Ya existe un empleado con el número de tarjeta seleccionado."});
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea"), 1);
@@ -228,7 +229,7 @@ private slots:
         e.Pat = QStringLiteral("Ruiz");
         e.Mat = QStringLiteral("Soto");
         e.DepID.reset();
-        QVERIFY(svc.save(e, false, QString(), focus));
+        QVERIFY(svc.save(e, false, QString()).isSaved());
         QCOMPARE(value(QStringLiteral("SELECT %1 FROM Emplea WHERE ID = ?")
                            .arg(storage::Database::dialect().id("Full")),
                        {k42})
@@ -262,8 +263,7 @@ private slots:
         QCOMPARE(e.Picture, QByteArray("BMfoto"));
         e.Add[0].clear(); // hidden field: left as stored
         e.Add[2] = QStringLiteral("  Jefe  ");
-        Employees::Field focus;
-        QVERIFY(svc.save(e, false, QString(), focus));
+        QVERIFY(svc.save(e, false, QString()).isSaved());
         QCOMPARE(value("SELECT Add01 FROM Emplea WHERE ID = ?", {k42}).toString(), QString("oculto"));
         QCOMPARE(value("SELECT Add03 FROM Emplea WHERE ID = ?", {k42}).toString(), QString("Jefe"));
         // Photographs off: the stored one stays.
@@ -272,7 +272,7 @@ private slots:
         config.EmpPicture = true;
         e.Add[2] = QStringLiteral("  ");
         e.Picture.clear();
-        QVERIFY(svc.save(e, false, QString(), focus));
+        QVERIFY(svc.save(e, false, QString()).isSaved());
         QVERIFY(value("SELECT Add03 FROM Emplea WHERE ID = ?", {k42}).isNull());
         QVERIFY(value("SELECT Picture FROM Emplea WHERE ID = ?", {k42}).isNull());
     }
@@ -303,12 +303,12 @@ private slots:
         QCOMPARE(rows[0].ID, k7);
         const Employee& target = rows[1];
         // Declined: nothing happens.
-        QVERIFY(!svc.remove(target));
+        QCOMPARE(svc.remove(target), RemoveOutcome::Declined);
         QCOMPARE(count("SELECT COUNT(*) FROM Emplea"), 2);
         p.clear();
         p.answers = {true};
         QStringList busy;
-        QVERIFY(svc.remove(target, [&](bool on) { busy << (on ? "on" : "off"); }));
+        QCOMPARE(svc.remove(target, [&](bool on) { busy << (on ? "on" : "off"); }), RemoveOutcome::Removed);
         QCOMPARE(busy, QStringList({"on", "off"}));
         QCOMPARE(p.texts(),
                  QStringList{"Al eliminar el empleado serán eliminados sus eventos de tarjeta, permisos y "
@@ -337,7 +337,7 @@ private slots:
         Employees svc = service(p);
         QList<Employee> rows;
         QVERIFY(svc.list(rows));
-        QVERIFY(!svc.remove(rows[0]));
+        QCOMPARE(svc.remove(rows[0]), RemoveOutcome::Failed);
         QCOMPARE(p.entries.size(), 3);
         QCOMPARE(p.entries[1].kind, QString("retry"));
         QVERIFY(p.entries[1].text.startsWith("Error: "));

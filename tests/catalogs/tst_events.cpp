@@ -11,6 +11,8 @@
 using namespace marcora;
 using catalogs::ClockEvent;
 using catalogs::ClockEvents;
+using catalogs::SaveOutcome;
+using catalogs::SaveStatus;
 using test::ScriptedPrompter;
 using test::TempInstallation;
 
@@ -206,9 +208,10 @@ private slots:
         open(TempInstallation::Engine::SQLite);
         ScriptedPrompter p;
         ClockEvent saved;
-        ClockEvents::Field focus;
-        QVERIFY(!ClockEvents(p).save({card, QDate(2024, 3, 4), time, function}, functions(), nullptr, saved,
-                                     focus));
+        QCOMPARE(ClockEvents(p)
+                     .save({card, QDate(2024, 3, 4), time, function}, functions(), nullptr, saved)
+                     .status,
+                 SaveStatus::Refused);
         QCOMPARE(p.texts(), QStringList{message});
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 2);
     }
@@ -221,19 +224,19 @@ private slots:
         ScriptedPrompter p;
         ClockEvents svc(p);
         ClockEvent saved;
-        ClockEvents::Field focus;
         // 00 and 01 store no code.
         QVERIFY(svc.save({"42", QDate(2024, 3, 5), "8:00", "01 Entrada/Salida (Ninguna)"}, functions(),
-                         nullptr, saved, focus));
+                         nullptr, saved)
+                    .isSaved());
         QVERIFY(svc.save({"00042", QDate(2024, 3, 5), "1:00 pm", "00 Entrada/Salida (Ninguna)"}, functions(),
-                         nullptr, saved, focus));
+                         nullptr, saved)
+                    .isSaved());
         QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE EvDate = '2024-03-05' AND EvFunction IS NULL AND "
                        "EvType = 2"),
                  2);
         // An unknown code asks; No stores nothing, Yes stores it.
-        QVERIFY(!svc.save({"42", QDate(2024, 3, 5), "14:00", "45 lo que sea"}, functions(), nullptr, saved,
-                          focus));
-        QCOMPARE(focus, ClockEvents::Field::Function);
+        QCOMPARE(svc.save({"42", QDate(2024, 3, 5), "14:00", "45 lo que sea"}, functions(), nullptr, saved),
+                 SaveOutcome<ClockEvents::Field>::refused(ClockEvents::Field::Function));
         QCOMPARE(
             p.texts().last(),
             QString(
@@ -242,13 +245,13 @@ private slots:
                 "enlistado "
                 "como desconocido)"));
         p.answers = {true};
-        QVERIFY(svc.save({"42", QDate(2024, 3, 5), "14:00", "45 lo que sea"}, functions(), nullptr, saved,
-                         focus));
+        QVERIFY(svc.save({"42", QDate(2024, 3, 5), "14:00", "45 lo que sea"}, functions(), nullptr, saved)
+                    .isSaved());
         QCOMPARE(saved.EvFunction, std::optional<int>(45));
         // A known code does not ask.
         p.clear();
         QVERIFY(
-            svc.save({"42", QDate(2024, 3, 5), "15:00", "02 Comida"}, functions(), nullptr, saved, focus));
+            svc.save({"42", QDate(2024, 3, 5), "15:00", "02 Comida"}, functions(), nullptr, saved).isSaved());
         QVERIFY(p.entries.isEmpty());
 
         QList<ClockEvent> list;
@@ -272,18 +275,17 @@ private slots:
         QCOMPARE(list.size(), 2);
         const ClockEvent evening = list[0];
         ClockEvent saved;
-        ClockEvents::Field focus;
-        QVERIFY(!svc.save({QString(), evening.EvDate, "07:58am", QString()}, functions(), &evening, saved,
-                          focus));
+        const auto refused =
+            svc.save({QString(), evening.EvDate, "07:58am", QString()}, functions(), &evening, saved);
         // Refused before anything is written, as adding the same event would be.
         QCOMPARE(p.texts(),
                  QStringList{"Error: Ya existe un registro con los mismos datos dado de alta en la base de "
                              "datos."});
-        QCOMPARE(focus, ClockEvents::Field::Date);
+        QCOMPARE(refused, SaveOutcome<ClockEvents::Field>::refused(ClockEvents::Field::Date));
         QCOMPARE(count("SELECT COUNT(*) FROM Event WHERE EvTime = '17:03:00' AND EvType = 1"), 1);
         // Moving it to a free time works and marks it manual.
-        QVERIFY(svc.save({QString(), evening.EvDate, "05:10 pm", "02 Comida"}, functions(), &evening, saved,
-                         focus));
+        QVERIFY(svc.save({QString(), evening.EvDate, "05:10 pm", "02 Comida"}, functions(), &evening, saved)
+                    .isSaved());
         QCOMPARE(
             count("SELECT COUNT(*) FROM Event WHERE EvTime = '17:10:00' AND EvType = 2 AND EvFunction = 2"),
             1);
@@ -291,8 +293,9 @@ private slots:
         // Deleted meanwhile: a failure, nothing inserted.
         QVERIFY(m_inst->exec("DELETE FROM Event"));
         p.clear();
-        QVERIFY(
-            !svc.save({QString(), evening.EvDate, "06:00 pm", QString()}, functions(), &saved, saved, focus));
+        QCOMPARE(
+            svc.save({QString(), evening.EvDate, "06:00 pm", QString()}, functions(), &saved, saved).status,
+            SaveStatus::Failed);
         QCOMPARE(p.texts(), QStringList{"Error: El evento a modificar ya no existe en la base de datos."});
         QCOMPARE(count("SELECT COUNT(*) FROM Event"), 0);
     }
@@ -307,7 +310,7 @@ private slots:
         ClockEvents svc(p);
         QList<ClockEvent> list;
         QVERIFY(svc.list(k42, {}, list));
-        QVERIFY(svc.remove(list[1], QStringLiteral("Laura")));
+        QCOMPARE(svc.remove(list[1], QStringLiteral("Laura")), catalogs::RemoveOutcome::Removed);
         QCOMPARE(
             p.texts(),
             QStringList{"Está usted seguro en eliminar el evento del empleado Laura del lunes 4 de marzo "

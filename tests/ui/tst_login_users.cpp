@@ -38,8 +38,7 @@ void addUser(const QString& name, const QString& password, const QString& full, 
     in.fullName = full;
     in.level = level;
     core::SessionState scratch;
-    catalogs::Users::Field f;
-    QVERIFY2(users.save(in, scratch, f), qPrintable(p.texts().join('|')));
+    QVERIFY2(users.save(in, scratch).isSaved(), qPrintable(p.texts().join('|')));
 }
 
 void attempt(ui::LoginWindow& w, const QString& name, const QString& password)

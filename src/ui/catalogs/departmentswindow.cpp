@@ -67,7 +67,7 @@ void DepartmentsWindow::deleteRow()
     if (r < 0)
         return;
     catalogs::Departments deps(m_prompter, core::session().CurrentDivisionId);
-    if (deps.remove(m_rows[r]))
+    if (deps.remove(m_rows[r]) == catalogs::RemoveOutcome::Removed)
         reload();
 }
 

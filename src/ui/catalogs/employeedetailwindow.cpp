@@ -284,8 +284,8 @@ bool EmployeeDetailWindow::save()
         focusField(focus);
         return false;
     }
-    if (!svc.save(e, m_addMode, card, focus)) {
-        focusField(focus);
+    if (const auto saved = svc.save(e, m_addMode, card); !saved.isSaved()) {
+        focusField(saved.focus);
         return false;
     }
     m_savedKey = e.ID;

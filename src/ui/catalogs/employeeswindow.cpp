@@ -119,7 +119,7 @@ void EmployeesWindow::deleteRow()
                 showWaitWindow(this);
             else
                 closeWaitWindow();
-        }))
+        }) == catalogs::RemoveOutcome::Removed)
         reload();
 }
 

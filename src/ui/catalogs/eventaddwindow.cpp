@@ -92,10 +92,10 @@ bool EventAddWindow::save()
     catalogs::ClockEvents svc(m_prompter);
     const catalogs::ClockEvents::Input in{m_card->text(), m_date->date(), m_time->text(),
                                           m_function->currentText()};
-    F focus = F::None;
     catalogs::ClockEvent saved;
-    if (!svc.save(in, m_functions, m_addMode ? nullptr : &m_original, saved, focus)) {
-        switch (focus) {
+    if (const auto outcome = svc.save(in, m_functions, m_addMode ? nullptr : &m_original, saved);
+        !outcome.isSaved()) {
+        switch (outcome.focus) {
         case F::Card:
             m_card->setFocus();
             break;

@@ -257,7 +257,7 @@ void EventsWindow::deleteRow()
     if (r < 0 || e < 0)
         return;
     catalogs::ClockEvents svc(m_prompter);
-    if (svc.remove(m_events[r], m_employees[e].Name))
+    if (svc.remove(m_events[r], m_employees[e].Name) == catalogs::RemoveOutcome::Removed)
         reloadEvents();
 }
 

@@ -136,10 +136,10 @@ bool UserDetailWindow::save()
             in.level = i + 1;
     in.firstUser = m_firstUser;
     catalogs::Users users(m_prompter);
-    catalogs::Users::Field focus = catalogs::Users::Field::None;
-    if (users.save(in, core::session(), focus))
+    const auto saved = users.save(in, core::session());
+    if (saved.isSaved())
         return true;
-    switch (focus) {
+    switch (saved.focus) {
     case catalogs::Users::Field::Name:
         m_txtName->setFocus();
         break;
