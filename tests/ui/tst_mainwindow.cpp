@@ -7,6 +7,7 @@
 #include "ui/main/backupwindow.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/optionbar.h"
+#include "ui/widgets/jobrunner.h"
 #include "ui/widgets/windowstate.h"
 
 #include <QAction>
@@ -21,9 +22,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace marcora;
 using test::ScriptedPrompter;
@@ -333,6 +340,38 @@ private slots:
         // file is shared by every user of the machine.
         QVERIFY(!core::UserState::value("ventanas/frm_Main/geometria").toByteArray().isEmpty());
         QVERIFY(core::SettingsStore(m_inst->settingsPath()).value("MainWindowGeometry").isEmpty());
+    }
+
+    void closingWaitsForARunningJob()
+    {
+        // Ending the program under a window's job would unwind the window's wait while the
+        // worker still uses the window's data.
+        ScriptedPrompter p;
+        p.answers = {true};
+        int shutdowns = 0;
+        ui::MainWindow w(p);
+        w.setShutdown([&] { ++shutdowns; });
+        w.show();
+        std::atomic<bool> release{false};
+        ui::JobRunner runner(p);
+        const auto releaseAtEnd = qScopeGuard([&] { release = true; }); // before the runner joins
+        runner.start([&](core::Prompter&, core::JobContext&) {
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return 0;
+        });
+        QVERIFY(ui::JobRunner::anyRunning());
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QCOMPARE(shutdowns, 0);
+        QCOMPARE(p.texts(), QStringList({"Hay un proceso en curso. Espere a que termine o cancélelo antes "
+                                         "de terminar el programa."}));
+        release = true;
+        QSignalSpy done(&runner, &ui::JobRunner::finished);
+        QVERIFY(done.wait(5000));
+        QVERIFY(!ui::JobRunner::anyRunning());
+        QVERIFY(w.close());
+        QCOMPARE(shutdowns, 1);
     }
 
     void menusCarryEveryEntryWithItsAccelerator()

@@ -27,6 +27,7 @@
 #include "ui/reports/reportwizard.h"
 #include "ui/users/userswindow.h"
 #include "ui/widgets/icons.h"
+#include "ui/widgets/jobrunner.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -779,6 +780,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_closing) {
         event->accept();
+        return;
+    }
+    if (!m_noQuestion && JobRunner::anyRunning()) {
+        m_prompter.info(QStringLiteral("Hay un proceso en curso. Espere a que termine o cancélelo "
+                                       "antes de terminar el programa."));
+        event->ignore();
         return;
     }
     if (!m_noQuestion &&

@@ -131,6 +131,15 @@ private:
     std::thread::id m_ownerThread;
 };
 
+namespace {
+std::atomic<int> g_running{0};
+} // namespace
+
+bool JobRunner::anyRunning()
+{
+    return g_running.load() > 0;
+}
+
 JobRunner::JobRunner(core::Prompter& prompter, QObject* parent)
     : QObject(parent), m_prompter(prompter), m_forwarder(std::make_unique<ForwardingPrompter>(this)),
       m_context(std::make_unique<Context>(this))
@@ -143,6 +152,8 @@ JobRunner::~JobRunner()
         m_context->requestCancel();
         m_worker.join();
     }
+    if (m_running) // its end was still queued
+        --g_running;
 }
 
 core::Prompter& JobRunner::prompter()
@@ -156,6 +167,7 @@ void JobRunner::start(Work work)
         return;
     joinWorker();
     m_running = true;
+    ++g_running;
     (void)m_context->takeLog();
     m_worker = std::thread([this, work = std::move(work)]() {
         {
@@ -186,6 +198,7 @@ void JobRunner::workerEnded()
 {
     joinWorker();
     m_running = false;
+    --g_running;
     m_context->clearCancel();
     emit finished(m_result);
 }

@@ -44,6 +44,9 @@ public:
     // decides.
     void requestCancel();
     bool isRunning() const { return m_running; }
+    // Whether any window's job is still running: the program does not end under one, since
+    // ending would unwind the window's wait while its worker still holds the window's data.
+    static bool anyRunning();
 
     // Queues `f` to run on the window's thread; callable from any thread.
     void post(std::function<void()> f);
