@@ -17,6 +17,7 @@
 //   bench_analysis [EMPLOYEES] [DAYS] [--veces N] [--reanalizar N] [--sin-postgresql | --solo-postgresql]
 
 #include "analysis/analysisrun.h"
+#include "benchsupport.h"
 #include "demo/demodata.h"
 #include "storage/database.h"
 #include "storage/installer.h"
@@ -44,24 +45,8 @@ namespace {
 
 const QDate kFrom(2024, 3, 1);
 
-// VmHWM of this process in KiB; resetPeak() starts it again from the current size.
-long peakRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
+using bench::resetPeak;
+constexpr auto peakRssKb = bench::peakKb;
 
 core::DatabaseAlias aliasAt(const QString& folder)
 {
@@ -136,17 +121,7 @@ double baseline(const QString& file, qint64 rows, int days)
     sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_exec(h, "DELETE FROM ProcesoBase", nullptr, nullptr, nullptr);
     sqlite3_exec(h, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    const char* sql =
-        "INSERT INTO ProcesoBase (ID, ProcDay, DayType, DayName, HorType, CTotalEv, TTotalEv, EWorked, Ent, "
-        "Sal, "
-        "MSal, MEnt, MMade, ToWork, Worked, ShowTimes, HoursAut, HoursAutAdj, ExtraMade, ExtraAut, "
-        "ExtraAutAdj, "
-        "Extra, Delayed, TDelay, ADelay, IDelay, Earlier, TEarly, AEarly, IEarly, Perm, NamePerm, MsgStat, "
-        "Message, "
-        "DayTypeExt) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON "
-        "CONFLICT (ID, "
-        "ProcDay) DO UPDATE SET DayType = excluded.DayType, HoursAut = excluded.HoursAut, Message = "
-        "excluded.Message";
+    const char* sql = bench::kBaseUpsertSql;
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* st = nullptr;
@@ -154,60 +129,16 @@ double baseline(const QString& file, qint64 rows, int days)
         std::fprintf(stderr, "baseline: %s\n", sqlite3_errmsg(h));
         return -1;
     }
-    char card[32], date[16];
     sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (qint64 i = 0; i < rows; ++i) {
         if (i > 0 && i % 2000 == 0) {
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         }
-        const QDate d = kFrom.addDays(i % days);
-        std::snprintf(card, sizeof card, "%015lld", static_cast<long long>(1001 + i / days));
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-        int c = 0;
-        const auto text = [&](const char* v) { sqlite3_bind_text(st, ++c, v, -1, SQLITE_STATIC); };
-        const auto integer = [&](int v) { sqlite3_bind_int(st, ++c, v); };
-        const auto real = [&](double v) { sqlite3_bind_double(st, ++c, v); };
-        text(card);
-        text(date);
-        integer(1);
-        text("Lun");
-        integer(1);
-        integer(4);
-        integer(4);
-        integer(1);
-        text("09:02:00");
-        text("18:05:00");
-        text("14:00:00");
-        text("15:00:00");
-        text("01:00:00");
-        text("08:00:00");
-        text("08:03:00");
-        integer(1);
-        text("08:00:00");
-        real(0);
-        text("00:00:00");
-        text("00:00:00");
-        real(0);
-        integer(0);
-        integer(0);
-        text("00:00:00");
-        integer(0);
-        real(0);
-        integer(0);
-        text("00:00:00");
-        integer(0);
-        real(0);
-        integer(0);
-        text("(Sin Nombre)");
-        integer(0);
-        text("");
-        text("A");
-        if (sqlite3_step(st) != SQLITE_DONE) {
+        if (!bench::writeBaseRow(st, i, kFrom, days)) {
             std::fprintf(stderr, "baseline: %s\n", sqlite3_errmsg(h));
             return -1;
         }
-        sqlite3_reset(st);
     }
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_finalize(st);

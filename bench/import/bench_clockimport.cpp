@@ -11,6 +11,7 @@
 //
 //   bench_clockimport [LINES] [--veces N] [--sin-postgresql | --solo-postgresql]
 
+#include "benchsupport.h"
 #include "import/clockfilewriter.h"
 #include "import/clockimportrun.h"
 #include "import/clockrecognizer.h"
@@ -38,24 +39,8 @@ using namespace marcora::import;
 
 namespace {
 
-// VmHWM of this process in KiB; resetPeak() starts it again from the current size.
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
+using bench::peakKb;
+using bench::resetPeak;
 
 // Line i of the generated month: cards 1..cards, each with punches through the day.
 ClockPunch punchAt(qint64 i, int cards)

@@ -4,6 +4,8 @@
 // its own source file of this folder and registers itself with a ScalePart; the main program
 // builds or reuses the cached site and runs the measurements named on the command line.
 
+#include "benchsupport.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -75,8 +77,8 @@ ChildRun runCli(const Site& site, const QString& settings, const QStringList& ar
                 const QString& logFile = {});
 
 // This process's peak resident memory in KiB since the last resetPeak().
-long peakKb();
-void resetPeak();
+using bench::peakKb;
+using bench::resetPeak;
 
 // One-minute load average, printed with every figure (the machine is shared).
 double loadAverage();

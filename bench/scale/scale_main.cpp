@@ -87,24 +87,6 @@ ChildRun runCli(const Site& site, const QString& settings, const QStringList& ar
     return runChild(site.cli, QStringList{QStringLiteral("--settings"), settings} + args, logFile);
 }
 
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 double loadAverage()
 {
     double l[1] = {-1};

@@ -10,6 +10,7 @@
 //    (the same demo, marcora_escala_EMPLEADOSxDÍAS) is made once on the server MARCORA_SCALE_PG names
 //    (default the durable one, "host=127.0.0.1 port=25433 user=postgres").
 
+#include "benchsupport.h"
 #include "scale.h"
 
 #include "core/prompter.h"
@@ -186,16 +187,7 @@ double bareUpsert(const Site& site, const QString& file, qint64 rows)
     sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_exec(h, "DELETE FROM ProcesoBase", nullptr, nullptr, nullptr);
     sqlite3_exec(h, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    const char* sql =
-        "INSERT INTO ProcesoBase (ID, ProcDay, DayType, DayName, HorType, CTotalEv, TTotalEv, EWorked, Ent, "
-        "Sal, "
-        "MSal, MEnt, MMade, ToWork, Worked, ShowTimes, HoursAut, HoursAutAdj, ExtraMade, ExtraAut, "
-        "ExtraAutAdj, "
-        "Extra, Delayed, TDelay, ADelay, IDelay, Earlier, TEarly, AEarly, IEarly, Perm, NamePerm, MsgStat, "
-        "Message, DayTypeExt) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
-        "ON "
-        "CONFLICT (ID, ProcDay) DO UPDATE SET DayType = excluded.DayType, HoursAut = excluded.HoursAut, "
-        "Message = excluded.Message";
+    const char* sql = bench::kBaseUpsertSql;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "base directa: %s\n", sqlite3_errmsg(h));
@@ -204,7 +196,6 @@ double bareUpsert(const Site& site, const QString& file, qint64 rows)
     }
     QElapsedTimer t;
     t.start();
-    char card[32], date[16];
     bool ok = true;
     sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (qint64 i = 0; ok && i < rows; ++i) {
@@ -212,50 +203,7 @@ double bareUpsert(const Site& site, const QString& file, qint64 rows)
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         }
-        const QDate d = Site::firstDate().addDays(i % site.days);
-        std::snprintf(card, sizeof card, "%015lld", static_cast<long long>(1001 + i / site.days));
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-        int c = 0;
-        const auto text = [&](const char* v) { sqlite3_bind_text(st, ++c, v, -1, SQLITE_STATIC); };
-        const auto integer = [&](int v) { sqlite3_bind_int(st, ++c, v); };
-        const auto real = [&](double v) { sqlite3_bind_double(st, ++c, v); };
-        text(card);
-        text(date);
-        integer(1);
-        text("Lun");
-        integer(1);
-        integer(4);
-        integer(4);
-        integer(1);
-        text("09:02:00");
-        text("18:05:00");
-        text("14:00:00");
-        text("15:00:00");
-        text("01:00:00");
-        text("08:00:00");
-        text("08:03:00");
-        integer(1);
-        text("08:00:00");
-        real(0);
-        text("00:00:00");
-        text("00:00:00");
-        real(0);
-        integer(0);
-        integer(0);
-        text("00:00:00");
-        integer(0);
-        real(0);
-        integer(0);
-        text("00:00:00");
-        integer(0);
-        real(0);
-        integer(0);
-        text("(Sin Nombre)");
-        integer(0);
-        text("");
-        text("A");
-        ok = sqlite3_step(st) == SQLITE_DONE;
-        sqlite3_reset(st);
+        ok = bench::writeBaseRow(st, i, Site::firstDate(), site.days);
     }
     if (ok)
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
