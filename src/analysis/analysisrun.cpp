@@ -16,6 +16,7 @@
 
 #include <QScopeGuard>
 #include <cmath>
+#include <optional>
 
 namespace marcora::analysis {
 
@@ -120,6 +121,10 @@ core::RunOutcome AnalysisRun::run(core::JobContext& job)
     // Until the run completes its dates are marked as cut, whatever stops it (even a killed process).
     const QString mark = AnalysisMarks::started(m_sel, m_prompter);
     RunChunkLoader loader(m_sel, m_chunkSize, m_native);
+    // The next slice is read beside the work on this one where the engine allows it.
+    std::optional<ChunkPrefetch> prefetch;
+    if (m_counters.employeeCount > m_chunkSize && storage::Database::readsWhileWriting(db))
+        prefetch.emplace(m_sel, m_chunkSize, m_native);
     ProcesoWriter writer(db, m_native);
     // Room for the Proceso rows the run writes (about 160 bytes each with their pages) on top
     // of what the connection already has; put back when the run ends.
@@ -157,7 +162,9 @@ core::RunOutcome AnalysisRun::run(core::JobContext& job)
     bool more = true;
     while (more) {
         for (;;) {
-            if (loader.next(db, after, chunk, error))
+            const bool read = prefetch && prefetch->has(after) ? prefetch->take(chunk, error)
+                                                               : loader.next(db, after, chunk, error);
+            if (read)
                 break;
             if (!m_prompter.askRetry(QStringLiteral("Error: ") + storage::EngineError::describe(error),
                                      core::Prompter::Icon::Error)) {
@@ -170,6 +177,8 @@ core::RunOutcome AnalysisRun::run(core::JobContext& job)
             break;
         after = chunk.employees.back().ID;
         more = int(chunk.employees.size()) == m_chunkSize;
+        if (more && prefetch)
+            prefetch->start(after);
 
         for (size_t e = 0; e < chunk.employees.size(); ++e) {
             const Employee& employee = chunk.employees[e];

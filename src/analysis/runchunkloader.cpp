@@ -1,5 +1,6 @@
 #include "runchunkloader.h"
 
+#include "storage/database.h"
 #include "storage/dialect.h"
 #include "storage/queries/analysisqueries.h"
 
@@ -197,6 +198,88 @@ bool RunChunkLoader::loadPunches(QSqlDatabase& db, EmployeeChunk& chunk, QString
         return false;
     punches.finish();
     return true;
+}
+
+ChunkPrefetch::ChunkPrefetch(const AnalysisSelection& selection, int chunkSize, bool allowNative)
+    : m_sel(selection), m_chunkSize(chunkSize), m_native(allowNative)
+{
+}
+
+ChunkPrefetch::~ChunkPrefetch()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ChunkPrefetch::start(const QString& after)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        Q_ASSERT(m_state == State::Idle);
+        m_after = after;
+        m_state = State::Asked;
+    }
+    if (!m_thread.joinable())
+        m_thread = std::thread([this]() { loop(); });
+    m_wake.notify_all();
+}
+
+bool ChunkPrefetch::has(const QString& after) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state != State::Idle && m_after == after;
+}
+
+bool ChunkPrefetch::take(EmployeeChunk& chunk, QString& error)
+{
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this]() { return m_state == State::Ready || m_state == State::Idle; });
+    if (m_state != State::Ready) {
+        error = QStringLiteral("No se pidió la lectura de los empleados.");
+        return false;
+    }
+    m_state = State::Idle;
+    std::swap(chunk, m_chunk);
+    m_chunk.clear();
+    if (!m_ok) {
+        error = m_error;
+        chunk.clear();
+    }
+    return m_ok;
+}
+
+void ChunkPrefetch::loop()
+{
+    // Declared first so that it closes the connection after the reader's statements are gone.
+    const storage::ThreadConnection closeAtEnd;
+    RunChunkLoader loader(m_sel, m_chunkSize, m_native);
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this]() { return m_stop || m_state == State::Asked; });
+        if (m_stop)
+            return;
+        m_state = State::Reading;
+        const QString after = m_after;
+        EmployeeChunk chunk = std::move(m_chunk);
+        lock.unlock();
+        QString error;
+        bool ok = false;
+        {
+            QSqlDatabase db = storage::Database::connection(&error);
+            ok = db.isOpen() && loader.next(db, after, chunk, error);
+        }
+        lock.lock();
+        m_chunk = std::move(chunk);
+        m_ok = ok;
+        m_error = error;
+        m_state = State::Ready;
+        m_wake.notify_all();
+    }
 }
 
 } // namespace marcora::analysis

@@ -7,7 +7,10 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <condition_variable>
+#include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 namespace marcora::analysis {
@@ -59,6 +62,45 @@ private:
     AnalysisSelection m_sel;
     int m_chunkSize;
     storage::bulk::PunchReader m_punches;
+};
+
+// Reads the slice that follows while the run analyses and writes the current one, on a thread of
+// its own with its own connection: reading the punches is about a fifth of a run, and this way it
+// takes the other core instead of the run's time. Only where the engine lets one connection read
+// while another writes (Database::readsWhileWriting).
+class ChunkPrefetch
+{
+public:
+    ChunkPrefetch(const AnalysisSelection& selection, int chunkSize, bool allowNative = true);
+    // Waits for a read under way; the thread's connection is closed with it.
+    ~ChunkPrefetch();
+    ChunkPrefetch(const ChunkPrefetch&) = delete;
+    ChunkPrefetch& operator=(const ChunkPrefetch&) = delete;
+
+    // Starts reading the employees whose card follows `after`.
+    void start(const QString& after);
+    // Whether the slice after `after` is the one started last and not taken yet.
+    bool has(const QString& after) const;
+    // Waits for the slice started last and hands it over in `chunk` (whose old contents the
+    // thread reuses). False with the engine's message when the read failed; the slice is then
+    // no longer held, and reading it again is the caller's.
+    bool take(EmployeeChunk& chunk, QString& error);
+
+private:
+    void loop();
+
+    const AnalysisSelection m_sel;
+    const int m_chunkSize;
+    const bool m_native;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    enum class State { Idle, Asked, Reading, Ready } m_state = State::Idle;
+    bool m_stop = false;
+    QString m_after;
+    EmployeeChunk m_chunk;
+    bool m_ok = false;
+    QString m_error;
+    std::thread m_thread;
 };
 
 } // namespace marcora::analysis

@@ -309,4 +309,20 @@ pg_conn* Database::postgresHandle(const QSqlDatabase& db)
     return nullptr;
 }
 
+bool Database::readsWhileWriting(const QSqlDatabase& db)
+{
+    if (postgresHandle(db))
+        return true;
+    sqlite3* h = sqliteHandle(db);
+    if (!h)
+        return false;
+    sqlite3_stmt* st = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(h, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+    sqlite3_finalize(st);
+    return wal;
+}
+
 } // namespace marcora::storage

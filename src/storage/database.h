@@ -50,6 +50,9 @@ public:
     // Native handles for the bulk paths (raw prepared statements, COPY). Null for the other engine.
     static sqlite3* sqliteHandle(const QSqlDatabase& db);
     static pg_conn* postgresHandle(const QSqlDatabase& db);
+    // Whether another connection can read while this one writes, neither waiting for the other:
+    // PostgreSQL, or SQLite in WAL mode (with a rollback journal a reader holds back the commits).
+    static bool readsWhileWriting(const QSqlDatabase& db);
 };
 
 // Closes the thread's connection when a worker's run ends.

@@ -247,8 +247,8 @@ private slots:
                      "Error: En el rango de empleados seleccionado no hay registros a ser analizados")});
     }
 
-    // The bulk paths (engine's own interface, slices and batches of any size) write what the
-    // plain path writes.
+    // The bulk paths (engine's own interface, slices and batches of any size, slices read ahead
+    // on their own connection) write what the plain path writes.
     void bulkPathsAgree_data() { engines_data(); }
     void bulkPathsAgree()
     {
@@ -270,17 +270,30 @@ private slots:
         QCOMPARE(r.outcome, core::RunOutcome::Completed);
         const QStringList native = procesoRows();
         QCOMPARE(native.size(), 30 * 12);
-        QVERIFY(inst.exec(QStringLiteral("DELETE FROM Proceso")));
-        r = analyse(sel, prompter, settings, false, 7, 13);
-        QCOMPARE(r.outcome, core::RunOutcome::Completed);
-        QCOMPARE(procesoRows(), native);
+        for (const bool nativeSlices : {false, true}) {
+            QVERIFY(inst.exec(QStringLiteral("DELETE FROM Proceso")));
+            r = analyse(sel, prompter, settings, nativeSlices, 7, 13);
+            QCOMPARE(r.outcome, core::RunOutcome::Completed);
+            QCOMPARE(procesoRows(), native);
+        }
     }
 
+    // Also with the next employee's slice being read ahead when the run stops.
+    void cancel_data()
+    {
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("one slice") << 1000;
+        QTest::newRow("slices of one") << 1;
+    }
     void cancel()
     {
+        QFETCH(int, chunk);
         Fixture f(TempInstallation::Engine::Default);
+        for (int d = 0; d < 10; ++d)
+            f.punch(1003, MON.addDays(d), QStringLiteral("09:00:00"));
         test::ScriptedPrompter prompter;
         AnalysisRun run(core::Settings{}, prompter);
+        run.setChunkSize(chunk);
         QVERIFY(run.prepare(f.selection(0, 0, MON, MON.addDays(9))));
         core::CallbackJobContext job;
         QStringList questions;
