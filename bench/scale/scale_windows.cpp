@@ -16,6 +16,7 @@
 #include "reports/reportselection.h"
 #include "storage/configtable.h"
 #include "storage/database.h"
+#include "storage/daysummary.h"
 #include "ui/catalogs/employeeswindow.h"
 #include "ui/catalogs/eventswindow.h"
 #include "ui/reports/dashboardwindow.h"
@@ -184,6 +185,20 @@ int dashboardWindow(const Site& site, QStringList& figures)
     core::SilentPrompter quiet;
     QElapsedTimer t;
     t.start();
+    // A site made before the per-year summary gets it once, as the program's first start does.
+    {
+        QSqlDatabase db = storage::Database::connection();
+        QString error;
+        const bool had = storage::DaySummary::exists(storage::Database::sqliteHandle(db));
+        if (!storage::DaySummary::ensure(db, error)) {
+            std::fprintf(stderr, "tablero: no es posible preparar el resumen por año: %s\n",
+                         qPrintable(error));
+            return 1;
+        }
+        if (!had)
+            std::printf("resumen por año de los días analizados hecho en %.1f s\n", secs(t));
+        t.restart();
+    }
     ui::DashboardWindow w(quiet);
     PaintWatch watch(&w);
     w.show();

@@ -170,8 +170,11 @@ bool clearProceso()
     const bool pg = storage::Database::alias().isPostgres();
     if (!q.exec(pg ? QStringLiteral("TRUNCATE Proceso") : QStringLiteral("DELETE FROM Proceso")))
         return false;
-    if (!pg)
+    if (!pg) {
+        // The dashboard's per-year summary goes with the days (absent from copies made before it).
+        q.exec(QStringLiteral("DELETE FROM ResumenAnual"));
         q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
     return true;
 }
 

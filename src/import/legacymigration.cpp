@@ -6,6 +6,7 @@
 #include "core/cardnumbers.h"
 #include "storage/audit.h"
 #include "storage/database.h"
+#include "storage/daysummary.h"
 #include "storage/dbaccess.h"
 #include "storage/dialect.h"
 #include "storage/installationdata.h"
@@ -836,6 +837,9 @@ private:
     {
         QString error;
         if (!storage::installationdata::followNumbering(m_db, error))
+            return fail(error);
+        // The dashboard's summary follows the migrated days.
+        if (!storage::DaySummary::rebuild(m_db, error))
             return fail(error);
         // The run itself goes into the trail: who, from where, and what it wrote.
         storage::audit::Fields details{

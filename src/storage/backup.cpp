@@ -1,5 +1,7 @@
 #include "backup.h"
 
+#include "daysummary.h"
+
 #include "audit.h"
 #include "database.h"
 #include "dialect.h"
@@ -785,6 +787,9 @@ core::RunOutcome Backup::restore(const QString& file, bool replace, core::JobCon
 
     // Keys handed out from now on continue after the restored ones.
     if (!installationdata::followNumbering(dst, error))
+        return fail(core::RunOutcome::Failed);
+    // The dashboard's summary follows the restored days.
+    if (!DaySummary::rebuild(dst, error))
         return fail(core::RunOutcome::Failed);
     // The load itself goes into the trail: who, from which file, and what it brought.
     audit::Fields details{{QStringLiteral("Archivo"), file}, {QStringLiteral("Reemplazo"), replace}};

@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "daysummary.h"
+
 #include "tables/bitacora.h"
 #include "tables/dep.h"
 #include "tables/emplea.h"
@@ -129,7 +131,11 @@ bool Schema::create(QSqlDatabase& db, QString* error)
         return false;
     }
     QSqlQuery q(db);
-    for (const QString& sql : createStatements(d)) {
+    QStringList statements = createStatements(d);
+    // The dashboard's summary of Proceso is SQLite's own and no table of the installation's data.
+    if (!d.isPostgres())
+        statements << QString::fromLatin1(DaySummary::kCreate);
+    for (const QString& sql : std::as_const(statements)) {
         if (!q.exec(sql)) {
             if (error)
                 *error = q.lastError().text();

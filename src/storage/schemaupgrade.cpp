@@ -1,5 +1,7 @@
 #include "schemaupgrade.h"
 
+#include "daysummary.h"
+
 #include "database.h"
 #include "dbaccess.h"
 #include "keyedtables.h"
@@ -215,6 +217,13 @@ bool SchemaUpgrade::createBitacora()
                     return false;
             return tx.commit(&error);
         },
+        core::Prompter::Icon::Warning);
+}
+
+bool SchemaUpgrade::createDaySummary()
+{
+    return DbAccess::withConnection(
+        m_prompter, [](QSqlDatabase& db, QString& error) { return DaySummary::ensure(db, error); },
         core::Prompter::Icon::Warning);
 }
 

@@ -30,6 +30,9 @@ public:
     // Adds the audit trail table to a database made before it existed, silently: an empty
     // table changes nothing that is there.
     bool createBitacora();
+    // SQLite: makes the dashboard's per-year summary of Proceso when the database has none yet,
+    // filled from the days already analysed.
+    bool createDaySummary();
     // Replaces passwords kept in clear by older versions with their hashes, silently.
     bool migratePasswords();
 

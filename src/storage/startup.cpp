@@ -114,6 +114,9 @@ bool Startup::StartApplication(const QString& settingsPath, const Hooks& hooks, 
         if (!upgrade.createBitacora())
             throw StartStop{
                 QStringLiteral("No ha sido posible la creación de la bitácora en la base de datos.")};
+        if (!upgrade.createDaySummary())
+            throw StartStop{QStringLiteral(
+                "No ha sido posible preparar el resumen de los días analizados en la base de datos.")};
         // Not a stop: a refused migration leaves the old passwords, which the login still accepts.
         upgrade.migratePasswords();
         if (m_session.DatabaseUpgraded)

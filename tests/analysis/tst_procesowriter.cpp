@@ -2,10 +2,13 @@
 #include "analysis/procesowriter.h"
 #include "core/cardnumbers.h"
 #include "storage/database.h"
+#include "storage/daysummary.h"
 #include "storage/dialect.h"
+#include "storage/tables/emplea.h"
 #include "support/tempinstallation.h"
 
 #include <QMap>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -95,6 +98,43 @@ QString asExplained(const QVariant& v)
     default:
         return v.toString();
     }
+}
+
+// A day with its counted values drawn from `rng`: every kind of day, result letter, permit,
+// lateness and early exit with and without a permit, and overtime past midnight.
+DayRecord drawnRecord(int card, const QDate& day, QRandomGenerator& rng)
+{
+    static const char* const letters[] = {"A", "F", "P", "i", "V", "D", "S", ""};
+    DayRecord r;
+    r.reset(core::cardKey(card), day);
+    r.DayType = core::DayType(rng.bounded(4));
+    r.DayName = QStringLiteral("Lun");
+    r.EWorked = rng.bounded(3) != 0;
+    r.Extra = rng.bounded(4) == 0;
+    r.Perm = core::PermitKind(rng.bounded(8));
+    r.DayTypeExt = QString::fromLatin1(letters[rng.bounded(8)]);
+    r.Delayed = rng.bounded(2) != 0;
+    r.ADelay = rng.bounded(4) == 0;
+    r.TDelay = r.Delayed ? int(rng.bounded(7200)) : 0;
+    r.Earlier = rng.bounded(3) == 0;
+    r.AEarly = rng.bounded(4) == 0;
+    r.TEarly = r.Earlier ? int(rng.bounded(5400)) : 0;
+    r.ExtraMade = rng.bounded(3) == 0 ? int(rng.bounded(100000)) : 0;
+    r.ExtraAut = r.ExtraMade / 2;
+    return r;
+}
+
+// The summary's rows as stored, by card and year.
+QList<QByteArray> summaryRows()
+{
+    QList<QByteArray> out;
+    QSqlQuery q(storage::Database::connection());
+    if (!q.exec(QStringLiteral("SELECT ID, Year, Days FROM ResumenAnual ORDER BY ID, Year")))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    while (q.next())
+        out << q.value(0).toByteArray() + ' ' + q.value(1).toByteArray() + ' ' +
+                   q.value(2).toByteArray().toHex();
+    return out;
 }
 
 void addPaths()
@@ -206,9 +246,73 @@ private slots:
                      f.column + QLatin1Char('=') + f.value);
     }
 
+    // The dashboard's per-year summary on SQLite, written batch by batch (a year whole in one
+    // batch, years split across batches, a year's turn, days rewritten with other values), holds
+    // what filling it again from the stored days gives, and the removal of an employee takes his
+    // rows with it.
+    void daySummaryFollowsEveryWrite_data()
+    {
+        QTest::addColumn<bool>("native");
+        QTest::newRow("bulk") << true;
+        QTest::newRow("one by one") << false;
+    }
+    void daySummaryFollowsEveryWrite()
+    {
+        QFETCH(bool, native);
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QSqlDatabase db = storage::Database::connection();
+        QRandomGenerator rng(25);
+        std::vector<DayRecord> days;
+        for (int card = 1; card <= 3; ++card) {
+            const QDate first = card == 2 ? QDate(2023, 1, 1) : QDate(2023, 12, 1);
+            for (QDate d = first; d <= QDate(2024, 2, 29); d = d.addDays(1))
+                days.push_back(drawnRecord(card, d, rng));
+        }
+        const auto writeInBatches = [&](const std::vector<DayRecord>& all, size_t size) {
+            analysis::ProcesoWriter w(db, native);
+            QString error;
+            for (size_t at = 0; at < all.size(); at += size) {
+                const std::vector<DayRecord> batch(all.begin() + qsizetype(at),
+                                                   all.begin() + qsizetype(qMin(all.size(), at + size)));
+                if (!w.write(batch, error))
+                    return error;
+            }
+            return QString();
+        };
+        const auto rebuilt = [&]() {
+            QString error;
+            if (!storage::DaySummary::rebuild(db, error))
+                qFatal("%s", qPrintable(error));
+            return summaryRows();
+        };
+        // Card 2's 2023 fits whole in the first batch of 500; his 2024 is split by the second.
+        QCOMPARE(writeInBatches(days, 500), QString());
+        const QList<QByteArray> written = summaryRows();
+        QCOMPARE(written.size(), 6); // each card's 2023 and 2024
+        QCOMPARE(written, rebuilt());
+
+        // A re-analysis of part of January for two cards, other values, in small batches.
+        std::vector<DayRecord> again;
+        for (int card = 1; card <= 2; ++card)
+            for (QDate d(2024, 1, 10); d <= QDate(2024, 1, 20); d = d.addDays(1))
+                again.push_back(drawnRecord(card, d, rng));
+        QCOMPARE(writeInBatches(again, 7), QString());
+        const QList<QByteArray> rewritten = summaryRows();
+        QVERIFY(rewritten != written);
+        QCOMPARE(rewritten, rebuilt());
+
+        QString error;
+        QVERIFY2(storage::tables::deleteEmpleadoAndRecords(db, core::cardKey(3), error), qPrintable(error));
+        const QList<QByteArray> removed = summaryRows();
+        QCOMPARE(removed.size(), rewritten.size() - 2);
+        QCOMPARE(removed, rebuilt());
+    }
+
     // On PostgreSQL a re-analysis rewrites only the stored days whose values changed: an unchanged
     // day keeps its row version (no dead version left behind), a changed one takes the new values,
     // and days not stored yet are added in the same batch.
+
     void reanalysisRewritesOnlyChangedDays()
     {
         if (!TempInstallation::postgresAvailable())

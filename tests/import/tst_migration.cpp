@@ -290,6 +290,14 @@ private slots:
             const auto* tr = tableResult(r, t.name);
             QVERIFY2(tr && tr->read == 3 && tr->written == 3 && tr->refused == 0, qPrintable(t.name));
         }
+        // On SQLite the dashboard's per-year summary follows the migrated days.
+        if (storage::Database::sqliteHandle(storage::Database::connection())) {
+            QSqlQuery years(storage::Database::connection());
+            QVERIFY(years.exec("SELECT COUNT(DISTINCT ID || '/' || substr(ProcDay, 1, 4)) FROM Proceso") &&
+                    years.next());
+            QVERIFY(years.value(0).toInt() > 0);
+            QCOMPARE(rowCount("ResumenAnual"), years.value(0).toLongLong());
+        }
         const QStringList report = LegacyMigration::report(r);
         QVERIFY(report.contains(QStringLiteral("Event: 3 leídos, 3 escritos, 0 rechazados")));
         QCOMPARE(report.last(), LegacyMigration::configurationNote());

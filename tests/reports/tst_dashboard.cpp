@@ -3,6 +3,7 @@
 #include "reports/attendancedashboard.h"
 #include "reports/wizardchoices.h"
 #include "storage/database.h"
+#include "storage/daysummary.h"
 #include "storage/dialect.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
@@ -134,6 +135,10 @@ void fillDivisions(TempInstallation& inst)
                              late(201, 8, "01:00:00")};
     for (const Day& day : days)
         insertDay(inst, day);
+    // Days written by hand: the dashboard's summary is filled again as a restore fills it.
+    QSqlDatabase db = storage::Database::connection();
+    QString error;
+    QVERIFY2(storage::DaySummary::rebuild(db, error), qPrintable(error));
 }
 
 DashboardScope scope(DepartmentFilter dep = DepartmentFilter::all())
@@ -250,47 +255,58 @@ void TestDashboard::aggregatesEqualPlainReading()
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     fillDivisions(inst);
 
-    for (const DepartmentFilter& dep : {DepartmentFilter::all(), DepartmentFilter::one(1),
-                                        DepartmentFilter::one(2), DepartmentFilter::without()}) {
-        const DashboardScope s = scope(dep);
-        QList<DayDepartmentTotals> totals;
-        QString error;
-        QVERIFY2(DashboardQueries(storage::Database::connection()).dayDepartmentTotals(s, totals, error),
-                 qPrintable(error));
-        QMap<QPair<QDate, int>, DayDepartmentTotals> expected = plainTotals(s);
-        // The plain reading is over the whole division; keep what the filter keeps.
-        for (auto it = expected.begin(); it != expected.end();) {
-            const bool keep = dep.kind == DepartmentFilter::Kind::All ||
-                              (dep.kind == DepartmentFilter::Kind::Without && !it->department) ||
-                              (dep.kind == DepartmentFilter::Kind::One && it->department == dep.id);
-            it = keep ? std::next(it) : expected.erase(it);
+    // On SQLite the days are counted from the per-year summary, and where a database keeps none,
+    // from Proceso itself: both give what the statements give.
+    const bool sqlite = storage::Database::sqliteHandle(storage::Database::connection()) != nullptr;
+    for (const bool summaryKept : {true, false}) {
+        if (!summaryKept) {
+            if (!sqlite)
+                break;
+            QVERIFY(inst.exec(QStringLiteral("DROP TABLE ResumenAnual")));
         }
-        QCOMPARE(totals.size(), expected.size());
-        for (const DayDepartmentTotals& t : std::as_const(totals)) {
-            const DayDepartmentTotals e = expected.value({t.day, t.department.value_or(-1)});
-            const QString where =
-                t.day.toString(Qt::ISODate) + QLatin1Char('/') + QString::number(t.department.value_or(-1));
-            QVERIFY2(e.day.isValid(), qPrintable(where));
-            QCOMPARE(QList<qint64>({t.worked, t.permit, t.justified, t.unjustified, t.rest, t.notCalculated,
-                                    t.lateMinutes, t.earlyMinutes, t.extraMadeMinutes, t.extraAutMinutes}),
-                     QList<qint64>({e.worked, e.permit, e.justified, e.unjustified, e.rest, e.notCalculated,
-                                    e.lateMinutes, e.earlyMinutes, e.extraMadeMinutes, e.extraAutMinutes}));
-        }
+        for (const DepartmentFilter& dep : {DepartmentFilter::all(), DepartmentFilter::one(1),
+                                            DepartmentFilter::one(2), DepartmentFilter::without()}) {
+            const DashboardScope s = scope(dep);
+            QList<DayDepartmentTotals> totals;
+            QString error;
+            QVERIFY2(DashboardQueries(storage::Database::connection()).dayDepartmentTotals(s, totals, error),
+                     qPrintable(error));
+            QMap<QPair<QDate, int>, DayDepartmentTotals> expected = plainTotals(s);
+            // The plain reading is over the whole division; keep what the filter keeps.
+            for (auto it = expected.begin(); it != expected.end();) {
+                const bool keep = dep.kind == DepartmentFilter::Kind::All ||
+                                  (dep.kind == DepartmentFilter::Kind::Without && !it->department) ||
+                                  (dep.kind == DepartmentFilter::Kind::One && it->department == dep.id);
+                it = keep ? std::next(it) : expected.erase(it);
+            }
+            QCOMPARE(totals.size(), expected.size());
+            for (const DayDepartmentTotals& t : std::as_const(totals)) {
+                const DayDepartmentTotals e = expected.value({t.day, t.department.value_or(-1)});
+                const QString where = t.day.toString(Qt::ISODate) + QLatin1Char('/') +
+                                      QString::number(t.department.value_or(-1));
+                QVERIFY2(e.day.isValid(), qPrintable(where));
+                QCOMPARE(
+                    QList<qint64>({t.worked, t.permit, t.justified, t.unjustified, t.rest, t.notCalculated,
+                                   t.lateMinutes, t.earlyMinutes, t.extraMadeMinutes, t.extraAutMinutes}),
+                    QList<qint64>({e.worked, e.permit, e.justified, e.unjustified, e.rest, e.notCalculated,
+                                   e.lateMinutes, e.earlyMinutes, e.extraMadeMinutes, e.extraAutMinutes}));
+            }
 
-        // Read all at once, as the window does, the same totals in the same order and the same
-        // rankings, ties and the cut at the ranking's size included.
-        DashboardQueries q(storage::Database::connection());
-        QList<DayDepartmentTotals> together;
-        QList<EmployeeRank> absences, late, absencesAlone, lateAlone;
-        QVERIFY2(q.summary(s, 2, together, absences, late, error), qPrintable(error));
-        QVERIFY2(q.topUnjustifiedAbsences(s, 2, absencesAlone, error) &&
-                     q.topLateMinutes(s, 2, lateAlone, error),
-                 qPrintable(error));
-        QCOMPARE(totalsText(together), totalsText(totals));
-        QCOMPARE(ranks(absences), ranks(absencesAlone));
-        QCOMPARE(ranks(late), ranks(lateAlone));
-        for (int i = 0; i < absences.size(); ++i)
-            QCOMPARE(absences[i].payroll, absencesAlone[i].payroll);
+            // Read all at once, as the window does, the same totals in the same order and the same
+            // rankings, ties and the cut at the ranking's size included.
+            DashboardQueries q(storage::Database::connection());
+            QList<DayDepartmentTotals> together;
+            QList<EmployeeRank> absences, late, absencesAlone, lateAlone;
+            QVERIFY2(q.summary(s, 2, together, absences, late, error), qPrintable(error));
+            QVERIFY2(q.topUnjustifiedAbsences(s, 2, absencesAlone, error) &&
+                         q.topLateMinutes(s, 2, lateAlone, error),
+                     qPrintable(error));
+            QCOMPARE(totalsText(together), totalsText(totals));
+            QCOMPARE(ranks(absences), ranks(absencesAlone));
+            QCOMPARE(ranks(late), ranks(lateAlone));
+            for (int i = 0; i < absences.size(); ++i)
+                QCOMPARE(absences[i].payroll, absencesAlone[i].payroll);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/sessionstate.h"
 #include "storage/database.h"
+#include "storage/daysummary.h"
 #include "storage/passwordhash.h"
 #include "storage/schema.h"
 #include "storage/schemaupgrade.h"
@@ -282,6 +283,40 @@ private slots:
                                          "la base de datos de Horario.",
                                          kClosing}));
         QCOMPARE(storage::Schema::columnsOf(storage::Database::connection(), "Horario").size(), 100);
+    }
+
+    // A database from before the dashboard's per-year summary gets it at the first start, filled
+    // from the days already analysed, without a word.
+    void daySummaryIsMadeFromTheDaysStored()
+    {
+        TempInstallation inst(TempInstallation::Engine::SQLite);
+        QVERIFY(inst.ok());
+        QVERIFY(inst.exec("DROP TABLE ResumenAnual"));
+        QVERIFY(
+            inst.exec("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Delayed, TDelay, ADelay) VALUES "
+                      "('000000000000001', '2024-03-04', 1, 1, 1, '00:25:40', 0), "
+                      "('000000000000001', '2024-03-05', 1, 0, 0, '00:00:00', 0)"));
+        ScriptedPrompter p;
+        core::SessionState s;
+        QVERIFY(start(inst, p, s));
+        QVERIFY(p.entries.isEmpty());
+        QSqlQuery q(storage::Database::connection());
+        QVERIFY(q.exec("SELECT ID, Year, Days FROM ResumenAnual"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("000000000000001"));
+        QCOMPARE(q.value(1).toInt(), 2024);
+        storage::DaySummary::Year year;
+        const QByteArray days = q.value(2).toByteArray();
+        QVERIFY(storage::DaySummary::decode(days.constData(), int(days.size()), year));
+        const int monday = QDate(2024, 3, 4).dayOfYear() - 1;
+        QVERIFY(year[size_t(monday)]);
+        QCOMPARE(year[size_t(monday)]->category, storage::DayCounts::Worked);
+        QVERIFY(year[size_t(monday)]->late);
+        QCOMPARE(year[size_t(monday)]->lateMinutes, quint16(25));
+        QVERIFY(year[size_t(monday + 1)]);
+        QCOMPARE(year[size_t(monday + 1)]->category, storage::DayCounts::Unjustified);
+        QCOMPARE(std::count_if(year.cbegin(), year.cend(), [](const auto& d) { return d.has_value(); }), 2);
+        QVERIFY(!q.next());
     }
 
     void sixColumnEventCountsAsOldAndAddsNothing()

@@ -1,6 +1,7 @@
 #include "core/cardnumbers.h"
 #include "core/sessionstate.h"
 #include "storage/database.h"
+#include "storage/daysummary.h"
 #include "storage/dialect.h"
 #include "support/scriptedprompter.h"
 #include "support/tempinstallation.h"
@@ -58,6 +59,10 @@ void fill(TempInstallation& inst)
                                    x.worked, QString::fromLatin1(x.ext), x.delay != nullptr,
                                    QString::fromLatin1(x.delay ? x.delay : "00:00:00"), false, false, false,
                                    QString::fromLatin1(x.extra), QString::fromLatin1(x.extra)}));
+    // Days written by hand: the dashboard's summary is filled again as a restore fills it.
+    QSqlDatabase db = storage::Database::connection();
+    QString error;
+    QVERIFY2(storage::DaySummary::rebuild(db, error), qPrintable(error));
 }
 
 QList<qreal> values(QBarSet* set)

@@ -1,6 +1,7 @@
 #include "procesowriter.h"
 
 #include "storage/database.h"
+#include "storage/daysummary.h"
 #include "storage/dialect.h"
 #include "storage/pgcopy.h"
 #include "storage/tables/proceso.h"
@@ -239,6 +240,13 @@ ProcesoWriter::ProcesoWriter(QSqlDatabase db, bool allowNative) : m_db(std::move
     m_copy = allowNative && storage::Database::postgresHandle(m_db) != nullptr;
 }
 
+storage::DaySummaryWriter& ProcesoWriter::summary(sqlite3* h)
+{
+    if (!m_summary)
+        m_summary = std::make_unique<storage::DaySummaryWriter>(h);
+    return *m_summary;
+}
+
 ProcesoWriter::~ProcesoWriter()
 {
     restoreDurability();
@@ -310,6 +318,10 @@ bool ProcesoWriter::writeNative(const ProcesoBatch& batch, QString& error)
         if (sqlite3_step(m_stmt) != SQLITE_DONE)
             return fail();
         sqlite3_reset(m_stmt);
+    }
+    if (!summary(h).write(batch, error)) {
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
     }
     if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail();
@@ -466,6 +478,10 @@ bool ProcesoWriter::writeQt(const ProcesoBatch& batch, QString& error)
         }
     }
     q.finish();
+    if (sqlite3* h = storage::Database::sqliteHandle(m_db); h && !summary(h).write(batch, error)) {
+        m_db.rollback();
+        return false;
+    }
     if (!m_db.commit()) {
         error = m_db.lastError().text();
         m_db.rollback();

@@ -7,7 +7,12 @@
 #include <QString>
 #include <memory>
 
+struct sqlite3;
 struct sqlite3_stmt;
+
+namespace marcora::storage {
+class DaySummaryWriter;
+}
 
 namespace marcora::storage::bulk {
 
@@ -50,6 +55,8 @@ private:
     void restoreDurability();
     bool writeQt(const ProcesoBatch& batch, QString& error);
     bool writeCopy(const ProcesoBatch& batch, QString& error);
+    // SQLite: the dashboard's per-year summary, kept in step in each batch's transaction.
+    storage::DaySummaryWriter& summary(sqlite3* h);
 
     QSqlDatabase m_db;
     bool m_native = false;
@@ -57,6 +64,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     int m_synchronous = -1; // SQLite: the connection's own setting while the batches run lighter
     std::unique_ptr<QSqlQuery> m_query;
+    std::unique_ptr<storage::DaySummaryWriter> m_summary;
     qint64 m_rewritten = 0;
 };
 

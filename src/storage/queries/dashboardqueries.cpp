@@ -1,6 +1,7 @@
 #include "dashboardqueries.h"
 
 #include "storage/database.h"
+#include "storage/daysummary.h"
 #include "storage/dialect.h"
 
 #include "core/domainkinds.h"
@@ -98,6 +99,14 @@ QString DashboardQueries::minutesOf(const QString& column) const
 
 QString DashboardQueries::scopeConditions(const DashboardScope& scope, QVariantList& values) const
 {
+    QString sql = employeeConditions(scope, values);
+    sql += QStringLiteral(" AND P.ProcDay BETWEEN ? AND ?");
+    values << Dialect::date(scope.from) << Dialect::date(scope.to);
+    return sql;
+}
+
+QString DashboardQueries::employeeConditions(const DashboardScope& scope, QVariantList& values) const
+{
     QString sql = QStringLiteral(" E.Emp = ?");
     values << scope.division;
     switch (scope.department.kind) {
@@ -111,8 +120,6 @@ QString DashboardQueries::scopeConditions(const DashboardScope& scope, QVariantL
         values << scope.department.id;
         break;
     }
-    sql += QStringLiteral(" AND P.ProcDay BETWEEN ? AND ?");
-    values << Dialect::date(scope.from) << Dialect::date(scope.to);
     return sql;
 }
 
@@ -256,46 +263,127 @@ struct StatementDeleter
 
 } // namespace
 
-bool DashboardQueries::summarySqlite(const DashboardScope& scope, int limit,
-                                     QList<DayDepartmentTotals>& totals, QList<EmployeeRank>& absences,
-                                     QList<EmployeeRank>& late, QString& error)
+// Counts the days of a period by department and date and ranks the employees, fed one day at a
+// time from either reading.
+class DashboardTally
 {
-    totals.clear();
-    absences.clear();
-    late.clear();
-    if (!scope.from.isValid() || !scope.to.isValid() || scope.from > scope.to)
-        return true;
-    QVariantList values;
-    const QString sql = QStringLiteral("SELECT P.ID, E.DepID, P.ProcDay, ") + dayColumns() +
-                        QStringLiteral(", CASE WHEN ") + lateCondition() +
-                        QStringLiteral(" THEN 1 ELSE 0 END FROM Proceso P INNER JOIN Emplea E ON E.ID = P.ID "
-                                       "WHERE") +
-                        scopeConditions(scope, values);
-    sqlite3* h = Database::sqliteHandle(m_db);
-    sqlite3_stmt* raw = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
-        error = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_finalize(raw);
-        return false;
+public:
+    explicit DashboardTally(const DashboardScope& scope)
+        : m_firstJd(scope.from.toJulianDay()), m_dayCount(scope.from.daysTo(scope.to) + 1)
+    {
     }
-    const std::unique_ptr<sqlite3_stmt, StatementDeleter> st(raw);
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values[i];
-        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-            sqlite3_bind_int64(raw, i + 1, v.toLongLong());
+
+    qint64 firstJd() const { return m_firstJd; }
+    qint64 lastJd() const { return m_firstJd + m_dayCount - 1; }
+
+    // The employee whose days follow, by card.
+    void employee(const char* card, int cardSize)
+    {
+        if (!m_people.empty() && m_people[m_current].card.size() == cardSize &&
+            std::memcmp(m_people[m_current].card.constData(), card, size_t(cardSize)) == 0)
+            return;
+        const QByteArray key(card, cardSize);
+        const auto it = m_personOf.constFind(key);
+        if (it != m_personOf.cend()) {
+            m_current = *it;
         } else {
-            const QByteArray b = v.toString().toUtf8();
-            sqlite3_bind_text(raw, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            m_current = m_people.size();
+            m_people.push_back(Person{key});
+            m_personOf.insert(key, m_current);
         }
     }
 
-    // Per department (a slot each, one more for those without) a cell per date of the period.
-    const qint64 firstJd = scope.from.toJulianDay();
-    const qint64 dayCount = scope.from.daysTo(scope.to) + 1;
-    QHash<int, int> slotOf;
-    QList<std::optional<int>> slotDepartment;
-    std::vector<std::vector<DayDepartmentTotals>> cells;
+    // His department (none: without one) for the days that follow.
+    void department(std::optional<int> department)
+    {
+        const int key = department.value_or(std::numeric_limits<int>::min());
+        auto slot = m_slotOf.constFind(key);
+        if (slot == m_slotOf.cend()) {
+            slot = m_slotOf.insert(key, int(m_cells.size()));
+            m_slotDepartment.append(department);
+            m_cells.emplace_back(size_t(m_dayCount));
+        }
+        m_slot = *slot;
+    }
+
+    void day(qint64 jd, const DayCounts& c)
+    {
+        if (jd < m_firstJd || jd - m_firstJd >= m_dayCount)
+            return;
+        DayDepartmentTotals& t = m_cells[size_t(m_slot)][size_t(jd - m_firstJd)];
+        int* const counts[] = {&t.worked, &t.permit, &t.justified, &t.unjustified, &t.rest, &t.notCalculated};
+        ++*counts[c.category];
+        t.lateMinutes += c.lateMinutes;
+        t.earlyMinutes += c.earlyMinutes;
+        t.extraMadeMinutes += c.extraMadeMinutes;
+        t.extraAutMinutes += c.extraAutMinutes;
+
+        Person& p = m_people[m_current];
+        if (c.category == DayCounts::Unjustified) {
+            ++p.absences;
+            p.lastAbsence = qMax(p.lastAbsence, jd);
+        }
+        if (c.late) {
+            p.anyLate = true;
+            p.lateMinutes += c.lateMinutes;
+            p.lastLate = qMax(p.lastLate, jd);
+        }
+    }
+
+    // Dates in order and within one date the departments by ID, those without one first, as the
+    // grouping statement gives them.
+    QList<DayDepartmentTotals> totals() const
+    {
+        QList<DayDepartmentTotals> out;
+        QList<int> slotOrder(m_slotDepartment.size());
+        std::iota(slotOrder.begin(), slotOrder.end(), 0);
+        std::sort(slotOrder.begin(), slotOrder.end(),
+                  [&](int a, int b) { return m_slotDepartment[a] < m_slotDepartment[b]; });
+        for (qint64 d = 0; d < m_dayCount; ++d) {
+            for (const int s : std::as_const(slotOrder)) {
+                DayDepartmentTotals t = m_cells[size_t(s)][size_t(d)];
+                if (t.worked + t.permit + t.justified + t.unjustified + t.rest + t.notCalculated == 0)
+                    continue;
+                t.day = QDate::fromJulianDay(m_firstJd + d);
+                t.department = m_slotDepartment[s];
+                out.append(t);
+            }
+        }
+        return out;
+    }
+
+    struct Ranked
+    {
+        QByteArray card;
+        qint64 value = 0;
+        qint64 lastJd = 0;
+    };
+    // Most first, card order among equals; those at nothing are left out, as the statements do.
+    std::vector<Ranked> top(bool lateness, int limit) const
+    {
+        std::vector<size_t> order;
+        for (size_t i = 0; i < m_people.size(); ++i) {
+            const Person& p = m_people[i];
+            if (lateness ? p.anyLate && p.lateMinutes > 0 : p.absences > 0)
+                order.push_back(i);
+        }
+        const auto value = [&](size_t i) {
+            return lateness ? m_people[i].lateMinutes : m_people[i].absences;
+        };
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const qint64 va = value(a);
+            const qint64 vb = value(b);
+            return va != vb ? va > vb : m_people[a].card < m_people[b].card;
+        });
+        order.resize(qMin(order.size(), size_t(qMax(limit, 0))));
+        std::vector<Ranked> out;
+        for (const size_t i : order)
+            out.push_back(Ranked{m_people[i].card, value(i),
+                                 lateness ? m_people[i].lastLate : m_people[i].lastAbsence});
+        return out;
+    }
+
+private:
     // Per employee: unjustified absences and minutes late, each with its last date.
     struct Person
     {
@@ -306,110 +394,159 @@ bool DashboardQueries::summarySqlite(const DashboardScope& scope, int limit,
         qint64 lastLate = 0;
         bool anyLate = false;
     };
-    std::vector<Person> people;
-    QHash<QByteArray, size_t> personOf;
-    size_t current = 0;
 
+    const qint64 m_firstJd;
+    const qint64 m_dayCount;
+    // Per department (a slot each, one more for those without) a cell per date of the period.
+    QHash<int, int> m_slotOf;
+    QList<std::optional<int>> m_slotDepartment;
+    std::vector<std::vector<DayDepartmentTotals>> m_cells;
+    int m_slot = 0;
+    std::vector<Person> m_people;
+    QHash<QByteArray, size_t> m_personOf;
+    size_t m_current = 0;
+};
+
+namespace {
+
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Statement prepareBound(sqlite3* h, const QString& sql, const QVariantList& values, QString& error)
+{
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(raw);
+        return nullptr;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            sqlite3_bind_int64(raw, i + 1, v.toLongLong());
+        } else {
+            const QByteArray b = v.toString().toUtf8();
+            sqlite3_bind_text(raw, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        }
+    }
+    return Statement(raw);
+}
+
+std::optional<int> departmentOf(sqlite3_stmt* st, int column)
+{
+    if (sqlite3_column_type(st, column) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_int(st, column);
+}
+
+} // namespace
+
+bool DashboardQueries::readDaySummary(const DashboardScope& scope, DashboardTally& tally, QString& error)
+{
+    sqlite3* h = Database::sqliteHandle(m_db);
+    QVariantList values;
+    const QString sql = QStringLiteral("SELECT E.ID, E.DepID, R.Year, R.Days FROM Emplea E INNER JOIN "
+                                       "ResumenAnual R ON R.ID = E.ID WHERE") +
+                        employeeConditions(scope, values) + QStringLiteral(" AND R.Year BETWEEN ? AND ?");
+    values << scope.from.year() << scope.to.year();
+    const Statement st = prepareBound(h, sql, values, error);
+    if (!st)
+        return false;
+    DaySummary::Year days;
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        const auto* card = static_cast<const char*>(sqlite3_column_blob(raw, 0));
-        const int cardSize = sqlite3_column_bytes(raw, 0);
-        if (people.empty() || people[current].card.size() != cardSize ||
-            std::memcmp(people[current].card.constData(), card, size_t(cardSize)) != 0) {
-            const QByteArray key(card, cardSize);
-            const auto it = personOf.constFind(key);
-            if (it != personOf.cend()) {
-                current = *it;
-            } else {
-                current = people.size();
-                people.push_back(Person{key});
-                personOf.insert(key, current);
-            }
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        tally.employee(static_cast<const char*>(sqlite3_column_blob(st.get(), 0)),
+                       sqlite3_column_bytes(st.get(), 0));
+        tally.department(departmentOf(st.get(), 1));
+        const int year = sqlite3_column_int(st.get(), 2);
+        if (!DaySummary::decode(sqlite3_column_blob(st.get(), 3), sqlite3_column_bytes(st.get(), 3), days)) {
+            error = QStringLiteral("El resumen de los días analizados de la tarjeta %1 en %2 está dañado.")
+                        .arg(QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(st.get(), 0)),
+                                               sqlite3_column_bytes(st.get(), 0))
+                                 .trimmed())
+                        .arg(year);
+            return false;
         }
-        const std::optional<qint64> jd =
-            julianDayOf(sqlite3_column_text(raw, 2), sqlite3_column_bytes(raw, 2));
-        if (!jd || *jd < firstJd || *jd - firstJd >= dayCount)
-            continue;
-        const bool noDepartment = sqlite3_column_type(raw, 1) == SQLITE_NULL;
-        const int department = noDepartment ? std::numeric_limits<int>::min() : sqlite3_column_int(raw, 1);
-        auto slot = slotOf.constFind(department);
-        if (slot == slotOf.cend()) {
-            slot = slotOf.insert(department, int(cells.size()));
-            slotDepartment.append(noDepartment ? std::nullopt : std::optional<int>(department));
-            cells.emplace_back(size_t(dayCount));
-        }
-        DayDepartmentTotals& t = cells[size_t(*slot)][size_t(*jd - firstJd)];
-        const int category = qBound(0, sqlite3_column_int(raw, 3), 5);
-        int* const counts[] = {&t.worked, &t.permit, &t.justified, &t.unjustified, &t.rest, &t.notCalculated};
-        ++*counts[category];
-        const qint64 lateMinutes = sqlite3_column_int64(raw, 4);
-        t.lateMinutes += lateMinutes;
-        t.earlyMinutes += sqlite3_column_int64(raw, 5);
-        t.extraMadeMinutes += sqlite3_column_int64(raw, 6);
-        t.extraAutMinutes += sqlite3_column_int64(raw, 7);
-
-        Person& p = people[current];
-        // Category 3 is exactly the unjustified absence the ranking counts.
-        if (category == 3) {
-            ++p.absences;
-            p.lastAbsence = qMax(p.lastAbsence, *jd);
-        }
-        if (sqlite3_column_int(raw, 8) != 0) {
-            p.anyLate = true;
-            p.lateMinutes += lateMinutes;
-            p.lastLate = qMax(p.lastLate, *jd);
-        }
+        const qint64 firstOfYear = QDate(year, 1, 1).toJulianDay();
+        const int from = int(qMax<qint64>(0, tally.firstJd() - firstOfYear));
+        const int to = int(qMin<qint64>(DaySummary::kSlots - 1, tally.lastJd() - firstOfYear));
+        for (int slot = from; slot <= to; ++slot)
+            if (const std::optional<DayCounts>& c = days[size_t(slot)])
+                tally.day(firstOfYear + slot, *c);
     }
     if (rc != SQLITE_DONE) {
         error = QString::fromUtf8(sqlite3_errmsg(h));
         return false;
     }
+    return true;
+}
 
-    // Dates in order and within one date the departments by ID, those without one first, as the
-    // grouping statement gives them.
-    QList<int> slotOrder(slotDepartment.size());
-    std::iota(slotOrder.begin(), slotOrder.end(), 0);
-    std::sort(slotOrder.begin(), slotOrder.end(),
-              [&](int a, int b) { return slotDepartment[a] < slotDepartment[b]; });
-    for (qint64 d = 0; d < dayCount; ++d) {
-        for (const int s : std::as_const(slotOrder)) {
-            DayDepartmentTotals t = cells[size_t(s)][size_t(d)];
-            if (t.worked + t.permit + t.justified + t.unjustified + t.rest + t.notCalculated == 0)
-                continue;
-            t.day = QDate::fromJulianDay(firstJd + d);
-            t.department = slotDepartment[s];
-            totals.append(t);
-        }
+bool DashboardQueries::readProcesoDays(const DashboardScope& scope, DashboardTally& tally, QString& error)
+{
+    sqlite3* h = Database::sqliteHandle(m_db);
+    QVariantList values;
+    const QString sql = QStringLiteral("SELECT P.ID, E.DepID, P.ProcDay, ") + dayColumns() +
+                        QStringLiteral(", CASE WHEN ") + lateCondition() +
+                        QStringLiteral(" THEN 1 ELSE 0 END FROM Proceso P INNER JOIN Emplea E ON E.ID = P.ID "
+                                       "WHERE") +
+                        scopeConditions(scope, values);
+    const Statement st = prepareBound(h, sql, values, error);
+    if (!st)
+        return false;
+    sqlite3_stmt* raw = st.get();
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const std::optional<qint64> jd =
+            julianDayOf(sqlite3_column_text(raw, 2), sqlite3_column_bytes(raw, 2));
+        if (!jd)
+            continue;
+        tally.employee(static_cast<const char*>(sqlite3_column_blob(raw, 0)), sqlite3_column_bytes(raw, 0));
+        tally.department(departmentOf(raw, 1));
+        DayCounts c;
+        c.category = DayCounts::Category(qBound(0, sqlite3_column_int(raw, 3), 5));
+        c.lateMinutes = quint16(sqlite3_column_int(raw, 4));
+        c.earlyMinutes = quint16(sqlite3_column_int(raw, 5));
+        c.extraMadeMinutes = quint16(sqlite3_column_int(raw, 6));
+        c.extraAutMinutes = quint16(sqlite3_column_int(raw, 7));
+        c.late = sqlite3_column_int(raw, 8) != 0;
+        tally.day(*jd, c);
     }
+    if (rc != SQLITE_DONE) {
+        error = QString::fromUtf8(sqlite3_errmsg(h));
+        return false;
+    }
+    return true;
+}
 
-    // Most first, card order among equals; those at nothing are left out, as the statements do.
-    const auto top = [&](auto value, auto counts) {
-        std::vector<size_t> order;
-        for (size_t i = 0; i < people.size(); ++i)
-            if (counts(people[i]) && value(people[i]) > 0)
-                order.push_back(i);
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            const qint64 va = value(people[a]);
-            const qint64 vb = value(people[b]);
-            return va != vb ? va > vb : people[a].card < people[b].card;
-        });
-        order.resize(qMin(order.size(), size_t(qMax(limit, 0))));
-        return order;
-    };
-    const std::vector<size_t> byAbsences =
-        top([](const Person& p) { return p.absences; }, [](const Person& p) { return p.absences > 0; });
-    const std::vector<size_t> byLate =
-        top([](const Person& p) { return p.lateMinutes; }, [](const Person& p) { return p.anyLate; });
+bool DashboardQueries::summarySqlite(const DashboardScope& scope, int limit,
+                                     QList<DayDepartmentTotals>& totals, QList<EmployeeRank>& absences,
+                                     QList<EmployeeRank>& late, QString& error)
+{
+    totals.clear();
+    absences.clear();
+    late.clear();
+    if (!scope.from.isValid() || !scope.to.isValid() || scope.from > scope.to)
+        return true;
+    DashboardTally tally(scope);
+    // The per-year summary when the database keeps one: a short row per employee and year in
+    // place of every day's wide row.
+    const bool read = DaySummary::exists(Database::sqliteHandle(m_db)) ? readDaySummary(scope, tally, error)
+                                                                       : readProcesoDays(scope, tally, error);
+    if (!read)
+        return false;
+    totals = tally.totals();
+    const std::vector<DashboardTally::Ranked> byAbsences = tally.top(false, limit);
+    const std::vector<DashboardTally::Ranked> byLate = tally.top(true, limit);
     if (byAbsences.empty() && byLate.empty())
         return true;
 
     // The names of the few ranked.
     QStringList marks;
     QVariantList cards;
-    for (const std::vector<size_t>* list : {&byAbsences, &byLate})
-        for (const size_t i : *list) {
+    for (const std::vector<DashboardTally::Ranked>* list : {&byAbsences, &byLate})
+        for (const DashboardTally::Ranked& r : *list) {
             marks << QStringLiteral("?");
-            cards << QString::fromUtf8(people[i].card);
+            cards << QString::fromUtf8(r.card);
         }
     QSqlQuery q(m_db);
     if (!run(q,
@@ -428,19 +565,18 @@ bool DashboardQueries::summarySqlite(const DashboardScope& scope, int limit,
         r.department = q.value(3).toString().trimmed();
         named.insert(q.value(0).toString(), r);
     }
-    const auto fill = [&](const std::vector<size_t>& order, bool lateness, QList<EmployeeRank>& out) {
-        for (const size_t i : order) {
-            const Person& p = people[i];
-            EmployeeRank r = named.value(QString::fromUtf8(p.card));
+    const auto fill = [&](const std::vector<DashboardTally::Ranked>& order, QList<EmployeeRank>& out) {
+        for (const DashboardTally::Ranked& ranked : order) {
+            EmployeeRank r = named.value(QString::fromUtf8(ranked.card));
             if (r.card.isEmpty())
-                r.card = QString::fromUtf8(p.card).trimmed();
-            r.value = lateness ? p.lateMinutes : p.absences;
-            r.lastDay = QDate::fromJulianDay(lateness ? p.lastLate : p.lastAbsence);
+                r.card = QString::fromUtf8(ranked.card).trimmed();
+            r.value = ranked.value;
+            r.lastDay = QDate::fromJulianDay(ranked.lastJd);
             out.append(r);
         }
     };
-    fill(byAbsences, false, absences);
-    fill(byLate, true, late);
+    fill(byAbsences, absences);
+    fill(byLate, late);
     return true;
 }
 

@@ -74,6 +74,8 @@ struct EmployeeRank
     QDate lastDay;
 };
 
+class DashboardTally;
+
 // The dashboard's reads of Proceso, each one aggregate statement with every value bound. They
 // return false with the engine's text in `error` on failure.
 class DashboardQueries
@@ -89,8 +91,9 @@ public:
     // The employees with the most minutes of unexcused lateness, most first.
     bool topLateMinutes(const DashboardScope& scope, int limit, QList<EmployeeRank>& out, QString& error);
     // The three above at once. SQLite groups by sorting every row first, which for a year of a
-    // large division takes far longer than reading it: there the rows are read once and counted
-    // here; other engines group by hashing and run the three statements.
+    // large division takes far longer than reading it: there the days are counted here, from the
+    // per-year summary kept beside Proceso (or, without one, from Proceso read once); other
+    // engines group by hashing and run the three statements.
     bool summary(const DashboardScope& scope, int limit, QList<DayDepartmentTotals>& totals,
                  QList<EmployeeRank>& absences, QList<EmployeeRank>& late, QString& error);
     // The names of the division's departments by ID.
@@ -111,6 +114,12 @@ private:
     bool summarySqlite(const DashboardScope& scope, int limit, QList<DayDepartmentTotals>& totals,
                        QList<EmployeeRank>& absences, QList<EmployeeRank>& late, QString& error);
     QString scopeConditions(const DashboardScope& scope, QVariantList& values) const;
+    // The division and department part of the above, on Emplea aliased E.
+    QString employeeConditions(const DashboardScope& scope, QVariantList& values) const;
+    // Feed the single-pass count of summarySqlite: from the per-year summary, or from every
+    // analysed day's row where the database keeps no summary.
+    bool readDaySummary(const DashboardScope& scope, DashboardTally& tally, QString& error);
+    bool readProcesoDays(const DashboardScope& scope, DashboardTally& tally, QString& error);
     bool ranking(const DashboardScope& scope, const QString& condition, const QString& measure, int limit,
                  QList<EmployeeRank>& out, QString& error);
 

@@ -1,8 +1,11 @@
 #include "emplea.h"
 
+#include "storage/database.h"
+#include "storage/daysummary.h"
 #include "storage/dbaccess.h"
 
 #include <QSqlError>
+#include <cstring>
 
 namespace marcora::storage::tables {
 
@@ -143,7 +146,8 @@ bool deleteEmpleadoAndRecords(QSqlDatabase& db, const QString& card, QString& er
         if (!run(db, QString::fromLatin1(sql), {card}, error))
             return false;
     }
-    return true;
+    return !DaySummary::exists(Database::sqliteHandle(db)) ||
+           run(db, QStringLiteral("DELETE FROM ResumenAnual WHERE ID = ?"), {card}, error);
 }
 
 bool countEmpleados(QSqlDatabase& db, const EmpleaSelection& sel, int& count, QString& error)
@@ -179,7 +183,10 @@ bool deleteEmpleadosAndRecords(QSqlDatabase& db, const EmpleaSelection& sel, QSt
     QVariantList values;
     const QString cond = whereOf(sel, values);
     // The selected employees' rows elsewhere first, the employees last.
-    for (const char* table : {"Event", "Permiso", "Proceso"}) {
+    const bool summary = DaySummary::exists(Database::sqliteHandle(db));
+    for (const char* table : {"Event", "Permiso", "Proceso", "ResumenAnual"}) {
+        if (!summary && std::strcmp(table, "ResumenAnual") == 0)
+            continue;
         if (!run(db,
                  QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID FROM Emplea%2)")
                      .arg(QLatin1String(table), cond),

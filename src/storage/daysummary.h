@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <array>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace marcora::storage {
+
+namespace tables {
+struct ProcesoRow;
+}
+namespace bulk {
+class ProcesoBatch;
+}
+
+// What the attendance dashboard counts of one analysed day: the one category the day falls in
+// and its minutes of unexcused lateness and early exit and of overtime made and authorised.
+struct DayCounts
+{
+    // In the order of the dashboard's per-day counts.
+    enum Category : quint8 { Worked, Permit, Justified, Unjustified, Rest, NotCalculated };
+
+    Category category = NotCalculated;
+    bool late = false;        // an attended working day late beyond tolerance, no permit covering it
+    quint16 lateMinutes = 0;  // its minutes; 0 unless late
+    quint16 earlyMinutes = 0; // the same for an early exit
+    quint16 extraMadeMinutes = 0;
+    quint16 extraAutMinutes = 0;
+
+    bool operator==(const DayCounts&) const = default;
+};
+
+// The stored values of a Proceso row that decide its counts, nulls kept; minutes are whole
+// minutes of the stored time, 0 when null.
+struct DayFacts
+{
+    std::optional<int> dayType;
+    bool eWorked = false;
+    bool extra = false;
+    std::optional<int> perm;
+    bool paidLeaveLetter = false; // the day's result letter is P, I or V
+    bool delayed = false;
+    bool aDelay = false;
+    bool earlier = false;
+    bool aEarly = false;
+    int delayMinutes = 0;
+    int earlyMinutes = 0;
+    int extraMadeMinutes = 0;
+    int extraAutMinutes = 0;
+};
+
+// The rule the dashboard's statements apply on PostgreSQL, in C++.
+DayCounts countsOf(const DayFacts& facts);
+DayCounts countsOf(const tables::ProcesoRow& row);
+
+// SQLite: the counts of every analysed day, kept per employee and calendar year in one row of
+// ResumenAnual beside Proceso. A year of a large site is millions of wide Proceso rows, and
+// reading them one by one is what a year's dashboard spent its time on; here it reads one short
+// row per employee and year. Every writer of Proceso on SQLite keeps it in step in its own
+// transaction: the analysis batch by batch, the removal of employees, and a restore or a
+// migration, which fill it again whole. PostgreSQL groups Proceso itself and has no such table.
+class DaySummary
+{
+public:
+    static constexpr int kSlots = 366; // a slot per day of the year, leap day included
+    using Year = std::array<std::optional<DayCounts>, kSlots>;
+
+    static const char* const kTable;
+    static const char* const kCreate;
+
+    // One year's days as stored: a format byte, a byte per day (none, or its category, its
+    // lateness and which of its minutes follow), then the minutes that are not 0, two bytes each.
+    static QByteArray encode(const Year& year);
+    static bool decode(const void* data, int size, Year& out);
+
+    // Whether the database keeps the summary (an SQLite database made or opened by this version).
+    static bool exists(sqlite3* h);
+    // Makes the table when missing and fills it from Proceso, in its own transaction; nothing to
+    // do on PostgreSQL.
+    static bool ensure(QSqlDatabase& db, QString& error);
+    // Fills it again from the whole of Proceso, inside the caller's transaction; nothing to do on
+    // PostgreSQL or where the table is missing.
+    static bool rebuild(QSqlDatabase& db, QString& error);
+    static bool rebuild(sqlite3* h, QString& error);
+};
+
+// Brings the summary in step with a batch of Proceso rows just written, in card and day order,
+// inside the batch's transaction: a year a batch holds whole is written afresh, any other is
+// read and its days replaced.
+class DaySummaryWriter
+{
+public:
+    explicit DaySummaryWriter(sqlite3* h) : m_h(h) {}
+    ~DaySummaryWriter();
+    DaySummaryWriter(const DaySummaryWriter&) = delete;
+    DaySummaryWriter& operator=(const DaySummaryWriter&) = delete;
+
+    bool write(const bulk::ProcesoBatch& batch, QString& error);
+
+private:
+    bool prepare(QString& error);
+    bool writeYear(const QByteArray& card, int year, qsizetype from, qsizetype to,
+                   const bulk::ProcesoBatch& batch, QString& error);
+
+    sqlite3* m_h;
+    int m_exists = -1;
+    sqlite3_stmt* m_read = nullptr;
+    sqlite3_stmt* m_write = nullptr;
+};
+
+} // namespace marcora::storage
