@@ -211,9 +211,13 @@ bool PunchReader::readNative(QSqlDatabase& db, const std::vector<QString>& cards
         }
         if (!currentMatches)
             continue;
+        // Every call into the engine takes its lock: each length is asked once and the function
+        // is read as a number straight away (a null reads 0).
         const auto* dt = sqlite3_column_text(st, 1);
+        const int dateLen = sqlite3_column_bytes(st, 1);
         const auto* tt = sqlite3_column_text(st, 2);
-        if (!dt || !tt || sqlite3_column_bytes(st, 1) < 10 || sqlite3_column_bytes(st, 2) < 5)
+        const int timeLen = sqlite3_column_bytes(st, 2);
+        if (!dt || !tt || dateLen < 10 || timeLen < 5)
             continue;
         if (memcmp(dt, lastDateText, 10) != 0) {
             memcpy(lastDateText, dt, 10);
@@ -223,11 +227,10 @@ bool PunchReader::readNative(QSqlDatabase& db, const std::vector<QString>& cards
             continue;
         const int hh = digits(tt, 2);
         const int mm = digits(tt + 3, 2);
-        const int ss = sqlite3_column_bytes(st, 2) >= 8 ? digits(tt + 6, 2) : 0;
+        const int ss = timeLen >= 8 ? digits(tt + 6, 2) : 0;
         if (hh < 0 || mm < 0 || ss < 0)
             continue;
-        const int function = sqlite3_column_type(st, 3) == SQLITE_NULL ? 0 : sqlite3_column_int(st, 3);
-        sink.punch(e, lastDate, hh * 3600 + mm * 60 + ss, function);
+        sink.punch(e, lastDate, hh * 3600 + mm * 60 + ss, sqlite3_column_int(st, 3));
     }
     const bool ok = rc == SQLITE_DONE;
     if (!ok)
