@@ -15,6 +15,7 @@
 #include "storage/pagecache.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -198,7 +199,12 @@ core::RunOutcome AnalysisRun::run(core::JobContext& job)
             in.schedules = &m_schedules;
             in.holidays = &m_holidays;
             in.permits = chunk.permitsOf(e);
-            in.punches = chunk.punchesOf(e);
+            // Each day is given only its own punches and the next day's, found by walking forward
+            // with the dates: a search through the employee's whole period every day costs more
+            // than the rest of the day's analysis.
+            const std::span<const Punch> punches = chunk.punchesOf(e);
+            size_t first = 0;
+            size_t last = 0;
             for (QDate date = m_sel.firstDate; date <= m_sel.lastDate; date = date.addDays(1)) {
                 if (job.cancelConfirmed(cancelQuestion())) {
                     flush();
@@ -206,6 +212,13 @@ core::RunOutcome AnalysisRun::run(core::JobContext& job)
                     return core::RunOutcome::Cancelled;
                 }
                 in.date = date;
+                const QDate next = date.addDays(1);
+                while (first < punches.size() && punches[first].date < date)
+                    ++first;
+                last = std::max(last, first);
+                while (last < punches.size() && punches[last].date <= next)
+                    ++last;
+                in.punches = punches.subspan(first, last - first);
                 const int before = m_log.count(1) + m_log.count(2) + m_log.count(3);
                 if (analyzeDay(m_analysis, in, record, m_log)) {
                     applyDecimalCorrections(record, m_analysis.decimalPrecision);
