@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace marcora::analysis {
 
@@ -222,8 +223,11 @@ core::RunOutcome AnalysisRun::run(core::JobContext& job)
                 const int before = m_log.count(1) + m_log.count(2) + m_log.count(3);
                 if (analyzeDay(m_analysis, in, record, m_log)) {
                     applyDecimalCorrections(record, m_analysis.decimalPrecision);
-                    batch.push_back(record);
-                    batch.back().Events = {};
+                    // Moved, not copied: the record takes back only what the next day reuses (the
+                    // buffer of punches taken and the last step's label).
+                    batch.push_back(std::move(record));
+                    std::swap(record.Events, batch.back().Events);
+                    record.pending = std::move(batch.back().pending);
                     if (int(batch.size()) >= batchSize && !flush()) {
                         recordRun(m_sel, m_counters, QStringLiteral("cancelado"));
                         return core::RunOutcome::Cancelled;
