@@ -80,7 +80,9 @@ private:
     MessageLog m_log;
     Counters m_counters;
     bool m_finished = false;
-    int m_chunkSize = 1000;
+    // Employees per slice read: with the next slice read ahead two are held at once (a year of
+    // punches of 500 employees is about 11 MB).
+    int m_chunkSize = 500;
     int m_batchSize = 0; // 0: the engine's own size (see run())
     bool m_native = true;
 };
