@@ -313,6 +313,45 @@ private slots:
         QCOMPARE(run.counters().daysProcessed, 20);
     }
 
+    // A later slice that cannot be read (read ahead or not, whichever the table's loss meets)
+    // is asked about and read again after Retry: no employee is skipped and the run completes.
+    void laterSliceReadFailure()
+    {
+        Fixture f(TempInstallation::Engine::SQLite);
+        for (qint64 n = 1001; n <= 1003; ++n)
+            for (int d = 0; d < 3; ++d) {
+                f.punch(n, MON.addDays(d), QStringLiteral("09:00:00"));
+                f.punch(n, MON.addDays(d), QStringLiteral("18:00:00"));
+            }
+        // The punches' table is gone while the first employee is analysed and back when asked.
+        struct Prompter : test::ScriptedPrompter
+        {
+            TempInstallation* inst = nullptr;
+            bool askRetry(const QString& t, Icon icon) override
+            {
+                inst->exec(QStringLiteral("ALTER TABLE EventAparte RENAME TO Event"));
+                return ScriptedPrompter::askRetry(t, icon);
+            }
+        } prompter;
+        prompter.inst = &f.inst;
+        prompter.answers = {true};
+        AnalysisRun run(core::Settings{}, prompter);
+        run.setChunkSize(1);
+        QVERIFY(run.prepare(f.selection(0, 0, MON, MON.addDays(2))));
+        core::CallbackJobContext job;
+        job.onProgress = [&](qint64, qint64, const QString& text) {
+            if (text == QLatin1String("Empleado 1 de 3"))
+                QVERIFY(f.inst.exec(QStringLiteral("ALTER TABLE Event RENAME TO EventAparte")));
+        };
+        QCOMPARE(run.run(job), core::RunOutcome::Completed);
+        QCOMPARE(prompter.entries.size(), 1);
+        QCOMPARE(prompter.entries[0].kind, QStringLiteral("retry"));
+        QVERIFY(prompter.entries[0].text.contains(QLatin1String("Event")));
+        QCOMPARE(procesoCount(), 9);
+        for (qint64 n = 1001; n <= 1003; ++n)
+            QCOMPARE(procesoValue(n, MON.addDays(2), QStringLiteral("CTotalEv")).toInt(), 2);
+    }
+
     void writeFailure()
     {
         Fixture f(TempInstallation::Engine::SQLite);
