@@ -29,33 +29,41 @@ int intOf(const QSqlRecord& r, const char* name)
 
 using Proceso = storage::tables::ProcesoRow;
 
-// A Proceso column of the record by its member.
-template <auto Member> QVariant column(const QSqlRecord& r)
+// A row of a statement over Proceso with the place of each column found once for the statement:
+// looking a column up by name in a fresh record for every value cost more than the rest of a
+// report's reading.
+struct IndexedRow
 {
-    return r.value(QLatin1String(storage::tables::proceso::column<Member>().name));
+    const QSqlQuery& q;
+    const DayRow::Columns& at;
+};
+
+// A Proceso column of the row by its member.
+template <auto Member> QVariant column(const IndexedRow& r)
+{
+    const int at = r.at[storage::tables::fieldIndex<Member>(storage::tables::proceso::kColumns)];
+    return at < 0 ? QVariant() : r.q.value(at);
 }
 
-template <auto Member> std::optional<int> timeOf(const QSqlRecord& r)
+template <auto Member, class Row> std::optional<int> timeOf(const Row& r)
 {
     static_assert(storage::tables::proceso::column<Member>().type.kind == storage::tables::SqlKind::Time);
     return Dialect::toTime(column<Member>(r));
 }
 
 // Counts and kinds, and the forgiven minutes stored as reals, as whole numbers; null is 0.
-template <auto Member> int intOf(const QSqlRecord& r)
+template <auto Member, class Row> int intOf(const Row& r)
 {
     return qRound(column<Member>(r).toDouble());
 }
 
-template <auto Member> bool flagOf(const QSqlRecord& r)
+template <auto Member, class Row> bool flagOf(const Row& r)
 {
     static_assert(storage::tables::proceso::column<Member>().type.kind == storage::tables::SqlKind::Boolean);
     return Dialect::toBool(column<Member>(r));
 }
 
-} // namespace
-
-DayRow DayRow::fromRecord(const QSqlRecord& r)
+template <class Row> DayRow dayOf(const Row& r)
 {
     DayRow d;
     d.procDay = Dialect::toDate(column<&Proceso::ProcDay>(r));
@@ -92,6 +100,22 @@ DayRow DayRow::fromRecord(const QSqlRecord& r)
     d.showTimes = flagOf<&Proceso::ShowTimes>(r);
     d.dayTypeExt = column<&Proceso::DayTypeExt>(r).toString().trimmed();
     return d;
+}
+
+} // namespace
+
+DayRow::Columns DayRow::columnsOf(const QSqlRecord& header)
+{
+    Columns at;
+    const QStringList& names = storage::tables::proceso::columnNames();
+    for (size_t i = 0; i < at.size(); ++i)
+        at[i] = header.indexOf(names.at(qsizetype(i)));
+    return at;
+}
+
+DayRow DayRow::fromQuery(const QSqlQuery& q, const Columns& at)
+{
+    return dayOf(IndexedRow{q, at});
 }
 
 ReportData::ReportData(const core::Settings& settings, core::Prompter& prompter)
@@ -181,8 +205,12 @@ bool ReportData::days(const ReportSelection& sel, const QString& card, QList<Day
         m_prompter.error(QStringLiteral("Error: ") + storage::DbAccess::errorText(m_dayQuery));
         return false;
     }
-    while (m_dayQuery.next())
-        out.append(DayRow::fromRecord(m_dayQuery.record()));
+    DayRow::Columns at;
+    for (bool first = true; m_dayQuery.next(); first = false) {
+        if (first)
+            at = DayRow::columnsOf(m_dayQuery.record());
+        out.append(DayRow::fromQuery(m_dayQuery, at));
+    }
     m_dayQuery.finish();
     return true;
 }

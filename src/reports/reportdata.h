@@ -5,11 +5,13 @@
 #include "core/domainkinds.h"
 #include "core/prompter.h"
 #include "core/settings.h"
+#include "storage/tables/proceso.h"
 
 #include <QDate>
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
+#include <array>
 #include <optional>
 
 class QSqlRecord;
@@ -59,7 +61,11 @@ struct DayRow
     bool showTimes = false;
     QString dayTypeExt;
 
-    static DayRow fromRecord(const QSqlRecord& r);
+    // Where each Proceso column sits in a statement's rows (by the columns' declared order; -1
+    // when the statement lacks it), found once from its first row; then each row read by place.
+    using Columns = std::array<int, storage::tables::proceso::kColumnCount>;
+    static Columns columnsOf(const QSqlRecord& header);
+    static DayRow fromQuery(const QSqlQuery& q, const Columns& at);
 };
 
 // The reports' reads, every value bound as a parameter. Failures show "Error: " + text through
