@@ -170,11 +170,10 @@ bool clearProceso()
     const bool pg = storage::Database::alias().isPostgres();
     if (!q.exec(pg ? QStringLiteral("TRUNCATE Proceso") : QStringLiteral("DELETE FROM Proceso")))
         return false;
-    if (!pg) {
-        // The dashboard's per-year summary goes with the days (absent from copies made before it).
-        q.exec(QStringLiteral("DELETE FROM ResumenAnual"));
+    // The dashboard's per-year summary goes with the days (absent from databases made before it).
+    q.exec(pg ? QStringLiteral("TRUNCATE ResumenAnual") : QStringLiteral("DELETE FROM ResumenAnual"));
+    if (!pg)
         q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    }
     return true;
 }
 

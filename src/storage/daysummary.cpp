@@ -1,13 +1,17 @@
 #include "daysummary.h"
 
 #include "database.h"
+#include "dialect.h"
+#include "pgcopy.h"
 #include "storage/bulk/procesowriter.h"
 #include "storage/tables/proceso.h"
 
 #include "core/domainkinds.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <sqlite3.h>
 
 #include <cstring>
@@ -149,9 +153,14 @@ const char* const kUpsert =
 } // namespace
 
 const char* const DaySummary::kTable = "ResumenAnual";
-const char* const DaySummary::kCreate =
-    "CREATE TABLE IF NOT EXISTS ResumenAnual (ID TEXT NOT NULL, Year INTEGER "
-    "NOT NULL, Days BLOB NOT NULL, PRIMARY KEY (ID, Year))";
+QString DaySummary::createStatement(bool postgres)
+{
+    // The card as Proceso keeps it on each engine.
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ResumenAnual (ID %1 NOT NULL, Year INTEGER NOT NULL, "
+                          "Days %2 NOT NULL, PRIMARY KEY (ID, Year))")
+        .arg(postgres ? QStringLiteral("VARCHAR(15)") : QStringLiteral("TEXT"),
+             postgres ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"));
+}
 
 DayCounts countsOf(const DayFacts& f)
 {
@@ -259,6 +268,17 @@ bool DaySummary::decode(const void* data, int size, Year& out)
     return at == size;
 }
 
+bool DaySummary::exists(const QSqlDatabase& db)
+{
+    if (sqlite3* h = Database::sqliteHandle(db))
+        return exists(h);
+    QSqlQuery q(db);
+    return q.exec(
+               QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
+                              "AND tablename = 'resumenanual'")) &&
+           q.next() && q.value(0).toInt() > 0;
+}
+
 bool DaySummary::exists(sqlite3* h)
 {
     if (!h)
@@ -267,10 +287,111 @@ bool DaySummary::exists(sqlite3* h)
                                          nullptr) == SQLITE_OK;
 }
 
+namespace {
+
+// Minutes of a time as PostgreSQL hands it over; 0 when null.
+int minutesOf(const QVariant& v)
+{
+    const std::optional<int> s = Dialect::toTime(v);
+    return s ? minutesOfSeconds(*s) : 0;
+}
+
+// PostgreSQL: Proceso read in pieces in key order (the whole table at once would be held by the
+// client), each employee-year stored as it ends.
+bool rebuildPostgres(QSqlDatabase& db, QString& error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("DELETE FROM ResumenAnual"))) {
+        error = q.lastError().text();
+        return false;
+    }
+    QSqlQuery write(db);
+    if (!write.prepare(QStringLiteral("INSERT INTO ResumenAnual (ID, Year, Days) VALUES (?, ?, ?)"))) {
+        error = write.lastError().text();
+        return false;
+    }
+    // Each piece is fetched whole (not row by row) so that the rows written meanwhile do not
+    // discard it.
+    QSqlQuery read(db);
+    read.setForwardOnly(false);
+    const QString columns = QStringLiteral("SELECT ID, ProcDay, DayType, EWorked, Extra, Perm, DayTypeExt, "
+                                           "Delayed, ADelay, Earlier, AEarly, TDelay, "
+                                           "TEarly, ExtraMade, ExtraAut FROM Proceso");
+    if (!read.prepare(columns +
+                      QStringLiteral(" WHERE (ID, ProcDay) > (?, ?) ORDER BY ID, ProcDay LIMIT 100000"))) {
+        error = read.lastError().text();
+        return false;
+    }
+    QString card;
+    QString lastCard = QStringLiteral(""); // before every card (a null would match nothing)
+    QDate lastDay(1, 1, 1);
+    int year = 0;
+    DaySummary::Year days;
+    days.fill(std::nullopt);
+    bool pending = false;
+    const auto store = [&]() {
+        write.bindValue(0, card);
+        write.bindValue(1, year);
+        write.bindValue(2, DaySummary::encode(days));
+        if (!write.exec()) {
+            error = write.lastError().text();
+            return false;
+        }
+        return true;
+    };
+    for (;;) {
+        read.bindValue(0, lastCard);
+        read.bindValue(1, Dialect::date(lastDay));
+        if (!read.exec()) {
+            error = read.lastError().text();
+            return false;
+        }
+        int rows = 0;
+        while (read.next()) {
+            ++rows;
+            lastCard = read.value(0).toString();
+            lastDay = Dialect::toDate(read.value(1));
+            if (!lastDay.isValid())
+                continue;
+            if (!pending || lastDay.year() != year || lastCard != card) {
+                if (pending && !store())
+                    return false;
+                card = lastCard;
+                year = lastDay.year();
+                days.fill(std::nullopt);
+                pending = true;
+            }
+            DayFacts f;
+            if (!read.value(2).isNull())
+                f.dayType = read.value(2).toInt();
+            f.eWorked = Dialect::toBool(read.value(3));
+            f.extra = Dialect::toBool(read.value(4));
+            if (!read.value(5).isNull())
+                f.perm = read.value(5).toInt();
+            f.paidLeaveLetter = isPaidLeaveLetter(read.value(6).toString());
+            f.delayed = Dialect::toBool(read.value(7));
+            f.aDelay = Dialect::toBool(read.value(8));
+            f.earlier = Dialect::toBool(read.value(9));
+            f.aEarly = Dialect::toBool(read.value(10));
+            f.delayMinutes = minutesOf(read.value(11));
+            f.earlyMinutes = minutesOf(read.value(12));
+            f.extraMadeMinutes = minutesOf(read.value(13));
+            f.extraAutMinutes = minutesOf(read.value(14));
+            days[size_t(lastDay.dayOfYear() - 1)] = countsOf(f);
+        }
+        if (rows < 100000)
+            break;
+    }
+    return !pending || store();
+}
+
+} // namespace
+
 bool DaySummary::rebuild(QSqlDatabase& db, QString& error)
 {
-    sqlite3* h = Database::sqliteHandle(db);
-    return !h || rebuild(h, error);
+    if (sqlite3* h = Database::sqliteHandle(db))
+        return rebuild(h, error);
+    return !exists(db) || rebuildPostgres(db, error);
 }
 
 bool DaySummary::rebuild(sqlite3* h, QString& error)
@@ -340,16 +461,31 @@ bool DaySummary::rebuild(sqlite3* h, QString& error)
 
 bool DaySummary::ensure(QSqlDatabase& db, QString& error)
 {
-    sqlite3* h = Database::sqliteHandle(db);
-    if (!h || exists(h))
+    if (exists(db))
         return true;
+    sqlite3* h = Database::sqliteHandle(db);
+    if (!h) {
+        if (!db.transaction()) {
+            error = db.lastError().text();
+            return false;
+        }
+        QSqlQuery q(db);
+        const bool ok = q.exec(createStatement(true)) && rebuildPostgres(db, error) && db.commit();
+        if (!ok) {
+            if (error.isEmpty())
+                error = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
+            db.rollback();
+        }
+        return ok;
+    }
     if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         error = QString::fromUtf8(sqlite3_errmsg(h));
         return false;
     }
     // Another workstation may have made it meanwhile: IF NOT EXISTS, and the fill is idempotent.
-    const bool ok = sqlite3_exec(h, kCreate, nullptr, nullptr, nullptr) == SQLITE_OK && rebuild(h, error) &&
-                    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const QByteArray create = createStatement(false).toUtf8();
+    const bool ok = sqlite3_exec(h, create.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+                    rebuild(h, error) && sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) {
         if (error.isEmpty())
             error = QString::fromUtf8(sqlite3_errmsg(h));
@@ -437,6 +573,83 @@ bool DaySummaryWriter::writeYear(const QByteArray& card, int year, qsizetype fro
             days[size_t(r.ProcDay.dayOfYear() - 1)] = countsOf(r);
     }
     return store(m_h, m_write, card, year, days, error);
+}
+
+bool DaySummaryWriter::writePostgres(PgCopy& pg, const bulk::ProcesoBatch& batch, QString& error)
+{
+    // The days of each card and year the batch holds, in the order they first appear (one row each:
+    // a statement may not write the same key twice).
+    struct Year
+    {
+        QByteArray card;
+        int year;
+        std::vector<qsizetype> rows;
+    };
+    std::vector<Year> years;
+    QHash<QPair<QString, int>, size_t> indexOf;
+    for (qsizetype n = 0; n < batch.size(); ++n) {
+        const tables::ProcesoRow& r = batch.row(n);
+        if (!r.ProcDay.isValid())
+            continue;
+        const QPair<QString, int> key{r.ID, r.ProcDay.year()};
+        auto it = indexOf.constFind(key);
+        if (it == indexOf.cend()) {
+            it = indexOf.insert(key, years.size());
+            years.push_back(Year{r.ID.toUtf8(), r.ProcDay.year(), {}});
+        }
+        years[*it].rows.push_back(n);
+    }
+    if (years.empty())
+        return true;
+    // The years the batch holds only part of keep the days stored before.
+    QHash<QPair<QByteArray, int>, DaySummary::Year> stored;
+    {
+        QByteArray cards;
+        QByteArray numbers;
+        for (const Year& y : years)
+            if (qsizetype(y.rows.size()) < QDate(y.year, 12, 31).dayOfYear()) {
+                PgCopy::appendElement(cards, y.card);
+                PgCopy::appendElement(numbers, QByteArray::number(y.year));
+            }
+        if (!cards.isEmpty()) {
+            PgCopy::endArray(cards);
+            PgCopy::endArray(numbers);
+            if (!pg.query("SELECT s.ID, s.Year, s.Days FROM unnest($1::varchar[], $2::int[]) AS k(ID, Year) "
+                          "JOIN ResumenAnual s ON s.ID = k.ID AND s.Year = k.Year",
+                          {cards, numbers}, error))
+                return false;
+            for (int i = 0; i < pg.rows(); ++i) {
+                DaySummary::Year days;
+                if (DaySummary::decode(pg.value(i, 2), pg.length(i, 2), days))
+                    stored.insert({QByteArray(pg.value(i, 0), pg.length(i, 0)), pg.int32(i, 1)}, days);
+            }
+        }
+    }
+    QByteArray cards;
+    QByteArray numbers;
+    QByteArray blobs;
+    for (const Year& y : years) {
+        const auto it = stored.constFind({y.card, y.year});
+        DaySummary::Year days;
+        if (it != stored.cend())
+            days = *it;
+        else
+            days.fill(std::nullopt);
+        for (const qsizetype n : y.rows) {
+            const tables::ProcesoRow& r = batch.row(n);
+            days[size_t(r.ProcDay.dayOfYear() - 1)] = countsOf(r);
+        }
+        PgCopy::appendElement(cards, y.card);
+        PgCopy::appendElement(numbers, QByteArray::number(y.year));
+        PgCopy::appendElement(blobs, "\\x" + DaySummary::encode(days).toHex());
+    }
+    PgCopy::endArray(cards);
+    PgCopy::endArray(numbers);
+    PgCopy::endArray(blobs);
+    return pg.query(
+        "INSERT INTO ResumenAnual (ID, Year, Days) SELECT * FROM unnest($1::varchar[], $2::int[], "
+        "$3::bytea[]) ON CONFLICT (ID, Year) DO UPDATE SET Days = EXCLUDED.Days",
+        {cards, numbers, blobs}, error);
 }
 
 } // namespace marcora::storage

@@ -17,6 +17,7 @@ struct ProcesoRow;
 namespace bulk {
 class ProcesoBatch;
 }
+class PgCopy;
 
 // What the attendance dashboard counts of one analysed day: the one category the day falls in
 // and its minutes of unexcused lateness and early exit and of overtime made and authorised.
@@ -58,12 +59,12 @@ struct DayFacts
 DayCounts countsOf(const DayFacts& facts);
 DayCounts countsOf(const tables::ProcesoRow& row);
 
-// SQLite: the counts of every analysed day, kept per employee and calendar year in one row of
+// The counts of every analysed day, kept per employee and calendar year in one row of
 // ResumenAnual beside Proceso. A year of a large site is millions of wide Proceso rows, and
-// reading them one by one is what a year's dashboard spent its time on; here it reads one short
-// row per employee and year. Every writer of Proceso on SQLite keeps it in step in its own
-// transaction: the analysis batch by batch, the removal of employees, and a restore or a
-// migration, which fill it again whole. PostgreSQL groups Proceso itself and has no such table.
+// reading or grouping them is what a year's dashboard spent its time on; here it reads one short
+// row per employee and year. Every writer of Proceso keeps it in step in its own transaction: the
+// analysis batch by batch, the removal of employees, and a restore or a migration, which fill it
+// again whole.
 class DaySummary
 {
 public:
@@ -71,27 +72,27 @@ public:
     using Year = std::array<std::optional<DayCounts>, kSlots>;
 
     static const char* const kTable;
-    static const char* const kCreate;
+    static QString createStatement(bool postgres);
 
     // One year's days as stored: a format byte, a byte per day (none, or its category, its
     // lateness and which of its minutes follow), then the minutes that are not 0, two bytes each.
     static QByteArray encode(const Year& year);
     static bool decode(const void* data, int size, Year& out);
 
-    // Whether the database keeps the summary (an SQLite database made or opened by this version).
+    // Whether the database keeps the summary (one made or opened by this version).
+    static bool exists(const QSqlDatabase& db);
     static bool exists(sqlite3* h);
-    // Makes the table when missing and fills it from Proceso, in its own transaction; nothing to
-    // do on PostgreSQL.
+    // Makes the table when missing and fills it from Proceso, in its own transaction.
     static bool ensure(QSqlDatabase& db, QString& error);
-    // Fills it again from the whole of Proceso, inside the caller's transaction; nothing to do on
-    // PostgreSQL or where the table is missing.
+    // Fills it again from the whole of Proceso, inside the caller's transaction; nothing to do
+    // where the table is missing.
     static bool rebuild(QSqlDatabase& db, QString& error);
     static bool rebuild(sqlite3* h, QString& error);
 };
 
 // Brings the summary in step with a batch of Proceso rows just written, in card and day order,
 // inside the batch's transaction: a year a batch holds whole is written afresh, any other is
-// read and its days replaced.
+// read and its days replaced. On SQLite through the engine's own statements, a year at a time.
 class DaySummaryWriter
 {
 public:
@@ -101,6 +102,9 @@ public:
     DaySummaryWriter& operator=(const DaySummaryWriter&) = delete;
 
     bool write(const bulk::ProcesoBatch& batch, QString& error);
+    // PostgreSQL, on the batch's connection and inside its transaction: the stored years read in
+    // one statement and all of them written in another.
+    static bool writePostgres(PgCopy& pg, const bulk::ProcesoBatch& batch, QString& error);
 
 private:
     bool prepare(QString& error);

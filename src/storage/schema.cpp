@@ -132,9 +132,8 @@ bool Schema::create(QSqlDatabase& db, QString* error)
     }
     QSqlQuery q(db);
     QStringList statements = createStatements(d);
-    // The dashboard's summary of Proceso is SQLite's own and no table of the installation's data.
-    if (!d.isPostgres())
-        statements << QString::fromLatin1(DaySummary::kCreate);
+    // The dashboard's summary of Proceso: derived, so outside the installation's data tables.
+    statements << DaySummary::createStatement(d.isPostgres());
     for (const QString& sql : std::as_const(statements)) {
         if (!q.exec(sql)) {
             if (error)

@@ -246,20 +246,16 @@ private slots:
                      f.column + QLatin1Char('=') + f.value);
     }
 
-    // The dashboard's per-year summary on SQLite, written batch by batch (a year whole in one
+    // The dashboard's per-year summary, written batch by batch (a year whole in one
     // batch, years split across batches, a year's turn, days rewritten with other values), holds
     // what filling it again from the stored days gives, and the removal of an employee takes his
     // rows with it.
-    void daySummaryFollowsEveryWrite_data()
-    {
-        QTest::addColumn<bool>("native");
-        QTest::newRow("bulk") << true;
-        QTest::newRow("one by one") << false;
-    }
+    void daySummaryFollowsEveryWrite_data() { addPaths(); }
     void daySummaryFollowsEveryWrite()
     {
+        QFETCH(TempInstallation::Engine, engine);
         QFETCH(bool, native);
-        TempInstallation inst(TempInstallation::Engine::SQLite);
+        TempInstallation inst(engine);
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
         QSqlDatabase db = storage::Database::connection();
         QRandomGenerator rng(25);

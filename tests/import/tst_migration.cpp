@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -290,13 +291,16 @@ private slots:
             const auto* tr = tableResult(r, t.name);
             QVERIFY2(tr && tr->read == 3 && tr->written == 3 && tr->refused == 0, qPrintable(t.name));
         }
-        // On SQLite the dashboard's per-year summary follows the migrated days.
-        if (storage::Database::sqliteHandle(storage::Database::connection())) {
-            QSqlQuery years(storage::Database::connection());
-            QVERIFY(years.exec("SELECT COUNT(DISTINCT ID || '/' || substr(ProcDay, 1, 4)) FROM Proceso") &&
-                    years.next());
-            QVERIFY(years.value(0).toInt() > 0);
-            QCOMPARE(rowCount("ResumenAnual"), years.value(0).toLongLong());
+        // The dashboard's per-year summary follows the migrated days: a row per card and year.
+        {
+            QSqlQuery days(storage::Database::connection());
+            QVERIFY(days.exec("SELECT ID, ProcDay FROM Proceso"));
+            QSet<QString> years;
+            while (days.next())
+                years.insert(days.value(0).toString() + '/' +
+                             QString::number(Dialect::toDate(days.value(1)).year()));
+            QVERIFY(!years.isEmpty());
+            QCOMPARE(rowCount("ResumenAnual"), qint64(years.size()));
         }
         const QStringList report = LegacyMigration::report(r);
         QVERIFY(report.contains(QStringLiteral("Event: 3 leídos, 3 escritos, 0 rechazados")));

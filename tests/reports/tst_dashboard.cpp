@@ -255,15 +255,11 @@ void TestDashboard::aggregatesEqualPlainReading()
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     fillDivisions(inst);
 
-    // On SQLite the days are counted from the per-year summary, and where a database keeps none,
-    // from Proceso itself: both give what the statements give.
-    const bool sqlite = storage::Database::sqliteHandle(storage::Database::connection()) != nullptr;
+    // The days are counted from the per-year summary, and where a database keeps none, from
+    // Proceso itself (SQLite) or by the statements (PostgreSQL): all give what the statements give.
     for (const bool summaryKept : {true, false}) {
-        if (!summaryKept) {
-            if (!sqlite)
-                break;
+        if (!summaryKept)
             QVERIFY(inst.exec(QStringLiteral("DROP TABLE ResumenAnual")));
-        }
         for (const DepartmentFilter& dep : {DepartmentFilter::all(), DepartmentFilter::one(1),
                                             DepartmentFilter::one(2), DepartmentFilter::without()}) {
             const DashboardScope s = scope(dep);

@@ -175,9 +175,8 @@ private slots:
         core::NullJobContext job;
         QCOMPARE(Backup::restore(file, false, job, error), core::RunOutcome::Completed);
         QCOMPARE(dump(), before);
-        // On SQLite the dashboard's per-year summary follows the restored day.
-        if (storage::Database::sqliteHandle(storage::Database::connection()))
-            QCOMPARE(rows(QStringLiteral("ResumenAnual")), 1);
+        // The dashboard's per-year summary follows the restored day.
+        QCOMPARE(rows(QStringLiteral("ResumenAnual")), 1);
         QVERIFY(inst.exec(QStringLiteral("INSERT INTO Empresa (Name) VALUES ('Nueva')")));
         QSqlQuery q(storage::Database::connection());
         QVERIFY(q.exec(QStringLiteral("SELECT ID FROM Empresa WHERE Name = 'Nueva'")) && q.next());

@@ -1,6 +1,7 @@
 #include "core/sessionstate.h"
 #include "storage/database.h"
 #include "storage/daysummary.h"
+#include "storage/dialect.h"
 #include "storage/passwordhash.h"
 #include "storage/schema.h"
 #include "storage/schemaupgrade.h"
@@ -287,15 +288,23 @@ private slots:
 
     // A database from before the dashboard's per-year summary gets it at the first start, filled
     // from the days already analysed, without a word.
+    void daySummaryIsMadeFromTheDaysStored_data() { TempInstallation::engineRows(); }
     void daySummaryIsMadeFromTheDaysStored()
     {
-        TempInstallation inst(TempInstallation::Engine::SQLite);
-        QVERIFY(inst.ok());
+        QFETCH(TempInstallation::Engine, engine);
+        TempInstallation inst(engine);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
         QVERIFY(inst.exec("DROP TABLE ResumenAnual"));
-        QVERIFY(
-            inst.exec("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Delayed, TDelay, ADelay) VALUES "
-                      "('000000000000001', '2024-03-04', 1, 1, 1, '00:25:40', 0), "
-                      "('000000000000001', '2024-03-05', 1, 0, 0, '00:00:00', 0)"));
+        using storage::Dialect;
+        const QString insert =
+            QStringLiteral("INSERT INTO Proceso (ID, ProcDay, DayType, EWorked, Delayed, TDelay, "
+                           "ADelay) VALUES (?, ?, 1, ?, ?, ?, ?)");
+        QVERIFY(inst.exec(insert, {QStringLiteral("000000000000001"), Dialect::date(QDate(2024, 3, 4)),
+                                   Dialect::boolean(true), Dialect::boolean(true),
+                                   Dialect::time(25 * 60 + 40), Dialect::boolean(false)}));
+        QVERIFY(inst.exec(insert, {QStringLiteral("000000000000001"), Dialect::date(QDate(2024, 3, 5)),
+                                   Dialect::boolean(false), Dialect::boolean(false), Dialect::time(0),
+                                   Dialect::boolean(false)}));
         ScriptedPrompter p;
         core::SessionState s;
         QVERIFY(start(inst, p, s));

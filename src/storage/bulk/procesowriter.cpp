@@ -349,6 +349,8 @@ bool copyBatch(storage::PgCopy& pg, const QByteArray& copy, const ProcesoBatch& 
 
 bool ProcesoWriter::writeCopy(const ProcesoBatch& batch, QString& error)
 {
+    if (m_summaryPg < 0)
+        m_summaryPg = storage::DaySummary::exists(m_db) ? 1 : 0;
     storage::PgCopy pg(m_db);
     // The days of the batch as runs of consecutive days of one card: three arrays that line up.
     QByteArray cards;
@@ -411,6 +413,8 @@ bool ProcesoWriter::writeCopy(const ProcesoBatch& batch, QString& error)
             if (ok && stored != qint64(batch.size()))
                 ok = pg.exec(storage::tables::proceso::insertNewFromStaging(), error);
         }
+        if (ok && m_summaryPg)
+            ok = storage::DaySummaryWriter::writePostgres(pg, batch, error);
         if (ok && m_db.commit()) {
             m_rewritten += updated;
             return true;
@@ -441,6 +445,13 @@ void ProcesoWriter::restoreDurability()
 void ProcesoWriter::finish()
 {
     restoreDurability();
+    if (m_copy && m_summaryPg > 0) {
+        // The summary's rows of the years the run touched were rewritten; their old versions go
+        // now, as Proceso's do.
+        storage::PgCopy pg(m_db);
+        QString ignored;
+        pg.exec("VACUUM (SKIP_LOCKED) ResumenAnual", ignored);
+    }
     if (!m_copy || m_rewritten == 0)
         return;
     // The dead row versions of the days rewritten are reclaimed now rather than whenever
@@ -481,6 +492,15 @@ bool ProcesoWriter::writeQt(const ProcesoBatch& batch, QString& error)
     if (sqlite3* h = storage::Database::sqliteHandle(m_db); h && !summary(h).write(batch, error)) {
         m_db.rollback();
         return false;
+    }
+    if (storage::Database::postgresHandle(m_db)) {
+        if (m_summaryPg < 0)
+            m_summaryPg = storage::DaySummary::exists(m_db) ? 1 : 0;
+        storage::PgCopy pg(m_db);
+        if (m_summaryPg && !storage::DaySummaryWriter::writePostgres(pg, batch, error)) {
+            m_db.rollback();
+            return false;
+        }
     }
     if (!m_db.commit()) {
         error = m_db.lastError().text();

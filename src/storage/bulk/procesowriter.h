@@ -66,6 +66,7 @@ private:
     std::unique_ptr<QSqlQuery> m_query;
     std::unique_ptr<storage::DaySummaryWriter> m_summary;
     qint64 m_rewritten = 0;
+    int m_summaryPg = -1; // PostgreSQL: whether the database keeps the dashboard's summary
 };
 
 } // namespace marcora::storage::bulk

@@ -226,8 +226,9 @@ bool DashboardQueries::topLateMinutes(const DashboardScope& scope, int limit, QL
 bool DashboardQueries::summary(const DashboardScope& scope, int limit, QList<DayDepartmentTotals>& totals,
                                QList<EmployeeRank>& absences, QList<EmployeeRank>& late, QString& error)
 {
-    if (Database::sqliteHandle(m_db))
-        return summarySqlite(scope, limit, totals, absences, late, error);
+    const bool kept = DaySummary::exists(m_db);
+    if (kept || Database::sqliteHandle(m_db))
+        return tallied(scope, limit, kept, totals, absences, late, error);
     return dayDepartmentTotals(scope, totals, error) &&
            topUnjustifiedAbsences(scope, limit, absences, error) && topLateMinutes(scope, limit, late, error);
 }
@@ -268,8 +269,11 @@ struct StatementDeleter
 class DashboardTally
 {
 public:
-    explicit DashboardTally(const DashboardScope& scope)
-        : m_firstJd(scope.from.toJulianDay()), m_dayCount(scope.from.daysTo(scope.to) + 1)
+    // `nullsFirst`: the employees without a department come first within a date, as SQLite's
+    // grouping statement gives them, or last, as PostgreSQL's does.
+    DashboardTally(const DashboardScope& scope, bool nullsFirst)
+        : m_firstJd(scope.from.toJulianDay()), m_dayCount(scope.from.daysTo(scope.to) + 1),
+          m_nullsFirst(nullsFirst)
     {
     }
 
@@ -330,15 +334,20 @@ public:
         }
     }
 
-    // Dates in order and within one date the departments by ID, those without one first, as the
-    // grouping statement gives them.
+    // Dates in order and within one date the departments by ID, as the grouping statement gives
+    // them.
     QList<DayDepartmentTotals> totals() const
     {
         QList<DayDepartmentTotals> out;
         QList<int> slotOrder(m_slotDepartment.size());
         std::iota(slotOrder.begin(), slotOrder.end(), 0);
-        std::sort(slotOrder.begin(), slotOrder.end(),
-                  [&](int a, int b) { return m_slotDepartment[a] < m_slotDepartment[b]; });
+        std::sort(slotOrder.begin(), slotOrder.end(), [&](int a, int b) {
+            const std::optional<int>& da = m_slotDepartment[a];
+            const std::optional<int>& db = m_slotDepartment[b];
+            if (da.has_value() != db.has_value())
+                return m_nullsFirst ? !da.has_value() : da.has_value();
+            return da < db;
+        });
         for (qint64 d = 0; d < m_dayCount; ++d) {
             for (const int s : std::as_const(slotOrder)) {
                 DayDepartmentTotals t = m_cells[size_t(s)][size_t(d)];
@@ -397,6 +406,7 @@ private:
 
     const qint64 m_firstJd;
     const qint64 m_dayCount;
+    const bool m_nullsFirst;
     // Per department (a slot each, one more for those without) a cell per date of the period.
     QHash<int, int> m_slotOf;
     QList<std::optional<int>> m_slotDepartment;
@@ -443,27 +453,24 @@ std::optional<int> departmentOf(sqlite3_stmt* st, int column)
 
 bool DashboardQueries::readDaySummary(const DashboardScope& scope, DashboardTally& tally, QString& error)
 {
-    sqlite3* h = Database::sqliteHandle(m_db);
     QVariantList values;
     const QString sql = QStringLiteral("SELECT E.ID, E.DepID, R.Year, R.Days FROM Emplea E INNER JOIN "
                                        "ResumenAnual R ON R.ID = E.ID WHERE") +
                         employeeConditions(scope, values) + QStringLiteral(" AND R.Year BETWEEN ? AND ?");
     values << scope.from.year() << scope.to.year();
-    const Statement st = prepareBound(h, sql, values, error);
-    if (!st)
+    QSqlQuery q(m_db);
+    if (!run(q, sql, values, error))
         return false;
     DaySummary::Year days;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        tally.employee(static_cast<const char*>(sqlite3_column_blob(st.get(), 0)),
-                       sqlite3_column_bytes(st.get(), 0));
-        tally.department(departmentOf(st.get(), 1));
-        const int year = sqlite3_column_int(st.get(), 2);
-        if (!DaySummary::decode(sqlite3_column_blob(st.get(), 3), sqlite3_column_bytes(st.get(), 3), days)) {
+    while (q.next()) {
+        const QByteArray card = q.value(0).toString().toUtf8();
+        tally.employee(card.constData(), int(card.size()));
+        tally.department(q.value(1).isNull() ? std::nullopt : std::optional<int>(q.value(1).toInt()));
+        const int year = q.value(2).toInt();
+        const QByteArray blob = q.value(3).toByteArray();
+        if (!DaySummary::decode(blob.constData(), int(blob.size()), days)) {
             error = QStringLiteral("El resumen de los días analizados de la tarjeta %1 en %2 está dañado.")
-                        .arg(QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(st.get(), 0)),
-                                               sqlite3_column_bytes(st.get(), 0))
-                                 .trimmed())
+                        .arg(QString::fromUtf8(card).trimmed())
                         .arg(year);
             return false;
         }
@@ -473,10 +480,6 @@ bool DashboardQueries::readDaySummary(const DashboardScope& scope, DashboardTall
         for (int slot = from; slot <= to; ++slot)
             if (const std::optional<DayCounts>& c = days[size_t(slot)])
                 tally.day(firstOfYear + slot, *c);
-    }
-    if (rc != SQLITE_DONE) {
-        error = QString::fromUtf8(sqlite3_errmsg(h));
-        return false;
     }
     return true;
 }
@@ -518,20 +521,20 @@ bool DashboardQueries::readProcesoDays(const DashboardScope& scope, DashboardTal
     return true;
 }
 
-bool DashboardQueries::summarySqlite(const DashboardScope& scope, int limit,
-                                     QList<DayDepartmentTotals>& totals, QList<EmployeeRank>& absences,
-                                     QList<EmployeeRank>& late, QString& error)
+bool DashboardQueries::tallied(const DashboardScope& scope, int limit, bool fromSummary,
+                               QList<DayDepartmentTotals>& totals, QList<EmployeeRank>& absences,
+                               QList<EmployeeRank>& late, QString& error)
 {
     totals.clear();
     absences.clear();
     late.clear();
     if (!scope.from.isValid() || !scope.to.isValid() || scope.from > scope.to)
         return true;
-    DashboardTally tally(scope);
+    DashboardTally tally(scope, !Dialect::of(m_db).isPostgres());
     // The per-year summary when the database keeps one: a short row per employee and year in
     // place of every day's wide row.
-    const bool read = DaySummary::exists(Database::sqliteHandle(m_db)) ? readDaySummary(scope, tally, error)
-                                                                       : readProcesoDays(scope, tally, error);
+    const bool read =
+        fromSummary ? readDaySummary(scope, tally, error) : readProcesoDays(scope, tally, error);
     if (!read)
         return false;
     totals = tally.totals();

@@ -90,10 +90,10 @@ public:
                                 QString& error);
     // The employees with the most minutes of unexcused lateness, most first.
     bool topLateMinutes(const DashboardScope& scope, int limit, QList<EmployeeRank>& out, QString& error);
-    // The three above at once. SQLite groups by sorting every row first, which for a year of a
-    // large division takes far longer than reading it: there the days are counted here, from the
-    // per-year summary kept beside Proceso (or, without one, from Proceso read once); other
-    // engines group by hashing and run the three statements.
+    // The three above at once. Where the database keeps the per-year summary of the analysed
+    // days (ResumenAnual) the days are counted here from it, a short row per employee and year;
+    // without it SQLite reads Proceso once and counts here (it groups by sorting every row, far
+    // slower than reading them), and PostgreSQL runs the three statements.
     bool summary(const DashboardScope& scope, int limit, QList<DayDepartmentTotals>& totals,
                  QList<EmployeeRank>& absences, QList<EmployeeRank>& late, QString& error);
     // The names of the division's departments by ID.
@@ -111,12 +111,12 @@ private:
     // The columns each day is counted by: its category (0 worked ... 5 not calculated, in the
     // order of DayDepartmentTotals) and its minutes late, early, of overtime made and authorised.
     QString dayColumns() const;
-    bool summarySqlite(const DashboardScope& scope, int limit, QList<DayDepartmentTotals>& totals,
-                       QList<EmployeeRank>& absences, QList<EmployeeRank>& late, QString& error);
+    bool tallied(const DashboardScope& scope, int limit, bool fromSummary, QList<DayDepartmentTotals>& totals,
+                 QList<EmployeeRank>& absences, QList<EmployeeRank>& late, QString& error);
     QString scopeConditions(const DashboardScope& scope, QVariantList& values) const;
     // The division and department part of the above, on Emplea aliased E.
     QString employeeConditions(const DashboardScope& scope, QVariantList& values) const;
-    // Feed the single-pass count of summarySqlite: from the per-year summary, or from every
+    // Feed the single-pass count of tallied: from the per-year summary, or (SQLite) from every
     // analysed day's row where the database keeps no summary.
     bool readDaySummary(const DashboardScope& scope, DashboardTally& tally, QString& error);
     bool readProcesoDays(const DashboardScope& scope, DashboardTally& tally, QString& error);

@@ -146,7 +146,7 @@ bool deleteEmpleadoAndRecords(QSqlDatabase& db, const QString& card, QString& er
         if (!run(db, QString::fromLatin1(sql), {card}, error))
             return false;
     }
-    return !DaySummary::exists(Database::sqliteHandle(db)) ||
+    return !DaySummary::exists(db) ||
            run(db, QStringLiteral("DELETE FROM ResumenAnual WHERE ID = ?"), {card}, error);
 }
 
@@ -183,7 +183,7 @@ bool deleteEmpleadosAndRecords(QSqlDatabase& db, const EmpleaSelection& sel, QSt
     QVariantList values;
     const QString cond = whereOf(sel, values);
     // The selected employees' rows elsewhere first, the employees last.
-    const bool summary = DaySummary::exists(Database::sqliteHandle(db));
+    const bool summary = DaySummary::exists(db);
     for (const char* table : {"Event", "Permiso", "Proceso", "ResumenAnual"}) {
         if (!summary && std::strcmp(table, "ResumenAnual") == 0)
             continue;
