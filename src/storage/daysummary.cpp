@@ -494,120 +494,114 @@ bool DaySummary::ensure(QSqlDatabase& db, QString& error)
     return ok;
 }
 
+DaySummaryWriter::DaySummaryWriter(QSqlDatabase db) : m_db(std::move(db)) {}
+
 DaySummaryWriter::~DaySummaryWriter()
 {
     sqlite3_finalize(m_read);
     sqlite3_finalize(m_write);
 }
 
-bool DaySummaryWriter::prepare(QString& error)
-{
-    if (m_write)
-        return true;
-    const auto make = [&](const char* sql, sqlite3_stmt** st) {
-        if (sqlite3_prepare_v3(m_h, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr) == SQLITE_OK)
-            return true;
-        error = QString::fromUtf8(sqlite3_errmsg(m_h));
-        sqlite3_finalize(*st);
-        *st = nullptr;
-        return false;
-    };
-    return make("SELECT Days FROM ResumenAnual WHERE ID = ? AND Year = ?", &m_read) &&
-           make(kUpsert, &m_write);
-}
-
-bool DaySummaryWriter::write(const bulk::ProcesoBatch& batch, QString& error)
+bool DaySummaryWriter::kept()
 {
     if (m_exists < 0)
-        m_exists = DaySummary::exists(m_h) ? 1 : 0;
-    if (!m_exists || batch.size() == 0)
-        return true;
-    if (!prepare(error))
-        return false;
-    // Runs of one card and one year.
-    qsizetype start = 0;
-    QByteArray card = batch.row(0).ID.toUtf8();
-    int year = batch.row(0).ProcDay.year();
-    for (qsizetype n = 1; n <= batch.size(); ++n) {
-        if (n < batch.size()) {
-            const tables::ProcesoRow& r = batch.row(n);
-            if (r.ProcDay.year() == year && r.ID == batch.row(start).ID)
-                continue;
-        }
-        if (!writeYear(card, year, start, n, batch, error))
-            return false;
-        if (n < batch.size()) {
-            start = n;
-            card = batch.row(n).ID.toUtf8();
-            year = batch.row(n).ProcDay.year();
-        }
-    }
-    return true;
+        m_exists = DaySummary::exists(m_db) ? 1 : 0;
+    return m_exists > 0;
 }
 
-bool DaySummaryWriter::writeYear(const QByteArray& card, int year, qsizetype from, qsizetype to,
-                                 const bulk::ProcesoBatch& batch, QString& error)
+std::vector<DaySummaryWriter::Year> DaySummaryWriter::yearsOf(const bulk::ProcesoBatch& batch)
 {
-    DaySummary::Year days;
-    days.fill(std::nullopt);
-    const int daysInYear = QDate(year, 12, 31).dayOfYear();
-    if (to - from < daysInYear) {
-        // Part of the year: the days stored before keep their counts.
-        if (!bindCardYear(m_read, card, year)) {
-            error = QString::fromUtf8(sqlite3_errmsg(m_h));
-            sqlite3_reset(m_read);
-            return false;
-        }
-        const int rc = sqlite3_step(m_read);
-        if (rc == SQLITE_ROW)
-            DaySummary::decode(sqlite3_column_blob(m_read, 0), sqlite3_column_bytes(m_read, 0), days);
-        sqlite3_reset(m_read);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            error = QString::fromUtf8(sqlite3_errmsg(m_h));
-            return false;
-        }
-    }
-    for (qsizetype n = from; n < to; ++n) {
-        const tables::ProcesoRow& r = batch.row(n);
-        if (r.ProcDay.isValid())
-            days[size_t(r.ProcDay.dayOfYear() - 1)] = countsOf(r);
-    }
-    return store(m_h, m_write, card, year, days, error);
-}
-
-bool DaySummaryWriter::writePostgres(PgCopy& pg, const bulk::ProcesoBatch& batch, QString& error)
-{
-    // The days of each card and year the batch holds, in the order they first appear (one row each:
-    // a statement may not write the same key twice).
-    struct Year
-    {
-        QByteArray card;
-        int year;
-        std::vector<qsizetype> rows;
-    };
+    // Runs of consecutive days of one card and one year; a card and year that comes back later in
+    // the batch joins its first run (the days are in card and day order, so that is rare).
     std::vector<Year> years;
-    QHash<QPair<QString, int>, size_t> indexOf;
+    QHash<QPair<QByteArray, int>, size_t> at;
     for (qsizetype n = 0; n < batch.size(); ++n) {
         const tables::ProcesoRow& r = batch.row(n);
         if (!r.ProcDay.isValid())
             continue;
-        const QPair<QString, int> key{r.ID, r.ProcDay.year()};
-        auto it = indexOf.constFind(key);
-        if (it == indexOf.cend()) {
-            it = indexOf.insert(key, years.size());
-            years.push_back(Year{r.ID.toUtf8(), r.ProcDay.year(), {}});
+        if (!years.empty() && years.back().year == r.ProcDay.year() &&
+            batch.row(years.back().rows.back()).ID == r.ID) {
+            years.back().rows.push_back(n);
+            continue;
         }
-        years[*it].rows.push_back(n);
+        QPair<QByteArray, int> key{r.ID.toUtf8(), r.ProcDay.year()};
+        const auto found = at.constFind(key);
+        if (found != at.cend()) {
+            years[*found].rows.push_back(n);
+            continue;
+        }
+        at.insert(key, years.size());
+        years.push_back(Year{std::move(key.first), key.second, {n}});
     }
-    if (years.empty())
+    return years;
+}
+
+void DaySummaryWriter::patch(DaySummary::Year& days, const Year& year, const bulk::ProcesoBatch& batch)
+{
+    for (const qsizetype n : year.rows)
+        days[size_t(batch.row(n).ProcDay.dayOfYear() - 1)] = countsOf(batch.row(n));
+}
+
+bool DaySummaryWriter::write(const bulk::ProcesoBatch& batch, QString& error)
+{
+    if (batch.size() == 0 || !kept())
         return true;
-    // The years the batch holds only part of keep the days stored before.
+    const std::vector<Year> years = yearsOf(batch);
+    if (sqlite3* h = Database::sqliteHandle(m_db))
+        return writeSqlite(h, years, batch, error);
+    return writePostgres(years, batch, error);
+}
+
+bool DaySummaryWriter::writeSqlite(sqlite3* h, const std::vector<Year>& years,
+                                   const bulk::ProcesoBatch& batch, QString& error)
+{
+    const auto make = [&](const char* sql, sqlite3_stmt** st) {
+        if (*st || sqlite3_prepare_v3(h, sql, -1, SQLITE_PREPARE_PERSISTENT, st, nullptr) == SQLITE_OK)
+            return true;
+        error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(*st);
+        *st = nullptr;
+        return false;
+    };
+    if (!make("SELECT Days FROM ResumenAnual WHERE ID = ? AND Year = ?", &m_read) || !make(kUpsert, &m_write))
+        return false;
+    for (const Year& y : years) {
+        DaySummary::Year days;
+        days.fill(std::nullopt);
+        if (!holdsWhole(y)) {
+            // Part of the year: the days stored before keep their counts.
+            if (!bindCardYear(m_read, y.card, y.year)) {
+                error = QString::fromUtf8(sqlite3_errmsg(h));
+                sqlite3_reset(m_read);
+                return false;
+            }
+            const int rc = sqlite3_step(m_read);
+            if (rc == SQLITE_ROW)
+                DaySummary::decode(sqlite3_column_blob(m_read, 0), sqlite3_column_bytes(m_read, 0), days);
+            sqlite3_reset(m_read);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                error = QString::fromUtf8(sqlite3_errmsg(h));
+                return false;
+            }
+        }
+        patch(days, y, batch);
+        if (!store(h, m_write, y.card, y.year, days, error))
+            return false;
+    }
+    return true;
+}
+
+bool DaySummaryWriter::writePostgres(const std::vector<Year>& years, const bulk::ProcesoBatch& batch,
+                                     QString& error)
+{
+    // One statement reads the years the batch holds only in part, another writes them all.
+    PgCopy pg(m_db);
     QHash<QPair<QByteArray, int>, DaySummary::Year> stored;
     {
         QByteArray cards;
         QByteArray numbers;
         for (const Year& y : years)
-            if (qsizetype(y.rows.size()) < QDate(y.year, 12, 31).dayOfYear()) {
+            if (!holdsWhole(y)) {
                 PgCopy::appendElement(cards, y.card);
                 PgCopy::appendElement(numbers, QByteArray::number(y.year));
             }
@@ -635,10 +629,7 @@ bool DaySummaryWriter::writePostgres(PgCopy& pg, const bulk::ProcesoBatch& batch
             days = *it;
         else
             days.fill(std::nullopt);
-        for (const qsizetype n : y.rows) {
-            const tables::ProcesoRow& r = batch.row(n);
-            days[size_t(r.ProcDay.dayOfYear() - 1)] = countsOf(r);
-        }
+        patch(days, y, batch);
         PgCopy::appendElement(cards, y.card);
         PgCopy::appendElement(numbers, QByteArray::number(y.year));
         PgCopy::appendElement(blobs, "\\x" + DaySummary::encode(days).toHex());

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <array>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,7 +19,6 @@ struct ProcesoRow;
 namespace bulk {
 class ProcesoBatch;
 }
-class PgCopy;
 
 // What the attendance dashboard counts of one analysed day: the one category the day falls in
 // and its minutes of unexcused lateness and early exit and of overtime made and authorised.
@@ -90,28 +91,41 @@ public:
     static bool rebuild(sqlite3* h, QString& error);
 };
 
-// Brings the summary in step with a batch of Proceso rows just written, in card and day order,
-// inside the batch's transaction: a year a batch holds whole is written afresh, any other is
-// read and its days replaced. On SQLite through the engine's own statements, a year at a time.
+// Brings the summary in step with the batches of Proceso rows a run writes, each inside its
+// batch's transaction: a year a batch holds whole is written afresh, any other is read and its
+// days replaced. On SQLite through the engine's own statements, a year at a time; on PostgreSQL one
+// statement reads the years held in part and another writes them all.
 class DaySummaryWriter
 {
 public:
-    explicit DaySummaryWriter(sqlite3* h) : m_h(h) {}
+    explicit DaySummaryWriter(QSqlDatabase db);
     ~DaySummaryWriter();
     DaySummaryWriter(const DaySummaryWriter&) = delete;
     DaySummaryWriter& operator=(const DaySummaryWriter&) = delete;
 
+    // Whether the database keeps the summary (asked once).
+    bool kept();
     bool write(const bulk::ProcesoBatch& batch, QString& error);
-    // PostgreSQL, on the batch's connection and inside its transaction: the stored years read in
-    // one statement and all of them written in another.
-    static bool writePostgres(PgCopy& pg, const bulk::ProcesoBatch& batch, QString& error);
 
 private:
-    bool prepare(QString& error);
-    bool writeYear(const QByteArray& card, int year, qsizetype from, qsizetype to,
-                   const bulk::ProcesoBatch& batch, QString& error);
+    // The rows of one card and one year in a batch.
+    struct Year
+    {
+        QByteArray card;
+        int year;
+        std::vector<qsizetype> rows;
+    };
+    static std::vector<Year> yearsOf(const bulk::ProcesoBatch& batch);
+    static bool holdsWhole(const Year& y)
+    {
+        return qsizetype(y.rows.size()) >= QDate(y.year, 12, 31).dayOfYear();
+    }
+    static void patch(DaySummary::Year& days, const Year& year, const bulk::ProcesoBatch& batch);
+    bool writeSqlite(sqlite3* h, const std::vector<Year>& years, const bulk::ProcesoBatch& batch,
+                     QString& error);
+    bool writePostgres(const std::vector<Year>& years, const bulk::ProcesoBatch& batch, QString& error);
 
-    sqlite3* m_h;
+    QSqlDatabase m_db;
     int m_exists = -1;
     sqlite3_stmt* m_read = nullptr;
     sqlite3_stmt* m_write = nullptr;

@@ -234,17 +234,11 @@ struct QtBinder
 
 } // namespace
 
-ProcesoWriter::ProcesoWriter(QSqlDatabase db, bool allowNative) : m_db(std::move(db))
+ProcesoWriter::ProcesoWriter(QSqlDatabase db, bool allowNative)
+    : m_db(std::move(db)), m_summary(std::make_unique<storage::DaySummaryWriter>(m_db))
 {
     m_native = allowNative && storage::Database::sqliteHandle(m_db) != nullptr;
     m_copy = allowNative && storage::Database::postgresHandle(m_db) != nullptr;
-}
-
-storage::DaySummaryWriter& ProcesoWriter::summary(sqlite3* h)
-{
-    if (!m_summary)
-        m_summary = std::make_unique<storage::DaySummaryWriter>(h);
-    return *m_summary;
 }
 
 ProcesoWriter::~ProcesoWriter()
@@ -319,7 +313,7 @@ bool ProcesoWriter::writeNative(const ProcesoBatch& batch, QString& error)
             return fail();
         sqlite3_reset(m_stmt);
     }
-    if (!summary(h).write(batch, error)) {
+    if (!m_summary->write(batch, error)) {
         sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
@@ -349,8 +343,6 @@ bool copyBatch(storage::PgCopy& pg, const QByteArray& copy, const ProcesoBatch& 
 
 bool ProcesoWriter::writeCopy(const ProcesoBatch& batch, QString& error)
 {
-    if (m_summaryPg < 0)
-        m_summaryPg = storage::DaySummary::exists(m_db) ? 1 : 0;
     storage::PgCopy pg(m_db);
     // The days of the batch as runs of consecutive days of one card: three arrays that line up.
     QByteArray cards;
@@ -413,8 +405,8 @@ bool ProcesoWriter::writeCopy(const ProcesoBatch& batch, QString& error)
             if (ok && stored != qint64(batch.size()))
                 ok = pg.exec(storage::tables::proceso::insertNewFromStaging(), error);
         }
-        if (ok && m_summaryPg)
-            ok = storage::DaySummaryWriter::writePostgres(pg, batch, error);
+        if (ok)
+            ok = m_summary->write(batch, error);
         if (ok && m_db.commit()) {
             m_rewritten += updated;
             return true;
@@ -445,7 +437,7 @@ void ProcesoWriter::restoreDurability()
 void ProcesoWriter::finish()
 {
     restoreDurability();
-    if (m_copy && m_summaryPg > 0) {
+    if (m_copy && m_summary->kept()) {
         // The summary's rows of the years the run touched were rewritten; their old versions go
         // now, as Proceso's do.
         storage::PgCopy pg(m_db);
@@ -489,18 +481,9 @@ bool ProcesoWriter::writeQt(const ProcesoBatch& batch, QString& error)
         }
     }
     q.finish();
-    if (sqlite3* h = storage::Database::sqliteHandle(m_db); h && !summary(h).write(batch, error)) {
+    if (!m_summary->write(batch, error)) {
         m_db.rollback();
         return false;
-    }
-    if (storage::Database::postgresHandle(m_db)) {
-        if (m_summaryPg < 0)
-            m_summaryPg = storage::DaySummary::exists(m_db) ? 1 : 0;
-        storage::PgCopy pg(m_db);
-        if (m_summaryPg && !storage::DaySummaryWriter::writePostgres(pg, batch, error)) {
-            m_db.rollback();
-            return false;
-        }
     }
     if (!m_db.commit()) {
         error = m_db.lastError().text();

@@ -55,8 +55,6 @@ private:
     void restoreDurability();
     bool writeQt(const ProcesoBatch& batch, QString& error);
     bool writeCopy(const ProcesoBatch& batch, QString& error);
-    // SQLite: the dashboard's per-year summary, kept in step in each batch's transaction.
-    storage::DaySummaryWriter& summary(sqlite3* h);
 
     QSqlDatabase m_db;
     bool m_native = false;
@@ -64,9 +62,9 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     int m_synchronous = -1; // SQLite: the connection's own setting while the batches run lighter
     std::unique_ptr<QSqlQuery> m_query;
+    // The dashboard's per-year summary, kept in step in each batch's transaction.
     std::unique_ptr<storage::DaySummaryWriter> m_summary;
     qint64 m_rewritten = 0;
-    int m_summaryPg = -1; // PostgreSQL: whether the database keeps the dashboard's summary
 };
 
 } // namespace marcora::storage::bulk
