@@ -43,12 +43,7 @@ bool ListingData::days(const ReportSelection& sel, const QString& card, const St
     QSqlQuery q;
     if (!open(m_prompter, q, ReportQueries::employeeDaysWhere(card, sel.dateScope(), condition)))
         return false;
-    DayRow::Columns at;
-    for (bool first = true; q.next(); first = false) {
-        if (first)
-            at = DayRow::columnsOf(q.record());
-        out.append(DayRow::fromQuery(q, at));
-    }
+    DayRow::appendAll(q, out);
     return true;
 }
 

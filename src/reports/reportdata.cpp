@@ -9,6 +9,7 @@
 
 #include <QSqlError>
 #include <QSqlRecord>
+#include <array>
 
 namespace marcora::reports {
 
@@ -29,13 +30,15 @@ int intOf(const QSqlRecord& r, const char* name)
 
 using Proceso = storage::tables::ProcesoRow;
 
-// A row of a statement over Proceso with the place of each column found once for the statement:
-// looking a column up by name in a fresh record for every value cost more than the rest of a
-// report's reading.
+// Where each Proceso column sits in a statement's rows, in the columns' declared order; -1 when
+// the statement lacks it.
+using Columns = std::array<int, storage::tables::proceso::kColumnCount>;
+
+// A row of a statement over Proceso, read by place.
 struct IndexedRow
 {
     const QSqlQuery& q;
-    const DayRow::Columns& at;
+    const Columns& at;
 };
 
 // A Proceso column of the row by its member.
@@ -45,25 +48,25 @@ template <auto Member> QVariant column(const IndexedRow& r)
     return at < 0 ? QVariant() : r.q.value(at);
 }
 
-template <auto Member, class Row> std::optional<int> timeOf(const Row& r)
+template <auto Member> std::optional<int> timeOf(const IndexedRow& r)
 {
     static_assert(storage::tables::proceso::column<Member>().type.kind == storage::tables::SqlKind::Time);
     return Dialect::toTime(column<Member>(r));
 }
 
 // Counts and kinds, and the forgiven minutes stored as reals, as whole numbers; null is 0.
-template <auto Member, class Row> int intOf(const Row& r)
+template <auto Member> int intOf(const IndexedRow& r)
 {
     return qRound(column<Member>(r).toDouble());
 }
 
-template <auto Member, class Row> bool flagOf(const Row& r)
+template <auto Member> bool flagOf(const IndexedRow& r)
 {
     static_assert(storage::tables::proceso::column<Member>().type.kind == storage::tables::SqlKind::Boolean);
     return Dialect::toBool(column<Member>(r));
 }
 
-template <class Row> DayRow dayOf(const Row& r)
+DayRow dayOf(const IndexedRow& r)
 {
     DayRow d;
     d.procDay = Dialect::toDate(column<&Proceso::ProcDay>(r));
@@ -104,18 +107,16 @@ template <class Row> DayRow dayOf(const Row& r)
 
 } // namespace
 
-DayRow::Columns DayRow::columnsOf(const QSqlRecord& header)
+void DayRow::appendAll(QSqlQuery& q, QList<DayRow>& out)
 {
-    Columns at;
+    // An executed statement's record names its columns before the first row.
+    const QSqlRecord header = q.record();
     const QStringList& names = storage::tables::proceso::columnNames();
+    Columns at;
     for (size_t i = 0; i < at.size(); ++i)
         at[i] = header.indexOf(names.at(qsizetype(i)));
-    return at;
-}
-
-DayRow DayRow::fromQuery(const QSqlQuery& q, const Columns& at)
-{
-    return dayOf(IndexedRow{q, at});
+    while (q.next())
+        out.append(dayOf(IndexedRow{q, at}));
 }
 
 ReportData::ReportData(const core::Settings& settings, core::Prompter& prompter)
@@ -205,12 +206,7 @@ bool ReportData::days(const ReportSelection& sel, const QString& card, QList<Day
         m_prompter.error(QStringLiteral("Error: ") + storage::DbAccess::errorText(m_dayQuery));
         return false;
     }
-    DayRow::Columns at;
-    for (bool first = true; m_dayQuery.next(); first = false) {
-        if (first)
-            at = DayRow::columnsOf(m_dayQuery.record());
-        out.append(DayRow::fromQuery(m_dayQuery, at));
-    }
+    DayRow::appendAll(m_dayQuery, out);
     m_dayQuery.finish();
     return true;
 }

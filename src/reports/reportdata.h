@@ -5,13 +5,11 @@
 #include "core/domainkinds.h"
 #include "core/prompter.h"
 #include "core/settings.h"
-#include "storage/tables/proceso.h"
 
 #include <QDate>
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
-#include <array>
 #include <optional>
 
 class QSqlRecord;
@@ -61,11 +59,10 @@ struct DayRow
     bool showTimes = false;
     QString dayTypeExt;
 
-    // Where each Proceso column sits in a statement's rows (by the columns' declared order; -1
-    // when the statement lacks it), found once from its first row; then each row read by place.
-    using Columns = std::array<int, storage::tables::proceso::kColumnCount>;
-    static Columns columnsOf(const QSqlRecord& header);
-    static DayRow fromQuery(const QSqlQuery& q, const Columns& at);
+    // Every row of an executed statement over Proceso. The place of each column is found once
+    // from the statement's columns and each row read by place: looking columns up by name in a
+    // fresh record for every value cost more than the rest of a report's reading.
+    static void appendAll(QSqlQuery& q, QList<DayRow>& out);
 };
 
 // The reports' reads, every value bound as a parameter. Failures show "Error: " + text through
