@@ -62,6 +62,18 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString& 
     return true;
 }
 
+// Who a ranked employee is, from a row that starts with his card, payroll number, full name and
+// department name.
+EmployeeRank rankedEmployee(const QSqlQuery& q)
+{
+    EmployeeRank r;
+    r.card = q.value(0).toString().trimmed();
+    r.payroll = q.value(1).toString().trimmed();
+    r.fullName = q.value(2).toString().trimmed();
+    r.department = q.value(3).toString().trimmed();
+    return r;
+}
+
 } // namespace
 
 QString DashboardQueries::unjustifiedCondition()
@@ -196,11 +208,7 @@ bool DashboardQueries::ranking(const DashboardScope& scope, const QString& condi
     if (!run(q, sql, values, error))
         return false;
     while (q.next()) {
-        EmployeeRank r;
-        r.card = q.value(0).toString().trimmed();
-        r.payroll = q.value(1).toString().trimmed();
-        r.fullName = q.value(2).toString().trimmed();
-        r.department = q.value(3).toString().trimmed();
+        EmployeeRank r = rankedEmployee(q);
         r.value = q.value(4).toLongLong();
         r.lastDay = Dialect::toDate(q.value(5));
         if (r.value > 0)
@@ -560,14 +568,8 @@ bool DashboardQueries::tallied(const DashboardScope& scope, int limit, bool from
              cards, error))
         return false;
     QHash<QString, EmployeeRank> named;
-    while (q.next()) {
-        EmployeeRank r;
-        r.card = q.value(0).toString().trimmed();
-        r.payroll = q.value(1).toString().trimmed();
-        r.fullName = q.value(2).toString().trimmed();
-        r.department = q.value(3).toString().trimmed();
-        named.insert(q.value(0).toString(), r);
-    }
+    while (q.next())
+        named.insert(q.value(0).toString(), rankedEmployee(q));
     const auto fill = [&](const std::vector<DashboardTally::Ranked>& order, QList<EmployeeRank>& out) {
         for (const DashboardTally::Ranked& ranked : order) {
             EmployeeRank r = named.value(QString::fromUtf8(ranked.card));
